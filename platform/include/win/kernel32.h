@@ -1,0 +1,90 @@
+// Base services of the user-mode stand-in: memory, code pages, files and
+// mapping, last error. Kernel-mode code must not see these.
+#pragma once
+
+#ifdef QOVA_KERNEL_MODE
+#error "kernel-mode code may not call user-mode base services"
+#endif
+
+#include "win/errors.h"
+#include "win/types.h"
+
+// Global memory.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_INVALID_HANDLE 0x8000
+#define GMEM_LOCKCOUNT 0x00FF
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+
+QOVA_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+QOVA_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+QOVA_API HGLOBAL GlobalFree(HGLOBAL mem);
+QOVA_API LPVOID GlobalLock(HGLOBAL mem);
+QOVA_API BOOL GlobalUnlock(HGLOBAL mem);
+QOVA_API HGLOBAL GlobalHandle(LPCVOID p);
+QOVA_API SIZE_T GlobalSize(HGLOBAL mem);
+QOVA_API UINT GlobalFlags(HGLOBAL mem);
+
+// Last error (per thread).
+QOVA_API DWORD GetLastError(void);
+QOVA_API void SetLastError(DWORD code);
+
+// Code pages.
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF8 65001
+#define MB_PRECOMPOSED 0x00000001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+
+QOVA_API UINT GetACP(void);
+QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dst,
+                                 int dstChars);
+QOVA_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, LPSTR dst,
+                                 int dstBytes, LPCSTR defaultChar, LPBOOL usedDefault);
+QOVA_API BOOL IsDBCSLeadByte(BYTE b);
+QOVA_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b);
+QOVA_API int lstrlenW(LPCWSTR s);
+QOVA_API int lstrlenA(LPCSTR s);
+
+// Files.
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
+#define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define PAGE_READONLY 0x02
+#define FILE_MAP_READ 0x0004
+
+QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security,
+                            DWORD disposition, DWORD attributes, HANDLE templateFile);
+QOVA_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
+QOVA_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                        void* overlapped);
+QOVA_API DWORD GetFileSize(HANDLE file, LPDWORD high);
+QOVA_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method);
+QOVA_API BOOL CloseHandle(HANDLE h);
+QOVA_API BOOL DeleteFileW(LPCWSTR path);
+QOVA_API DWORD GetFileAttributesW(LPCWSTR path);
+QOVA_API BOOL CreateDirectoryW(LPCWSTR path, void* security);
+QOVA_API HANDLE CreateFileMappingW(HANDLE file, void* security, DWORD protect, DWORD sizeHigh,
+                                   DWORD sizeLow, LPCWSTR name);
+QOVA_API LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                              SIZE_T bytes);
+QOVA_API BOOL UnmapViewOfFile(LPCVOID base);
+QOVA_API UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+QOVA_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);

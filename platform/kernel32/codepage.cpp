@@ -1,0 +1,196 @@
+// Code-page conversion over iconv, with the counting rules of the Windows
+// calls: a source length of -1 includes the terminator, a destination size of
+// 0 asks for the size, a destination that is too small fails with
+// ERROR_INSUFFICIENT_BUFFER.
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<UINT> g_ansiCodePage{1252};
+
+UINT resolve(UINT cp) {
+    if (cp == CP_ACP || cp == CP_OEMCP) return g_ansiCodePage.load();
+    return cp;
+}
+
+std::string iconvName(UINT cp) {
+    if (cp == CP_UTF8) return "UTF-8";
+    if (cp == 20127) return "ASCII";
+    if (cp == 28591) return "ISO-8859-1";
+    return "CP" + std::to_string(cp);
+}
+
+// One cached descriptor per thread, code page and direction.
+iconv_t descriptor(UINT cp, bool toWide) {
+    thread_local std::map<std::pair<UINT, bool>, iconv_t> cache;
+    auto key = std::make_pair(cp, toWide);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+        return it->second;
+    }
+    std::string name = iconvName(cp);
+    iconv_t cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    if (cd != (iconv_t)-1) cache[key] = cd;
+    return cd;
+}
+
+bool isDbcsPage(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+bool leadByte(UINT cp, BYTE b) {
+    switch (cp) {
+    case 932:
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return b >= 0x81 && b <= 0xFE;
+    default:
+        return false;
+    }
+}
+
+// Windows maps a byte with no assigned character to a fixed replacement
+// instead of failing: 1252's five holes become the C1 control of that value.
+WCHAR replacementFor(UINT cp, BYTE b) {
+    if (cp == 1252) return (WCHAR)b;
+    return isDbcsPage(cp) ? u'\x30FB' : u'?';
+}
+
+bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict) {
+    iconv_t cd = descriptor(cp, true);
+    if (cd == (iconv_t)-1) return false;
+    out.clear();
+    size_t i = 0;
+    while (i < n) {
+        // Convert one character at a time so that a bad byte costs one
+        // replacement and no more.
+        // A lead byte before a NUL is a bad byte; the NUL stays a terminator.
+        size_t len = (isDbcsPage(cp) && leadByte(cp, src[i]) && i + 1 < n && src[i + 1] != 0) ? 2 : 1;
+        char16_t buf[4];
+        char* in = (char*)src + i;
+        size_t inLeft = len;
+        char* o = (char*)buf;
+        size_t outLeft = sizeof buf;
+        size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+        if (rc == (size_t)-1 || inLeft != 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (strict) return false;
+            out.push_back(replacementFor(cp, src[i]));
+        } else {
+            out.append(buf, (sizeof buf - outLeft) / 2);
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool fromWide(UINT cp, const WCHAR* src, size_t n, std::string& out, const char* defChar,
+              BOOL* usedDefault) {
+    iconv_t cd = descriptor(cp, false);
+    if (cd == (iconv_t)-1) return false;
+    out.clear();
+    size_t i = 0;
+    while (i < n) {
+        size_t len = (src[i] >= 0xD800 && src[i] < 0xDC00 && i + 1 < n) ? 2 : 1;
+        char buf[8];
+        char* in = (char*)(src + i);
+        size_t inLeft = len * 2;
+        char* o = buf;
+        size_t outLeft = sizeof buf;
+        size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+        if (rc == (size_t)-1 || inLeft != 0 || rc > 0) {
+            // iconv reports a non-reversible conversion as a positive count.
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            out.append(defChar && *defChar ? defChar : "?");
+            if (usedDefault) *usedDefault = TRUE;
+        } else {
+            out.append(buf, sizeof buf - outLeft);
+        }
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+QOVA_API void Standin_SetAnsiCodePage(UINT codePage) { g_ansiCodePage.store(codePage ? codePage : 1252); }
+
+QOVA_API UINT GetACP(void) { return g_ansiCodePage.load(); }
+
+QOVA_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b) { return leadByte(resolve(codePage), b); }
+QOVA_API BOOL IsDBCSLeadByte(BYTE b) { return leadByte(g_ansiCodePage.load(), b); }
+
+QOVA_API int lstrlenW(LPCWSTR s) {
+    if (!s) return 0;
+    int n = 0;
+    while (s[n]) n++;
+    return n;
+}
+
+QOVA_API int lstrlenA(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
+
+QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dst,
+                                 int dstChars) {
+    if (!src || dstChars < 0 || srcBytes < -1 || srcBytes == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t n = srcBytes == -1 ? std::strlen(src) + 1 : (size_t)srcBytes;
+    std::u16string wide;
+    if (!toWide(resolve(codePage), (const BYTE*)src, n, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    if (dstChars == 0) return (int)wide.size();
+    if (!dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (wide.size() > (size_t)dstChars) {
+        // Windows fills what fits before failing; callers must not rely on it.
+        std::memcpy(dst, wide.data(), (size_t)dstChars * 2);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(dst, wide.data(), wide.size() * 2);
+    return (int)wide.size();
+}
+
+QOVA_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, LPSTR dst,
+                                 int dstBytes, LPCSTR defaultChar, LPBOOL usedDefault) {
+    (void)flags;
+    if (usedDefault) *usedDefault = FALSE;
+    if (!src || dstBytes < 0 || srcChars < -1 || srcChars == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t n = srcChars == -1 ? (size_t)lstrlenW(src) + 1 : (size_t)srcChars;
+    std::string mb;
+    if (!fromWide(resolve(codePage), src, n, mb, defaultChar, usedDefault)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (dstBytes == 0) return (int)mb.size();
+    if (!dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (mb.size() > (size_t)dstBytes) {
+        std::memcpy(dst, mb.data(), (size_t)dstBytes);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(dst, mb.data(), mb.size());
+    return (int)mb.size();
+}

@@ -1,0 +1,9 @@
+// Path helpers shared by the base-service stand-ins.
+#pragma once
+
+#include "win/types.h"
+
+#include <string>
+
+std::string standin_mapPath(const std::string& winOrHostPath);
+std::string standin_narrow(const WCHAR* w);

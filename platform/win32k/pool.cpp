@@ -1,0 +1,67 @@
+// Pool memory of the graphics engine: tagged blocks, optionally zeroed.
+#include "win/kernel32.h"
+#include "win/standin.h"
+#include "win/win32k.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct PoolRegistry {
+    std::mutex lock;
+    std::unordered_map<void*, ULONG> tags;
+};
+
+PoolRegistry& pool() {
+    static auto* p = new PoolRegistry;
+    return *p;
+}
+
+std::atomic<long> g_failAfter{-1};
+
+bool injectFailure() {
+    long n = g_failAfter.load();
+    while (n >= 0) {
+        if (n == 0) return true;
+        if (g_failAfter.compare_exchange_weak(n, n - 1)) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+QOVA_API void Standin_FailPoolAllocAfter(long successes) { g_failAfter.store(successes); }
+
+QOVA_API long Standin_PoolLiveBlocks(void) {
+    std::lock_guard<std::mutex> g(pool().lock);
+    return (long)pool().tags.size();
+}
+
+QOVA_API PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
+    if (bytes == 0 || injectFailure()) return nullptr;
+    void* p = (flags & FL_ZERO_MEMORY) ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!p) return nullptr;
+    std::lock_guard<std::mutex> g(pool().lock);
+    pool().tags[p] = tag;
+    return p;
+}
+
+QOVA_API void EngFreeMem(PVOID p) {
+    if (!p) return;
+    {
+        std::lock_guard<std::mutex> g(pool().lock);
+        if (pool().tags.erase(p) == 0) return;  // not ours: never free a foreign pointer
+    }
+    std::free(p);
+}
+
+namespace {
+thread_local ULONG t_engLastError = 0;
+}
+
+QOVA_API ULONG EngGetLastError(void) { return t_engLastError; }
+QOVA_API void EngSetLastError(ULONG code) { t_engLastError = code; }

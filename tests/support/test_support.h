@@ -1,0 +1,39 @@
+// Helpers shared by the test suites: temporary system roots, wide strings,
+// fixture files compiled from model descriptions.
+#pragma once
+
+#include "win/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+// UTF-8 <-> UTF-16 for assertions and arguments.
+std::u16string W(const std::string& utf8);
+std::string U8(const std::u16string& wide);
+std::string U8(const WCHAR* wide);
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readFile(const std::string& path);
+
+// The source tree and the build tree (for the compiled default model).
+std::string sourceDir();
+std::string buildDir();
+
+}  // namespace qt
