@@ -13,7 +13,7 @@ size_t recordSize(WORD category) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void* DALLOC_AllocData(WORD category) {
     if (category < DDD_CAT_FILEINFO || category > DDD_CAT_MESSAGE) return nullptr;

@@ -7,24 +7,29 @@
 size_t cmn_WcsLen(const WCHAR* s, size_t max) {
     size_t n = 0;
     if (!s) return 0;
-    while (n < max && s[n]) n++;
+    while (n < max && s[n])
+        n++;
     return n;
 }
 
 namespace {
 
-// The whole text as UTF-16 in a new block (count units, then a NUL); null
-// for an empty text or when the conversion fails.
-WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count) {
+// The whole text as UTF-16: in `stack` when it fits (header fields and
+// names always do), else in a new block the caller frees. Null for an empty
+// text or when the conversion or the allocation fails.
+constexpr int kStackChars = 512;
+
+WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count, WCHAR* stack) {
     *count = 0;
     if (bytes <= 0) return nullptr;
     int need = cmn_MbToWc(codePage, text, bytes, nullptr, 0);
     if (need <= 0) return nullptr;
-    auto* buf = (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
+    WCHAR* buf =
+        need < kStackChars ? stack : (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
     if (!buf) return nullptr;
     int got = cmn_MbToWc(codePage, text, bytes, buf, need);
     if (got <= 0) {
-        cmn_Free(buf);
+        if (buf != stack) cmn_Free(buf);
         return nullptr;
     }
     buf[got] = 0;
@@ -32,21 +37,26 @@ WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count) {
     return buf;
 }
 
-}  // namespace
+void release(WCHAR* buf, const WCHAR* stack) {
+    if (buf != stack) cmn_Free(buf);
+}
+
+} // namespace
 
 int CopyStr2WideChar(UINT codePage, WCHAR* out, const char* text, int n) {
     if (!text) {
         if (out && n > 0) out[0] = 0;
         return 0;
     }
+    int len = (int)std::strlen(text);
+    if (!out || n <= 0) return len ? cmn_MbToWc(codePage, text, len, nullptr, 0) : 0;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(codePage, text, (int)std::strlen(text), &count);
-    if (out && n > 0) {
-        int take = count < n - 1 ? count : n - 1;
-        if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
-        out[take] = 0;
-    }
-    cmn_Free(wide);
+    WCHAR* wide = convertWhole(codePage, text, len, &count, stack);
+    int take = count < n - 1 ? count : n - 1;
+    if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
+    out[take] = 0;
+    release(wide, stack);
     return count;
 }
 
@@ -54,8 +64,9 @@ int CopyStr2Unicode(WCHAR* out, const char* text, int n) {
     if (!out || !text) return 0;
     int len = (int)std::strlen(text);
     if (n <= 0) n = len + 1;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(0, text, len, &count);
+    WCHAR* wide = convertWhole(0, text, len, &count, stack);
     if (len > 0 && !wide) {
         out[0] = 0;
         return 0;
@@ -64,7 +75,7 @@ int CopyStr2Unicode(WCHAR* out, const char* text, int n) {
     if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
     out[take] = 0;
     out[n - 1] = 0;
-    cmn_Free(wide);
+    release(wide, stack);
     return take + 1;
 }
 
@@ -96,18 +107,20 @@ int CopyStringW(WCHAR* out, const WCHAR* text, int n) {
     if (!out || n <= 0) return 0;
     size_t len = text ? cmn_WcsLen(text, (size_t)n - 1) : 0;
     if (len) std::memcpy(out, text, len * sizeof(WCHAR));
-    for (size_t i = len; i < (size_t)n; i++) out[i] = 0;
+    for (size_t i = len; i < (size_t)n; i++)
+        out[i] = 0;
     return (int)len;
 }
 
 int MyMultiByteToUnicode(WCHAR* out, int outBytes, const char* in, int inBytes) {
     if (!out || outBytes < 2 || !in || inBytes <= 0) return 0;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(0, in, inBytes, &count);
+    WCHAR* wide = convertWhole(0, in, inBytes, &count, stack);
     if (!wide) return 0;
     int take = count < outBytes / 2 ? count : outBytes / 2;
     std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
-    cmn_Free(wide);
+    release(wide, stack);
     return take * 2;
 }
 
@@ -128,10 +141,15 @@ int MyUnicodeToMultiByte(char* out, int outBytes, const WCHAR* in, int inBytes) 
 WCHAR* allocAndCopyMB2WC(UINT codePage, const char* text, int* count) {
     if (count) *count = 0;
     if (!text) return nullptr;
-    int n = CopyStr2WideChar(codePage, nullptr, text, 0);
+    int len = (int)std::strlen(text);
+    int n = len ? cmn_MbToWc(codePage, text, len, nullptr, 0) : 0;
+    if (len && n <= 0) return nullptr;
     auto* out = (WCHAR*)cmn_AllocZero(((size_t)n + 1) * sizeof(WCHAR));
     if (!out) return nullptr;
-    CopyStr2WideChar(codePage, out, text, n + 1);
+    if (n && cmn_MbToWc(codePage, text, len, out, n) != n) {
+        cmn_Free(out);
+        return nullptr;
+    }
     if (count) *count = n;
     return out;
 }
