@@ -124,10 +124,10 @@ TEST_F(DlutTest, LinearTablesInterpolateExactly) {
     }
 }
 
-// Within a cube whose three indices are equal, a table of max(i) picks up
-// the largest fraction and a table of min(i) the smallest: this holds only
-// when the walk takes the axes from the largest fraction down.
-TEST_F(DlutTest, TetrahedronFollowsFractionOrder) {
+// Non-linear tables: within a cube whose three indices are equal, a table of
+// max(i) leaves only the base node's weight 16 - f_a out and a table of min(i)
+// gives only the far node's weight f_c, so both end weights are checked.
+TEST_F(DlutTest, EndWeightsFollowFractionOrder) {
     const Table tmax = makeTable([](int i0, int i1, int i2, int) {
         return 240 * std::max({i0, i1, i2});
     });
