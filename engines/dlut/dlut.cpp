@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define DLUT_HAVE_MMX 1
@@ -19,9 +20,14 @@ constexpr size_t kStep1 = 3 * DLUT_GRID;
 constexpr size_t kStep2 = 3 * DLUT_GRID * DLUT_GRID;
 
 // The table is little-endian bytes and may sit at any address inside a file
-// image, so words are read byte by byte.
+// image, so words are copied out rather than dereferenced.
 inline unsigned word(const BYTE* table, size_t index) {
-    return table[2 * index] | (unsigned(table[2 * index + 1]) << 8);
+    uint16_t w;
+    std::memcpy(&w, table + 2 * index, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap16(w);
+#endif
+    return w;
 }
 
 // The four nodes and weights of the tetrahedron that holds one pixel.
