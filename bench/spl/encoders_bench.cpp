@@ -1,0 +1,96 @@
+// Throughput of the row encoders over one full band of a photograph-like
+// and a chart-like image, in bytes of raw band per second.
+#include "spl/image_bands.h"
+#include "spl/xl_compress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr WORD kWidth = 4961; // A4 at 600 dpi
+constexpr WORD kHeight = 200;
+
+using Bytes = std::vector<BYTE>;
+
+// kind 0: smooth photograph with grain; kind 1: flat areas with sharp edges.
+Bytes image(int kind, XLImageBands* b) {
+    XLCC_GetImageBands(24, kWidth, kHeight, FALSE, b);
+    Bytes band(b->bandBytes, 0);
+    unsigned seed = 1;
+    for (DWORD y = 0; y < b->rowsPerBand; ++y)
+        for (DWORD x = 0; x < kWidth; ++x) {
+            BYTE* p = &band[y * b->stride + x * 3];
+            if (kind == 0) {
+                seed = seed * 1103515245 + 12345;
+                const int grain = int(seed >> 29) - 4;
+                p[0] = BYTE(std::clamp(int(128 + 100 * std::sin(x / 300.0)) + grain, 0, 255));
+                p[1] = BYTE(std::clamp(int(128 + 90 * std::cos(y / 40.0)) + grain, 0, 255));
+                p[2] = BYTE(std::clamp(int((x + y) % 256) + grain, 0, 255));
+            } else {
+                const bool bar = (x / 400 + y / 50) % 3 == 0;
+                p[0] = bar ? 30 : 255;
+                p[1] = bar ? 90 : 255;
+                p[2] = bar ? 200 : 255;
+            }
+        }
+    return band;
+}
+
+void BM_RunLength(benchmark::State& state) {
+    XLImageBands b;
+    const Bytes band = image(int(state.range(0)), &b);
+    Bytes out(b.compressBytes), padRle(8);
+    const BYTE zeros[4] = {};
+    DWORD padRleSize = 0;
+    MakeAddData_Press(&padRleSize, zeros, padRle.data(), b.padBytes);
+    for (auto _ : state) {
+        DWORD size = 0;
+        BYTE* p = out.data();
+        for (DWORD y = 0; y < b.rowsPerBand; ++y)
+            p = MakeXLdata_Compress(p, &band[y * b.stride], b.rowBytes, padRle.data(), padRleSize,
+                                    &size);
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * b.bandBytes);
+}
+BENCHMARK(BM_RunLength)->Arg(0)->Arg(1);
+
+void BM_DeltaRow(benchmark::State& state) {
+    XLImageBands b;
+    const Bytes band = image(int(state.range(0)), &b);
+    Bytes out(b.deltaRowBytes), seed(b.rowBytes);
+    for (auto _ : state) {
+        std::fill(seed.begin(), seed.end(), 0);
+        DWORD size = 0;
+        BYTE* p = out.data();
+        for (DWORD y = 0; y < b.rowsPerBand && p; ++y)
+            p = MakeXLdata_DeltaRow(p, &band[y * b.stride], seed.data(), b.rowBytes, &size);
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * b.bandBytes);
+}
+BENCHMARK(BM_DeltaRow)->Arg(0)->Arg(1);
+
+void BM_YccRunLength(benchmark::State& state) {
+    XLImageBands b;
+    const Bytes band = image(int(state.range(0)), &b);
+    Bytes out(b.compressBytes), line(size_t(kWidth) * 3);
+    for (auto _ : state) {
+        DWORD size = 0;
+        BYTE* p = out.data();
+        for (DWORD y = 0; y < b.rowsPerBand; ++y) {
+            RGB_to_YCC(line.data(), &band[y * b.stride], kWidth);
+            p = MakeXLdata_Compress(p, line.data(), DWORD(line.size()), nullptr, 0, &size);
+        }
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * b.bandBytes);
+}
+BENCHMARK(BM_YccRunLength)->Arg(0)->Arg(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,133 @@
+// Delta-row records, byte for byte, and what the printer rebuilds from them.
+#include "spl/xl_compress.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes record(const Bytes& row, const Bytes& seed) {
+    Bytes out(row.size() * 2 + 8, 0xEE);
+    const DWORD n = DeltaRowCompress(out.data(), row.data(), seed.data(), DWORD(row.size()));
+    out.resize(n);
+    return out;
+}
+
+// The printer's side: the seed row patched by the record's commands.
+Bytes patch(const Bytes& rec, Bytes seed) {
+    const size_t len = rec[0] | (rec[1] << 8);
+    EXPECT_EQ(len + 2, rec.size());
+    size_t at = 0;
+    for (size_t i = 2; i < rec.size();) {
+        const BYTE cmd = rec[i++];
+        const size_t run = (cmd >> 5) + 1;
+        size_t offset = cmd & 31;
+        if (offset == 31) {
+            BYTE more;
+            do {
+                more = rec[i++];
+                offset += more;
+            } while (more == 255);
+        }
+        at += offset;
+        for (size_t k = 0; k < run; ++k)
+            seed.at(at++) = rec[i++];
+    }
+    return seed;
+}
+
+Bytes with(Bytes b, std::initializer_list<std::pair<size_t, BYTE>> changes) {
+    for (auto [at, v] : changes)
+        b.at(at) = v;
+    return b;
+}
+
+TEST(DeltaRow, Records) {
+    const Bytes seed(600, 0x11);
+    Bytes ten = seed;
+    for (size_t i = 5; i < 15; ++i)
+        ten[i] = BYTE(i);
+    struct Case {
+        const char* what;
+        Bytes row, out;
+    } cases[] = {
+        {"equal to the seed", seed, {0, 0}},
+        {"change at byte 0", with(seed, {{0, 9}}), {2, 0, 0x00, 9}},
+        {"change at byte 30", with(seed, {{30, 9}}), {2, 0, 30, 9}},
+        {"change at byte 40", with(seed, {{40, 9}}), {3, 0, 31, 9, 9}},
+        {"offset 31", with(seed, {{31, 9}}), {3, 0, 31, 0, 9}},
+        {"offset 285", with(seed, {{285, 9}}), {3, 0, 31, 254, 9}},
+        {"offset 286", with(seed, {{286, 9}}), {4, 0, 31, 255, 0, 9}},
+        {"offset 541", with(seed, {{541, 9}}), {5, 0, 31, 255, 255, 0, 9}},
+        {"run of 10 is 8 + 2",
+         ten,
+         {12, 0, (7 << 5) | 5, 5, 6, 7, 8, 9, 10, 11, 12, (1 << 5) | 0, 13, 14}},
+        {"offsets count from the end of the last run",
+         with(seed, {{2, 1}, {3, 2}, {10, 3}, {599, 4}}),
+         {10, 0, (1 << 5) | 2, 1, 2, 6, 3, 31, 255, 255, 47, 4}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(record(c.row, seed), c.out) << c.what;
+        EXPECT_EQ(patch(c.out, seed), c.row) << c.what;
+    }
+}
+
+TEST(DeltaRow, Parts) {
+    const Bytes row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, seed(10, 0);
+    EXPECT_EQ(CountDiffByte(row.data(), seed.data(), 10), 8u);
+    EXPECT_EQ(CountDiffByte(row.data(), seed.data(), 3), 3u);
+    const Bytes half = {0, 0, 0};
+    EXPECT_EQ(CountDiffByte(row.data(), half.data(), 3), 3u);
+    EXPECT_EQ(CountDiffByte(half.data(), half.data(), 3), 0u);
+    Bytes out(8);
+    EXPECT_EQ(MakeDeltaRowData(out.data(), 3, 2, row.data()), 3u);
+    EXPECT_EQ(out[0], (1 << 5) | 3);
+    EXPECT_EQ(out[2], 2);
+}
+
+// Rows of an image one after another: each row's record goes against the row
+// before it, and the seed ends as the last row.
+TEST(DeltaRow, SeedFollowsTheRows) {
+    std::vector<Bytes> rows = {{0, 0, 5, 0}, {0, 0, 5, 0}, {7, 0, 5, 0}, {7, 8, 8, 8}};
+    Bytes seed(4, 0), band(64, 0xEE);
+    DWORD size = 0;
+    BYTE* p = band.data();
+    for (const Bytes& r : rows) {
+        p = MakeXLdata_DeltaRow(p, r.data(), seed.data(), 4, &size);
+        ASSERT_NE(p, nullptr);
+    }
+    const Bytes expect = {2, 0, 2, 5, /**/ 0, 0, /**/ 2, 0, 0, 7, /**/ 4, 0, (2 << 5) | 1, 8, 8, 8};
+    EXPECT_EQ(Bytes(band.data(), p), expect);
+    EXPECT_EQ(size, expect.size());
+    EXPECT_EQ(seed, rows.back());
+}
+
+// An all-changed row needs n + ceil(n / 8) command bytes: 58,253 bytes just
+// fit the 16-bit length, one more does not and the row is refused.
+TEST(DeltaRow, RecordLengthLimit) {
+    for (DWORD n : {58253u, 58254u}) {
+        const Bytes seed(n, 0);
+        const Bytes row(n, 1);
+        Bytes band(n * 2, 0);
+        Bytes s = seed;
+        DWORD size = 5;
+        BYTE* p = MakeXLdata_DeltaRow(band.data(), row.data(), s.data(), n, &size);
+        if (n == 58253) {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(band[0], 0xFF);
+            EXPECT_EQ(band[1], 0xFF);
+            EXPECT_EQ(size, 5u + 0xFFFF + 2);
+            EXPECT_EQ(patch(Bytes(band.data(), p), seed), row);
+        } else {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(size, 5u);
+            EXPECT_EQ(DeltaRowCompress(band.data(), row.data(), seed.data(), n), 0u);
+        }
+        EXPECT_EQ(s, row) << "the seed follows the row in either form";
+    }
+}
+
+} // namespace
