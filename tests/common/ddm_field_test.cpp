@@ -304,9 +304,9 @@ TEST(DdmTable, ExactlyTheStoredIdsAnswer) {
     }
 }
 
-TEST(DdmTable, EveryIdReadsAndWritesItsOwnBytes) {
-    for (const Exp& e : expected()) {
-        SCOPED_TRACE(e.id);
+// One field: a failed assertion ends this field only, the walk goes on.
+void checkField(const Exp& e) {
+    {
         Records r;
         BYTE* raw = r.raw(e) + e.off;
         WORD type = 0;
@@ -386,7 +386,7 @@ TEST(DdmTable, EveryIdReadsAndWritesItsOwnBytes) {
         }
         case K::Resolution:
         case K::Collate:
-            continue; // their own tests below
+            return; // their own tests below
         }
 
         // Refusals leave the record as it was.
@@ -414,6 +414,13 @@ TEST(DdmTable, EveryIdReadsAndWritesItsOwnBytes) {
         EXPECT_EQ(e.pd ? ddm_GetValue(e.id, nullptr, &r.pd, &type, &size, &v)
                        : ddm_GetValue(e.id, &r.dm, nullptr, &type, &size, &v),
                   DDM_OK);
+    }
+}
+
+TEST(DdmTable, EveryIdReadsAndWritesItsOwnBytes) {
+    for (const Exp& e : expected()) {
+        SCOPED_TRACE(e.id);
+        checkField(e);
     }
 }
 
