@@ -306,115 +306,113 @@ TEST(DdmTable, ExactlyTheStoredIdsAnswer) {
 
 // One field: a failed assertion ends this field only, the walk goes on.
 void checkField(const Exp& e) {
-    {
-        Records r;
-        BYTE* raw = r.raw(e) + e.off;
-        WORD type = 0;
-        DWORD size = 0;
-        CdmValue v{};
-        auto before = r.bytes(e);
-        switch (e.kind) {
-        case K::Plain: {
-            ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
-            EXPECT_EQ(type, e.type);
-            EXPECT_EQ(size, e.width);
-            EXPECT_EQ(std::memcmp(&v, raw, e.width), 0);
-            BYTE next[4];
-            for (size_t i = 0; i < e.width; ++i)
-                next[i] = BYTE(~raw[i]);
-            ASSERT_EQ(r.set(e.id, e.type, DWORD(e.width), next), DDM_OK);
-            EXPECT_EQ(std::memcmp(raw, next, e.width), 0);
-            expectOnlyChanged(before, r.bytes(e), e.off, e.width, e.id);
-            CdmValue back{};
-            ASSERT_EQ(r.get(e.id, &type, &size, &back), DDM_OK);
-            EXPECT_EQ(std::memcmp(&back, next, e.width), 0);
-            break;
-        }
-        case K::Text:
-        case K::Ansi: {
-            const size_t unit = e.kind == K::Ansi ? 1 : 2;
-            const size_t room = e.width / unit - 1; // longest text the field takes
-            std::vector<BYTE> text(e.width, 0);
-            for (size_t i = 0; i < room * unit; i += unit)
-                text[i] = BYTE('a' + (i / unit) % 26);
-            CdmValue cell{};
-            cell.str = text.data();
-            ASSERT_EQ(r.set(e.id, T, DWORD(e.width), &cell), DDM_OK);
-            EXPECT_EQ(std::memcmp(raw, text.data(), e.width), 0); // terminator and zero fill
-            expectOnlyChanged(before, r.bytes(e), e.off, e.width, e.id);
-            ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
-            EXPECT_EQ(type, T);
-            EXPECT_EQ(size, e.width);
-            EXPECT_EQ(v.str, raw);
-            // A shorter text leaves zeros behind it.
-            text.assign(e.width, 0);
-            text[0] = 'Q';
-            cell.str = text.data();
-            ASSERT_EQ(r.set(e.id, T, DWORD(2 * unit), &cell), DDM_OK);
-            for (size_t i = 0; i < e.width; ++i)
-                ASSERT_EQ(raw[i], i == 0 ? 'Q' : 0) << i;
-            ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
-            EXPECT_EQ(size, 2 * unit);
-            // One character more, or a size beyond the field, is refused.
-            auto kept = r.bytes(e);
-            text.assign(e.width + unit, 0);
-            for (size_t i = 0; i < (room + 1) * unit; i += unit)
-                text[i] = 'x';
-            cell.str = text.data();
-            EXPECT_EQ(r.set(e.id, T, DWORD(e.width), &cell), DDM_ERR_LENGTH);
-            text.assign(e.width, 0);
-            text[0] = 'y';
-            cell.str = text.data();
-            EXPECT_EQ(r.set(e.id, T, DWORD(e.width + 1), &cell), DDM_ERR_LENGTH);
-            EXPECT_EQ(kept, r.bytes(e));
-            break;
-        }
-        case K::Bit:
-        case K::Mask: {
-            ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
-            EXPECT_EQ(type, e.type);
-            EXPECT_EQ(size, 4u);
-            DWORD word = load32(raw);
-            EXPECT_EQ(v.dw, e.kind == K::Bit ? DWORD((word & e.mask) != 0) : (word & e.mask));
-            DWORD in = e.kind == K::Bit ? ((word & e.mask) ? 0 : 1) : 0xA55A3CC3u;
-            ASSERT_EQ(r.set(e.id, e.type, 4, &in), DDM_OK);
-            DWORD want = e.kind == K::Bit ? (in ? word | e.mask : word & ~e.mask)
-                                          : (word & ~e.mask) | (in & e.mask);
-            EXPECT_EQ(load32(raw), want);
-            expectOnlyChanged(before, r.bytes(e), e.off, 4, e.id);
-            break;
-        }
-        case K::Resolution:
-        case K::Collate:
-            return; // their own tests below
-        }
-
-        // Refusals leave the record as it was.
-        auto kept = r.bytes(e);
-        DWORD width = e.kind == K::Text || e.kind == K::Ansi ? 4 : DWORD(e.width);
-        CdmValue cell{};
-        static const WCHAR kShort[] = u"ab";
-        cell.str = kShort;
-        EXPECT_EQ(r.set(e.id, otherType(e.type), width, &cell), DDM_ERR_TYPE);
-        if (e.kind == K::Plain || e.kind == K::Mask) {
-            EXPECT_EQ(r.set(e.id, e.type, width == 2 ? 4 : 2, &cell), DDM_ERR_SIZE);
-        }
-        EXPECT_EQ(r.set(e.id, e.type, 0, &cell), DDM_ERR_POINTER);
-        EXPECT_EQ(r.set(e.id, e.type, 0x80000000u, &cell), DDM_ERR_POINTER); // negative
-        EXPECT_EQ(r.set(e.id, e.type, width, nullptr), DDM_ERR_POINTER);
-        // The record the id needs is missing, the other one is given.
-        EXPECT_EQ(e.pd ? ddm_SetValue(e.id, &r.dm, nullptr, e.type, width, &cell)
-                       : ddm_SetValue(e.id, nullptr, &r.pd, e.type, width, &cell),
-                  DDM_ERR_POINTER);
-        EXPECT_EQ(e.pd ? ddm_GetValue(e.id, &r.dm, nullptr, &type, &size, &v)
-                       : ddm_GetValue(e.id, nullptr, &r.pd, &type, &size, &v),
-                  DDM_ERR_POINTER);
-        EXPECT_EQ(kept, r.bytes(e));
-        // The other record is not needed.
-        EXPECT_EQ(e.pd ? ddm_GetValue(e.id, nullptr, &r.pd, &type, &size, &v)
-                       : ddm_GetValue(e.id, &r.dm, nullptr, &type, &size, &v),
-                  DDM_OK);
+    Records r;
+    BYTE* raw = r.raw(e) + e.off;
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue v{};
+    auto before = r.bytes(e);
+    switch (e.kind) {
+    case K::Plain: {
+        ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
+        EXPECT_EQ(type, e.type);
+        EXPECT_EQ(size, e.width);
+        EXPECT_EQ(std::memcmp(&v, raw, e.width), 0);
+        BYTE next[4];
+        for (size_t i = 0; i < e.width; ++i)
+            next[i] = BYTE(~raw[i]);
+        ASSERT_EQ(r.set(e.id, e.type, DWORD(e.width), next), DDM_OK);
+        EXPECT_EQ(std::memcmp(raw, next, e.width), 0);
+        expectOnlyChanged(before, r.bytes(e), e.off, e.width, e.id);
+        CdmValue back{};
+        ASSERT_EQ(r.get(e.id, &type, &size, &back), DDM_OK);
+        EXPECT_EQ(std::memcmp(&back, next, e.width), 0);
+        break;
     }
+    case K::Text:
+    case K::Ansi: {
+        const size_t unit = e.kind == K::Ansi ? 1 : 2;
+        const size_t room = e.width / unit - 1; // longest text the field takes
+        std::vector<BYTE> text(e.width, 0);
+        for (size_t i = 0; i < room * unit; i += unit)
+            text[i] = BYTE('a' + (i / unit) % 26);
+        CdmValue cell{};
+        cell.str = text.data();
+        ASSERT_EQ(r.set(e.id, T, DWORD(e.width), &cell), DDM_OK);
+        EXPECT_EQ(std::memcmp(raw, text.data(), e.width), 0); // terminator and zero fill
+        expectOnlyChanged(before, r.bytes(e), e.off, e.width, e.id);
+        ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
+        EXPECT_EQ(type, T);
+        EXPECT_EQ(size, e.width);
+        EXPECT_EQ(v.str, raw);
+        // A shorter text leaves zeros behind it.
+        text.assign(e.width, 0);
+        text[0] = 'Q';
+        cell.str = text.data();
+        ASSERT_EQ(r.set(e.id, T, DWORD(2 * unit), &cell), DDM_OK);
+        for (size_t i = 0; i < e.width; ++i)
+            ASSERT_EQ(raw[i], i == 0 ? 'Q' : 0) << i;
+        ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
+        EXPECT_EQ(size, 2 * unit);
+        // One character more, or a size beyond the field, is refused.
+        auto kept = r.bytes(e);
+        text.assign(e.width + unit, 0);
+        for (size_t i = 0; i < (room + 1) * unit; i += unit)
+            text[i] = 'x';
+        cell.str = text.data();
+        EXPECT_EQ(r.set(e.id, T, DWORD(e.width), &cell), DDM_ERR_LENGTH);
+        text.assign(e.width, 0);
+        text[0] = 'y';
+        cell.str = text.data();
+        EXPECT_EQ(r.set(e.id, T, DWORD(e.width + 1), &cell), DDM_ERR_LENGTH);
+        EXPECT_EQ(kept, r.bytes(e));
+        break;
+    }
+    case K::Bit:
+    case K::Mask: {
+        ASSERT_EQ(r.get(e.id, &type, &size, &v), DDM_OK);
+        EXPECT_EQ(type, e.type);
+        EXPECT_EQ(size, 4u);
+        DWORD word = load32(raw);
+        EXPECT_EQ(v.dw, e.kind == K::Bit ? DWORD((word & e.mask) != 0) : (word & e.mask));
+        DWORD in = e.kind == K::Bit ? ((word & e.mask) ? 0 : 1) : 0xA55A3CC3u;
+        ASSERT_EQ(r.set(e.id, e.type, 4, &in), DDM_OK);
+        DWORD want = e.kind == K::Bit ? (in ? word | e.mask : word & ~e.mask)
+                                      : (word & ~e.mask) | (in & e.mask);
+        EXPECT_EQ(load32(raw), want);
+        expectOnlyChanged(before, r.bytes(e), e.off, 4, e.id);
+        break;
+    }
+    case K::Resolution:
+    case K::Collate:
+        return; // their own tests below
+    }
+
+    // Refusals leave the record as it was.
+    auto kept = r.bytes(e);
+    DWORD width = e.kind == K::Text || e.kind == K::Ansi ? 4 : DWORD(e.width);
+    CdmValue cell{};
+    static const WCHAR kShort[] = u"ab";
+    cell.str = kShort;
+    EXPECT_EQ(r.set(e.id, otherType(e.type), width, &cell), DDM_ERR_TYPE);
+    if (e.kind == K::Plain || e.kind == K::Mask) {
+        EXPECT_EQ(r.set(e.id, e.type, width == 2 ? 4 : 2, &cell), DDM_ERR_SIZE);
+    }
+    EXPECT_EQ(r.set(e.id, e.type, 0, &cell), DDM_ERR_POINTER);
+    EXPECT_EQ(r.set(e.id, e.type, 0x80000000u, &cell), DDM_ERR_POINTER); // negative
+    EXPECT_EQ(r.set(e.id, e.type, width, nullptr), DDM_ERR_POINTER);
+    // The record the id needs is missing, the other one is given.
+    EXPECT_EQ(e.pd ? ddm_SetValue(e.id, &r.dm, nullptr, e.type, width, &cell)
+                   : ddm_SetValue(e.id, nullptr, &r.pd, e.type, width, &cell),
+              DDM_ERR_POINTER);
+    EXPECT_EQ(e.pd ? ddm_GetValue(e.id, &r.dm, nullptr, &type, &size, &v)
+                   : ddm_GetValue(e.id, nullptr, &r.pd, &type, &size, &v),
+              DDM_ERR_POINTER);
+    EXPECT_EQ(kept, r.bytes(e));
+    // The other record is not needed.
+    EXPECT_EQ(e.pd ? ddm_GetValue(e.id, nullptr, &r.pd, &type, &size, &v)
+                   : ddm_GetValue(e.id, &r.dm, nullptr, &type, &size, &v),
+              DDM_OK);
 }
 
 TEST(DdmTable, EveryIdReadsAndWritesItsOwnBytes) {
