@@ -455,7 +455,7 @@ TEST(DdmAccess, DeviceNameLimits) {
     // A null text pointer in the cell is a null pointer.
     cell.str = nullptr;
     EXPECT_EQ(r.set(1, T, 64, &cell), DDM_ERR_POINTER);
-    // Spec version: only its own type and width.
+    // dmSpecVersion: only its own type and width.
     WORD v = 0x0401;
     EXPECT_EQ(r.set(2, S, 2, &v), DDM_ERR_TYPE);
     DWORD v4 = 0x0401;
