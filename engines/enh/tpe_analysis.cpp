@@ -20,7 +20,8 @@ const Tuning kTunings[4] = {
 };
 
 void identity(uint8_t* table) {
-    for (int i = 0; i < 256; ++i) table[i] = (uint8_t)i;
+    for (int i = 0; i < 256; ++i)
+        table[i] = (uint8_t)i;
 }
 
 struct Clips {
@@ -28,8 +29,8 @@ struct Clips {
 };
 
 Clips clipsOf(const TpeEngineHandle& h, float lowX, float highX) {
-    return Clips{clipLow(h.histR, lowX), clipHigh(h.histR, highX), clipLow(h.histG, lowX),
-                 clipHigh(h.histG, highX), clipLow(h.histB, lowX), clipHigh(h.histB, highX)};
+    return Clips{clipLow(h.histR, lowX),   clipHigh(h.histR, highX), clipLow(h.histG, lowX),
+                 clipHigh(h.histG, highX), clipLow(h.histB, lowX),   clipHigh(h.histB, highX)};
 }
 
 // The largest spread between the channels' shares of four tone ranges, after
@@ -79,9 +80,11 @@ bool perChannelStretch(const TpeEngineHandle& h, const Tuning& t, const Clips& c
     return gap <= t.levelLimit;
 }
 
-}  // namespace
+} // namespace
 
-const Tuning& tuning(uint8_t mode) { return kTunings[mode > 3 ? 0 : mode]; }
+const Tuning& tuning(uint8_t mode) {
+    return kTunings[mode > 3 ? 0 : mode];
+}
 
 void resetHandle(TpeEngineHandle& h) {
     std::free(h.satTable);
@@ -186,10 +189,14 @@ void lightnessTable(TpeEngineHandle& h, const Tuning& t) {
     float m = histMean(h.histL) - 0.4f * (float)ll;
     float factor = lh2 >= 170 ? 2.6f - (float)lh2 * 0.009411764f : 1.0f;
     float gain;
-    if (m < 25.0f) gain = 0.0f;
-    else if (m <= t.lightPeak) gain = (m - 25.0f) / (t.lightPeak - 25.0f);
-    else if (m <= 140.0f) gain = (m - 140.0f) / (t.lightPeak - 140.0f);
-    else gain = 1.2173913f - m * 0.008695652f;
+    if (m < 25.0f)
+        gain = 0.0f;
+    else if (m <= t.lightPeak)
+        gain = (m - 25.0f) / (t.lightPeak - 25.0f);
+    else if (m <= 140.0f)
+        gain = (m - 140.0f) / (t.lightPeak - 140.0f);
+    else
+        gain = 1.2173913f - m * 0.008695652f;
     if (gain >= 0.0f && ll < 31) gain *= factor;
 
     float xs[3] = {0.0f, 128.0f, 255.0f};
@@ -228,9 +235,12 @@ void saturationAnalysis(TpeEngineHandle& h, const Tuning& t) {
     const float b = t.satStrength;
     float a = histMean(h.histS);
     float k1;
-    if (a <= 20.0f) k1 = a * b * 0.05f;
-    else if (a <= 150.0f) k1 = b * (150.0f - a) / 130.0f;
-    else k1 = 0.0f;
+    if (a <= 20.0f)
+        k1 = a * b * 0.05f;
+    else if (a <= 150.0f)
+        k1 = b * (150.0f - a) / 130.0f;
+    else
+        k1 = 0.0f;
     if (k1 < 0.1f) {
         h.satMode = 0;
         return;
@@ -246,12 +256,13 @@ int16_t finish(TpeEngineHandle& h) {
     if (h.sampled != 0) {
         const float n = (float)h.sampled;
         for (float* hist : {h.histL, h.histS, h.histR, h.histG, h.histB})
-            for (int i = 0; i < 256; ++i) hist[i] /= n;
+            for (int i = 0; i < 256; ++i)
+                hist[i] /= n;
     }
     if (h.colourCount < kQualifyingColours) {
         h.correct = 0;
         h.satMode = 0;
-        return 1;  // too few colours for a photograph
+        return 1; // too few colours for a photograph
     }
     if (h.mode == 3) h.mode3 = 1;
     const Tuning& t = tuning(h.mode);
@@ -283,4 +294,4 @@ int16_t finish(TpeEngineHandle& h) {
     return 0;
 }
 
-}  // namespace tpe
+} // namespace tpe

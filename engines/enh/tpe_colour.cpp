@@ -8,20 +8,28 @@ namespace tpe {
 
 namespace {
 
-int clamp255(int v) { return std::clamp(v, 0, 255); }
+int clamp255(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 int hueValue(int m1, int m2, int h) {
-    if (h < 0) h += 255;
-    else if (h > 255) h -= 255;
+    if (h < 0)
+        h += 255;
+    else if (h > 255)
+        h -= 255;
     int v;
-    if (h < 43) v = m1 + (m2 - m1) * h / 43;
-    else if (h < 128) v = m2;
-    else if (h < 170) v = m1 + 4 * (m2 - m1) - (m2 - m1) * h / 43;
-    else v = m1;
+    if (h < 43)
+        v = m1 + (m2 - m1) * h / 43;
+    else if (h < 128)
+        v = m2;
+    else if (h < 170)
+        v = m1 + 4 * (m2 - m1) - (m2 - m1) * h / 43;
+    else
+        v = m1;
     return clamp255(v);
 }
 
-}  // namespace
+} // namespace
 
 Hls rgbToHls(int r, int g, int b) {
     int mx = std::max({r, g, b});
@@ -62,4 +70,4 @@ void hlsToRgb(int h, int s, int l, int& r, int& g, int& b) {
     b = hueValue(m1, m2, h - 85);
 }
 
-}  // namespace tpe
+} // namespace tpe

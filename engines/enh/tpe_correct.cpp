@@ -28,4 +28,4 @@ void correctBand(const TpeEngineHandle& h, const uint8_t* src, uint8_t* dst, int
     }
 }
 
-}  // namespace tpe
+} // namespace tpe

@@ -7,7 +7,7 @@
 
 QOVAENH_API TpeEngineHandle* cil_Create_Handle(void) {
     auto* h = static_cast<TpeEngineHandle*>(std::calloc(1, sizeof(TpeEngineHandle)));
-    if (h) tpe::resetHandle(*h);  // usable at once: identity tables
+    if (h) tpe::resetHandle(*h); // usable at once: identity tables
     return h;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::mutex g_moduleLock;
 std::unordered_map<void*, long>& modules() {
-    static auto* m = new std::unordered_map<void*, long>;  // may outlive statics
+    static auto* m = new std::unordered_map<void*, long>; // may outlive statics
     return *m;
 }
 
@@ -59,7 +59,7 @@ bool isRegistered(HMODULE module) {
     return module && modules().count(module) != 0;
 }
 
-}  // namespace
+} // namespace
 
 QOVA_API HMODULE LoadLibraryW(LPCWSTR path) {
     if (!path || !*path) {

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string kernel32Path() { return qt::buildDir() + "/lib/libkernel32.so"; }
+std::string kernel32Path() {
+    return qt::buildDir() + "/lib/libkernel32.so";
+}
 
 // A fresh system root whose system32 holds `name` as a link to kernel32.
 struct RootWithModule {
@@ -27,7 +29,7 @@ struct RootWithModule {
     ~RootWithModule() { Standin_SetSystemRoot(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Modules, HostPathLoadsAndBindsByName) {
     HMODULE m = LoadLibraryW(qt::W(kernel32Path()).c_str());
@@ -40,7 +42,7 @@ TEST(Modules, HostPathLoadsAndBindsByName) {
     EXPECT_EQ(GetProcAddress(m, "NoSuchExport"), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND);
     SetLastError(0);
-    EXPECT_EQ(GetProcAddress(m, (LPCSTR)(uintptr_t)7), nullptr);  // ordinal
+    EXPECT_EQ(GetProcAddress(m, (LPCSTR)(uintptr_t)7), nullptr); // ordinal
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND);
     EXPECT_TRUE(FreeLibrary(m));
 }
@@ -61,9 +63,9 @@ TEST(Modules, WindowsPathsMapIntoTheRootCaselessly) {
 }
 
 TEST(Modules, AnsiPathsUseTheSystemCodePage) {
-    RootWithModule root("Caf\xc3\xa9.dll");  // UTF-8 on the host
+    RootWithModule root("Caf\xc3\xa9.dll"); // UTF-8 on the host
     Standin_SetAnsiCodePage(1252);
-    HMODULE m = LoadLibraryA("C:\\WINDOWS\\system32\\caf\xe9.dll");  // 1252 e-acute
+    HMODULE m = LoadLibraryA("C:\\WINDOWS\\system32\\caf\xe9.dll"); // 1252 e-acute
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(FreeLibrary(m));
 }
@@ -105,7 +107,7 @@ TEST(Modules, ReferencesAreCountedAndStaleHandlesRefused) {
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a, b);
     EXPECT_TRUE(FreeLibrary(a));
-    EXPECT_NE(GetProcAddress(a, "GetLastError"), nullptr);  // one reference left
+    EXPECT_NE(GetProcAddress(a, "GetLastError"), nullptr); // one reference left
     EXPECT_TRUE(FreeLibrary(a));
 
     SetLastError(0);

@@ -18,17 +18,20 @@ struct Image {
     // Mean of one channel: 0 blue, 1 green, 2 red.
     double mean(int channel) const {
         double s = 0;
-        for (size_t i = channel; i < bgr.size(); i += 3) s += bgr[i];
+        for (size_t i = channel; i < bgr.size(); i += 3)
+            s += bgr[i];
         return s / ((double)width * height);
     }
     int minOf(int channel) const {
         int m = 255;
-        for (size_t i = channel; i < bgr.size(); i += 3) m = std::min<int>(m, bgr[i]);
+        for (size_t i = channel; i < bgr.size(); i += 3)
+            m = std::min<int>(m, bgr[i]);
         return m;
     }
     int maxOf(int channel) const {
         int m = 0;
-        for (size_t i = channel; i < bgr.size(); i += 3) m = std::max<int>(m, bgr[i]);
+        for (size_t i = channel; i < bgr.size(); i += 3)
+            m = std::max<int>(m, bgr[i]);
         return m;
     }
 };
@@ -62,4 +65,4 @@ inline Image flat(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
     return im;
 }
 
-}  // namespace tpeimg
+} // namespace tpeimg

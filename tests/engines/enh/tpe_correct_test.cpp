@@ -39,9 +39,11 @@ Result correct(const Image& in, uint8_t mode = 0) {
     return r;
 }
 
-double meanLightness(const Image& im) { return (im.mean(0) + im.mean(1) + im.mean(2)) / 3; }
+double meanLightness(const Image& im) {
+    return (im.mean(0) + im.mean(1) + im.mean(2)) / 3;
+}
 
-}  // namespace
+} // namespace
 
 TEST(TpeCorrect, ImagesThatDoNotQualifyPassUnchanged) {
     struct Case {
@@ -66,7 +68,7 @@ TEST(TpeCorrect, DarkImageIsStretchedAndLightened) {
     Result r = correct(in);
     ASSERT_EQ(r.finish, 0);
     EXPECT_EQ(r.handle->correct, 1);
-    EXPECT_EQ(r.handle->satMode, 0);  // highlights under 170: no saturation work
+    EXPECT_EQ(r.handle->satMode, 0); // highlights under 170: no saturation work
     // The brightest input reaches white, black stays near black.
     for (const uint8_t* t : {r.handle->compositeR, r.handle->compositeG, r.handle->compositeB}) {
         EXPECT_GE(t[100], 250);
@@ -158,13 +160,14 @@ TEST(TpeCorrect, InitStartsAFreshImage) {
     TpeEngineHandle* h = r.handle.get();
     ASSERT_NE(h->satTable, nullptr);
     ASSERT_EQ(cil_Create_TPE_YC_Param_Init(h), 0);
-    EXPECT_EQ(h->satTable, nullptr);  // released
+    EXPECT_EQ(h->satTable, nullptr); // released
     EXPECT_EQ(h->mode, 0);
     EXPECT_EQ(h->sampled, 0u);
     EXPECT_EQ(h->colourCount, 0);
     EXPECT_EQ(h->correct, 0);
     EXPECT_FLOAT_EQ(h->k2, 0.1f);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(h->compositeR[i], i);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(h->compositeR[i], i);
 }
 
 TEST(TpeCorrect, BadArgumentsAreRefusedAndChangeNothing) {

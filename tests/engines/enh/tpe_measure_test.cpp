@@ -19,18 +19,19 @@ struct Handle {
 };
 
 void identity(uint8_t* t) {
-    for (int i = 0; i < 256; ++i) t[i] = (uint8_t)i;
+    for (int i = 0; i < 256; ++i)
+        t[i] = (uint8_t)i;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TpeColour, HandComputedConversions) {
     struct Case {
         int r, g, b, h, s, l;
     } cases[] = {
-        {255, 0, 0, 1, 255, 127},    {0, 255, 0, 86, 255, 127}, {0, 0, 255, 171, 255, 127},
-        {100, 100, 100, 0, 0, 100},  {200, 150, 100, 22, 121, 150},
-        {255, 0, 128, 235, 255, 127},  // negative hue wraps by 255
+        {255, 0, 0, 1, 255, 127},      {0, 255, 0, 86, 255, 127},
+        {0, 0, 255, 171, 255, 127},    {100, 100, 100, 0, 0, 100},
+        {200, 150, 100, 22, 121, 150}, {255, 0, 128, 235, 255, 127}, // negative hue wraps by 255
     };
     for (const Case& c : cases) {
         tpe::Hls o = tpe::rgbToHls(c.r, c.g, c.b);
@@ -58,13 +59,13 @@ TEST(TpeColour, HandComputedConversions) {
 
 TEST(TpeCurves, ClipPointsAreStrictAndSkipTheBrightestBins) {
     float h[256] = {};
-    EXPECT_EQ(tpe::clipLow(h, 0.003f), 0);  // none exceeds: 0
+    EXPECT_EQ(tpe::clipLow(h, 0.003f), 0); // none exceeds: 0
     EXPECT_EQ(tpe::clipHigh(h, 0.003f), 255);
     h[10] = 0.25f;
     h[20] = 0.25f;
     h[30] = 0.5f;
     EXPECT_EQ(tpe::clipLow(h, 0.25f), 20);
-    EXPECT_EQ(tpe::clipLow(h, 0.5f), 30);  // equal is not enough
+    EXPECT_EQ(tpe::clipLow(h, 0.5f), 30); // equal is not enough
     EXPECT_EQ(tpe::clipHigh(h, 0.5f), 20);
     h[254] = 0.5f;
     h[255] = 0.5f;
@@ -78,7 +79,7 @@ TEST(TpeCurves, LevelTableAndRemap) {
     tpe::levelTable(200, 50, t);
     EXPECT_EQ(t[0], 0);
     EXPECT_EQ(t[50], 0);
-    EXPECT_EQ(t[125], 127);  // (75 * (65280 / 150)) >> 8
+    EXPECT_EQ(t[125], 127); // (75 * (65280 / 150)) >> 8
     EXPECT_EQ(t[200], 254);
     EXPECT_EQ(t[255], 255);
     uint8_t id[256];
@@ -93,7 +94,7 @@ TEST(TpeCurves, LevelTableAndRemap) {
     h[200] = 0.25f;
     tpe::levelTable(200, 50, t);
     tpe::remap(h, t);
-    EXPECT_FLOAT_EQ(h[0], 0.75f);  // 40 and 50 both land on 0
+    EXPECT_FLOAT_EQ(h[0], 0.75f); // 40 and 50 both land on 0
     EXPECT_FLOAT_EQ(h[254], 0.25f);
     EXPECT_FLOAT_EQ(h[50], 0.0f);
 }
@@ -122,10 +123,11 @@ TEST(TpeCurves, SaturationFunction) {
     // The initial constants leave every saturation as it is.
     for (int s = 0; s < 256; ++s)
         for (int l = 0; l < 256; l += 5)
-            ASSERT_EQ((int)tpe::saturationCurve((float)s, (float)l, 0.0f, 0.1f), s) << s << "," << l;
+            ASSERT_EQ((int)tpe::saturationCurve((float)s, (float)l, 0.0f, 0.1f), s)
+                << s << "," << l;
     // 20 * (0.05 + 0.9 + 0.5 * 0.5 * (0.2 + 0.1 - 0.05))
     EXPECT_NEAR(tpe::saturationCurve(20, 64, 0.2f, 0.05f), 20.25f, 1e-4);
-    EXPECT_FLOAT_EQ(tpe::saturationCurve(255, 128, 1.0f, 0.1f), 255.0f);  // clamped
+    EXPECT_FLOAT_EQ(tpe::saturationCurve(255, 128, 1.0f, 0.1f), 255.0f); // clamped
 }
 
 TEST(TpeStatistics, SamplesOnePixelInSixteenAndSkipsWhiteAndBlack) {
@@ -154,7 +156,7 @@ TEST(TpeStatistics, SamplesOnePixelInSixteenAndSkipsWhiteAndBlack) {
 
 // An image whose 6-pixel grid holds `distinct` colours, the rest black.
 Image gridColours(int distinct) {
-    Image im = flat(66, 66, 0, 0, 0);  // an 11 x 11 grid
+    Image im = flat(66, 66, 0, 0, 0); // an 11 x 11 grid
     for (int i = 0; i < distinct; ++i) {
         uint8_t* p = im.px(i % 11 * 6, i / 11 * 6);
         p[0] = (uint8_t)(i + 1), p[1] = 40, p[2] = 80;
@@ -167,7 +169,7 @@ TEST(TpeStatistics, DistinctColoursDecideWhetherTheImageQualifies) {
         Handle h;
         Image im = gridColours(distinct);
         ASSERT_EQ(cil_Create_TPE_YC_Param(&h.h, im.bgr.data(), 66, 66), 0);
-        EXPECT_EQ(h.h.colourCount, distinct);  // black never counts
+        EXPECT_EQ(h.h.colourCount, distinct); // black never counts
         h.h.satMode = 1;
         ASSERT_EQ(cil_SetTPEMode(&h.h, 3), 0);
         int16_t r = cil_Create_TPE_YC_Param_Finish(&h.h);
@@ -217,7 +219,7 @@ void channels(TpeEngineHandle& h, int rl, int rh, int gl, int gh, int bl, int bh
     h.histL[lightness] = 1.0f;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TpeLevels, StopsOnDarkShadowsWithDullHighlights) {
     struct Case {
@@ -240,7 +242,7 @@ TEST(TpeLevels, SaturationModeFromTheClipPoints) {
     struct Case {
         int low, high, meanL, satMode;
     } cases[] = {
-        {0, 170, 160, 1},  {0, 169, 160, 0}, {0, 200, 161, 0}, {0, 200, 100, 1},
+        {0, 170, 160, 1},  {0, 169, 160, 0},  {0, 200, 161, 0},  {0, 200, 100, 1},
         {10, 200, 100, 1}, {11, 200, 100, 2}, {30, 200, 100, 2}, {31, 200, 100, 0},
     };
     for (const Case& c : cases) {
@@ -287,7 +289,7 @@ TEST(TpeLevels, CommonOrPerChannelStretch) {
 
 TEST(TpeLevels, LowClipPointsUnder31AreThirded) {
     Handle h;
-    channels(h.h, 12, 240, 24, 240, 18, 240, 100);  // maxLow 24 -> every low 8
+    channels(h.h, 12, 240, 24, 240, 18, 240, 100); // maxLow 24 -> every low 8
     tpe::levelAnalysis(h.h, tpe::tuning(0));
     uint8_t t[256];
     tpe::levelTable(240, 8, t);
@@ -297,15 +299,15 @@ TEST(TpeLevels, LowClipPointsUnder31AreThirded) {
 TEST(TpeSaturation, StrengthFromTheMeanSaturation) {
     struct Case {
         int medianL, meanS;
-        uint8_t satMode;  // after the analysis
+        uint8_t satMode; // after the analysis
         float k1, k2;
     } cases[] = {
-        {100, 10, 1, 0.2f, 0.05f},             // a <= 20: a * B * 0.05
-        {100, 4, 0, 0, 0.1f},                  // k1 under 0.1
+        {100, 10, 1, 0.2f, 0.05f}, // a <= 20: a * B * 0.05
+        {100, 4, 0, 0, 0.1f},      // k1 under 0.1
         {100, 50, 1, 0.4f * 100 / 130, 0.1f * (1 - 100.0f / 130)},
         {100, 140, 0, 0, 0.1f},
-        {100, 200, 0, 0, 0.1f},  // a > 150
-        {130, 20, 0, 0, 0.1f},   // light and hardly saturated
+        {100, 200, 0, 0, 0.1f}, // a > 150
+        {130, 20, 0, 0, 0.1f},  // light and hardly saturated
         {130, 25, 1, 0.4f * 125 / 130, 0.1f * (1 - 125.0f / 130)},
     };
     for (const Case& c : cases) {
