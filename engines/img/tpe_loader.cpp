@@ -109,16 +109,18 @@ QOVA_API SHORT TPE_CreateParam_Begin32(TpeLoaderHandle* h, BYTE mode) {
 }
 
 QOVA_API SHORT TPE_CreateParam32(TpeLoaderHandle* h, const BYTE* pixels, WORD width, WORD height) {
-    if (!loaded(h) || !pixels || !h->engine) return -1;
+    if (!loaded(h) || !pixels) return -1;
     if (!validMode(h->mode)) return -3;
+    if (!h->engine) return -1;
     auto param = bind<ParamFn>(h, h->mode == kModeCb ? kCbParam : kYcParam);
     if (!param) return -1;
     return param(h->engine, pixels, width, height);
 }
 
 QOVA_API SHORT TPE_CreateParam_End32(TpeLoaderHandle* h) {
-    if (!loaded(h) || !h->engine) return -1;
+    if (!loaded(h)) return -1;
     if (!validMode(h->mode)) return -3;
+    if (!h->engine) return -1;
     if (h->mode == kModeCb) {
         auto finish = bind<HandleFn>(h, kCbFinish);
         return finish ? finish(h->engine) : (SHORT)-1;

@@ -30,9 +30,16 @@ std::string iconvName(UINT cp) {
     return "CP" + std::to_string(cp);
 }
 
-// One cached descriptor per thread, code page and direction.
+// One cached descriptor per thread, code page and direction, closed when the
+// thread ends.
+struct DescriptorCache : std::map<std::pair<UINT, bool>, iconv_t> {
+    ~DescriptorCache() {
+        for (auto& entry : *this) iconv_close(entry.second);
+    }
+};
+
 iconv_t descriptor(UINT cp, bool toWide) {
-    thread_local std::map<std::pair<UINT, bool>, iconv_t> cache;
+    thread_local DescriptorCache cache;
     auto key = std::make_pair(cp, toWide);
     auto it = cache.find(key);
     if (it != cache.end()) {

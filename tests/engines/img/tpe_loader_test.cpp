@@ -126,9 +126,9 @@ TEST(TpeLoader, CallsOutOfOrderOrWithoutArguments) {
     TpeLoaderHandle* h = TPE_LoadTPE32(qt::W(enginePath()).c_str());
     ASSERT_NE(h, nullptr);
     Image im = ramps(24, 24, 0, 255);
-    // No image begun: no engine handle.
-    EXPECT_EQ(TPE_CreateParam32(h, im.bgr.data(), 24, 24), -1);
-    EXPECT_EQ(TPE_CreateParam_End32(h), -1);
+    // No image begun: no mode and no engine handle.
+    EXPECT_EQ(TPE_CreateParam32(h, im.bgr.data(), 24, 24), -3);
+    EXPECT_EQ(TPE_CreateParam_End32(h), -3);
     EXPECT_EQ(TPE_ColorConvert32(h, im.bgr.data(), im.bgr.data(), 24, 24), -1);
     EXPECT_EQ(TPE_DeleteParam32(h), -1);
 
@@ -139,6 +139,10 @@ TEST(TpeLoader, CallsOutOfOrderOrWithoutArguments) {
     EXPECT_EQ(TPE_ColorConvert32(h, im.bgr.data(), nullptr, 24, 24), -1);
     EXPECT_EQ(TPE_DeleteParam32(h), 0);
     EXPECT_EQ(TPE_DeleteParam32(h), -1); // cleared
+    // The mode of the deleted image stays; its engine handle does not.
+    EXPECT_EQ(TPE_CreateParam32(h, im.bgr.data(), 24, 24), -1);
+    EXPECT_EQ(TPE_CreateParam_End32(h), -1);
+    EXPECT_EQ(TPE_ColorConvert32(h, im.bgr.data(), im.bgr.data(), 24, 24), -1);
 
     EXPECT_EQ(TPE_CreateParam_Begin32(nullptr, 1), -1);
     EXPECT_EQ(TPE_CreateParam32(nullptr, im.bgr.data(), 24, 24), -1);
