@@ -88,3 +88,15 @@ QOVA_API LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DW
 QOVA_API BOOL UnmapViewOfFile(LPCVOID base);
 QOVA_API UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 QOVA_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+
+// Modules. A module is a shared library loaded with dlopen; a Windows path is
+// mapped into the system root, a host absolute path is used as it stands and a
+// bare file name is looked up in the system directory. The HMODULE is the
+// loader's own handle, so loading a module twice gives the same value and
+// counts a reference, as on Windows.
+typedef INT_PTR (*FARPROC)(void);
+
+QOVA_API HMODULE LoadLibraryW(LPCWSTR path);
+QOVA_API HMODULE LoadLibraryA(LPCSTR path);
+QOVA_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+QOVA_API BOOL FreeLibrary(HMODULE module);
