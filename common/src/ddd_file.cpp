@@ -10,10 +10,10 @@
 namespace {
 
 // Fixed order of the category table's entries.
-constexpr WORD kCategoryOrder[DDD_CATEGORY_ENTRIES] = {3, 4, 5, 6, 17, 7, 8, 9, 10,
+constexpr WORD kCategoryOrder[DDD_CATEGORY_ENTRIES] = {3,  4,  5,  6,  17, 7,  8,  9, 10,
                                                        11, 12, 13, 14, 15, 16, 18, 19};
 
-}  // namespace
+} // namespace
 
 int DFILE_CategoryPosition(WORD category) {
     for (int i = 0; i < (int)DDD_CATEGORY_ENTRIES; i++)
@@ -22,7 +22,7 @@ int DFILE_CategoryPosition(WORD category) {
 }
 
 WORD DFILE_OpenFileX(WORD mode, const WCHAR* path, DddFile* file) {
-    (void)mode;  // always read-only with shared reading
+    (void)mode; // always read-only with shared reading
     if (!file) return DDD_ERROR;
     file->image = nullptr;
     file->size = 0;
@@ -82,7 +82,9 @@ WORD DFILE_ReadFile(DddFile* file, void* destination, DWORD n) {
     return DDD_OK;
 }
 
-WORD DFILE_ReadByte(DddFile* file, BYTE* out) { return DFILE_ReadFile(file, out, 1); }
+WORD DFILE_ReadByte(DddFile* file, BYTE* out) {
+    return DFILE_ReadFile(file, out, 1);
+}
 
 WORD DFILE_ReadWord(DddFile* file, WORD* out) {
     BYTE b[2];
@@ -101,7 +103,9 @@ WORD DFILE_ReadDword(DddFile* file, DWORD* out) {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a run of digits; the value saturates just above the largest number
 // any field accepts, so a long run cannot overflow.
@@ -116,7 +120,7 @@ const char* readNumber(const char* p, DWORD* value) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 WORD DFILE_strToVersion(const char* text, WORD* major, WORD* minor, WORD* build) {
     if (!text || !major || !minor || !build) return DDD_ERROR;
@@ -127,12 +131,12 @@ WORD DFILE_strToVersion(const char* text, WORD* major, WORD* minor, WORD* build)
     if (!*p) return DDD_ERROR;
     DWORD ma, mi, bu;
     p = readNumber(p, &ma);
-    if (!*p) return DDD_ERROR;  // no first separator
+    if (!*p) return DDD_ERROR; // no first separator
     p++;
     p = readNumber(p, &mi);
-    if (!*p) return DDD_ERROR;  // ends before the second separator
+    if (!*p) return DDD_ERROR; // ends before the second separator
     p++;
-    if (!*p) return DDD_ERROR;  // ends right after it
+    if (!*p) return DDD_ERROR; // ends right after it
     readNumber(p, &bu);
     if (ma > 255 || mi > 255 || bu > 65535) return DDD_ERROR;
     *major = (WORD)ma;
@@ -183,7 +187,7 @@ WORD readEntryCount(DddFile* file, WORD* count) {
     return DDD_OK;
 }
 
-}  // namespace
+} // namespace
 
 WORD DFILE_GotoDataOffsetByIndex(DddFile* file, WORD category, WORD index) {
     WORD st = DFILE_GotoDataOffsetTable(file, category, 4);

@@ -42,7 +42,7 @@ bool isPlainFileName(const WCHAR* name) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 WORD ddd_GetFileInfo(DddFile* file, DddFileInfo** out) {
     if (!out) return DDD_ERROR;

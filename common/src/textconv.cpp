@@ -7,7 +7,8 @@
 size_t cmn_WcsLen(const WCHAR* s, size_t max) {
     size_t n = 0;
     if (!s) return 0;
-    while (n < max && s[n]) n++;
+    while (n < max && s[n])
+        n++;
     return n;
 }
 
@@ -32,7 +33,7 @@ WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 int CopyStr2WideChar(UINT codePage, WCHAR* out, const char* text, int n) {
     if (!text) {
@@ -96,7 +97,8 @@ int CopyStringW(WCHAR* out, const WCHAR* text, int n) {
     if (!out || n <= 0) return 0;
     size_t len = text ? cmn_WcsLen(text, (size_t)n - 1) : 0;
     if (len) std::memcpy(out, text, len * sizeof(WCHAR));
-    for (size_t i = len; i < (size_t)n; i++) out[i] = 0;
+    for (size_t i = len; i < (size_t)n; i++)
+        out[i] = 0;
     return (int)len;
 }
 
@@ -128,10 +130,17 @@ int MyUnicodeToMultiByte(char* out, int outBytes, const WCHAR* in, int inBytes) 
 WCHAR* allocAndCopyMB2WC(UINT codePage, const char* text, int* count) {
     if (count) *count = 0;
     if (!text) return nullptr;
-    int n = CopyStr2WideChar(codePage, nullptr, text, 0);
-    auto* out = (WCHAR*)cmn_AllocZero(((size_t)n + 1) * sizeof(WCHAR));
+    // Converted straight into the new block: no scratch copy whose failure
+    // could pass for an empty text.
+    size_t bytes = std::strlen(text);
+    if (bytes > 0x7FFFFFFE) return nullptr;
+    int need = bytes ? cmn_MbToWc(codePage, text, (int)bytes, nullptr, 0) : 0;
+    if (need < 0) need = 0;
+    auto* out = (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
     if (!out) return nullptr;
-    CopyStr2WideChar(codePage, out, text, n + 1);
-    if (count) *count = n;
+    int got = need ? cmn_MbToWc(codePage, text, (int)bytes, out, need) : 0;
+    if (got < 0 || got > need) got = 0;
+    out[got] = 0;
+    if (count) *count = got;
     return out;
 }

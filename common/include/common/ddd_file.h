@@ -6,8 +6,8 @@
 
 // Status codes of the device-data reader.
 constexpr WORD DDD_OK = 0;
-constexpr WORD DDD_ERROR = 1;      // bad argument or failure
-constexpr WORD DDD_NOTFOUND = 2;   // no category entry, no such id, index beyond the count
+constexpr WORD DDD_ERROR = 1;    // bad argument or failure
+constexpr WORD DDD_NOTFOUND = 2; // no category entry, no such id, index beyond the count
 constexpr WORD DDD_NOMEMORY = 4;
 constexpr WORD DDD_BADVERSION = 8; // device-data version outside the accepted range
 
@@ -31,7 +31,7 @@ constexpr WORD DDD_CAT_VRM = 16;
 constexpr WORD DDD_CAT_SIZE = 17;
 constexpr WORD DDD_CAT_BINARY = 18;
 constexpr WORD DDD_CAT_MESSAGE = 19;
-constexpr WORD DDD_CAT_ANY = 0xFFFF;  // ddd_Free: take the category from the record
+constexpr WORD DDD_CAT_ANY = 0xFFFF; // ddd_Free: take the category from the record
 
 // Kinds of list elements and embedded entries.
 constexpr WORD DDD_KIND_ID = 515;
@@ -60,11 +60,11 @@ constexpr DWORD DDD_OFFSET_ENTRY_LEN = 7;
 
 // One opened device-data file, held whole in memory.
 struct DddFile {
-    BYTE* image;     // owned copy of the whole file; null: no file
-    DWORD size;      // bytes in image
-    DWORD cursor;    // read position
-    WORD selector;   // DDD_FILE_MAIN or DDD_FILE_LINKED
-    DWORD version;   // major << 24 | minor << 16 | build
+    BYTE* image;   // owned copy of the whole file; null: no file
+    DWORD size;    // bytes in image
+    DWORD cursor;  // read position
+    WORD selector; // DDD_FILE_MAIN or DDD_FILE_LINKED
+    DWORD version; // major << 24 | minor << 16 | build
 };
 
 // The position of a category in the category table; -1 when it has none.
@@ -72,7 +72,7 @@ int DFILE_CategoryPosition(WORD category);
 
 WORD DFILE_OpenFileX(WORD mode, const WCHAR* path, DddFile* file);
 WORD DFILE_CloseFileX(DddFile* file);
-WORD DFILE_Seek(DddFile* file, WORD mode, LONG offset);  // mode 1 relative, else absolute
+WORD DFILE_Seek(DddFile* file, WORD mode, LONG offset); // mode 1 relative, else absolute
 WORD DFILE_SeekBack(DddFile* file, DWORD n);
 WORD DFILE_ReadFile(DddFile* file, void* destination, DWORD n);
 // Little-endian scalars through DFILE_ReadFile.
