@@ -37,7 +37,8 @@ class Bytes {
     }
     void raw(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
     void fixed(const std::string& s, size_t width, const char* what) {
-        if (s.size() > width) throw Fail(std::string(what) + " longer than " + std::to_string(width) + " bytes");
+        if (s.size() > width)
+            throw Fail(std::string(what) + " longer than " + std::to_string(width) + " bytes");
         raw(std::vector<uint8_t>(s.begin(), s.end()));
         b.resize(b.size() + (width - s.size()), 0);
     }
@@ -50,7 +51,8 @@ std::vector<uint8_t> hex(const std::string& s) {
     for (char c : s)
         if (!isspace((unsigned char)c)) digits.push_back(c);
     if (digits.size() % 2) throw Fail("odd number of hex digits");
-    for (size_t i = 0; i < digits.size(); i += 2) out.push_back((uint8_t)std::stoul(digits.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out.push_back((uint8_t)std::stoul(digits.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -73,7 +75,7 @@ struct Record {
     int category = 0;
     int id = 0;
     int selector = 2;
-    std::vector<uint8_t> body;  // after the leading u32
+    std::vector<uint8_t> body; // after the leading u32
 };
 
 class Compiler {
@@ -108,8 +110,8 @@ class Compiler {
         patchEntries(out);
         for (const Record& r : records) {
             auto key = std::make_pair(r.category, r.id);
-            out.records[key] = Location{r.selector, placed[&r - records.data()],
-                                        (uint32_t)(r.body.size() + 4)};
+            out.records[key] =
+                Location{r.selector, placed[&r - records.data()], (uint32_t)(r.body.size() + 4)};
         }
     }
 
@@ -131,7 +133,8 @@ class Compiler {
     }
     static long num(const json& o, const char* key, long def) {
         if (!o.contains(key)) return def;
-        if (!o[key].is_number_integer()) throw Fail(std::string("\"") + key + "\" must be a whole number");
+        if (!o[key].is_number_integer())
+            throw Fail(std::string("\"") + key + "\" must be a whole number");
         return o[key].get<long>();
     }
     static unsigned u16v(const json& o, const char* key, long def, const std::string& where) {
@@ -147,18 +150,21 @@ class Compiler {
         std::vector<uint8_t> a = ansi(text);
         if (a.size() > 0xFFFF) throw Fail("text too long");
         b.u16((unsigned)a.size());
-        for (uint8_t c : a) b.u8((uint8_t)~c);
+        for (uint8_t c : a)
+            b.u8((uint8_t)~c);
     }
 
     Record& add(int category, const json& e, int id, const std::string& where) {
         if (id <= 0 || id > 0xFFFF) throw Fail(where + ": record id must be 1..65535");
         if (!ids[category].insert(id).second)
-            throw Fail(where + ": id " + std::to_string(id) + " used twice in category " + std::to_string(category));
+            throw Fail(where + ": id " + std::to_string(id) + " used twice in category " +
+                       std::to_string(category));
         Record r;
         r.category = category;
         r.id = id;
         if (e.is_object() && e.value("in", std::string("main")) == "linked") {
-            if (!m.contains("linked")) throw Fail(where + ": placed in a linked file the model does not have");
+            if (!m.contains("linked"))
+                throw Fail(where + ": placed in a linked file the model does not have");
             r.selector = 1;
         }
         records.push_back(std::move(r));
@@ -178,7 +184,8 @@ class Compiler {
         unsigned count = (unsigned)elements.size();
         if (e && countKey && e->contains(countKey)) count = (unsigned)(*e)[countKey].get<long>();
         l.u16(count);
-        for (auto& el : elements) l.raw(el);
+        for (auto& el : elements)
+            l.raw(el);
         b.u32((uint32_t)l.size());
         b.raw(l.b);
     }
@@ -235,12 +242,20 @@ class Compiler {
         Bytes b;
         int type = (int)num(e, "type", 6);
         std::vector<uint8_t> v = value(e, type);
-        // A Boolean ITEM keeps exactly one byte; its stored length is free.
+        unsigned length = u16v(e, "length", (long)v.size(), "item");
+        // A Boolean ITEM keeps exactly one byte whatever its stored length,
+        // and none at all when that length is 0.
+        if (type == 1 && !e.contains("rawValue")) {
+            if (length == 0)
+                v.clear();
+            else if (v.empty())
+                v.push_back(0);
+        }
         b.u16(u16v(e, "u", 0, "item"));
         b.u8((unsigned)num(e, "cmp", 0));
         b.u16(u16v(e, "ddmid", 0, "item"));
         b.u8((unsigned)type);
-        b.u16((unsigned)num(e, "length", (long)v.size()));
+        b.u16(length);
         b.raw(v);
         return b.b;
     }
@@ -400,11 +415,14 @@ class Compiler {
     void nameList(Bytes& b, const json& e, const char* key) {
         std::vector<std::vector<uint8_t>> texts;
         if (e.contains(key))
-            for (const json& t : e[key]) texts.push_back(ansi(t.get<std::string>()));
+            for (const json& t : e[key])
+                texts.push_back(ansi(t.get<std::string>()));
         b.u16((unsigned)texts.size());
-        for (auto& t : texts) b.u16((unsigned)t.size());
         for (auto& t : texts)
-            for (uint8_t c : t) b.u8((uint8_t)~c);
+            b.u16((unsigned)t.size());
+        for (auto& t : texts)
+            for (uint8_t c : t)
+                b.u8((uint8_t)~c);
     }
 
     std::vector<uint8_t> blob(const json& e, const char* key) {
@@ -437,7 +455,8 @@ class Compiler {
             nameList(b, e, "faces2");
             std::vector<uint8_t> xl = ansi(e.value("xlName", std::string()));
             b.u16((unsigned)xl.size());
-            for (uint8_t c : xl) b.u8((uint8_t)~c);
+            for (uint8_t c : xl)
+                b.u8((uint8_t)~c);
             b.u16(u16v(e, "v1", 0, "font"));
             b.u16(u16v(e, "v2", 0, "font"));
             std::vector<uint8_t> skip = blob(e, "skip");
@@ -542,8 +561,8 @@ class Compiler {
                 for (const char* f : fields) {
                     long v = num(e, f, 0);
                     if (!ids[17].count((int)v))
-                        throw Fail(std::string(key) + " " + std::to_string(num(e, "id", 0)) + ": size " +
-                                   std::to_string(v) + " is not defined");
+                        throw Fail(std::string(key) + " " + std::to_string(num(e, "id", 0)) +
+                                   ": size " + std::to_string(v) + " is not defined");
                 }
             }
         };
@@ -558,7 +577,8 @@ class Compiler {
         f.fixed(str(hdr, "version", "header"), 32, "version text");
         f.fixed(hdr.value("model", std::string()), 64, "model name");
         std::string linkedName = which == 0 ? out.linkedName : std::string();
-        if (which == 0 && hdr.contains("linkedNameOverride")) linkedName = hdr["linkedNameOverride"].get<std::string>();
+        if (which == 0 && hdr.contains("linkedNameOverride"))
+            linkedName = hdr["linkedNameOverride"].get<std::string>();
         f.fixed(linkedName, 64, "linked file name");
 
         const json p = m.value("printer", json::object());
@@ -568,7 +588,8 @@ class Compiler {
         f.u16(u16v(p, "logo", 0, "printer"));
         f.u32(0);
         f.u16((unsigned)plist.size());
-        for (long v : plist) f.u16((unsigned)v);
+        for (long v : plist)
+            f.u16((unsigned)v);
         f.u16(u16v(p, "maxCopies", 999, "printer"));
         f.u8((unsigned)num(p, "color", 1));
         f.u32((uint32_t)num(p, "fontCacheSize", 0));
@@ -586,8 +607,9 @@ class Compiler {
         f.b.resize(f.size() + 17 * 7, 0);
 
         std::map<int, std::vector<size_t>> byCat;
-        for (size_t i = 0; i < records.size(); i++) byCat[records[i].category].push_back(i);
-        std::map<int, size_t> entryPos;  // record index -> offset of its 7-byte entry (this file)
+        for (size_t i = 0; i < records.size(); i++)
+            byCat[records[i].category].push_back(i);
+        std::map<int, size_t> entryPos; // record index -> offset of its 7-byte entry (this file)
         for (int k = 0; k < 17; k++) {
             int cat = kOrder[k];
             uint32_t table = (uint32_t)f.size();
@@ -607,7 +629,7 @@ class Compiler {
                 entryPos[(int)idx] = f.size();
                 f.u8((unsigned)records[idx].selector);
                 f.u16((unsigned)records[idx].id);
-                f.u32(0);  // patched once the record is placed
+                f.u32(0); // patched once the record is placed
             }
         }
         // Records that live in this file.
@@ -632,12 +654,13 @@ class Compiler {
         for (int which = 0; which < 2; which++) {
             std::vector<uint8_t>& image = which == 0 ? out.main : out.linked;
             if (image.empty()) continue;
-            for (auto& [idx, pos] : entryPositions[which]) patchU32(image, (uint32_t)pos + 3, placed[(size_t)idx]);
+            for (auto& [idx, pos] : entryPositions[which])
+                patchU32(image, (uint32_t)pos + 3, placed[(size_t)idx]);
         }
     }
 };
 
-}  // namespace
+} // namespace
 
 void patchBytes(std::vector<uint8_t>& image, uint32_t offset, const std::vector<uint8_t>& bytes) {
     if (offset + bytes.size() > image.size()) image.resize(offset + bytes.size(), 0);
@@ -650,8 +673,8 @@ void patchU16(std::vector<uint8_t>& image, uint32_t offset, uint16_t value) {
 
 void patchU32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value) {
     patchBytes(image, offset,
-               {(uint8_t)(value & 0xFF), (uint8_t)((value >> 8) & 0xFF), (uint8_t)((value >> 16) & 0xFF),
-                (uint8_t)(value >> 24)});
+               {(uint8_t)(value & 0xFF), (uint8_t)((value >> 8) & 0xFF),
+                (uint8_t)((value >> 16) & 0xFF), (uint8_t)(value >> 24)});
 }
 
 bool compile(const std::string& text, Output& out, std::string& error) {
@@ -703,26 +726,44 @@ bool writeFiles(const Output& out, const std::string& dir, std::string& error) {
         return ok;
     };
     if (!put(out.mainName, out.main)) return false;
-    if (!out.linkedName.empty() && !out.linked.empty() && !put(out.linkedName, out.linked)) return false;
+    if (!out.linkedName.empty() && !out.linked.empty() && !put(out.linkedName, out.linked))
+        return false;
     return true;
 }
 
 std::string summary(const Output& out, const std::string& text) {
     std::ostringstream s;
     json j = json::parse(text, nullptr, false);
-    static const char* names[20] = {"",        "",          "",          "device options", "document options",
-                                    "input trays", "output bins", "device constraints", "document constraints",
-                                    "image conditions", "papers", "fonts", "images", "device items",
-                                    "document items", "job-control texts", "VRM data", "sizes", "binary items",
+    static const char* names[20] = {"",
+                                    "",
+                                    "",
+                                    "device options",
+                                    "document options",
+                                    "input trays",
+                                    "output bins",
+                                    "device constraints",
+                                    "document constraints",
+                                    "image conditions",
+                                    "papers",
+                                    "fonts",
+                                    "images",
+                                    "device items",
+                                    "document items",
+                                    "job-control texts",
+                                    "VRM data",
+                                    "sizes",
+                                    "binary items",
                                     "messages"};
     if (j.is_object() && j.contains("main")) {
         s << "model:   " << j["main"].value("model", std::string()) << "\n";
         s << "version: " << j["main"].value("version", std::string()) << "\n";
     }
     s << "file:    " << out.mainName << " (" << out.main.size() << " bytes)\n";
-    if (!out.linkedName.empty()) s << "linked:  " << out.linkedName << " (" << out.linked.size() << " bytes)\n";
+    if (!out.linkedName.empty())
+        s << "linked:  " << out.linkedName << " (" << out.linked.size() << " bytes)\n";
     std::map<int, int> counts;
-    for (auto& [key, loc] : out.records) counts[key.first]++;
+    for (auto& [key, loc] : out.records)
+        counts[key.first]++;
     for (int k = 0; k < 17; k++) {
         int cat = kOrder[k];
         s << "  " << names[cat] << ": " << counts[cat] << "\n";
@@ -730,4 +771,4 @@ std::string summary(const Output& out, const std::string& text) {
     return s.str();
 }
 
-}  // namespace dddc
+} // namespace dddc
