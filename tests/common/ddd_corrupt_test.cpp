@@ -1,6 +1,6 @@
 // Truncated, corrupt and out-of-memory reads of every category: each gives
 // its status, hands out nothing and leaves no block behind.
-#include "ddd_fixture.h"
+#include "ddd_read_fixture.h"
 
 #include "win/standin.h"
 

@@ -1,6 +1,6 @@
 // The record readers in the kernel-mode build: the file pair comes through
 // the engine's module services and every record lives in pool memory.
-#include "ddd_fixture.h"
+#include "ddd_read_fixture.h"
 
 #include "win/standin.h"
 

@@ -1,6 +1,6 @@
 // Reading every category of record from a compiled model, field by field, in
 // short and full form, through the opened file pair.
-#include "ddd_fixture.h"
+#include "ddd_read_fixture.h"
 
 #include "common/textconv.h"
 #include "win/standin.h"

@@ -1,6 +1,6 @@
 // Entry readers, typed values, lists, record allocation and release, and the
 // bitmap check, on small images held in memory.
-#include "ddd_fixture.h"
+#include "ddd_read_fixture.h"
 
 #include "win/standin.h"
 
