@@ -14,23 +14,31 @@ size_t cmn_WcsLen(const WCHAR* s, size_t max) {
 
 namespace {
 
-// The whole text as UTF-16 in a new block (count units, then a NUL); null
-// for an empty text or when the conversion fails.
-WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count) {
+// The whole text as UTF-16: in `stack` when it fits (header fields and
+// names always do), else in a new block the caller frees. Null for an empty
+// text or when the conversion or the allocation fails.
+constexpr int kStackChars = 512;
+
+WCHAR* convertWhole(UINT codePage, const char* text, int bytes, int* count, WCHAR* stack) {
     *count = 0;
     if (bytes <= 0) return nullptr;
     int need = cmn_MbToWc(codePage, text, bytes, nullptr, 0);
     if (need <= 0) return nullptr;
-    auto* buf = (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
+    WCHAR* buf =
+        need < kStackChars ? stack : (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
     if (!buf) return nullptr;
     int got = cmn_MbToWc(codePage, text, bytes, buf, need);
     if (got <= 0) {
-        cmn_Free(buf);
+        if (buf != stack) cmn_Free(buf);
         return nullptr;
     }
     buf[got] = 0;
     *count = got;
     return buf;
+}
+
+void release(WCHAR* buf, const WCHAR* stack) {
+    if (buf != stack) cmn_Free(buf);
 }
 
 } // namespace
@@ -40,14 +48,15 @@ int CopyStr2WideChar(UINT codePage, WCHAR* out, const char* text, int n) {
         if (out && n > 0) out[0] = 0;
         return 0;
     }
+    int len = (int)std::strlen(text);
+    if (!out || n <= 0) return len ? cmn_MbToWc(codePage, text, len, nullptr, 0) : 0;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(codePage, text, (int)std::strlen(text), &count);
-    if (out && n > 0) {
-        int take = count < n - 1 ? count : n - 1;
-        if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
-        out[take] = 0;
-    }
-    cmn_Free(wide);
+    WCHAR* wide = convertWhole(codePage, text, len, &count, stack);
+    int take = count < n - 1 ? count : n - 1;
+    if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
+    out[take] = 0;
+    release(wide, stack);
     return count;
 }
 
@@ -55,8 +64,9 @@ int CopyStr2Unicode(WCHAR* out, const char* text, int n) {
     if (!out || !text) return 0;
     int len = (int)std::strlen(text);
     if (n <= 0) n = len + 1;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(0, text, len, &count);
+    WCHAR* wide = convertWhole(0, text, len, &count, stack);
     if (len > 0 && !wide) {
         out[0] = 0;
         return 0;
@@ -65,7 +75,7 @@ int CopyStr2Unicode(WCHAR* out, const char* text, int n) {
     if (take > 0) std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
     out[take] = 0;
     out[n - 1] = 0;
-    cmn_Free(wide);
+    release(wide, stack);
     return take + 1;
 }
 
@@ -104,12 +114,13 @@ int CopyStringW(WCHAR* out, const WCHAR* text, int n) {
 
 int MyMultiByteToUnicode(WCHAR* out, int outBytes, const char* in, int inBytes) {
     if (!out || outBytes < 2 || !in || inBytes <= 0) return 0;
+    WCHAR stack[kStackChars];
     int count = 0;
-    WCHAR* wide = convertWhole(0, in, inBytes, &count);
+    WCHAR* wide = convertWhole(0, in, inBytes, &count, stack);
     if (!wide) return 0;
     int take = count < outBytes / 2 ? count : outBytes / 2;
     std::memcpy(out, wide, (size_t)take * sizeof(WCHAR));
-    cmn_Free(wide);
+    release(wide, stack);
     return take * 2;
 }
 
@@ -130,17 +141,15 @@ int MyUnicodeToMultiByte(char* out, int outBytes, const WCHAR* in, int inBytes) 
 WCHAR* allocAndCopyMB2WC(UINT codePage, const char* text, int* count) {
     if (count) *count = 0;
     if (!text) return nullptr;
-    // Converted straight into the new block: no scratch copy whose failure
-    // could pass for an empty text.
-    size_t bytes = std::strlen(text);
-    if (bytes > 0x7FFFFFFE) return nullptr;
-    int need = bytes ? cmn_MbToWc(codePage, text, (int)bytes, nullptr, 0) : 0;
-    if (need < 0) need = 0;
-    auto* out = (WCHAR*)cmn_AllocZero(((size_t)need + 1) * sizeof(WCHAR));
+    int len = (int)std::strlen(text);
+    int n = len ? cmn_MbToWc(codePage, text, len, nullptr, 0) : 0;
+    if (len && n <= 0) return nullptr;
+    auto* out = (WCHAR*)cmn_AllocZero(((size_t)n + 1) * sizeof(WCHAR));
     if (!out) return nullptr;
-    int got = need ? cmn_MbToWc(codePage, text, (int)bytes, out, need) : 0;
-    if (got < 0 || got > need) got = 0;
-    out[got] = 0;
-    if (count) *count = got;
+    if (n && cmn_MbToWc(codePage, text, len, out, n) != n) {
+        cmn_Free(out);
+        return nullptr;
+    }
+    if (count) *count = n;
     return out;
 }

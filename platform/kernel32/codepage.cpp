@@ -30,22 +30,33 @@ std::string iconvName(UINT cp) {
     return "CP" + std::to_string(cp);
 }
 
-// One cached descriptor per thread, code page and direction.
+// One cached descriptor per thread, code page and direction; closed when
+// the thread ends.
+struct DescriptorCache {
+    std::map<std::pair<UINT, bool>, iconv_t> open;
+    ~DescriptorCache() {
+        for (auto& [key, cd] : open) iconv_close(cd);
+    }
+};
+
 iconv_t descriptor(UINT cp, bool toWide) {
-    thread_local std::map<std::pair<UINT, bool>, iconv_t> cache;
+    thread_local DescriptorCache cache;
     auto key = std::make_pair(cp, toWide);
-    auto it = cache.find(key);
-    if (it != cache.end()) {
+    auto it = cache.open.find(key);
+    if (it != cache.open.end()) {
         iconv(it->second, nullptr, nullptr, nullptr, nullptr);
         return it->second;
     }
     std::string name = iconvName(cp);
-    iconv_t cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
-    if (cd != (iconv_t)-1) cache[key] = cd;
+    iconv_t cd =
+        toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    if (cd != (iconv_t)-1) cache.open[key] = cd;
     return cd;
 }
 
-bool isDbcsPage(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+bool isDbcsPage(UINT cp) {
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+}
 
 bool leadByte(UINT cp, BYTE b) {
     switch (cp) {
@@ -76,7 +87,8 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
         // Convert one character at a time so that a bad byte costs one
         // replacement and no more.
         // A lead byte before a NUL is a bad byte; the NUL stays a terminator.
-        size_t len = (isDbcsPage(cp) && leadByte(cp, src[i]) && i + 1 < n && src[i + 1] != 0) ? 2 : 1;
+        size_t len =
+            (isDbcsPage(cp) && leadByte(cp, src[i]) && i + 1 < n && src[i + 1] != 0) ? 2 : 1;
         char16_t buf[4];
         char* in = (char*)src + i;
         size_t inLeft = len;
@@ -122,23 +134,34 @@ bool fromWide(UINT cp, const WCHAR* src, size_t n, std::string& out, const char*
     return true;
 }
 
-}  // namespace
+} // namespace
 
-QOVA_API void Standin_SetAnsiCodePage(UINT codePage) { g_ansiCodePage.store(codePage ? codePage : 1252); }
+QOVA_API void Standin_SetAnsiCodePage(UINT codePage) {
+    g_ansiCodePage.store(codePage ? codePage : 1252);
+}
 
-QOVA_API UINT GetACP(void) { return g_ansiCodePage.load(); }
+QOVA_API UINT GetACP(void) {
+    return g_ansiCodePage.load();
+}
 
-QOVA_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b) { return leadByte(resolve(codePage), b); }
-QOVA_API BOOL IsDBCSLeadByte(BYTE b) { return leadByte(g_ansiCodePage.load(), b); }
+QOVA_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b) {
+    return leadByte(resolve(codePage), b);
+}
+QOVA_API BOOL IsDBCSLeadByte(BYTE b) {
+    return leadByte(g_ansiCodePage.load(), b);
+}
 
 QOVA_API int lstrlenW(LPCWSTR s) {
     if (!s) return 0;
     int n = 0;
-    while (s[n]) n++;
+    while (s[n])
+        n++;
     return n;
 }
 
-QOVA_API int lstrlenA(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
+QOVA_API int lstrlenA(LPCSTR s) {
+    return s ? (int)std::strlen(s) : 0;
+}
 
 QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dst,
                                  int dstChars) {
@@ -148,7 +171,8 @@ QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int src
     }
     size_t n = srcBytes == -1 ? std::strlen(src) + 1 : (size_t)srcBytes;
     std::u16string wide;
-    if (!toWide(resolve(codePage), (const BYTE*)src, n, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+    if (!toWide(resolve(codePage), (const BYTE*)src, n, wide,
+                (flags & MB_ERR_INVALID_CHARS) != 0)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }

@@ -25,7 +25,7 @@ struct FileObject : KObject {
 };
 
 struct MappingObject : KObject {
-    int fd = -1;  // own duplicate: the mapping outlives the file handle
+    int fd = -1; // own duplicate: the mapping outlives the file handle
     ~MappingObject() override {
         if (fd >= 0) ::close(fd);
     }
@@ -57,9 +57,11 @@ DWORD errnoToWin(int e) {
     }
 }
 
-std::string hostPath(LPCWSTR path) { return standin_mapPath(standin_narrow(path)); }
+std::string hostPath(LPCWSTR path) {
+    return standin_mapPath(standin_narrow(path));
+}
 
-}  // namespace
+} // namespace
 
 QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security,
                             DWORD disposition, DWORD attributes, HANDLE templateFile) {

@@ -11,7 +11,7 @@ std::unordered_set<KObject*>& live() {
     static auto* s = new std::unordered_set<KObject*>;
     return *s;
 }
-}  // namespace
+} // namespace
 
 HANDLE standin_registerHandle(KObject* obj) {
     std::lock_guard<std::mutex> g(g_lock);

@@ -5,5 +5,9 @@ namespace {
 thread_local DWORD t_lastError = 0;
 }
 
-QOVA_API DWORD GetLastError(void) { return t_lastError; }
-QOVA_API void SetLastError(DWORD code) { t_lastError = code; }
+QOVA_API DWORD GetLastError(void) {
+    return t_lastError;
+}
+QOVA_API void SetLastError(DWORD code) {
+    t_lastError = code;
+}

@@ -24,11 +24,11 @@ struct Block {
 struct Registry {
     std::mutex lock;
     std::unordered_map<uintptr_t, Block> byKey;
-    std::unordered_map<uintptr_t, uintptr_t> handleOfData;  // moveable data -> handle
+    std::unordered_map<uintptr_t, uintptr_t> handleOfData; // moveable data -> handle
 };
 
 Registry& registry() {
-    static Registry* r = new Registry;  // never destroyed: blocks may outlive statics
+    static Registry* r = new Registry; // never destroyed: blocks may outlive statics
     return *r;
 }
 
@@ -50,9 +50,11 @@ void* rawAlloc(SIZE_T bytes, bool zero) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
-QOVA_API void Standin_FailGlobalAllocAfter(long successes) { g_failAfter.store(successes); }
+QOVA_API void Standin_FailGlobalAllocAfter(long successes) {
+    g_failAfter.store(successes);
+}
 
 QOVA_API long Standin_GlobalLiveBlocks(void) {
     Registry& r = registry();

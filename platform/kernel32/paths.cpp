@@ -52,7 +52,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 QOVA_API void Standin_SetSystemRoot(const char* hostDir) {
     std::lock_guard<std::mutex> g(g_rootLock);
@@ -74,7 +74,8 @@ std::string standin_mapPath(const std::string& in) {
     if (p.size() >= 2 && p[1] == ':' &&
         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
         std::string tail = p.substr(2);
-        while (!tail.empty() && tail[0] == '/') tail.erase(0, 1);
+        while (!tail.empty() && tail[0] == '/')
+            tail.erase(0, 1);
         std::string l = lower(tail);
         std::string root = Standin_GetSystemRoot();
         char drive = (char)(p[0] | 0x20);
@@ -98,14 +99,17 @@ std::string standin_mapPath(const std::string& in) {
     size_t pos = 0;
     while (pos <= rest.size()) {
         size_t slash = rest.find('/', pos);
-        std::string comp = rest.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string comp =
+            rest.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         pos = slash == std::string::npos ? rest.size() + 1 : slash + 1;
         if (comp.empty()) continue;
         std::string dir = out;
-        std::string joined = dir.empty() ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
+        std::string joined =
+            dir.empty() ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
         if (comp != "." && comp != ".." && !exists(joined)) {
             std::string real = findCaseless(dir, comp);
-            if (!real.empty()) joined = dir.empty() ? real : (dir.back() == '/' ? dir + real : dir + "/" + real);
+            if (!real.empty())
+                joined = dir.empty() ? real : (dir.back() == '/' ? dir + real : dir + "/" + real);
         }
         out = joined;
     }
@@ -144,7 +148,7 @@ UINT copyOut(const char16_t* text, LPWSTR buffer, UINT size) {
     std::memcpy(buffer, text, (n + 1) * sizeof(WCHAR));
     return n;
 }
-}  // namespace
+} // namespace
 
 QOVA_API UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
     return copyOut(u"C:\\WINDOWS\\system32", buffer, size);

@@ -26,7 +26,7 @@ Module* lookup(HANDLE h) {
     return it == modules().end() ? nullptr : *it;
 }
 
-}  // namespace
+} // namespace
 
 QOVA_API HANDLE EngLoadModule(LPWSTR path) {
     if (!path || !*path) return nullptr;
@@ -37,7 +37,8 @@ QOVA_API HANDLE EngLoadModule(LPWSTR path) {
     auto* m = new Module;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) m->bytes.insert(m->bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        m->bytes.insert(m->bytes.end(), buf, buf + n);
     bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad || m->bytes.empty()) {

@@ -32,9 +32,11 @@ bool injectFailure() {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-QOVA_API void Standin_FailPoolAllocAfter(long successes) { g_failAfter.store(successes); }
+QOVA_API void Standin_FailPoolAllocAfter(long successes) {
+    g_failAfter.store(successes);
+}
 
 QOVA_API long Standin_PoolLiveBlocks(void) {
     std::lock_guard<std::mutex> g(pool().lock);
@@ -54,7 +56,7 @@ QOVA_API void EngFreeMem(PVOID p) {
     if (!p) return;
     {
         std::lock_guard<std::mutex> g(pool().lock);
-        if (pool().tags.erase(p) == 0) return;  // not ours: never free a foreign pointer
+        if (pool().tags.erase(p) == 0) return; // not ours: never free a foreign pointer
     }
     std::free(p);
 }
@@ -63,5 +65,9 @@ namespace {
 thread_local ULONG t_engLastError = 0;
 }
 
-QOVA_API ULONG EngGetLastError(void) { return t_engLastError; }
-QOVA_API void EngSetLastError(ULONG code) { t_engLastError = code; }
+QOVA_API ULONG EngGetLastError(void) {
+    return t_engLastError;
+}
+QOVA_API void EngSetLastError(ULONG code) {
+    t_engLastError = code;
+}

@@ -13,7 +13,8 @@ QOVA_API INT EngMultiByteToWideChar(UINT codePage, LPWSTR wide, INT wideBytes, L
     std::vector<WCHAR> tmp((size_t)need);
     MultiByteToWideChar(codePage, 0, mb, mbBytes, tmp.data(), need);
     int fit = wideBytes / 2 < need ? wideBytes / 2 : need;
-    for (int i = 0; i < fit; i++) wide[i] = tmp[(size_t)i];
+    for (int i = 0; i < fit; i++)
+        wide[i] = tmp[(size_t)i];
     return fit * 2;
 }
 
@@ -26,7 +27,8 @@ QOVA_API INT EngWideCharToMultiByte(UINT codePage, LPWSTR wide, INT wideBytes, L
     std::vector<char> tmp((size_t)need);
     WideCharToMultiByte(codePage, 0, wide, wideBytes / 2, tmp.data(), need, nullptr, nullptr);
     int fit = mbBytes < need ? mbBytes : need;
-    for (int i = 0; i < fit; i++) mb[i] = tmp[(size_t)i];
+    for (int i = 0; i < fit; i++)
+        mb[i] = tmp[(size_t)i];
     return fit;
 }
 

@@ -19,13 +19,16 @@ std::u16string W(const std::string& utf8) {
 
 std::string U8(const std::u16string& wide) {
     if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
+                                nullptr);
     std::string out((size_t)n, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
     return out;
 }
 
-std::string U8(const WCHAR* wide) { return wide ? U8(std::u16string(wide)) : std::string(); }
+std::string U8(const WCHAR* wide) {
+    return wide ? U8(std::u16string(wide)) : std::string();
+}
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qova-test-XXXXXX").string();
@@ -59,4 +62,4 @@ std::string buildDir() {
     return s ? s : ".";
 }
 
-}  // namespace qt
+} // namespace qt

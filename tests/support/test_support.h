@@ -36,4 +36,4 @@ std::vector<uint8_t> readFile(const std::string& path);
 std::string sourceDir();
 std::string buildDir();
 
-}  // namespace qt
+} // namespace qt

@@ -15,12 +15,12 @@ namespace dddc {
 struct Location {
     int selector = 2;
     uint32_t offset = 0;
-    uint32_t length = 0;  // whole record, its leading u32 included
+    uint32_t length = 0; // whole record, its leading u32 included
 };
 
 struct Output {
     std::vector<uint8_t> main;
-    std::vector<uint8_t> linked;  // empty: no linked file
+    std::vector<uint8_t> linked; // empty: no linked file
     std::string mainName;
     std::string linkedName;
     // (category, record id) -> where the record lies.
@@ -46,4 +46,4 @@ void patchU32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value);
 // A readable summary of a compiled model (counts per category, names).
 std::string summary(const Output& out, const std::string& json);
 
-}  // namespace dddc
+} // namespace dddc

@@ -6,7 +6,7 @@
 namespace {
 // Tag of the device model library's pool blocks.
 constexpr ULONG kPoolTag = 'D' | ('p' << 8) | ('s' << 16) | ('m' << 24);
-}  // namespace
+} // namespace
 
 void* cmn_AllocZero(size_t bytes) {
     if (bytes == 0 || bytes > 0xFFFFFFFFu) return nullptr;

@@ -3,7 +3,9 @@
 
 #include "win/kernel32.h"
 
-void* cmn_AllocZero(size_t bytes) { return (void*)GlobalAlloc(GPTR, bytes); }
+void* cmn_AllocZero(size_t bytes) {
+    return (void*)GlobalAlloc(GPTR, bytes);
+}
 
 void cmn_Free(void* p) {
     if (p) GlobalFree((HGLOBAL)p);

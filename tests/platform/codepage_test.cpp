@@ -1,0 +1,73 @@
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+struct CodePage {
+    explicit CodePage(UINT cp) { Standin_SetAnsiCodePage(cp); }
+    ~CodePage() { Standin_SetAnsiCodePage(1252); }
+};
+} // namespace
+
+TEST(CodePages, SizeQueryThenConversionWithTerminator) {
+    const char* text = "Caf\xE9"; // 1252
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    ASSERT_EQ(n, 5); // four characters and the NUL
+    WCHAR out[5];
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, out, 5), 5);
+    EXPECT_EQ(std::u16string(out), u"Caf\u00E9");
+    char back[8];
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, out, -1, back, sizeof back, nullptr, nullptr), 5);
+    EXPECT_STREQ(back, text);
+}
+
+TEST(CodePages, TooSmallDestinationFails) {
+    WCHAR out[3];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abcd", -1, out, 3), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(CodePages, UnassignedBytesOf1252MapToTheirControlCharacters) {
+    WCHAR out[2];
+    ASSERT_EQ(MultiByteToWideChar(1252, 0, "\x81", 1, out, 2), 1);
+    EXPECT_EQ(out[0], u'\x0081');
+}
+
+TEST(CodePages, UnmappableCharactersUseTheDefaultCharacter) {
+    BOOL used = FALSE;
+    char out[4];
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u3042", 1, out, 4, nullptr, &used), 1);
+    EXPECT_EQ(out[0], '?');
+    EXPECT_TRUE(used);
+}
+
+TEST(CodePages, ShiftJisPairsAreOneCharacter) {
+    CodePage sjis(932);
+    EXPECT_EQ(GetACP(), 932u);
+    EXPECT_TRUE(IsDBCSLeadByte(0x82));
+    EXPECT_TRUE(IsDBCSLeadByteEx(932, 0xE0));
+    EXPECT_FALSE(IsDBCSLeadByteEx(932, 0x41));
+    EXPECT_FALSE(IsDBCSLeadByteEx(1252, 0x82));
+    const char text[] = "\x82\xA0"
+                        "A"; // HIRAGANA A, then A
+    WCHAR out[4];
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, out, 4), 3);
+    EXPECT_EQ(out[0], u'\u3042');
+    EXPECT_EQ(out[1], u'A');
+    char back[8];
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u3042", -1, back, 8, nullptr, nullptr), 3);
+    EXPECT_STREQ(back, "\x82\xA0");
+}
+
+TEST(CodePages, LeadByteBeforeTheTerminatorKeepsTheTerminator) {
+    CodePage sjis(932);
+    WCHAR out[4] = {1, 1, 1, 1};
+    // The lone lead byte becomes one replacement; the NUL survives.
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82", -1, out, 4), 2);
+    EXPECT_NE(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+}

@@ -1,0 +1,106 @@
+#include "test_support.h"
+
+#include "win/kernel32.h"
+#include "win/standin.h"
+#include "win/win32k.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class SystemRoot : public ::testing::Test {
+  protected:
+    qt::TempDir root;
+    void SetUp() override {
+        Standin_SetSystemRoot(root.path().c_str());
+        std::filesystem::create_directories(root.path() + "/system32/spool/drivers/w32x86/2");
+        qt::writeFile(root.path() + "/system32/spool/drivers/w32x86/2/Model.DDD", {1, 2, 3, 4, 5});
+    }
+    void TearDown() override { Standin_SetSystemRoot(nullptr); }
+    std::string map(const std::string& win) {
+        char out[4096];
+        return Standin_MapPathA(win.c_str(), out, sizeof out) ? std::string(out) : std::string();
+    }
+};
+
+} // namespace
+
+TEST_F(SystemRoot, WindowsPathsMapIntoTheRootCaseInsensitively) {
+    std::string want = root.path() + "/system32/spool/drivers/w32x86/2/Model.DDD";
+    EXPECT_EQ(map("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\Model.DDD"), want);
+    EXPECT_EQ(map("c:\\windows\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2\\model.ddd"), want);
+    EXPECT_EQ(map("C:/WINDOWS/system32/spool/drivers/w32x86/2/MODEL.DDD"), want);
+    // Host paths stay host paths; a missing leaf keeps its spelling.
+    EXPECT_EQ(map(root.path() + "/System32/new.txt"), root.path() + "/system32/new.txt");
+    EXPECT_EQ(map("D:\\data\\x.bin"), root.path() + "/drive_d/data/x.bin");
+}
+
+TEST_F(SystemRoot, SystemDirectoryQueryReportsTheNeededSize) {
+    WCHAR small[4];
+    UINT need = GetSystemDirectoryW(small, 4);
+    ASSERT_GT(need, 4u);
+    std::u16string buf(need, u'\0');
+    EXPECT_EQ(GetSystemDirectoryW(buf.data(), need), need - 1);
+    EXPECT_EQ(std::u16string(buf.c_str()), u"C:\\WINDOWS\\system32");
+}
+
+TEST_F(SystemRoot, MappingGivesTheWholeFileReadOnly) {
+    std::u16string path = qt::W("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\MODEL.DDD");
+    HANDLE f = CreateFileW((LPCWSTR)path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(f, &high), 5u);
+    EXPECT_EQ(high, 0u);
+    HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(CloseHandle(f)); // the mapping keeps the file
+    auto* view = (const BYTE*)MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[0], 1);
+    EXPECT_EQ(view[4], 5);
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_FALSE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(m));
+    EXPECT_FALSE(CloseHandle(m));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+}
+
+TEST_F(SystemRoot, MissingFilesReportNotFound) {
+    std::u16string path = qt::W("C:\\WINDOWS\\system32\\none.DDD");
+    EXPECT_EQ(
+        CreateFileW((LPCWSTR)path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(SystemRoot, EngineModulesLoadWholeFiles) {
+    std::u16string path = qt::W("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\model.ddd");
+    HANDLE mod = EngLoadModule((LPWSTR)path.data());
+    ASSERT_NE(mod, nullptr);
+    ULONG size = 0;
+    auto* bytes = (const BYTE*)EngMapModule(mod, &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(bytes[2], 3);
+    EngFreeModule(mod);
+    EXPECT_EQ(EngMapModule(mod, &size), nullptr); // a freed module is gone
+    std::u16string none = qt::W("C:\\WINDOWS\\nothing.bin");
+    EXPECT_EQ(EngLoadModule((LPWSTR)none.data()), nullptr);
+}
+
+TEST(PoolMemory, TaggedZeroedBlocksAndInjectedFailure) {
+    long before = Standin_PoolLiveBlocks();
+    auto* p = (BYTE*)EngAllocMem(FL_ZERO_MEMORY, 32, 0x6D737044u);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(p[i], 0);
+    Standin_FailPoolAllocAfter(0);
+    EXPECT_EQ(EngAllocMem(FL_ZERO_MEMORY, 32, 0x6D737044u), nullptr);
+    Standin_FailPoolAllocAfter(-1);
+    EXPECT_EQ(Standin_PoolLiveBlocks(), before + 1);
+    EngFreeMem(p);
+    EXPECT_EQ(Standin_PoolLiveBlocks(), before);
+}

@@ -1,0 +1,75 @@
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(GlobalMemory, FixedBlocksAreZeroFilledPointers) {
+    auto* p = (unsigned char*)GlobalAlloc(GPTR, 64);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(p[i], 0);
+    EXPECT_EQ(GlobalLock(p), p); // a fixed block is its own pointer
+    EXPECT_EQ(GlobalHandle(p), (HGLOBAL)p);
+    EXPECT_EQ(GlobalSize(p), 64u);
+    EXPECT_EQ(GlobalFree(p), nullptr);
+}
+
+TEST(GlobalMemory, MoveableBlocksCountTheirLocks) {
+    HGLOBAL h = GlobalAlloc(GHND, 16);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0u);
+    void* a = GlobalLock(h);
+    void* b = GlobalLock(h);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_NE((void*)h, a); // the handle is not the pointer
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2u);
+    EXPECT_EQ(GlobalHandle(a), h);
+    EXPECT_TRUE(GlobalUnlock(h)); // still locked once
+    SetLastError(1234);
+    EXPECT_FALSE(GlobalUnlock(h)); // now unlocked: FALSE with NO_ERROR
+    EXPECT_EQ(GetLastError(), (DWORD)NO_ERROR);
+    EXPECT_FALSE(GlobalUnlock(h)); // not locked at all
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_LOCKED);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+TEST(GlobalMemory, ForeignAndFreedHandlesAreRefused) {
+    int local = 0;
+    EXPECT_EQ(GlobalFree(&local), (HGLOBAL)&local);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    HGLOBAL h = GlobalAlloc(GHND, 8);
+    ASSERT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_EQ(GlobalFree(h), h); // a second free is caught, not a double free
+}
+
+TEST(GlobalMemory, FailureInjectionFailsAfterTheGivenSuccesses) {
+    long before = Standin_GlobalLiveBlocks();
+    Standin_FailGlobalAllocAfter(2);
+    HGLOBAL a = GlobalAlloc(GPTR, 4);
+    HGLOBAL b = GlobalAlloc(GHND, 4);
+    HGLOBAL c = GlobalAlloc(GPTR, 4);
+    Standin_FailGlobalAllocAfter(-1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before + 2);
+    GlobalFree(a);
+    GlobalFree(b);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
+}
+
+TEST(GlobalMemory, ReAllocKeepsContentAndZeroesGrowth) {
+    HGLOBAL h = GlobalAlloc(GHND, 4);
+    std::memcpy(GlobalLock(h), "abcd", 4);
+    GlobalUnlock(h);
+    ASSERT_EQ(GlobalReAlloc(h, 8, GMEM_ZEROINIT), h);
+    auto* p = (char*)GlobalLock(h);
+    EXPECT_EQ(std::memcmp(p, "abcd\0\0\0\0", 8), 0);
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
