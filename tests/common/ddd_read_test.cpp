@@ -571,3 +571,35 @@ TEST(DddRead, AllocAndCopyMultiByteText) {
 }
 
 } // namespace
+
+// Every record of the shipped model reads whole and short, found by index.
+TEST(DddRead, EveryRecordOfTheDefaultModel) {
+    long live = Standin_GlobalLiveBlocks();
+    DddFile main{}, linked{};
+    std::u16string path = qt::W(qt::buildDir() + "/models/QOVAXL.DDD");
+    ASSERT_EQ(ddd_OpenFile((const WCHAR*)path.c_str(), 0, &main, &linked), DDD_OK);
+    int records = 0;
+    for (WORD category = 3; category <= 19; category++) {
+        WORD count = 0;
+        ASSERT_EQ(DFILE_GotoDataOffsetTable(&main, category, 4), DDD_OK);
+        ASSERT_EQ(DFILE_ReadWord(&main, &count), DDD_OK);
+        for (WORD index = 1; index <= count; index++)
+            for (WORD full : {0, 1}) {
+                WORD selector;
+                ASSERT_EQ(
+                    DFILE_GotoData(1, &main, &linked, DDD_FILE_MAIN, category, index, &selector),
+                    DDD_OK);
+                void* rec = nullptr;
+                ASSERT_EQ(DFILE_GetData(full, DFILE_FileOf(&main, &linked, selector), &main,
+                                        &linked, category, &rec),
+                          DDD_OK)
+                    << category << " #" << index;
+                EXPECT_EQ(((DddRecordHead*)rec)->category, category);
+                EXPECT_EQ(ddd_Free(&rec, category), DDD_OK);
+                records++;
+            }
+    }
+    EXPECT_GT(records, 40);
+    ddd_CloseFile(&main, &linked);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), live);
+}
