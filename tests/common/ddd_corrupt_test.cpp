@@ -163,18 +163,19 @@ std::vector<Corrupt> corruptCases() {
          Body().u16(30).neg("T").u16(1).u16(0).ids({1, 2}, -1, 100), 1, 1},
         {"ConstraintItemValueBeyondImage", "documentConstraints", 8, 30,
          Body().u16(30).item(8, 6, 40, {9, 0}), 1, 1},
+        // The list's bytes end one byte into the condition's value. Read on
+        // past them, the value and connector would take the first bytes of
+        // the solution list, which would then still parse from the list's end.
         {"ConditionCrossesTheEndOfItsList", "documentConstraints", 8, 30,
          Body()
              .u16(30)
              .item(8, 6, 0, {})
              .u16(1)
              .neg("")
-             .u32(2 + 9) // room for one condition without its value
+             .u32(2 + 9)
              .u16(1)
              .item(8, 6, 2, {})
-             .u8(0)
              .u8(9)
-             .u8(0)
              .emptyList(),
          1, 1},
         {"ShortValueForItsType", "documentConstraints", 8, 30,
