@@ -242,12 +242,20 @@ class Compiler {
         Bytes b;
         int type = (int)num(e, "type", 6);
         std::vector<uint8_t> v = value(e, type);
-        // A Boolean ITEM keeps exactly one byte; its stored length is free.
+        unsigned length = u16v(e, "length", (long)v.size(), "item");
+        // A Boolean ITEM keeps exactly one byte whatever its stored length,
+        // and none at all when that length is 0.
+        if (type == 1 && !e.contains("rawValue")) {
+            if (length == 0)
+                v.clear();
+            else if (v.empty())
+                v.push_back(0);
+        }
         b.u16(u16v(e, "u", 0, "item"));
         b.u8((unsigned)num(e, "cmp", 0));
         b.u16(u16v(e, "ddmid", 0, "item"));
         b.u8((unsigned)type);
-        b.u16((unsigned)num(e, "length", (long)v.size()));
+        b.u16(length);
         b.raw(v);
         return b.b;
     }
