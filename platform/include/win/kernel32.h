@@ -88,3 +88,14 @@ QOVA_API LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DW
 QOVA_API BOOL UnmapViewOfFile(LPCVOID base);
 QOVA_API UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 QOVA_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+
+// Process and machine identity.
+#ifndef ERROR_BUFFER_OVERFLOW
+#define ERROR_BUFFER_OVERFLOW 111L
+#endif
+#define MAX_COMPUTERNAME_LENGTH 15
+// The pseudo-handle of the calling process; closing it is not needed.
+QOVA_API HANDLE GetCurrentProcess(void);
+// `size` holds the buffer's characters; on success it receives the length
+// without the terminator, when too small the length needed with it.
+QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
