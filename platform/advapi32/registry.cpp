@@ -233,7 +233,7 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool 
     system = system || base.system;
     std::vector<std::u16string> parts;
     if ((rc = splitPath(subKey, parts)) != ERROR_SUCCESS) return rc;
-    if (create && parts.empty() && !(subKey && *subKey)) return ERROR_BAD_PATHNAME;
+    if (create && !subKey) return ERROR_INVALID_PARAMETER;
 
     REGSAM want = system ? KEY_ALL_ACCESS : mapGeneric(desired);
     REGSAM allowed = allowedRights(base.restricted, system);

@@ -259,6 +259,35 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
               u"value that fills some bytes");
 }
 
+TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
+    HKEY k = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    ASSERT_EQ(setDword(k, u"Kept", 1), ERROR_SUCCESS);
+    // The new store cannot be written while a directory takes its name.
+    std::filesystem::create_directory(file() + ".new");
+    EXPECT_EQ(setDword(k, u"Kept", 2), ERROR_WRITE_FAULT);
+    EXPECT_EQ(setDword(k, u"Added", 3), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegDeleteValueW(k, u"Kept"), ERROR_WRITE_FAULT);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(k, u"Sub", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
+              ERROR_WRITE_FAULT);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(k, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(RegQueryValueExW(k, u"Added", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(k, u"Sub", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    std::filesystem::remove(file() + ".new");
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qova", 0, KEY_READ, &again),
+              ERROR_SUCCESS);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(again, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(again);
+}
+
 TEST_F(Registry, OnlyAdministratorsChangeTheMachineHive) {
     HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo");
     RegCloseKey(k);
