@@ -40,10 +40,10 @@ QOVA_API BOOL EngGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD by
                             LPDWORD needed);
 QOVA_API DWORD EngGetPrinterData(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data,
                                  DWORD bytes, LPDWORD needed);
-QOVA_API BOOL EngEnumForms(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes,
-                           LPDWORD needed, LPDWORD returned);
-QOVA_API BOOL EngGetForm(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer,
-                         DWORD bytes, LPDWORD needed);
+QOVA_API BOOL EngEnumForms(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes, LPDWORD needed,
+                           LPDWORD returned);
+QOVA_API BOOL EngGetForm(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD bytes,
+                         LPDWORD needed);
 // The full paths of the printer's data file and graphics driver file. The
 // strings belong to the device and live as long as it; null when unknown.
 QOVA_API LPWSTR EngGetPrinterDataFileName(HDEV device);
