@@ -404,8 +404,9 @@ class Reader {
         return n_ - at >= kUelLen && std::memcmp(p_ + at, kUel, kUelLen) == 0;
     }
 
-    uint64_t readUInt(size_t bytes, const char* what) {
-        if (!has(bytes)) fatal(pos_, std::string("stream ends inside ") + what);
+    // `start` is where the item being read began, for the message.
+    uint64_t readUInt(size_t bytes, const char* what, size_t start) {
+        if (!has(bytes)) fatal(start, std::string("stream ends inside ") + what);
         uint64_t v = 0;
         for (size_t i = 0; i < bytes; ++i) {
             uint64_t b = p_[pos_ + i];
@@ -414,8 +415,8 @@ class Reader {
         pos_ += bytes;
         return v;
     }
-    double readElement(Base b, const char* what) {
-        uint64_t u = readUInt(sizeOf(b), what);
+    double readElement(Base b, const char* what, size_t start) {
+        uint64_t u = readUInt(sizeOf(b), what, start);
         switch (b) {
         case T_SINT16:
             return (int16_t)(uint16_t)u;
@@ -460,14 +461,14 @@ void Reader::readValue() {
         if (lt != 0xC0 && lt != 0xC1)
             fatal(pos_, "array length is not a ubyte or uint16 value");
         ++pos_;
-        uint64_t count = readUInt(lt == 0xC0 ? 1 : 2, "an array length");
+        uint64_t count = readUInt(lt == 0xC0 ? 1 : 2, "an array length", at);
         if (count * sizeOf(b) > n_ - pos_)
             fatal(at, "array of " + std::to_string(count) + " elements runs past the end");
         v.v.reserve((size_t)count);
-        for (uint64_t i = 0; i < count; ++i) v.v.push_back(readElement(b, "an array"));
+        for (uint64_t i = 0; i < count; ++i) v.v.push_back(readElement(b, "an array", at));
     } else {
         int k = shape == 0 ? 1 : shape == 2 ? 2 : 4;
-        for (int i = 0; i < k; ++i) v.v.push_back(readElement(b, "a value"));
+        for (int i = 0; i < k; ++i) v.v.push_back(readElement(b, "a value", at));
     }
     pending_ = true;
     pendingValue_ = std::move(v);
@@ -478,7 +479,7 @@ void Reader::readValue() {
 void Reader::readAttrId() {
     size_t at = pos_;
     uint8_t tag = p_[pos_++];
-    uint16_t id = (uint16_t)readUInt(tag == 0xF8 ? 1 : 2, "an attribute id");
+    uint16_t id = (uint16_t)readUInt(tag == 0xF8 ? 1 : 2, "an attribute id", at);
     if (attrsStart_ == SIZE_MAX) attrsStart_ = at;
     if (!pending_) {
         error(at, "attribute id 0x" + [&] {
@@ -516,7 +517,7 @@ void Reader::takeData(Op& op, const OpDef* def) {
     }
     size_t at = pos_;
     uint8_t tag = p_[pos_++];
-    uint64_t len = readUInt(tag == 0xFB ? 1 : 4, "an embedded data length");
+    uint64_t len = readUInt(tag == 0xFB ? 1 : 4, "an embedded data length", at);
     if (len > n_ - pos_)
         fatal(at, "embedded data of " + std::to_string(len) + " bytes runs past the end (" +
                       std::to_string(n_ - pos_) + " left)");
