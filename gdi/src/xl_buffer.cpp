@@ -12,15 +12,14 @@ namespace {
 bool writePrinter(PXLENC pdev, const BYTE* bytes, ULONG length) {
     DWORD written = 0;
     if (!pdev->pfnWritePrinter ||
-        !pdev->pfnWritePrinter(pdev->writeContext, bytes, length, &written) ||
-        written != length) {
+        !pdev->pfnWritePrinter(pdev->writeContext, bytes, length, &written) || written != length) {
         pdev->flStatus |= XLPDEV_OUTPUT_FAILED;
         return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void psinitbuf(PXLENC pdev) {
     pdev->outbuf.capacity = XL_OUTBUF_SIZE;
@@ -47,7 +46,7 @@ int xlwrite(PXLENC pdev, const void* bytes, ULONG length) {
     if (length == 0) return 1;
     if (!bytes) return 0;
     XLOUTBUF& b = pdev->outbuf;
-    if (!b.pos) psinitbuf(pdev);  // a zero-filled record not yet reset
+    if (!b.pos) psinitbuf(pdev); // a zero-filled record not yet reset
     const BYTE* p = static_cast<const BYTE*>(bytes);
     if ((ULONGLONG)b.count + length > b.capacity) {
         if (!psflush(pdev)) return 0;

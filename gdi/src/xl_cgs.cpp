@@ -36,7 +36,7 @@ int writeCharAngle(PXLENC p, SHORT angle) {
 
 const char kNoFont[] = "No Font";
 
-}  // namespace
+} // namespace
 
 void xlfont_InitXLCGS(PXLENC pdev) {
     XLCGS& c = pdev->cgs;
@@ -108,7 +108,7 @@ int xl_setmiterlimit(PXLENC pdev, SHORT limit) {
         xl_tag(pdev, XLO_SetMiterLimit))
         return -1;
     c.miterLimit = limit;
-    FLOATOBJ_SetLong(&c.miterLimitR, -1);  // the real form must be sent again
+    FLOATOBJ_SetLong(&c.miterLimitR, -1); // the real form must be sent again
     return 0;
 }
 
@@ -119,7 +119,7 @@ int xl_setmiterlimit_r32(PXLENC pdev, const FLOATOBJ* limit) {
         xl_tag(pdev, XLO_SetMiterLimit))
         return -1;
     c.miterLimitR = *limit;
-    c.miterLimit = (SHORT)0xFFFF;  // the integer form must be sent again
+    c.miterLimit = (SHORT)0xFFFF; // the integer form must be sent again
     return 0;
 }
 
@@ -167,8 +167,8 @@ namespace {
 
 // Scale and shear share their rule: after one written on a valid char
 // state, the angle follows so that the printer applies it last.
-int charXY(PXLENC p, FLOATOBJ& cx, FLOATOBJ& cy, const FLOATOBJ* x, const FLOATOBJ* y,
-           BYTE attr, BYTE op) {
+int charXY(PXLENC p, FLOATOBJ& cx, FLOATOBJ& cy, const FLOATOBJ* x, const FLOATOBJ* y, BYTE attr,
+           BYTE op) {
     XLCGS& c = p->cgs;
     if (!c.charInvalid && FLOATOBJ_Equal(&cx, x) && FLOATOBJ_Equal(&cy, y)) return 0;
     if (writeRealXY(p, attr, x, y, op)) return -1;
@@ -178,7 +178,7 @@ int charXY(PXLENC p, FLOATOBJ& cx, FLOATOBJ& cy, const FLOATOBJ* x, const FLOATO
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int xl_SetCharScale(PXLENC pdev, const FLOATOBJ* x, const FLOATOBJ* y) {
     return charXY(pdev, pdev->cgs.charScaleX, pdev->cgs.charScaleY, x, y, XLA_CharScale,
@@ -224,9 +224,8 @@ int xl_SetFont(PXLENC pdev, ULONG nameLength, const BYTE* name, const FLOATOBJ* 
     XLCGS& c = pdev->cgs;
     if (!name || !charSize) return -1;
     bool fits = nameLength < sizeof c.fontName;
-    if (!c.charInvalid && c.fontNameKnown && fits &&
-        FLOATOBJ_Equal(&c.charSize, charSize) && c.symbolSet == symbolSet &&
-        strnlen(c.fontName, sizeof c.fontName) == nameLength &&
+    if (!c.charInvalid && c.fontNameKnown && fits && FLOATOBJ_Equal(&c.charSize, charSize) &&
+        c.symbolSet == symbolSet && strnlen(c.fontName, sizeof c.fontName) == nameLength &&
         std::memcmp(c.fontName, name, nameLength) == 0)
         return 0;
     if (xl_data_ubyte_array(pdev, name, nameLength) || xl_attribute(pdev, XLA_FontName) ||

@@ -9,7 +9,9 @@ namespace {
 
 constexpr ULONG kMaxArray = 0xFFFF;
 
-inline int ok(int accepted) { return accepted ? 0 : -1; }
+inline int ok(int accepted) {
+    return accepted ? 0 : -1;
+}
 
 inline void le16(BYTE* p, WORD v) {
     p[0] = (BYTE)v;
@@ -30,7 +32,7 @@ inline DWORD floatBits(const FLOATOBJ* v) {
 
 // The element count that follows an array's type tag.
 int arrayCount(PXLENC pdev, ULONG count) {
-    if (count > kMaxArray) return -1;  // callers split longer arrays
+    if (count > kMaxArray) return -1; // callers split longer arrays
     if (count < 256) {
         BYTE b[2] = {XLT_UBYTE, (BYTE)count};
         return ok(xlwrite(pdev, b, 2));
@@ -46,24 +48,32 @@ int arrayHdr(PXLENC pdev, BYTE type, ULONG count) {
     return arrayCount(pdev, count);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Raw bytes ----------------------------------------------------------------
 
-int xl_tag(PXLENC pdev, BYTE tag) { return ok(xlwrite(pdev, &tag, 1)); }
-int xlputubyte(PXLENC pdev, BYTE v) { return ok(xlwrite(pdev, &v, 1)); }
+int xl_tag(PXLENC pdev, BYTE tag) {
+    return ok(xlwrite(pdev, &tag, 1));
+}
+int xlputubyte(PXLENC pdev, BYTE v) {
+    return ok(xlwrite(pdev, &v, 1));
+}
 int xlputuint16(PXLENC pdev, WORD v) {
     BYTE b[2];
     le16(b, v);
     return ok(xlwrite(pdev, b, 2));
 }
-int xlputsint16(PXLENC pdev, SHORT v) { return xlputuint16(pdev, (WORD)v); }
+int xlputsint16(PXLENC pdev, SHORT v) {
+    return xlputuint16(pdev, (WORD)v);
+}
 int xlputuint32(PXLENC pdev, DWORD v) {
     BYTE b[4];
     le32(b, v);
     return ok(xlwrite(pdev, b, 4));
 }
-int xlputreal32(PXLENC pdev, const FLOATOBJ* v) { return xlputuint32(pdev, floatBits(v)); }
+int xlputreal32(PXLENC pdev, const FLOATOBJ* v) {
+    return xlputuint32(pdev, floatBits(v));
+}
 int xlputbulkdata(PXLENC pdev, const void* bytes, ULONG length) {
     return ok(xlwrite(pdev, bytes, length));
 }
@@ -132,13 +142,17 @@ int xl_data_sint16_box(PXLENC pdev, SHORT x1, SHORT y1, SHORT x2, SHORT y2) {
 }
 
 namespace {
-inline bool inByte(LONG v) { return v >= 0 && v <= 255; }
-inline bool inS16(LONG v) { return v >= -32768 && v <= 32767; }
-}  // namespace
+inline bool inByte(LONG v) {
+    return v >= 0 && v <= 255;
+}
+inline bool inS16(LONG v) {
+    return v >= -32768 && v <= 32767;
+}
+} // namespace
 
 int xl_data_s16or8_xy(PXLENC pdev, LONG x, LONG y) {
     if (inByte(x) && inByte(y)) return xl_data_ubyte_xy(pdev, (BYTE)x, (BYTE)y);
-    if (!inS16(x) || !inS16(y)) return -1;  // would wrap: the caller converts first
+    if (!inS16(x) || !inS16(y)) return -1; // would wrap: the caller converts first
     return xl_data_sint16_xy(pdev, (SHORT)x, (SHORT)y);
 }
 

@@ -39,8 +39,7 @@ int rgbSource(PXLENC p, BYTE op, BYTE a, BYTE b, BYTE c) {
 }
 
 // ReadImage and ReadRastPattern share their attributes and data header.
-int readRaster(PXLENC p, BYTE op, WORD start, WORD height, BYTE compress, BYTE pad,
-               ULONG length) {
+int readRaster(PXLENC p, BYTE op, WORD start, WORD height, BYTE compress, BYTE pad, ULONG length) {
     if (attrU16(p, XLA_StartLine, start) || attrU16(p, XLA_BlockHeight, height) ||
         attrU8(p, XLA_CompressMode, compress))
         return -1;
@@ -57,7 +56,7 @@ int rasterHeader(PXLENC p, BYTE mapping, BYTE depth, WORD sw, WORD sh, WORD dw, 
     return (xl_data_uint16_xy(p, dw, dh) || xl_attribute(p, XLA_DestinationSize)) ? -1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Session, page, data source ---------------------------------------------------
 
@@ -68,12 +67,14 @@ int xl_beginsession(PXLENC pdev, WORD xUnits, WORD yUnits, BYTE measure, BYTE er
     return xl_tag(pdev, XLO_BeginSession);
 }
 
-int xl_endsession(PXLENC pdev) { return xl_tag(pdev, XLO_EndSession); }
+int xl_endsession(PXLENC pdev) {
+    return xl_tag(pdev, XLO_EndSession);
+}
 
 int xl_beginpage(PXLENC pdev, BYTE orientation, SHORT mediaSource, SHORT mediaSize,
                  const FLOATOBJ* customWidth, const FLOATOBJ* customHeight, BYTE customUnits,
-                 const CHAR* mediaType, SHORT mediaDestination, SHORT simplexMode,
-                 SHORT duplexMode, SHORT duplexSide) {
+                 const CHAR* mediaType, SHORT mediaDestination, SHORT simplexMode, SHORT duplexMode,
+                 SHORT duplexSide) {
     if (attrU8(pdev, XLA_Orientation, orientation)) return -1;
     if (mediaSource >= 0 && attrU8(pdev, XLA_MediaSource, (BYTE)mediaSource)) return -1;
     if (mediaSize >= 0) {
@@ -116,12 +117,13 @@ int xl_colorcomment(PXLENC pdev, int pageColorCode) {
 }
 
 int xl_opendatasource(PXLENC pdev, BYTE sourceType, BYTE dataOrg) {
-    if (attrU8(pdev, XLA_SourceType, sourceType) || attrU8(pdev, XLA_DataOrg, dataOrg))
-        return -1;
+    if (attrU8(pdev, XLA_SourceType, sourceType) || attrU8(pdev, XLA_DataOrg, dataOrg)) return -1;
     return xl_tag(pdev, XLO_OpenDataSource);
 }
 
-int xl_closedatasource(PXLENC pdev) { return xl_tag(pdev, XLO_CloseDataSource); }
+int xl_closedatasource(PXLENC pdev) {
+    return xl_tag(pdev, XLO_CloseDataSource);
+}
 
 // ---- Fonts and text -----------------------------------------------------------------
 
@@ -132,14 +134,16 @@ int xl_BeginFontHeader(PXLENC pdev, ULONG nameLength, const BYTE* name) {
 }
 
 int xl_ReadFontHeader(PXLENC pdev, ULONG length, const BYTE* data) {
-    if (length > 0xFFFF) return -1;  // FontHeaderLength is 16 bits: callers split
-    if (attrU16(pdev, XLA_FontHeaderLength, (WORD)length) ||
-        xl_tag(pdev, XLO_ReadFontHeader) || xl_embeddeddata_hdr(pdev, length))
+    if (length > 0xFFFF) return -1; // FontHeaderLength is 16 bits: callers split
+    if (attrU16(pdev, XLA_FontHeaderLength, (WORD)length) || xl_tag(pdev, XLO_ReadFontHeader) ||
+        xl_embeddeddata_hdr(pdev, length))
         return -1;
     return data ? xl_embeddeddata_data(pdev, data, length) : 0;
 }
 
-int xl_EndFontHeader(PXLENC pdev) { return xl_tag(pdev, XLO_EndFontHeader); }
+int xl_EndFontHeader(PXLENC pdev) {
+    return xl_tag(pdev, XLO_EndFontHeader);
+}
 
 int xl_BeginChar(PXLENC pdev, ULONG nameLength, const BYTE* name) {
     if (attrBytes(pdev, XLA_FontName, name, nameLength)) return -1;
@@ -154,7 +158,9 @@ int xl_ReadChar(PXLENC pdev, WORD charCode, DWORD dataSize, const BYTE* data) {
     return data ? xl_embeddeddata_data(pdev, data, dataSize) : 0;
 }
 
-int xl_EndChar(PXLENC pdev) { return xl_tag(pdev, XLO_EndChar); }
+int xl_EndChar(PXLENC pdev) {
+    return xl_tag(pdev, XLO_EndChar);
+}
 
 int xl_RemoveFont(PXLENC pdev, ULONG nameLength, const BYTE* name) {
     if (attrBytes(pdev, XLA_FontName, name, nameLength)) return -1;
@@ -164,11 +170,11 @@ int xl_RemoveFont(PXLENC pdev, ULONG nameLength, const BYTE* name) {
 int xl_Text(PXLENC pdev, ULONG count, const WORD* codes, BOOL xSpacing, BOOL ySpacing,
             const SHORT* xSpacingData, const SHORT* ySpacingData) {
     if (xl_data_uint16_array(pdev, codes, count) || xl_attribute(pdev, XLA_TextData)) return -1;
-    if (xSpacing && (xl_data_sint16_array(pdev, xSpacingData, count) ||
-                     xl_attribute(pdev, XLA_XSpacingData)))
+    if (xSpacing &&
+        (xl_data_sint16_array(pdev, xSpacingData, count) || xl_attribute(pdev, XLA_XSpacingData)))
         return -1;
-    if (ySpacing && (xl_data_sint16_array(pdev, ySpacingData, count) ||
-                     xl_attribute(pdev, XLA_YSpacingData)))
+    if (ySpacing &&
+        (xl_data_sint16_array(pdev, ySpacingData, count) || xl_attribute(pdev, XLA_YSpacingData)))
         return -1;
     if (xl_tag(pdev, XLO_Text)) return -1;
     // The printer has now seen the char state: from here on unchanged values
@@ -179,15 +185,21 @@ int xl_Text(PXLENC pdev, ULONG count, const WORD* codes, BOOL xSpacing, BOOL ySp
 
 // ---- Graphics state that is always written ----------------------------------------
 
-int xl_popgs(PXLENC pdev) { return xl_tag(pdev, XLO_PopGS); }
-int xl_pushgs(PXLENC pdev) { return xl_tag(pdev, XLO_PushGS); }
+int xl_popgs(PXLENC pdev) {
+    return xl_tag(pdev, XLO_PopGS);
+}
+int xl_pushgs(PXLENC pdev) {
+    return xl_tag(pdev, XLO_PushGS);
+}
 
 int xl_setclipreplace(PXLENC pdev, BYTE region) {
     if (attrU8(pdev, XLA_ClipRegion, region)) return -1;
     return xl_tag(pdev, XLO_SetClipReplace);
 }
 
-int xl_setcliptopage(PXLENC pdev) { return xl_tag(pdev, XLO_SetClipToPage); }
+int xl_setcliptopage(PXLENC pdev) {
+    return xl_tag(pdev, XLO_SetClipToPage);
+}
 
 int xl_setclipmode(PXLENC pdev, BYTE mode) {
     if (attrU8(pdev, XLA_ClipMode, mode)) return -1;
@@ -208,8 +220,8 @@ int xl_setbrushsource_rgb(PXLENC pdev, BYTE a, BYTE b, BYTE c) {
     return rgbSource(pdev, XLO_SetBrushSource, a, b, c);
 }
 
-int xl_setbrushsource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY,
-                              WORD destWidth, WORD destHeight) {
+int xl_setbrushsource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY, WORD destWidth,
+                              WORD destHeight) {
     return patternSource(pdev, XLO_SetBrushSource, id, originX, originY, destWidth, destHeight);
 }
 
@@ -222,8 +234,8 @@ int xl_setpensource_rgb(PXLENC pdev, BYTE a, BYTE b, BYTE c) {
     return rgbSource(pdev, XLO_SetPenSource, a, b, c);
 }
 
-int xl_setpensource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY,
-                            WORD destWidth, WORD destHeight) {
+int xl_setpensource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY, WORD destWidth,
+                            WORD destHeight) {
     return patternSource(pdev, XLO_SetPenSource, id, originX, originY, destWidth, destHeight);
 }
 
@@ -235,8 +247,7 @@ int xl_setcolorspace_simple(PXLENC pdev, BYTE objectType, BYTE colorSpace) {
 
 int xl_setcolorspace_palette(PXLENC pdev, BYTE objectType, BYTE colorSpace, BYTE paletteDepth,
                              ULONG paletteLength, const BYTE* palette) {
-    if (attrU8(pdev, XLA_ColorSpace, colorSpace) ||
-        attrU8(pdev, XLA_PaletteDepth, paletteDepth) ||
+    if (attrU8(pdev, XLA_ColorSpace, colorSpace) || attrU8(pdev, XLA_PaletteDepth, paletteDepth) ||
         attrBytes(pdev, XLA_PaletteData, palette, paletteLength) ||
         attrU8(pdev, XLA_ObjectType, objectType))
         return -1;
@@ -245,7 +256,9 @@ int xl_setcolorspace_palette(PXLENC pdev, BYTE objectType, BYTE colorSpace, BYTE
 
 // ---- Page transform ---------------------------------------------------------------------
 
-int xl_setpagedefaultctm(PXLENC pdev) { return xl_tag(pdev, XLO_SetPageDefaultCTM); }
+int xl_setpagedefaultctm(PXLENC pdev) {
+    return xl_tag(pdev, XLO_SetPageDefaultCTM);
+}
 
 int xl_setpageorigin(PXLENC pdev, SHORT x, SHORT y) {
     if (xl_data_sint16_xy(pdev, x, y) || xl_attribute(pdev, XLA_PageOrigin)) return -1;
@@ -267,9 +280,15 @@ int xl_setpagescale(PXLENC pdev, const FLOATOBJ* x, const FLOATOBJ* y) {
 
 // ---- Paths without coordinates ------------------------------------------------------------
 
-int xl_closesubpath(PXLENC pdev) { return xl_tag(pdev, XLO_CloseSubPath); }
-int xl_newpath(PXLENC pdev) { return xl_tag(pdev, XLO_NewPath); }
-int xl_paintpath(PXLENC pdev) { return xl_tag(pdev, XLO_PaintPath); }
+int xl_closesubpath(PXLENC pdev) {
+    return xl_tag(pdev, XLO_CloseSubPath);
+}
+int xl_newpath(PXLENC pdev) {
+    return xl_tag(pdev, XLO_NewPath);
+}
+int xl_paintpath(PXLENC pdev) {
+    return xl_tag(pdev, XLO_PaintPath);
+}
 
 // ---- Images and raster patterns -------------------------------------------------------------
 
@@ -283,11 +302,13 @@ int xl_beginimage(PXLENC pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWi
 
 int xl_readimage_hdr(PXLENC pdev, WORD startLine, WORD blockHeight, BYTE compressMode,
                      BYTE padBytesMultiple, ULONG dataLength) {
-    return readRaster(pdev, XLO_ReadImage, startLine, blockHeight, compressMode,
-                      padBytesMultiple, dataLength);
+    return readRaster(pdev, XLO_ReadImage, startLine, blockHeight, compressMode, padBytesMultiple,
+                      dataLength);
 }
 
-int xl_endimage(PXLENC pdev) { return xl_tag(pdev, XLO_EndImage); }
+int xl_endimage(PXLENC pdev) {
+    return xl_tag(pdev, XLO_EndImage);
+}
 
 int xl_beginrastpattern(PXLENC pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
                         WORD sourceHeight, WORD destWidth, WORD destHeight, SHORT patternId,
@@ -314,4 +335,6 @@ int xl_readrastpattern(PXLENC pdev, WORD startLine, WORD blockHeight, BYTE compr
     return xl_readrastpattern_data(pdev, data, dataLength);
 }
 
-int xl_endrastpattern(PXLENC pdev) { return xl_tag(pdev, XLO_EndRastPattern); }
+int xl_endrastpattern(PXLENC pdev) {
+    return xl_tag(pdev, XLO_EndRastPattern);
+}

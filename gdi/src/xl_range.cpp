@@ -44,8 +44,7 @@ int originSteps(PXLENC p, LONGLONG x, LONGLONG y) {
 
 // The shape writers: bring the points into range, write under the
 // temporary transform, undo it.
-template <typename Body>
-int withRange(PXLENC p, ULONG n, POINTL* pts, Body body) {
+template <typename Body> int withRange(PXLENC p, ULONG n, POINTL* pts, Body body) {
     XLCONVCTM t;
     if (xl_check_range(p, n, pts, &t) || xl_set_convctm(p, &t)) return -1;
     if (body()) return -1;
@@ -65,13 +64,12 @@ int box(PXLENC p, LONG l, LONG t, LONG r, LONG b, BYTE op) {
 int point(PXLENC p, LONG x, LONG y, BYTE attr, BYTE op) {
     POINTL pt = {x, y};
     return withRange(p, 1, &pt, [&] {
-        return (xl_data_s16or8_xy(p, pt.x, pt.y) || xl_attribute(p, attr) || xl_tag(p, op))
-                   ? -1
-                   : 0;
+        return (xl_data_s16or8_xy(p, pt.x, pt.y) || xl_attribute(p, attr) || xl_tag(p, op)) ? -1
+                                                                                            : 0;
     });
 }
 
-}  // namespace
+} // namespace
 
 int xl_check_range(PXLENC, ULONG count, POINTL* points, XLCONVCTM* ctm) {
     if (!ctm || (count && !points)) return -1;
@@ -202,7 +200,7 @@ struct Conv {
     LONGLONG y(LONG v) const { return ((LONGLONG)v - oy) / sy; }
 };
 
-}  // namespace
+} // namespace
 
 int xl_convert_points_range(PXLENC, ULONG count, const POINTL* points, const POINTL* last,
                             const XLCONVCTM* ctm, BOOL bezier, XLPOINTRUN* run) {
@@ -287,7 +285,7 @@ int writeRun(PXLENC p, const XLCONVCTM* t, const XLPOINTRUN& run, BYTE absOp, BY
     return rc;
 }
 
-}  // namespace
+} // namespace
 
 int xl_linepath_multi_nt(PXLENC pdev, ULONG count, const POINTL* points, POINTL* last) {
     if (count && !points) return -1;
@@ -303,8 +301,7 @@ int xl_linepath_multi_nt(PXLENC pdev, ULONG count, const POINTL* points, POINTL*
             t.originX = points[done].x;
             t.originY = points[done].y;
             t.scaleX = t.scaleY = 1;
-            if (xl_convert_points_range(pdev, count - done, points + done, last, &t, FALSE,
-                                        &run))
+            if (xl_convert_points_range(pdev, count - done, points + done, last, &t, FALSE, &run))
                 return -1;
         }
         if (writeRun(pdev, &t, run, XLO_LinePath, XLO_LineRelPath)) return -1;
@@ -328,8 +325,7 @@ int xl_bezierpath_multi_nt(PXLENC pdev, ULONG count, const POINTL* points, POINT
             POINTL next[3];
             std::memcpy(next, points + done, sizeof next);
             if (xl_check_range(pdev, 3, next, &t) ||
-                xl_convert_points_range(pdev, count - done, points + done, last, &t, TRUE,
-                                        &run))
+                xl_convert_points_range(pdev, count - done, points + done, last, &t, TRUE, &run))
                 return -1;
         }
         if (writeRun(pdev, &t, run, XLO_BezierPath, XLO_BezierRelPath)) return -1;

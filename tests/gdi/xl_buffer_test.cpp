@@ -9,25 +9,26 @@ namespace {
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = (uint8_t)(seed + i * 7);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = (uint8_t)(seed + i * 7);
     return v;
 }
 
 struct PieceCase {
-    size_t before;                // bytes already buffered
-    size_t write;                 // size of the write
-    std::vector<DWORD> calls;     // writes to the spooler it causes
-    ULONG buffered;               // what stays behind
+    size_t before;            // bytes already buffered
+    size_t write;             // size of the write
+    std::vector<DWORD> calls; // writes to the spooler it causes
+    ULONG buffered;           // what stays behind
 };
 
 TEST(XlBuffer, PiecesAndTail) {
     const PieceCase cases[] = {
-        {100, 5000, {100, 4096}, 904},  // the flush, one full piece, the tail stays
-        {0, 4096, {}, 4096},            // exactly full is still buffered
+        {100, 5000, {100, 4096}, 904}, // the flush, one full piece, the tail stays
+        {0, 4096, {}, 4096},           // exactly full is still buffered
         {100, 3996, {}, 4096},
         {4096, 1, {4096}, 1},
-        {0, 10000, {4096, 4096, 1808}, 0},  // a tail above 1024 bytes goes too
-        {0, 5120, {4096}, 1024},            // 1024 is small enough to stay
+        {0, 10000, {4096, 4096, 1808}, 0}, // a tail above 1024 bytes goes too
+        {0, 5120, {4096}, 1024},           // 1024 is small enough to stay
         {10, 1025 + 4096, {10, 4096, 1025}, 0},
     };
     for (const auto& c : cases) {
@@ -60,24 +61,24 @@ TEST(XlBuffer, ShortWriteFailsTheJobForGood) {
     e.sink.shortCall = 0;
     auto data = pattern(3000, 3);
     ASSERT_EQ(xlwrite(e, data.data(), 3000), 1);
-    EXPECT_EQ(psflush(e), 0);  // this write failed
+    EXPECT_EQ(psflush(e), 0); // this write failed
     EXPECT_TRUE(xl_OutputFailed(e));
-    EXPECT_EQ(e->outbuf.count, 0u);  // dropped, never sent later
+    EXPECT_EQ(e->outbuf.count, 0u); // dropped, never sent later
 
     size_t calls = e.sink.calls.size();
     EXPECT_EQ(xlwrite(e, data.data(), 10), 0);
     EXPECT_EQ(xl_setlinecap(e, 1), -1);
-    EXPECT_EQ(e->cgs.lineCap, 0);  // the cache did not move
+    EXPECT_EQ(e->cgs.lineCap, 0); // the cache did not move
     EXPECT_EQ(xl_newpath(e), -1);
     EXPECT_EQ(xl_rectangle(e, 0, 0, 10, 10), -1);
-    EXPECT_EQ(psflush(e), 1);  // failed before: nothing to report now
+    EXPECT_EQ(psflush(e), 1); // failed before: nothing to report now
     EXPECT_EQ(e.sink.calls.size(), calls);
     EXPECT_EQ(e->outbuf.count, 0u);
 }
 
 TEST(XlBuffer, FailedPieceOfBulkWriteStopsAtOnce) {
     xlt::Encoder e;
-    e.sink.failCall = 1;  // the second piece
+    e.sink.failCall = 1; // the second piece
     auto data = pattern(9000, 9);
     EXPECT_EQ(xlwrite(e, data.data(), 9000), 0);
     EXPECT_EQ(e.sink.calls, (std::vector<DWORD>{4096, 4096}));
@@ -114,4 +115,4 @@ TEST(XlBuffer, ResetDropsBufferedBytes) {
     EXPECT_TRUE(e.sink.calls.empty());
 }
 
-}  // namespace
+} // namespace

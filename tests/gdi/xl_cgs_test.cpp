@@ -28,10 +28,10 @@ TEST(XlCgs, OneByteSettersSkipTheStateInForce) {
     struct Setter {
         const char* op;
         int (*set)(XLENC*, BYTE);
-        BYTE start;  // the printer's own value at a page start
+        BYTE start; // the printer's own value at a page start
     } setters[] = {
-        {"SetFillMode", xl_setfillmode, 0},      {"SetLineCap", xl_setlinecap, 0},
-        {"SetLineJoin", xl_setlinejoin, 0},      {"SetPaintTxMode", xl_setpainttxmode, 0},
+        {"SetFillMode", xl_setfillmode, 0},         {"SetLineCap", xl_setlinecap, 0},
+        {"SetLineJoin", xl_setlinejoin, 0},         {"SetPaintTxMode", xl_setpainttxmode, 0},
         {"SetSourceTxMode", xl_setsourcetxmode, 0}, {"SetROP", xl_setrop, 252},
     };
     for (const auto& s : setters) {
@@ -44,7 +44,7 @@ TEST(XlCgs, OneByteSettersSkipTheStateInForce) {
         EXPECT_EQ(s.set(e, other), 0);
         EXPECT_EQ(names(e.take()), std::vector<std::string>{s.op});
         XlInitCgs(e);
-        EXPECT_EQ(s.set(e, other), 0);  // a new page: the printer is back at its start
+        EXPECT_EQ(s.set(e, other), 0); // a new page: the printer is back at its start
         EXPECT_EQ(names(e.take()), std::vector<std::string>{s.op});
     }
 }
@@ -58,7 +58,7 @@ TEST(XlCgs, LineCapExactBytesOnce) {
 
 TEST(XlCgs, PenWidthAndMiterForms) {
     xlt::Encoder e;
-    EXPECT_EQ(xl_setpenwidth(e, 1), 0);  // the start value
+    EXPECT_EQ(xl_setpenwidth(e, 1), 0); // the start value
     EXPECT_EQ(xl_setmiterlimit(e, 10), 0);
     EXPECT_TRUE(e.take().empty());
     EXPECT_EQ(xl_setpenwidth(e, 5), 0);
@@ -79,17 +79,19 @@ TEST(XlCgs, PenWidthAndMiterForms) {
 
 TEST(XlCgs, DashPatterns) {
     xlt::Encoder e;
-    EXPECT_EQ(xl_setlinedash_solid(e), 0);  // solid already
+    EXPECT_EQ(xl_setlinedash_solid(e), 0); // solid already
     EXPECT_TRUE(e.take().empty());
 
     std::vector<WORD> twenty(20), twentyFive(25);
-    for (int i = 0; i < 20; ++i) twenty[i] = (WORD)(i + 1);
-    for (int i = 0; i < 25; ++i) twentyFive[i] = (WORD)(i + 1);
+    for (int i = 0; i < 20; ++i)
+        twenty[i] = (WORD)(i + 1);
+    for (int i = 0; i < 25; ++i)
+        twentyFive[i] = (WORD)(i + 1);
 
     EXPECT_EQ(xl_setlinedash_dash(e, 20, twenty.data(), 0), 0);
     EXPECT_EQ(xl_setlinedash_dash(e, 20, twenty.data(), 0), 0);
-    EXPECT_EQ(names(e.take()).size(), 1u);  // 20 values fit the cache
-    EXPECT_EQ(xl_setlinedash_dash(e, 20, twenty.data(), 3), 0);  // only the offset differs
+    EXPECT_EQ(names(e.take()).size(), 1u);                      // 20 values fit the cache
+    EXPECT_EQ(xl_setlinedash_dash(e, 20, twenty.data(), 3), 0); // only the offset differs
     auto d = xld::parse(e.take(), xld::Mode::Fragment);
     ASSERT_EQ(d.ops.size(), 1u);
     ASSERT_TRUE(d.ops[0].find(XLA_DashOffset));
@@ -97,7 +99,7 @@ TEST(XlCgs, DashPatterns) {
 
     EXPECT_EQ(xl_setlinedash_dash(e, 25, twentyFive.data(), 0), 0);
     EXPECT_EQ(xl_setlinedash_dash(e, 25, twentyFive.data(), 0), 0);
-    EXPECT_EQ(names(e.take()).size(), 2u);  // too long to cache: written every time
+    EXPECT_EQ(names(e.take()).size(), 2u); // too long to cache: written every time
 
     EXPECT_EQ(xl_setlinedash_solid(e), 0);
     EXPECT_EQ(xl_setlinedash_solid(e), 0);
@@ -120,10 +122,9 @@ TEST(XlCgs, CharStateWrittenWhileInvalid) {
     const BYTE sub[] = {0};
     EXPECT_EQ(xl_SetCharSubMode(e, 1, sub), 0);
     EXPECT_EQ(xl_SetCharAttributes(e, 0), 0);
-    EXPECT_EQ(names(e.take()),
-              (std::vector<std::string>{"SetCharAngle", "SetCharScale", "SetCharShear",
-                                        "SetCharBoldValue", "SetCharSubMode",
-                                        "SetCharAttributes"}));
+    EXPECT_EQ(names(e.take()), (std::vector<std::string>{"SetCharAngle", "SetCharScale",
+                                                         "SetCharShear", "SetCharBoldValue",
+                                                         "SetCharSubMode", "SetCharAttributes"}));
     ASSERT_EQ(xl_Text(e, 1, glyph, FALSE, FALSE, nullptr, nullptr), 0);
     e.take();
     // After text the same values write nothing.
@@ -152,7 +153,7 @@ TEST(XlCgs, CharStateWrittenWhileInvalid) {
 TEST(XlCgs, NegativeCharAngleIsTheSameDirection) {
     xlt::Encoder e;
     ASSERT_EQ(xl_SetCharAngle(e, -90), 0);
-    EXPECT_EQ(e.take(), (Bytes{0xC1, 0x0E, 0x01, 0xF8, 0xA1, 0x64}));  // 270
+    EXPECT_EQ(e.take(), (Bytes{0xC1, 0x0E, 0x01, 0xF8, 0xA1, 0x64})); // 270
     EXPECT_EQ(e->cgs.charAngle, -90);
 }
 
@@ -164,7 +165,7 @@ TEST(XlCgs, SetFontCache) {
         return xl_SetFont(e, (ULONG)strlen(n), (const BYTE*)n, size, set);
     };
     EXPECT_EQ(font("Face1", &s12, 277), 0);
-    EXPECT_EQ(font("Face1", &s12, 277), 0);  // char state still invalid: written again
+    EXPECT_EQ(font("Face1", &s12, 277), 0); // char state still invalid: written again
     EXPECT_EQ(names(e.take()).size(), 2u);
     ASSERT_EQ(xl_Text(e, 1, glyph, FALSE, FALSE, nullptr, nullptr), 0);
     e.take();
@@ -172,7 +173,7 @@ TEST(XlCgs, SetFontCache) {
     EXPECT_TRUE(e.take().empty());
     EXPECT_EQ(font("Face1", &s10, 277), 0);
     EXPECT_EQ(font("Face1", &s10, 278), 0);
-    EXPECT_EQ(font("Face", &s10, 278), 0);   // a prefix is another name
+    EXPECT_EQ(font("Face", &s10, 278), 0); // a prefix is another name
     EXPECT_EQ(font("Face1", &s10, 278), 0);
     EXPECT_EQ(names(e.take()).size(), 4u);
 
@@ -205,4 +206,4 @@ TEST(XlCgs, FailedWriteLeavesTheCache) {
     EXPECT_EQ(e->cgs.dashCount, 0);
 }
 
-}  // namespace
+} // namespace

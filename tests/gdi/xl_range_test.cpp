@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 struct Printer {
     double ox = 0, oy = 0, sx = 1, sy = 1;
     double cx = 0, cy = 0;
-    std::vector<std::pair<double, double>> points;  // every point a path reached, in device units
+    std::vector<std::pair<double, double>> points; // every point a path reached, in device units
     std::vector<std::array<double, 4>> boxes;
     int deepestScale = 1;
 
@@ -79,7 +79,8 @@ struct Printer {
                 // Relative points count from the current point in user units.
                 double bx = (cx - ox) / sx, by = (cy - oy) / sy;
                 for (size_t i = 0; i < n; ++i) {
-                    double x = elem(op.data, 2 * w * i, type), y = elem(op.data, 2 * w * i + w, type);
+                    double x = elem(op.data, 2 * w * i, type),
+                           y = elem(op.data, 2 * w * i + w, type);
                     if (rel) x += bx, y += by;
                     point(x, y);
                     if (!bez || i % 3 == 2) bx = x, by = y;
@@ -111,9 +112,7 @@ TEST(XlRange, FarRectangleIsCentredAndScaled) {
     auto d = read(e);
     ASSERT_EQ(d.opNames(), (Names{"SetPageOrigin", "SetPageScale", "Rectangle", "SetPageScale",
                                   "SetPageOrigin"}));
-    auto xy = [&](size_t i, uint8_t id) {
-        return std::vector<double>(d.ops[i].find(id)->value.v);
-    };
+    auto xy = [&](size_t i, uint8_t id) { return std::vector<double>(d.ops[i].find(id)->value.v); };
     EXPECT_EQ(xy(0, XLA_PageOrigin), (std::vector<double>{0, 50}));
     EXPECT_EQ(xy(1, XLA_PageScale), (std::vector<double>{2, 2}));
     EXPECT_EQ(xy(2, XLA_BoundingBox), (std::vector<double>{-20000, -25, 20000, 25}));
@@ -127,10 +126,10 @@ TEST(XlRange, CheckRangeScaleCases) {
         POINTL a, b;
         LONG ox, oy, scale;
     } cases[] = {
-        {{0, 0}, {32767, -32768}, 0, 0, 1},          // in range: identity
-        {{0, 0}, {65535, 0}, 32767, 0, 2},           // a span of 0xFFFF would wrap at scale 1
-        {{0, 0}, {65534, 0}, 32767, 0, 1},           // -32767..32767 fits
-        {{40000, 40000}, {40010, 40020}, 40005, 40010, 1},  // far but small: only moved
+        {{0, 0}, {32767, -32768}, 0, 0, 1},                // in range: identity
+        {{0, 0}, {65535, 0}, 32767, 0, 2},                 // a span of 0xFFFF would wrap at scale 1
+        {{0, 0}, {65534, 0}, 32767, 0, 1},                 // -32767..32767 fits
+        {{40000, 40000}, {40010, 40020}, 40005, 40010, 1}, // far but small: only moved
         {{-2147483647 - 1, 0}, {2147483647, 0}, -1, 0, 65537},
     };
     for (const auto& c : cases) {
@@ -154,8 +153,10 @@ TEST(XlRange, CheckRangeScaleCases) {
 }
 
 TEST(XlRange, ShapesLandOnTheirDevicePoints) {
-    const RECTL rects[] = {{0, 0, 65535, 10},         {-70000, -5, 70000, 5},
-                           {100000, 200000, 100010, 200020}, {-2000000000, -3, 2000000000, 3}};
+    const RECTL rects[] = {{0, 0, 65535, 10},
+                           {-70000, -5, 70000, 5},
+                           {100000, 200000, 100010, 200020},
+                           {-2000000000, -3, 2000000000, 3}};
     for (const auto& r : rects) {
         SCOPED_TRACE(r.right);
         xlt::Encoder e;
@@ -193,16 +194,31 @@ struct PackCase {
 
 TEST(XlRange, PointListsTakeTheSmallestForm) {
     const PackCase cases[] = {
-        {"near each other above 255", {1000, 1000},
-         {{1100, 1050}, {1000, 1100}, {1127, 973}}, XLO_LineRelPath, XL_POINTTYPE_SBYTE},
-        {"all in 0..127: equal sizes favour relative", {0, 0},
-         {{10, 20}, {127, 0}, {5, 5}}, XLO_LineRelPath, XL_POINTTYPE_SBYTE},
-        {"absolute ubyte is strictly smaller", {0, 0},
-         {{250, 10}, {10, 250}, {250, 250}}, XLO_LinePath, XL_POINTTYPE_UBYTE},
-        {"16-bit either way: relative", {0, 0},
-         {{1000, 30000}, {300, 1000}}, XLO_LineRelPath, XL_POINTTYPE_SINT16},
-        {"deltas too wide for sint16: absolute uint16", {0, 0},
-         {{40000, 50000}, {1000, 200}}, XLO_LinePath, XL_POINTTYPE_UINT16},
+        {"near each other above 255",
+         {1000, 1000},
+         {{1100, 1050}, {1000, 1100}, {1127, 973}},
+         XLO_LineRelPath,
+         XL_POINTTYPE_SBYTE},
+        {"all in 0..127: equal sizes favour relative",
+         {0, 0},
+         {{10, 20}, {127, 0}, {5, 5}},
+         XLO_LineRelPath,
+         XL_POINTTYPE_SBYTE},
+        {"absolute ubyte is strictly smaller",
+         {0, 0},
+         {{250, 10}, {10, 250}, {250, 250}},
+         XLO_LinePath,
+         XL_POINTTYPE_UBYTE},
+        {"16-bit either way: relative",
+         {0, 0},
+         {{1000, 30000}, {300, 1000}},
+         XLO_LineRelPath,
+         XL_POINTTYPE_SINT16},
+        {"deltas too wide for sint16: absolute uint16",
+         {0, 0},
+         {{40000, 50000}, {1000, 200}},
+         XLO_LinePath,
+         XL_POINTTYPE_UINT16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +263,7 @@ TEST(XlRange, RefusedAndFailedPointLists) {
     xlt::Encoder e;
     const POINTL pts[4] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     POINTL last = {0, 0};
-    EXPECT_EQ(xl_bezierpath_multi_nt(e, 4, pts, &last), -1);  // not whole curves
+    EXPECT_EQ(xl_bezierpath_multi_nt(e, 4, pts, &last), -1); // not whole curves
     EXPECT_TRUE(e.take().empty());
 
     Standin_FailPoolAllocAfter(0);
@@ -262,7 +278,8 @@ TEST(XlRange, RefusedAndFailedPointLists) {
 TEST(XlRange, LongListsSplitAtTheCountLimit) {
     xlt::Encoder e;
     std::vector<POINTL> pts(70000);
-    for (size_t i = 0; i < pts.size(); ++i) pts[i] = {(LONG)(i % 2) * 3, (LONG)(i % 3)};
+    for (size_t i = 0; i < pts.size(); ++i)
+        pts[i] = {(LONG)(i % 2) * 3, (LONG)(i % 3)};
     POINTL last = {0, 0};
     ASSERT_EQ(xl_linepath_multi_nt(e, (ULONG)pts.size(), pts.data(), &last), 0);
     auto d = read(e);
@@ -283,7 +300,7 @@ TEST(XlRange, RandomListsReplayToTheirPoints) {
             return (LONG)(rng() % 256);
         case 1:
             return (LONG)(rng() % 70000) - 2000;
-        case 2:  // anywhere in the engine's 28-bit device space
+        case 2: // anywhere in the engine's 28-bit device space
             return (LONG)(rng() % (1u << 28)) - (1 << 27);
         default:
             return (LONG)(rng() % 200) + 30000;
@@ -298,9 +315,11 @@ TEST(XlRange, RandomListsReplayToTheirPoints) {
         LONG x = coord(), y = coord();
         POINTL start = {x, y};
         for (auto& p : pts) {
-            if (rng() % 3) {  // a near step
-                x = std::clamp<LONGLONG>((LONGLONG)x + (LONG)(rng() % 300) - 150, INT32_MIN, INT32_MAX);
-                y = std::clamp<LONGLONG>((LONGLONG)y + (LONG)(rng() % 300) - 150, INT32_MIN, INT32_MAX);
+            if (rng() % 3) { // a near step
+                x = std::clamp<LONGLONG>((LONGLONG)x + (LONG)(rng() % 300) - 150, INT32_MIN,
+                                         INT32_MAX);
+                y = std::clamp<LONGLONG>((LONGLONG)y + (LONG)(rng() % 300) - 150, INT32_MIN,
+                                         INT32_MAX);
             } else {
                 x = coord();
                 y = coord();
@@ -344,4 +363,4 @@ TEST(XlRange, RandomListsReplayToTheirPoints) {
     EXPECT_EQ(Standin_PoolLiveBlocks(), 0);
 }
 
-}  // namespace
+} // namespace

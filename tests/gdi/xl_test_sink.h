@@ -11,10 +11,10 @@
 namespace xlt {
 
 struct Sink {
-    std::vector<uint8_t> out;    // every byte the spooler took
-    std::vector<DWORD> calls;    // the length asked for in each call
-    long failCall = -1;          // index of the call that fails
-    long shortCall = -1;         // index of the call that takes one byte less
+    std::vector<uint8_t> out; // every byte the spooler took
+    std::vector<DWORD> calls; // the length asked for in each call
+    long failCall = -1;       // index of the call that fails
+    long shortCall = -1;      // index of the call that takes one byte less
 };
 
 inline BOOL sinkWrite(void* ctx, const void* bytes, DWORD length, DWORD* written) {
@@ -60,4 +60,4 @@ struct Encoder {
     size_t taken = 0;
 };
 
-}  // namespace xlt
+} // namespace xlt

@@ -52,7 +52,7 @@ Bytes rendererStream(bool withPrivate = true) {
     EXPECT_EQ(xl_paintpath(e), 0);
     EXPECT_EQ(colorSpace(2), 0);
     EXPECT_EQ(xl_beginimage(e, 0, 2, 3, 2, 3, 2), 0);
-    Bytes rows(2 * 12, 0x7F);  // 3 RGB pixels = 9 bytes, padded to 12
+    Bytes rows(2 * 12, 0x7F); // 3 RGB pixels = 9 bytes, padded to 12
     EXPECT_EQ(xl_readimage_hdr(e, 0, 2, 0, 4, (ULONG)rows.size()), 0);
     EXPECT_EQ(xl_embeddeddata_data(e, rows.data(), (ULONG)rows.size()), 0);
     EXPECT_EQ(xl_endimage(e), 0);
@@ -85,18 +85,17 @@ TEST(XlDump, ReadsWhatTheEncoderWrote) {
     auto d = xld::parse(rendererStream());
     EXPECT_EQ(d.mode, xld::Mode::Raw);
     ASSERT_TRUE(d.ok()) << firstError(d) << " at " << d.errors[0].offset;
-    EXPECT_EQ(d.opNames(),
-              (Names{"KMUMComm(senddevmode)", "BeginSession", "OpenDataSource", "BeginPage",
-                     "Comment", "SetColorSpace", "SetBrushSource", "SetPenSource",
-                     "SetPageOrigin", "SetPageScale", "Rectangle", "SetPageScale",
-                     "SetPageOrigin", "NewPath", "SetCursor", "LineRelPath",
-                     // The far point: the origin moves onto it in sint16 steps and back.
-                     "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin",
-                     "LinePath", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin",
-                     "SetPageOrigin", "BezierPath", "PaintPath",
-                     "SetColorSpace", "BeginImage", "ReadImage", "EndImage", "BeginFontHeader",
-                     "ReadFontHeader", "EndFontHeader", "EndPage", "CloseDataSource",
-                     "EndSession"}));
+    EXPECT_EQ(
+        d.opNames(),
+        (Names{"KMUMComm(senddevmode)", "BeginSession", "OpenDataSource", "BeginPage", "Comment",
+               "SetColorSpace", "SetBrushSource", "SetPenSource", "SetPageOrigin", "SetPageScale",
+               "Rectangle", "SetPageScale", "SetPageOrigin", "NewPath", "SetCursor", "LineRelPath",
+               // The far point: the origin moves onto it in sint16 steps and back.
+               "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "LinePath",
+               "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "BezierPath",
+               "PaintPath", "SetColorSpace", "BeginImage", "ReadImage", "EndImage",
+               "BeginFontHeader", "ReadFontHeader", "EndFontHeader", "EndPage", "CloseDataSource",
+               "EndSession"}));
     EXPECT_EQ(d.sessions, 1u);
     EXPECT_EQ(d.pages, 1u);
     EXPECT_EQ(d.privateCommands, 1u);
@@ -155,11 +154,12 @@ TEST(XlDump, BrokenStreamsNameTheFaultAndItsOffset) {
         {"value without attribute", {0xC0, 1, 0x71}, 0, "not followed by an attribute id"},
         {"array past the end", {0xC8, 0xC1, 0xFF, 0x00, 1, 2}, 0, "runs past the end"},
         {"array length type", {0xC8, 0xC3, 1, 0}, 1, "array length"},
-        {"embedded past the end", {0xC0, 0, 0xF8, 0xFF, 0xFF, 0xFA, 0xFF, 0, 0, 0, 1}, 5,
+        {"embedded past the end",
+         {0xC0, 0, 0xF8, 0xFF, 0xFF, 0xFA, 0xFF, 0, 0, 0, 1},
+         5,
          "runs past the end"},
         {"stray embedded data", {0xFB, 0}, 0, "embedded data without an operator"},
-        {"data the operator does not take", {0x41 - 0x41 + 0x85, 0xFB, 1, 0}, 1,
-         "takes none"},
+        {"data the operator does not take", {0x41 - 0x41 + 0x85, 0xFB, 1, 0}, 1, "takes none"},
         {"wrong type", {0xC1, 1, 0, 0xF8, 0x47, 0x71}, 0, "LineCapStyle cannot be a uint16"},
         {"unknown attribute", {0xC0, 1, 0xF8, 0x01, 0x71}, 2, "unknown attribute 0x01"},
         {"twice", {0xC0, 1, 0xF8, 0x47, 0xC0, 1, 0xF8, 0x47, 0x71}, 6, "given twice"},
@@ -183,7 +183,8 @@ TEST(XlDump, StructureAsAPrinterChecksIt) {
         const char* message;
     };
     const Case cases[] = {
-        {"drawing outside a page", [](XLENC* p) { xl_newpath(p); }, "not allowed outside a session"},
+        {"drawing outside a page", [](XLENC* p) { xl_newpath(p); },
+         "not allowed outside a session"},
         {"page without a data source",
          [](XLENC* p) {
              xl_beginsession(p, 600, 600, 0, 0);
@@ -210,7 +211,7 @@ TEST(XlDump, StructureAsAPrinterChecksIt) {
              xl_setcolorspace_simple(p, 2, XL_COLORSPACE_RGB);
              xl_beginimage(p, 0, 2, 3, 1, 3, 1);
              BYTE d[9] = {};
-             xl_readimage_hdr(p, 0, 1, 0, 4, 9);  // 9 bytes but rows pad to 12
+             xl_readimage_hdr(p, 0, 1, 0, 4, 9); // 9 bytes but rows pad to 12
              xl_embeddeddata_data(p, d, 9);
          },
          "where the header asks for 12"},
@@ -257,7 +258,8 @@ TEST(XlDump, StructureAsAPrinterChecksIt) {
         auto d = xld::parse(e.bytes(), xld::Mode::Raw);
         ASSERT_FALSE(d.ok());
         bool found = false;
-        for (const auto& err : d.errors) found |= err.message.find(c.message) != std::string::npos;
+        for (const auto& err : d.errors)
+            found |= err.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << firstError(d);
     }
 }
@@ -269,29 +271,36 @@ TEST(XlDump, BrokenJobs) {
         Bytes job;
         const char* message;
     } cases[] = {
-        {"no closing UEL", [&] {
+        {"no closing UEL",
+         [&] {
              Bytes j = jobAround(stream);
              j.resize(j.size() - 9);
              return j;
-         }(), "without a closing UEL"},
+         }(),
+         "without a closing UEL"},
         {"language mismatch", jobAround(stream, "KPR5"), "does not match ENTER LANGUAGE"},
         {"ASCII binding", jobAround(stream, "PCLXL", "' HP-PCL XL;2;0;\n"), "ASCII"},
         {"class 3", jobAround(stream, "PCLXL", ") HP-PCL XL;3;0;\n"), "class 3.0"},
-        {"header without line end", [] {
+        {"header without line end",
+         [] {
              std::string s = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;0;";
              return Bytes(s.begin(), s.end());
-         }(), "no line end"},
-        {"other language", [] {
+         }(),
+         "no line end"},
+        {"other language",
+         [] {
              std::string s = "\x1b%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\n) HP-PCL XL;2;0;\n";
              return Bytes(s.begin(), s.end());
-         }(), "is not PCL XL"},
+         }(),
+         "is not PCL XL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = xld::parse(c.job, xld::Mode::Job);
         ASSERT_FALSE(d.ok());
         bool found = false;
-        for (const auto& err : d.errors) found |= err.message.find(c.message) != std::string::npos;
+        for (const auto& err : d.errors)
+            found |= err.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << firstError(d);
     }
 }
@@ -318,7 +327,8 @@ TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
         Bytes b;
         if (i % 4 == 0) {
             b.resize(rng() % 300);
-            for (auto& x : b) x = (uint8_t)rng();
+            for (auto& x : b)
+                x = (uint8_t)rng();
         } else {
             b = seeds[i % 2];
             int edits = 1 + rng() % 8;
@@ -338,7 +348,8 @@ TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
         }
         for (auto mode : {xld::Mode::Auto, xld::Mode::Fragment}) {
             auto d = xld::parse(b, mode);
-            for (const auto& e : d.errors) ASSERT_LE(e.offset, b.size());
+            for (const auto& e : d.errors)
+                ASSERT_LE(e.offset, b.size());
             std::ostringstream sink;
             xld::print(d, sink);
         }
@@ -358,4 +369,4 @@ TEST(XlDump, CommandExitsNonZeroOnErrors) {
     EXPECT_EQ(rc, 0);
 }
 
-}  // namespace
+} // namespace

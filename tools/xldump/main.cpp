@@ -10,9 +10,8 @@
 #include <vector>
 
 static int usage() {
-    std::fprintf(stderr,
-                 "usage: qovaxldump [--job|--raw|--fragment] [--quiet] [FILE|-]\n"
-                 "  reads a printer job or a raw renderer stream (standard input for -)\n");
+    std::fprintf(stderr, "usage: qovaxldump [--job|--raw|--fragment] [--quiet] [FILE|-]\n"
+                         "  reads a printer job or a raw renderer stream (standard input for -)\n");
     return 2;
 }
 
@@ -21,13 +20,20 @@ int main(int argc, char** argv) {
     bool quiet = false;
     const char* path = "-";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--job")) mode = xld::Mode::Job;
-        else if (!std::strcmp(argv[i], "--raw")) mode = xld::Mode::Raw;
-        else if (!std::strcmp(argv[i], "--fragment")) mode = xld::Mode::Fragment;
-        else if (!std::strcmp(argv[i], "--quiet")) quiet = true;
-        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return usage();
-        else if (argv[i][0] == '-' && argv[i][1]) return usage();
-        else path = argv[i];
+        if (!std::strcmp(argv[i], "--job"))
+            mode = xld::Mode::Job;
+        else if (!std::strcmp(argv[i], "--raw"))
+            mode = xld::Mode::Raw;
+        else if (!std::strcmp(argv[i], "--fragment"))
+            mode = xld::Mode::Fragment;
+        else if (!std::strcmp(argv[i], "--quiet"))
+            quiet = true;
+        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return usage();
+        else if (argv[i][0] == '-' && argv[i][1])
+            return usage();
+        else
+            path = argv[i];
     }
     std::vector<uint8_t> bytes;
     if (!std::strcmp(path, "-")) {

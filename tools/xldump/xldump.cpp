@@ -16,13 +16,13 @@ namespace {
 
 // What an attribute's value may be, as a printer checks it.
 enum Kind : uint8_t {
-    K_ENUM,   // ubyte
-    K_UINT,   // ubyte, uint16, uint32
-    K_INT,    // any integer scalar
-    K_NUM,    // any scalar
-    K_XY,     // any pair
-    K_BOX,    // any box
-    K_ARRAY,  // any array
+    K_ENUM,  // ubyte
+    K_UINT,  // ubyte, uint16, uint32
+    K_INT,   // any integer scalar
+    K_NUM,   // any scalar
+    K_XY,    // any pair
+    K_BOX,   // any box
+    K_ARRAY, // any array
     K_ENUM_OR_ARRAY,
 };
 
@@ -32,25 +32,25 @@ struct AttrDef {
     Kind kind;
 };
 
-constexpr uint8_t A_PaletteDepth = 0x02, A_ColorSpace = 0x03, A_NullBrush = 0x04,
-                  A_NullPen = 0x05, A_PaletteData = 0x06, A_PatternSelectID = 0x08,
-                  A_GrayLevel = 0x09, A_RGBColor = 0x0B, A_PatternOrigin = 0x0C,
-                  A_NewDestinationSize = 0x0D, A_MediaSize = 0x25, A_CustomMediaSize = 0x2F,
-                  A_CustomMediaSizeUnits = 0x30, A_SimplexPageMode = 0x34,
-                  A_DuplexPageMode = 0x35, A_DuplexPageSide = 0x36, A_BoundingBox = 0x42,
-                  A_DashOffset = 0x43, A_EndPoint = 0x45, A_LineDashStyle = 0x4A,
-                  A_NumberOfPoints = 0x4D, A_SolidLine = 0x4E, A_StartPoint = 0x4F,
-                  A_PointType = 0x50, A_ControlPoint1 = 0x51, A_ControlPoint2 = 0x52,
-                  A_ClipRegion = 0x53, A_ColorDepth = 0x62, A_BlockHeight = 0x63,
-                  A_ColorMapping = 0x64, A_CompressMode = 0x65, A_DestinationSize = 0x67,
-                  A_PatternPersistence = 0x68, A_PatternDefineID = 0x69, A_SourceHeight = 0x6B,
-                  A_SourceWidth = 0x6C, A_StartLine = 0x6D, A_PadBytesMultiple = 0x6E,
-                  A_BlockByteLength = 0x6F, A_DataOrg = 0x82, A_Measure = 0x86,
-                  A_SourceType = 0x88, A_UnitsPerMeasure = 0x89, A_StreamName = 0x8B,
-                  A_StreamDataLength = 0x8C, A_CharCode = 0xA2, A_CharDataSize = 0xA3,
-                  A_FontHeaderLength = 0xA7, A_FontName = 0xA8, A_FontFormat = 0xA9,
-                  A_TextData = 0xAB, A_XSpacingData = 0xAF, A_YSpacingData = 0xB0,
-                  A_PageScale = 0x2B, A_ObjectType = 0xFE, A_KMUMCommCode = 0xFF;
+constexpr uint8_t A_PaletteDepth = 0x02, A_ColorSpace = 0x03, A_NullBrush = 0x04, A_NullPen = 0x05,
+                  A_PaletteData = 0x06, A_PatternSelectID = 0x08, A_GrayLevel = 0x09,
+                  A_RGBColor = 0x0B, A_PatternOrigin = 0x0C, A_NewDestinationSize = 0x0D,
+                  A_MediaSize = 0x25, A_CustomMediaSize = 0x2F, A_CustomMediaSizeUnits = 0x30,
+                  A_SimplexPageMode = 0x34, A_DuplexPageMode = 0x35, A_DuplexPageSide = 0x36,
+                  A_BoundingBox = 0x42, A_DashOffset = 0x43, A_EndPoint = 0x45,
+                  A_LineDashStyle = 0x4A, A_NumberOfPoints = 0x4D, A_SolidLine = 0x4E,
+                  A_StartPoint = 0x4F, A_PointType = 0x50, A_ControlPoint1 = 0x51,
+                  A_ControlPoint2 = 0x52, A_ClipRegion = 0x53, A_ColorDepth = 0x62,
+                  A_BlockHeight = 0x63, A_ColorMapping = 0x64, A_CompressMode = 0x65,
+                  A_DestinationSize = 0x67, A_PatternPersistence = 0x68, A_PatternDefineID = 0x69,
+                  A_SourceHeight = 0x6B, A_SourceWidth = 0x6C, A_StartLine = 0x6D,
+                  A_PadBytesMultiple = 0x6E, A_BlockByteLength = 0x6F, A_DataOrg = 0x82,
+                  A_Measure = 0x86, A_SourceType = 0x88, A_UnitsPerMeasure = 0x89,
+                  A_StreamName = 0x8B, A_StreamDataLength = 0x8C, A_CharCode = 0xA2,
+                  A_CharDataSize = 0xA3, A_FontHeaderLength = 0xA7, A_FontName = 0xA8,
+                  A_FontFormat = 0xA9, A_TextData = 0xAB, A_XSpacingData = 0xAF,
+                  A_YSpacingData = 0xB0, A_PageScale = 0x2B, A_ObjectType = 0xFE,
+                  A_KMUMCommCode = 0xFF;
 
 const AttrDef kAttrs[] = {
     {0x02, "PaletteDepth", K_ENUM},
@@ -148,9 +148,9 @@ const AttrDef kAttrs[] = {
 
 // Where an operator may stand.
 enum : uint8_t {
-    C_OUT = 1,      // outside a session
-    C_SESSION = 2,  // in a session, no data source open
-    C_SOURCE = 4,   // data source open, outside a page
+    C_OUT = 1,     // outside a session
+    C_SESSION = 2, // in a session, no data source open
+    C_SOURCE = 4,  // data source open, outside a page
     C_PAGE = 8,
     C_ANY = 15,
 };
@@ -253,12 +253,7 @@ const std::vector<OpDef>& opDefs() {
         {0xB0, "BeginImage", C_PAGE, D_NONE, {0x64, 0x62, 0x6C, 0x6B, 0x67}, {}},
         {0xB1, "ReadImage", C_PAGE, D_REQUIRED, {0x6D, 0x63, 0x65}, {0x6E, 0x6F}},
         {0xB2, "EndImage", C_PAGE, D_NONE, {}, {}},
-        {0xB3,
-         "BeginRastPattern",
-         C_PAGE,
-         D_NONE,
-         {0x64, 0x62, 0x6C, 0x6B, 0x67, 0x69, 0x68},
-         {}},
+        {0xB3, "BeginRastPattern", C_PAGE, D_NONE, {0x64, 0x62, 0x6C, 0x6B, 0x67, 0x69, 0x68}, {}},
         {0xB4, "ReadRastPattern", C_PAGE, D_REQUIRED, {0x6D, 0x63, 0x65}, {0x6E, 0x6F}},
         {0xB5, "EndRastPattern", C_PAGE, D_NONE, {}, {}},
         {0xB6, "BeginScan", C_PAGE, D_NONE, {}, {}},
@@ -273,7 +268,8 @@ const std::vector<OpDef>& opDefs() {
 const OpDef* findOp(uint8_t tag) {
     static const auto table = [] {
         std::array<const OpDef*, 256> t{};
-        for (const auto& d : opDefs()) t[d.tag] = &d;
+        for (const auto& d : opDefs())
+            t[d.tag] = &d;
         return t;
     }();
     return table[tag];
@@ -282,17 +278,18 @@ const OpDef* findOp(uint8_t tag) {
 const AttrDef* findAttr(uint16_t id) {
     static const auto table = [] {
         std::array<const AttrDef*, 256> t{};
-        for (const auto& d : kAttrs) t[d.id] = &d;
+        for (const auto& d : kAttrs)
+            t[d.id] = &d;
         return t;
     }();
     return id < 256 ? table[id] : nullptr;
 }
 
 const char* const kCommands[16] = {
-    "senddevmode",    "senddocname",     "startimagelink", "endimagelink",
-    "startspoolrensha", "endspoolrensha", "outputrensha",  "closerensha",
-    "timestamp",      "opentmpbuf",      "startspooltmpbuf", "endspooltmpbuf",
-    "outputtmpbuf",   "closetmpbuf",     "initcgs",         "pagestart",
+    "senddevmode",      "senddocname",    "startimagelink",   "endimagelink",
+    "startspoolrensha", "endspoolrensha", "outputrensha",     "closerensha",
+    "timestamp",        "opentmpbuf",     "startspooltmpbuf", "endspooltmpbuf",
+    "outputtmpbuf",     "closetmpbuf",    "initcgs",          "pagestart",
 };
 
 // ---- Data types -----------------------------------------------------------------------
@@ -311,7 +308,9 @@ Base baseOf(uint8_t tag) {
         return T_BAD;
     }
 }
-bool isDataType(uint8_t tag) { return tag >= 0xC0 && tag <= 0xEF && baseOf(tag) != T_BAD; }
+bool isDataType(uint8_t tag) {
+    return tag >= 0xC0 && tag <= 0xEF && baseOf(tag) != T_BAD;
+}
 // Shapes: 0 scalar, 1 array, 2 pair, 3 box.
 int shapeOf(uint8_t tag) {
     switch (tag & 0xF8) {
@@ -325,7 +324,9 @@ int shapeOf(uint8_t tag) {
         return 3;
     }
 }
-size_t sizeOf(Base b) { return b == T_UBYTE ? 1 : (b == T_UINT16 || b == T_SINT16) ? 2 : 4; }
+size_t sizeOf(Base b) {
+    return b == T_UBYTE ? 1 : (b == T_UINT16 || b == T_SINT16) ? 2 : 4;
+}
 
 bool kindAllows(Kind k, uint8_t tag) {
     int shape = shapeOf(tag);
@@ -351,7 +352,9 @@ bool kindAllows(Kind k, uint8_t tag) {
     return false;
 }
 
-bool isWhite(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+bool isWhite(uint8_t b) {
+    return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20;
+}
 
 const char kUel[] = "\x1b%-12345X";
 constexpr size_t kUelLen = 9;
@@ -382,7 +385,7 @@ class Reader {
     bool session_ = false, source_ = false, page_ = false;
     Block block_ = B_NONE;
     Image image_, pattern_;
-    int colorSpace_ = 0;  // 0 unknown
+    int colorSpace_ = 0; // 0 unknown
     std::vector<int> gsStack_;
 
     // The operator being gathered.
@@ -449,8 +452,7 @@ class Reader {
 void Reader::readValue() {
     size_t at = pos_;
     uint8_t tag = p_[pos_++];
-    if (pending_)
-        error(pendingOffset_, "value is not followed by an attribute id");
+    if (pending_) error(pendingOffset_, "value is not followed by an attribute id");
     Value v;
     v.type = tag;
     Base b = baseOf(tag);
@@ -458,17 +460,18 @@ void Reader::readValue() {
     if (shape == 1) {
         if (!has(1)) fatal(at, "stream ends inside an array length");
         uint8_t lt = p_[pos_];
-        if (lt != 0xC0 && lt != 0xC1)
-            fatal(pos_, "array length is not a ubyte or uint16 value");
+        if (lt != 0xC0 && lt != 0xC1) fatal(pos_, "array length is not a ubyte or uint16 value");
         ++pos_;
         uint64_t count = readUInt(lt == 0xC0 ? 1 : 2, "an array length", at);
         if (count * sizeOf(b) > n_ - pos_)
             fatal(at, "array of " + std::to_string(count) + " elements runs past the end");
         v.v.reserve((size_t)count);
-        for (uint64_t i = 0; i < count; ++i) v.v.push_back(readElement(b, "an array", at));
+        for (uint64_t i = 0; i < count; ++i)
+            v.v.push_back(readElement(b, "an array", at));
     } else {
         int k = shape == 0 ? 1 : shape == 2 ? 2 : 4;
-        for (int i = 0; i < k; ++i) v.v.push_back(readElement(b, "a value", at));
+        for (int i = 0; i < k; ++i)
+            v.v.push_back(readElement(b, "a value", at));
     }
     pending_ = true;
     pendingValue_ = std::move(v);
@@ -482,11 +485,12 @@ void Reader::readAttrId() {
     uint16_t id = (uint16_t)readUInt(tag == 0xF8 ? 1 : 2, "an attribute id", at);
     if (attrsStart_ == SIZE_MAX) attrsStart_ = at;
     if (!pending_) {
-        error(at, "attribute id 0x" + [&] {
-            char b[8];
-            std::snprintf(b, sizeof b, "%02X", id);
-            return std::string(b);
-        }() + " without a value");
+        error(
+            at, "attribute id 0x" + [&] {
+                char b[8];
+                std::snprintf(b, sizeof b, "%02X", id);
+                return std::string(b);
+            }() + " without a value");
         return;
     }
     pending_ = false;
@@ -496,8 +500,8 @@ void Reader::readAttrId() {
     if (!def) {
         error(at, std::string("unknown attribute ") + hex);
     } else if (!kindAllows(def->kind, pendingValue_.type)) {
-        error(pendingOffset_, std::string(def->name) + " cannot be a " +
-                                  typeName(pendingValue_.type));
+        error(pendingOffset_,
+              std::string(def->name) + " cannot be a " + typeName(pendingValue_.type));
     }
     for (const auto& a : attrs_)
         if (a.id == id) {
@@ -552,9 +556,14 @@ void Reader::checkContext(const Op& op, const OpDef* def) {
     }
     uint8_t here = !session_ ? C_OUT : !source_ ? C_SESSION : !page_ ? C_SOURCE : C_PAGE;
     if (!(def->ctx & here)) {
-        static const char* where[] = {"", "outside a session",
-                                      "in a session without an open data source", "",
-                                      "with a data source open and no page", "", "", "",
+        static const char* where[] = {"",
+                                      "outside a session",
+                                      "in a session without an open data source",
+                                      "",
+                                      "with a data source open and no page",
+                                      "",
+                                      "",
+                                      "",
                                       "inside a page"};
         error(op.offset, op.name() + " is not allowed " + where[here]);
         return;
@@ -647,24 +656,23 @@ void Reader::checkRaster(const Op& op, const Image& img, const char* what) {
 void Reader::checkOp(Op& op, const OpDef* def) {
     // Required and allowed attributes.
     for (uint8_t id : def->required)
-        if (!op.find(id))
-            error(op.offset, op.name() + " lacks " + findAttr(id)->name);
+        if (!op.find(id)) error(op.offset, op.name() + " lacks " + findAttr(id)->name);
     for (const auto& a : op.attrs) {
         bool known = std::count(def->required.begin(), def->required.end(), a.id) ||
                      std::count(def->optional.begin(), def->optional.end(), a.id);
         if (!known && findAttr(a.id))
-            error(a.offset, std::string(findAttr(a.id)->name) + " does not belong to " +
-                                op.name());
+            error(a.offset, std::string(findAttr(a.id)->name) + " does not belong to " + op.name());
     }
     auto count = [&](std::initializer_list<uint8_t> ids) {
         int k = 0;
-        for (uint8_t id : ids) k += op.find(id) != nullptr;
+        for (uint8_t id : ids)
+            k += op.find(id) != nullptr;
         return k;
     };
     auto u = [&](uint8_t id) { return (uint64_t)op.find(id)->value.at(0); };
 
     switch (op.tag) {
-    case 0x43:  // BeginPage
+    case 0x43: // BeginPage
         if (count({A_MediaSize, A_CustomMediaSize}) > 1)
             error(op.offset, "BeginPage gives both MediaSize and CustomMediaSize");
         if (!!op.find(A_CustomMediaSize) != !!op.find(A_CustomMediaSizeUnits))
@@ -674,7 +682,7 @@ void Reader::checkOp(Op& op, const OpDef* def) {
         if (op.find(A_DuplexPageSide) && !op.find(A_DuplexPageMode))
             error(op.offset, "DuplexPageSide without DuplexPageMode");
         break;
-    case 0x48:  // OpenDataSource
+    case 0x48: // OpenDataSource
         if (op.find(A_DataOrg)) {
             uint64_t org = u(A_DataOrg);
             if (org > 1)
@@ -683,20 +691,20 @@ void Reader::checkOp(Op& op, const OpDef* def) {
                 big_ = org == 0;
         }
         break;
-    case 0x50:  // ReadFontHeader
+    case 0x50: // ReadFontHeader
         if (op.find(A_FontHeaderLength) && op.hasData && u(A_FontHeaderLength) != op.data.size())
             error(op.offset, "FontHeaderLength differs from the embedded data length");
         break;
-    case 0x53:  // ReadChar
+    case 0x53: // ReadChar
         if (op.find(A_CharDataSize) && op.hasData && u(A_CharDataSize) != op.data.size())
             error(op.offset, "CharDataSize differs from the embedded data length");
         break;
-    case 0x5C:  // ReadStream
+    case 0x5C: // ReadStream
         if (op.find(A_StreamDataLength) && op.hasData && u(A_StreamDataLength) != op.data.size())
             error(op.offset, "StreamDataLength differs from the embedded data length");
         break;
-    case 0x63:  // SetBrushSource
-    case 0x79:  // SetPenSource
+    case 0x63: // SetBrushSource
+    case 0x79: // SetPenSource
     {
         uint8_t nul = op.tag == 0x63 ? A_NullBrush : A_NullPen;
         if (count({A_RGBColor, A_GrayLevel, nul, A_PatternSelectID}) != 1)
@@ -708,7 +716,7 @@ void Reader::checkOp(Op& op, const OpDef* def) {
             error(rgb->offset, "RGBColor needs 3 values");
         break;
     }
-    case 0x6A: {  // SetColorSpace
+    case 0x6A: { // SetColorSpace
         if (!!op.find(A_PaletteDepth) != !!op.find(A_PaletteData))
             error(op.offset, "PaletteDepth and PaletteData go together");
         if (op.find(A_ColorSpace)) colorSpace_ = (int)u(A_ColorSpace);
@@ -717,27 +725,27 @@ void Reader::checkOp(Op& op, const OpDef* def) {
             error(op.offset, "SetColorSpace without the ObjectType the spool side needs");
         if (ot && !job_) {
             if (u(A_ObjectType) > 2)
-                error(ot->offset, "ObjectType " + std::to_string(u(A_ObjectType)) +
-                                      " is not 0, 1 or 2");
+                error(ot->offset,
+                      "ObjectType " + std::to_string(u(A_ObjectType)) + " is not 0, 1 or 2");
             if (&op.attrs.back() != ot)
                 error(ot->offset, "ObjectType is not the last attribute of SetColorSpace");
         }
         break;
     }
-    case 0x70:  // SetLineDash
+    case 0x70: // SetLineDash
         if (count({A_LineDashStyle, A_SolidLine}) != 1)
             error(op.offset, "SetLineDash needs LineDashStyle or SolidLine");
         if (op.find(A_DashOffset) && !op.find(A_LineDashStyle))
             error(op.offset, "DashOffset without LineDashStyle");
         break;
-    case 0x77:  // SetPageScale
+    case 0x77: // SetPageScale
         if (!op.find(A_PageScale) && !(op.find(A_Measure) && op.find(A_UnitsPerMeasure)))
             error(op.offset, "SetPageScale needs PageScale");
         break;
     case 0x93:
     case 0x95:
     case 0x9B:
-    case 0x9D: {  // paths with one point set or a point list
+    case 0x9D: { // paths with one point set or a point list
         bool bezier = op.tag == 0x93 || op.tag == 0x95;
         bool list = op.find(A_NumberOfPoints) || op.find(A_PointType);
         bool single = bezier ? count({A_ControlPoint1, A_ControlPoint2, A_EndPoint}) > 0
@@ -754,13 +762,12 @@ void Reader::checkOp(Op& op, const OpDef* def) {
                 } else if (op.hasData) {
                     uint64_t want = n * (type < 2 ? 2 : 4);
                     if (want != op.data.size())
-                        error(op.offset, op.name() + " carries " +
-                                             std::to_string(op.data.size()) + " bytes for " +
-                                             std::to_string(n) + " points");
+                        error(op.offset, op.name() + " carries " + std::to_string(op.data.size()) +
+                                             " bytes for " + std::to_string(n) + " points");
                 }
                 if (bezier && n % 3 != 0)
-                    error(op.offset, op.name() + " of " + std::to_string(n) +
-                                         " points is not whole curves");
+                    error(op.offset,
+                          op.name() + " of " + std::to_string(n) + " points is not whole curves");
             }
         } else if (bezier && count({A_ControlPoint1, A_ControlPoint2, A_EndPoint}) != 3) {
             error(op.offset, op.name() + " needs ControlPoint1, ControlPoint2 and EndPoint");
@@ -768,15 +775,16 @@ void Reader::checkOp(Op& op, const OpDef* def) {
         break;
     }
     case 0xA8:
-    case 0xA9: {  // Text
+    case 0xA9: { // Text
         const Attr* text = op.find(A_TextData);
         for (uint8_t id : {A_XSpacingData, A_YSpacingData})
             if (const Attr* s = op.find(id); s && text && s->value.v.size() != text->value.v.size())
-                error(s->offset, std::string(findAttr(id)->name) + " differs in length from TextData");
+                error(s->offset,
+                      std::string(findAttr(id)->name) + " differs in length from TextData");
         break;
     }
     case 0xB0:
-    case 0xB3: {  // BeginImage, BeginRastPattern
+    case 0xB3: { // BeginImage, BeginRastPattern
         Image& img = op.tag == 0xB0 ? image_ : pattern_;
         img = Image{};
         if (op.find(A_ColorMapping) && op.find(A_ColorDepth) && op.find(A_SourceWidth) &&
@@ -786,7 +794,8 @@ void Reader::checkOp(Op& op, const OpDef* def) {
             img.depth = (unsigned)u(A_ColorDepth);
             img.width = (unsigned)u(A_SourceWidth);
             img.height = (unsigned)u(A_SourceHeight);
-            if (img.depth > 2) error(op.offset, "ColorDepth " + std::to_string(img.depth) + " is unknown");
+            if (img.depth > 2)
+                error(op.offset, "ColorDepth " + std::to_string(img.depth) + " is unknown");
             if (img.mapping > 1)
                 error(op.offset, "ColorMapping " + std::to_string(img.mapping) + " is unknown");
         }
@@ -798,11 +807,11 @@ void Reader::checkOp(Op& op, const OpDef* def) {
     case 0xB4:
         checkRaster(op, pattern_, "ReadRastPattern");
         break;
-    case 0xFF: {  // KMUMComm
+    case 0xFF: { // KMUMComm
         ++d_.privateCommands;
         const Attr* c = op.find(A_KMUMCommCode);
         if (!c) break;
-        if (c->value.type != 0xC0) break;  // reported with the attribute
+        if (c->value.type != 0xC0) break; // reported with the attribute
         unsigned code = (unsigned)c->value.at(0);
         if (code > 15) {
             error(c->offset, "private command code " + std::to_string(code) + " is unknown");
@@ -859,8 +868,7 @@ void Reader::readOperator() {
     attrs_.clear();
     attrsStart_ = SIZE_MAX;
     takeData(op, def);
-    if (job_ && tag == 0xFF)
-        error(at, "private operator KMUMComm in a printer job");
+    if (job_ && tag == 0xFF) error(at, "private operator KMUMComm in a printer job");
     if (job_)
         if (const Attr* a = op.find(A_ObjectType))
             error(a->offset, "private attribute ObjectType in a printer job");
@@ -874,7 +882,8 @@ void Reader::checkStructureClosed(size_t at, const char* where) {
     if (pending_ || !attrs_.empty())
         error(attrsStart_ == SIZE_MAX ? at : attrsStart_,
               std::string("attributes without an operator ") + where);
-    if (block_ != B_NONE) error(at, std::string("an image, pattern, font, char, stream or scan is open ") + where);
+    if (block_ != B_NONE)
+        error(at, std::string("an image, pattern, font, char, stream or scan is open ") + where);
     if (page_) error(at, std::string("a page is open ") + where);
     if (source_) error(at, std::string("a data source is open ") + where);
     if (session_) error(at, std::string("a session is open ") + where);
@@ -904,7 +913,8 @@ void Reader::binary() {
     }
     checkStructureClosed(pos_, job_ ? "at the closing UEL" : "at the end of the stream");
     if (!nest_ && (pending_ || !attrs_.empty()))
-        error(attrsStart_ == SIZE_MAX ? pos_ : attrsStart_, "attributes without an operator at the end");
+        error(attrsStart_ == SIZE_MAX ? pos_ : attrsStart_,
+              "attributes without an operator at the end");
 }
 
 void Reader::streamHeader(const std::string& language) {
@@ -968,7 +978,8 @@ void Reader::pjlSection() {
             const char kEnter[] = "@PJL ENTER LANGUAGE=";
             if (line.compare(0, sizeof kEnter - 1, kEnter) == 0) {
                 language = line.substr(sizeof kEnter - 1);
-                while (!language.empty() && language.back() == ' ') language.pop_back();
+                while (!language.empty() && language.back() == ' ')
+                    language.pop_back();
                 if (language != "PCLXL" && language != "KPR5")
                     error(pos_, "ENTER LANGUAGE=" + language + " is not PCL XL");
                 if (pos_ >= n_) fatal(pos_, "job ends after ENTER LANGUAGE");
@@ -986,8 +997,10 @@ void Reader::pjlSection() {
         }
         fatal(pos_, "neither PJL, a UEL nor a stream header");
     }
-    if (!sawBinary) error(pos_, "job holds no PCL XL stream");
-    else if (!uelAfterBinary) error(pos_, "job ends without a closing UEL");
+    if (!sawBinary)
+        error(pos_, "job holds no PCL XL stream");
+    else if (!uelAfterBinary)
+        error(pos_, "job ends without a closing UEL");
 }
 
 void Reader::run(Mode mode) {
@@ -1014,15 +1027,18 @@ std::string hexByte(unsigned v) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Public interface ---------------------------------------------------------------------
 
-bool Value::isArray() const { return shapeOf(type) == 1 && baseOf(type) != T_BAD; }
+bool Value::isArray() const {
+    return shapeOf(type) == 1 && baseOf(type) != T_BAD;
+}
 
 std::string Value::text() const {
     std::string s;
-    for (double d : v) s.push_back((char)(unsigned char)(unsigned)d);
+    for (double d : v)
+        s.push_back((char)(unsigned char)(unsigned)d);
     return s;
 }
 
@@ -1045,7 +1061,8 @@ const Attr* Op::find(uint16_t id) const {
 std::vector<std::string> Dump::opNames() const {
     std::vector<std::string> names;
     names.reserve(ops.size());
-    for (const auto& op : ops) names.push_back(op.name());
+    for (const auto& op : ops)
+        names.push_back(op.name());
     return names;
 }
 
@@ -1069,7 +1086,9 @@ const char* typeName(uint8_t tag) {
     return s.c_str();
 }
 
-const char* commandName(unsigned code) { return code < 16 ? kCommands[code] : nullptr; }
+const char* commandName(unsigned code) {
+    return code < 16 ? kCommands[code] : nullptr;
+}
 
 Dump parse(const uint8_t* bytes, size_t size, Mode mode) {
     Dump d;
@@ -1129,9 +1148,11 @@ std::string formatOp(const Op& op) {
 }
 
 void print(const Dump& dump, std::ostream& out) {
-    for (const auto& line : dump.pjl) out << "PJL       " << line << "\n";
+    for (const auto& line : dump.pjl)
+        out << "PJL       " << line << "\n";
     if (!dump.streamHeader.empty()) out << "HEADER    " << dump.streamHeader << "\n";
-    for (const auto& op : dump.ops) out << formatOp(op) << "\n";
+    for (const auto& op : dump.ops)
+        out << formatOp(op) << "\n";
     for (const auto& e : dump.errors) {
         char off[48];
         std::snprintf(off, sizeof off, "error at offset %zu (0x%zx): ", e.offset, e.offset);
@@ -1143,4 +1164,4 @@ void print(const Dump& dump, std::ostream& out) {
         << dump.errors.size() << " errors\n";
 }
 
-}  // namespace xld
+} // namespace xld

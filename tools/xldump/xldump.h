@@ -12,28 +12,28 @@
 namespace xld {
 
 enum class Mode {
-    Auto,      // a job when it starts with a UEL, PJL or a stream header, else raw
-    Job,       // what a printer receives: private extensions are errors
-    Raw,       // the renderer's stream: private extensions allowed
-    Fragment,  // a run of operators: no session, data source or page nesting checked
+    Auto,     // a job when it starts with a UEL, PJL or a stream header, else raw
+    Job,      // what a printer receives: private extensions are errors
+    Raw,      // the renderer's stream: private extensions allowed
+    Fragment, // a run of operators: no session, data source or page nesting checked
 };
 
 struct Value {
-    uint8_t type = 0;        // the data-type tag
-    std::vector<double> v;   // 1 scalar, 2 for xy, 4 for a box, or the array elements
+    uint8_t type = 0;      // the data-type tag
+    std::vector<double> v; // 1 scalar, 2 for xy, 4 for a box, or the array elements
     bool isArray() const;
     double at(size_t i) const { return i < v.size() ? v[i] : 0; }
-    std::string text() const;  // an array's elements as characters
+    std::string text() const; // an array's elements as characters
 };
 
 struct Attr {
     uint16_t id = 0;
     Value value;
-    size_t offset = 0;  // of the value
+    size_t offset = 0; // of the value
 };
 
 struct Op {
-    size_t offset = 0;  // of the operator tag
+    size_t offset = 0; // of the operator tag
     uint8_t tag = 0;
     std::vector<Attr> attrs;
     bool hasData = false;
@@ -50,9 +50,9 @@ struct Issue {
 };
 
 struct Dump {
-    Mode mode = Mode::Raw;  // the mode the stream was read in
-    std::vector<std::string> pjl;  // PJL lines, in order, without line ends
-    std::string streamHeader;      // the PCL XL stream header line, without its end
+    Mode mode = Mode::Raw;        // the mode the stream was read in
+    std::vector<std::string> pjl; // PJL lines, in order, without line ends
+    std::string streamHeader;     // the PCL XL stream header line, without its end
     std::vector<Op> ops;
     std::vector<Issue> errors;
     size_t sessions = 0, pages = 0, privateCommands = 0, dataBytes = 0, uels = 0;
@@ -79,4 +79,4 @@ const char* typeName(uint8_t tag);
 // The name of a private command code, or null.
 const char* commandName(unsigned code);
 
-}  // namespace xld
+} // namespace xld

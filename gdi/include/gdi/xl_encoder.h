@@ -27,8 +27,7 @@
 
 // Where flushed bytes go. On the device this is EngWritePrinter on the
 // spooler's printer handle; `written` receives the count actually taken.
-typedef BOOL (*PFN_XLWRITEPRINTER)(void* context, const void* bytes, DWORD length,
-                                   DWORD* written);
+typedef BOOL (*PFN_XLWRITEPRINTER)(void* context, const void* bytes, DWORD length, DWORD* written);
 
 struct XLOUTBUF {
     ULONG capacity;
@@ -45,25 +44,25 @@ struct XLOUTBUF {
 // not sent again. Reset values are the printer's own state at a page start.
 struct XLCGS {
     BYTE fillMode;
-    SHORT miterLimit;      // 0xFFFF (as WORD) after the real form was written
-    FLOATOBJ miterLimitR;  // -1: no real value known
+    SHORT miterLimit;     // 0xFFFF (as WORD) after the real form was written
+    FLOATOBJ miterLimitR; // -1: no real value known
     BYTE lineCap;
     BYTE lineJoin;
-    WORD dashCount;  // 0 solid, XL_DASH_UNKNOWN nothing known
+    WORD dashCount; // 0 solid, XL_DASH_UNKNOWN nothing known
     WORD dash[XL_DASH_MAX];
     SHORT dashOffset;
     SHORT penWidth;
     BYTE paintTxMode;
     BYTE sourceTxMode;
     BYTE rop3;
-    ULONG charInvalid;  // set: the char setters write unconditionally
+    ULONG charInvalid; // set: the char setters write unconditionally
     SHORT charAngle;
     FLOATOBJ charScaleX, charScaleY;
     FLOATOBJ charShearX, charShearY;
     FLOATOBJ charBold;
     BYTE charSubMode;
     BYTE writingMode;
-    BYTE fontNameKnown;  // 0: the last font name did not fit the copy below
+    BYTE fontNameKnown; // 0: the last font name did not fit the copy below
     CHAR fontName[XL_FONTNAME_MAX];
     FLOATOBJ charSize;
     WORD symbolSet;
@@ -106,8 +105,8 @@ enum : BYTE {
 };
 
 // ---- Output buffer ----------------------------------------------------------
-int xlwrite(PXLENC pdev, const void* bytes, ULONG length);  // 1 accepted, 0 failed
-int psflush(PXLENC pdev);  // 1 written, empty or failed before; 0 this write failed
+int xlwrite(PXLENC pdev, const void* bytes, ULONG length); // 1 accepted, 0 failed
+int psflush(PXLENC pdev); // 1 written, empty or failed before; 0 this write failed
 void psinitbuf(PXLENC pdev);
 inline BOOL xl_OutputFailed(const XLENC* pdev) {
     return (pdev->flStatus & XLPDEV_OUTPUT_FAILED) != 0;
@@ -162,8 +161,8 @@ int xl_endsession(PXLENC pdev);
 // media size selects the custom size (millimetre values as FLOATOBJ).
 int xl_beginpage(PXLENC pdev, BYTE orientation, SHORT mediaSource, SHORT mediaSize,
                  const FLOATOBJ* customWidth, const FLOATOBJ* customHeight, BYTE customUnits,
-                 const CHAR* mediaType, SHORT mediaDestination, SHORT simplexMode,
-                 SHORT duplexMode, SHORT duplexSide);
+                 const CHAR* mediaType, SHORT mediaDestination, SHORT simplexMode, SHORT duplexMode,
+                 SHORT duplexSide);
 int xl_endpage(PXLENC pdev, WORD copies);
 int xl_comment(PXLENC pdev, const CHAR* text);
 int xl_colorcomment(PXLENC pdev, int pageColorCode);
@@ -219,12 +218,12 @@ int xl_setbrushsource_gray(PXLENC pdev, BYTE level);
 // The three bytes go out as the array c, b, a: the renderer passes red,
 // green, blue and the stream carries the device palette's blue, green, red.
 int xl_setbrushsource_rgb(PXLENC pdev, BYTE a, BYTE b, BYTE c);
-int xl_setbrushsource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY,
-                              WORD destWidth, WORD destHeight);
+int xl_setbrushsource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY, WORD destWidth,
+                              WORD destHeight);
 int xl_setpensource_null(PXLENC pdev);
 int xl_setpensource_rgb(PXLENC pdev, BYTE a, BYTE b, BYTE c);
-int xl_setpensource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY,
-                            WORD destWidth, WORD destHeight);
+int xl_setpensource_pattern(PXLENC pdev, SHORT id, SHORT originX, SHORT originY, WORD destWidth,
+                            WORD destHeight);
 int xl_setcolorspace_simple(PXLENC pdev, BYTE objectType, BYTE colorSpace);
 int xl_setcolorspace_palette(PXLENC pdev, BYTE objectType, BYTE colorSpace, BYTE paletteDepth,
                              ULONG paletteLength, const BYTE* palette);
@@ -243,8 +242,7 @@ int xl_linepath_single(PXLENC pdev, LONG x, LONG y);
 int xl_rectangle(PXLENC pdev, LONG left, LONG top, LONG right, LONG bottom);
 int xl_rectanglepath(PXLENC pdev, LONG left, LONG top, LONG right, LONG bottom);
 int xl_ellipse(PXLENC pdev, LONG left, LONG top, LONG right, LONG bottom);
-int xl_setcliprectangle(PXLENC pdev, BYTE region, LONG left, LONG top, LONG right,
-                        LONG bottom);
+int xl_setcliprectangle(PXLENC pdev, BYTE region, LONG left, LONG top, LONG right, LONG bottom);
 // Point lists from the current point `last` (updated to the last point
 // written; null: the current point is unknown and only absolute lists go out).
 int xl_linepath_multi_nt(PXLENC pdev, ULONG count, const POINTL* points, POINTL* last);
