@@ -1,0 +1,372 @@
+// The stream dumper: reads what the encoder writes, wraps it as a printer
+// job, and rejects broken streams with an offset and without crashing.
+#include "../gdi/xl_test_sink.h"
+#include "gdi/xl_tags.h"
+#include "test_support.h"
+#include "xldump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Names = std::vector<std::string>;
+
+// A small but complete stream, written by the encoder: as the renderer
+// writes it, or as the spool side passes it on (private extensions removed).
+Bytes rendererStream(bool withPrivate = true) {
+    xlt::Encoder e;
+    Bytes devmode(2072, 0x44);
+    if (withPrivate) {
+        xl_data_ubyte(e, 0);
+        xl_attribute(e, XLA_KMUMCommCode);
+        xl_tag(e, XLO_KMUMComm);
+        xl_embeddeddata(e, devmode.data(), (ULONG)devmode.size());
+    }
+    EXPECT_EQ(xl_beginsession(e, 600, 600, XL_MEASURE_INCH, 0), 0);
+    EXPECT_EQ(xl_opendatasource(e, 0, XL_DATAORG_BINARY_LOW_FIRST), 0);
+    EXPECT_EQ(xl_beginpage(e, 0, 1, 2, nullptr, nullptr, 0, "Plain", -1, 0, -1, -1), 0);
+    EXPECT_EQ(xl_colorcomment(e, 1), 0);
+    auto colorSpace = [&](BYTE objectType) {
+        if (withPrivate) return xl_setcolorspace_simple(e, objectType, XL_COLORSPACE_RGB);
+        return (xl_data_ubyte(e, XL_COLORSPACE_RGB) || xl_attribute(e, XLA_ColorSpace) ||
+                xl_tag(e, XLO_SetColorSpace))
+                   ? -1
+                   : 0;
+    };
+    EXPECT_EQ(colorSpace(0), 0);
+    EXPECT_EQ(xl_setbrushsource_rgb(e, 1, 2, 3), 0);
+    EXPECT_EQ(xl_setpensource_null(e), 0);
+    EXPECT_EQ(xl_rectangle(e, -40000, 0, 40000, 100), 0);
+    EXPECT_EQ(xl_newpath(e), 0);
+    EXPECT_EQ(xl_setcursor(e, 10, 10), 0);
+    POINTL last = {10, 10};
+    const POINTL pts[] = {{20, 20}, {500, 20}, {100000, 300}};
+    EXPECT_EQ(xl_linepath_multi_nt(e, 3, pts, &last), 0);
+    const POINTL curve[] = {{11, 12}, {13, 14}, {15, 16}};
+    EXPECT_EQ(xl_bezierpath_multi_nt(e, 3, curve, &last), 0);
+    EXPECT_EQ(xl_paintpath(e), 0);
+    EXPECT_EQ(colorSpace(2), 0);
+    EXPECT_EQ(xl_beginimage(e, 0, 2, 3, 2, 3, 2), 0);
+    Bytes rows(2 * 12, 0x7F); // 3 RGB pixels = 9 bytes, padded to 12
+    EXPECT_EQ(xl_readimage_hdr(e, 0, 2, 0, 4, (ULONG)rows.size()), 0);
+    EXPECT_EQ(xl_embeddeddata_data(e, rows.data(), (ULONG)rows.size()), 0);
+    EXPECT_EQ(xl_endimage(e), 0);
+    EXPECT_EQ(xl_BeginFontHeader(e, 2, (const BYTE*)"F1"), 0);
+    Bytes hdr(300, 1);
+    EXPECT_EQ(xl_ReadFontHeader(e, (ULONG)hdr.size(), hdr.data()), 0);
+    EXPECT_EQ(xl_EndFontHeader(e), 0);
+    EXPECT_EQ(xl_endpage(e, 1), 0);
+    EXPECT_EQ(xl_closedatasource(e), 0);
+    EXPECT_EQ(xl_endsession(e), 0);
+    return e.bytes();
+}
+
+Bytes jobAround(const Bytes& stream, const char* language = "PCLXL",
+                const char* header = ") HP-PCL XL;2;0;WINDOWS-401,XLDRV-1.0.1-0,Model\n") {
+    std::string head = std::string("\x1b%-12345X") + "@PJL COMMENT test\n@PJL SET NUP=UP1\n" +
+                       "@PJL ENTER LANGUAGE=" + language + "\n" + header;
+    Bytes job(head.begin(), head.end());
+    job.insert(job.end(), stream.begin(), stream.end());
+    const char uel[] = "\x1b%-12345X";
+    job.insert(job.end(), uel, uel + 9);
+    return job;
+}
+
+std::string firstError(const xld::Dump& d) {
+    return d.errors.empty() ? "" : d.errors[0].message;
+}
+
+TEST(XlDump, ReadsWhatTheEncoderWrote) {
+    auto d = xld::parse(rendererStream());
+    EXPECT_EQ(d.mode, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << firstError(d) << " at " << d.errors[0].offset;
+    EXPECT_EQ(
+        d.opNames(),
+        (Names{"KMUMComm(senddevmode)", "BeginSession", "OpenDataSource", "BeginPage", "Comment",
+               "SetColorSpace", "SetBrushSource", "SetPenSource", "SetPageOrigin", "SetPageScale",
+               "Rectangle", "SetPageScale", "SetPageOrigin", "NewPath", "SetCursor", "LineRelPath",
+               // The far point: the origin moves onto it in sint16 steps and back.
+               "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "LinePath",
+               "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "SetPageOrigin", "BezierPath",
+               "PaintPath", "SetColorSpace", "BeginImage", "ReadImage", "EndImage",
+               "BeginFontHeader", "ReadFontHeader", "EndFontHeader", "EndPage", "CloseDataSource",
+               "EndSession"}));
+    EXPECT_EQ(d.sessions, 1u);
+    EXPECT_EQ(d.pages, 1u);
+    EXPECT_EQ(d.privateCommands, 1u);
+    EXPECT_EQ(d.ops[0].data.size(), 2072u);
+    EXPECT_EQ(d.ops[4].find(XLA_CommentData)->value.text(), "JVPC=01");
+
+    std::ostringstream out;
+    xld::print(d, out);
+    EXPECT_NE(out.str().find("BeginSession UnitsPerMeasure=uint16_xy(600,600) Measure=ubyte(0) "
+                             "ErrorReport=ubyte(0)"),
+              std::string::npos);
+    EXPECT_NE(out.str().find("[data 2072 bytes]"), std::string::npos);
+    EXPECT_NE(out.str().find("MediaType=ubyte_array[5]\"Plain\""), std::string::npos);
+    EXPECT_NE(out.str().find("0 errors"), std::string::npos);
+}
+
+TEST(XlDump, PrinterJob) {
+    auto d = xld::parse(jobAround(rendererStream(false)));
+    EXPECT_EQ(d.mode, xld::Mode::Job);
+    ASSERT_TRUE(d.ok()) << firstError(d);
+    EXPECT_EQ(d.pjl.size(), 3u);
+    EXPECT_EQ(d.pjl[2], "@PJL ENTER LANGUAGE=PCLXL");
+    EXPECT_EQ(d.streamHeader, ") HP-PCL XL;2;0;WINDOWS-401,XLDRV-1.0.1-0,Model");
+    EXPECT_EQ(d.uels, 2u);
+    EXPECT_EQ(d.ops.front().name(), "BeginSession");
+
+    auto kpr = xld::parse(jobAround(rendererStream(false), "KPR5", ") KPR5;2;0;x\n"));
+    EXPECT_TRUE(kpr.ok()) << firstError(kpr);
+}
+
+// The renderer's private extensions are errors once they reach a printer.
+TEST(XlDump, PrivateExtensionsInAJob) {
+    auto d = xld::parse(jobAround(rendererStream(true)));
+    ASSERT_FALSE(d.ok());
+    bool comm = false, objectType = false;
+    for (const auto& e : d.errors) {
+        comm |= e.message.find("KMUMComm") != std::string::npos;
+        objectType |= e.message.find("ObjectType") != std::string::npos;
+    }
+    EXPECT_TRUE(comm);
+    EXPECT_TRUE(objectType);
+}
+
+struct Corrupt {
+    const char* name;
+    Bytes stream;
+    size_t offset;
+    const char* message;
+};
+
+TEST(XlDump, BrokenStreamsNameTheFaultAndItsOffset) {
+    const Corrupt cases[] = {
+        {"illegal tag", {0x41 - 0x41 + 0x3A}, 0, "illegal tag 0x3A"},
+        {"value cut short", {0xC1, 0x01}, 0, "stream ends inside a value"},
+        {"attribute without value", {0xF8, 0x47, 0x71}, 0, "without a value"},
+        {"value without attribute", {0xC0, 1, 0x71}, 0, "not followed by an attribute id"},
+        {"array past the end", {0xC8, 0xC1, 0xFF, 0x00, 1, 2}, 0, "runs past the end"},
+        {"array length type", {0xC8, 0xC3, 1, 0}, 1, "array length"},
+        {"embedded past the end",
+         {0xC0, 0, 0xF8, 0xFF, 0xFF, 0xFA, 0xFF, 0, 0, 0, 1},
+         5,
+         "runs past the end"},
+        {"stray embedded data", {0xFB, 0}, 0, "embedded data without an operator"},
+        {"data the operator does not take", {0x41 - 0x41 + 0x85, 0xFB, 1, 0}, 1, "takes none"},
+        {"wrong type", {0xC1, 1, 0, 0xF8, 0x47, 0x71}, 0, "LineCapStyle cannot be a uint16"},
+        {"unknown attribute", {0xC0, 1, 0xF8, 0x01, 0x71}, 2, "unknown attribute 0x01"},
+        {"twice", {0xC0, 1, 0xF8, 0x47, 0xC0, 1, 0xF8, 0x47, 0x71}, 6, "given twice"},
+        {"escape in a raw stream", {0x1B, '%'}, 0, "escape byte"},
+        {"unbalanced value at the end", {0xC0, 1}, 0, "attributes without an operator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = xld::parse(c.stream, xld::Mode::Fragment);
+        ASSERT_FALSE(d.ok());
+        EXPECT_EQ(d.errors[0].offset, c.offset);
+        EXPECT_NE(d.errors[0].message.find(c.message), std::string::npos) << d.errors[0].message;
+    }
+}
+
+// Nesting and per-operator rules, on streams built by the encoder.
+TEST(XlDump, StructureAsAPrinterChecksIt) {
+    struct Case {
+        const char* name;
+        std::function<void(XLENC*)> write;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"drawing outside a page", [](XLENC* p) { xl_newpath(p); },
+         "not allowed outside a session"},
+        {"page without a data source",
+         [](XLENC* p) {
+             xl_beginsession(p, 600, 600, 0, 0);
+             xl_beginpage(p, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+         },
+         "in a session without an open data source"},
+        {"session never ended", [](XLENC* p) { xl_beginsession(p, 600, 600, 0, 0); },
+         "a session is open"},
+        {"ReadImage without BeginImage",
+         [](XLENC* p) {
+             xl_beginsession(p, 600, 600, 0, 0);
+             xl_opendatasource(p, 0, 1);
+             xl_beginpage(p, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+             BYTE d[4] = {};
+             xl_readimage_hdr(p, 0, 1, 0, 4, 4);
+             xl_embeddeddata_data(p, d, 4);
+         },
+         "outside its Begin operator"},
+        {"image rows of the wrong length",
+         [](XLENC* p) {
+             xl_beginsession(p, 600, 600, 0, 0);
+             xl_opendatasource(p, 0, 1);
+             xl_beginpage(p, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+             xl_setcolorspace_simple(p, 2, XL_COLORSPACE_RGB);
+             xl_beginimage(p, 0, 2, 3, 1, 3, 1);
+             BYTE d[9] = {};
+             xl_readimage_hdr(p, 0, 1, 0, 4, 9); // 9 bytes but rows pad to 12
+             xl_embeddeddata_data(p, d, 9);
+         },
+         "where the header asks for 12"},
+        {"SetColorSpace without ObjectType",
+         [](XLENC* p) {
+             xl_beginsession(p, 600, 600, 0, 0);
+             xl_opendatasource(p, 0, 1);
+             xl_beginpage(p, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+             xl_data_ubyte(p, 2);
+             xl_attribute(p, XLA_ColorSpace);
+             xl_tag(p, XLO_SetColorSpace);
+         },
+         "without the ObjectType"},
+        {"point data of the wrong length",
+         [](XLENC* p) {
+             xl_beginsession(p, 600, 600, 0, 0);
+             xl_opendatasource(p, 0, 1);
+             xl_beginpage(p, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+             xl_data_uint16(p, 2);
+             xl_attribute(p, XLA_NumberOfPoints);
+             xl_data_ubyte(p, 0);
+             xl_attribute(p, XLA_PointType);
+             xl_tag(p, XLO_LinePath);
+             BYTE d[3] = {};
+             xl_embeddeddata(p, d, 3);
+         },
+         "carries 3 bytes for 2 points"},
+        {"private command with a short index",
+         [](XLENC* p) {
+             xl_data_ubyte(p, 12);
+             xl_attribute(p, XLA_KMUMCommCode);
+             xl_tag(p, XLO_KMUMComm);
+             BYTE d[2] = {};
+             xl_embeddeddata(p, d, 2);
+         },
+         "outputtmpbuf needs 4 bytes"},
+        {"missing attribute", [](XLENC* p) { xl_tag(p, XLO_BeginSession); },
+         "BeginSession lacks UnitsPerMeasure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xlt::Encoder e;
+        c.write(e);
+        auto d = xld::parse(e.bytes(), xld::Mode::Raw);
+        ASSERT_FALSE(d.ok());
+        bool found = false;
+        for (const auto& err : d.errors)
+            found |= err.message.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << firstError(d);
+    }
+}
+
+TEST(XlDump, BrokenJobs) {
+    Bytes stream = rendererStream(false);
+    struct {
+        const char* name;
+        Bytes job;
+        const char* message;
+    } cases[] = {
+        {"no closing UEL",
+         [&] {
+             Bytes j = jobAround(stream);
+             j.resize(j.size() - 9);
+             return j;
+         }(),
+         "without a closing UEL"},
+        {"language mismatch", jobAround(stream, "KPR5"), "does not match ENTER LANGUAGE"},
+        {"ASCII binding", jobAround(stream, "PCLXL", "' HP-PCL XL;2;0;\n"), "ASCII"},
+        {"class 3", jobAround(stream, "PCLXL", ") HP-PCL XL;3;0;\n"), "class 3.0"},
+        {"header without line end",
+         [] {
+             std::string s = "\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;0;";
+             return Bytes(s.begin(), s.end());
+         }(),
+         "no line end"},
+        {"other language",
+         [] {
+             std::string s = "\x1b%-12345X@PJL ENTER LANGUAGE=POSTSCRIPT\n) HP-PCL XL;2;0;\n";
+             return Bytes(s.begin(), s.end());
+         }(),
+         "is not PCL XL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = xld::parse(c.job, xld::Mode::Job);
+        ASSERT_FALSE(d.ok());
+        bool found = false;
+        for (const auto& err : d.errors)
+            found |= err.message.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << firstError(d);
+    }
+}
+
+// Every truncation of a good stream and job is an error, never a crash.
+TEST(XlDump, EveryTruncationIsRejected) {
+    const size_t afterDevmode = 2 + 2 + 1 + 5 + 2072;
+    for (const Bytes& full : {rendererStream(), jobAround(rendererStream(false))}) {
+        for (size_t n = 1; n < full.size(); ++n) {
+            // The leading private command alone is a complete stream.
+            if (n == afterDevmode && full[0] != 0x1B) continue;
+            Bytes cut(full.begin(), full.begin() + n);
+            auto d = xld::parse(cut);
+            ASSERT_FALSE(d.ok()) << n;
+            ASSERT_LE(d.errors[0].offset, n);
+        }
+    }
+}
+
+TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
+    std::mt19937 rng(99);
+    const Bytes seeds[] = {rendererStream(), jobAround(rendererStream(false))};
+    for (int i = 0; i < 4000; ++i) {
+        Bytes b;
+        if (i % 4 == 0) {
+            b.resize(rng() % 300);
+            for (auto& x : b)
+                x = (uint8_t)rng();
+        } else {
+            b = seeds[i % 2];
+            int edits = 1 + rng() % 8;
+            for (int k = 0; k < edits && !b.empty(); ++k) {
+                size_t at = rng() % b.size();
+                switch (rng() % 3) {
+                case 0:
+                    b[at] = (uint8_t)rng();
+                    break;
+                case 1:
+                    b.erase(b.begin() + at);
+                    break;
+                default:
+                    b.insert(b.begin() + at, (uint8_t)rng());
+                }
+            }
+        }
+        for (auto mode : {xld::Mode::Auto, xld::Mode::Fragment}) {
+            auto d = xld::parse(b, mode);
+            for (const auto& e : d.errors)
+                ASSERT_LE(e.offset, b.size());
+            std::ostringstream sink;
+            xld::print(d, sink);
+        }
+    }
+}
+
+TEST(XlDump, CommandExitsNonZeroOnErrors) {
+    qt::TempDir dir;
+    std::string good = dir.file("good.bin"), bad = dir.file("bad.bin");
+    qt::writeFile(good, jobAround(rendererStream(false)));
+    qt::writeFile(bad, Bytes{0xC0, 1, 0xF8, 0x47});
+    std::string tool = qt::buildDir() + "/bin/qovaxldump";
+    EXPECT_EQ(std::system((tool + " --quiet " + good).c_str()), 0);
+    int rc = std::system((tool + " --quiet " + bad + " 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
+    rc = std::system((tool + " --quiet - < " + good).c_str());
+    EXPECT_EQ(rc, 0);
+}
+
+} // namespace
