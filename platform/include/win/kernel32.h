@@ -111,3 +111,19 @@ QOVA_API HANDLE GetCurrentProcess(void);
 // `size` holds the buffer's characters; on success it receives the length
 // without the terminator, when too small the length needed with it.
 QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
+// Module resources and module file names (the table format is in
+// win/resources.h). An HRSRC names one data resource of a module; the data
+// stay in the module's image until the module is freed, as on Windows.
+#include "win/resources.h"
+
+typedef struct HRSRC__* HRSRC;
+
+QOVA_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+QOVA_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+QOVA_API LPVOID LockResource(HGLOBAL resourceData);
+QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+// A module under the system root is named by its Windows path; any other by
+// its host path written with backslashes, which every path function maps
+// back to the same file. A null module is the program itself.
+QOVA_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);

@@ -15,6 +15,9 @@ QOVA_API void EngFreeMem(PVOID p);
 QOVA_API HANDLE EngLoadModule(LPWSTR path);
 QOVA_API PVOID EngMapModule(HANDLE module, PULONG size);
 QOVA_API void EngFreeModule(HANDLE module);
+// A resource of a module loaded with EngLoadModule, by numeric name and type;
+// the data stay valid until the module is freed.
+QOVA_API PVOID EngFindResource(HANDLE module, int name, int type, PULONG size);
 
 // Text conversion. The counts are in bytes; the result is the number of bytes
 // written to the destination, or -1.
