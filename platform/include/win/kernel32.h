@@ -100,3 +100,5 @@ QOVA_API HMODULE LoadLibraryW(LPCWSTR path);
 QOVA_API HMODULE LoadLibraryA(LPCSTR path);
 QOVA_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 QOVA_API BOOL FreeLibrary(HMODULE module);
+
+#include "win/kernel32_runtime.h"

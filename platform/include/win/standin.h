@@ -26,3 +26,5 @@ QOVA_API void Standin_FailPoolAllocAfter(long successes);
 // Live blocks, for leak checks around a call.
 QOVA_API long Standin_GlobalLiveBlocks(void);
 QOVA_API long Standin_PoolLiveBlocks(void);
+
+#include "win/standin_runtime.h"
