@@ -88,13 +88,44 @@ bool matches(const std::u16string& pat, const std::u16string& name) {
            matchPlain(pat.substr(0, k - 2), name);
 }
 
+// Host names are UTF-8; one that is not has no Windows spelling and is skipped.
 std::u16string widen(const char* utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string w((size_t)n, u'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, (LPWSTR)w.data(), n);
-    w.pop_back();
-    return w;
+    std::u16string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        char32_t c = *s;
+        int more = c < 0x80             ? 0
+                   : (c & 0xE0) == 0xC0 ? 1
+                   : (c & 0xF0) == 0xE0 ? 2
+                   : (c & 0xF8) == 0xF0 ? 3
+                                        : -1;
+        if (more < 0) return {};
+        c &= more == 0 ? 0x7F : (0x3F >> more);
+        s++;
+        for (int i = 0; i < more; i++, s++) {
+            if ((*s & 0xC0) != 0x80) return {};
+            c = (c << 6) | (*s & 0x3F);
+        }
+        static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+        if (c >= 0x10000) {
+            out += (char16_t)(0xD800 + ((c - 0x10000) >> 10));
+            out += (char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += (char16_t)c;
+        }
+    }
+    return out;
+}
+
+// A host name Windows could not hold (a separator, a wildcard, a control
+// character) is left out rather than handed to a caller that builds paths.
+bool windowsName(const std::u16string& name) {
+    if (name.empty() || name.size() >= MAX_PATH) return false;
+    for (char16_t c : name)
+        if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
+            return false;
+    return true;
 }
 
 FILETIME fileTime(const struct timespec& ts) {
@@ -164,9 +195,8 @@ QOVA_API HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
         int dfd = ::dirfd(d);
         while (dirent* e = ::readdir(d)) {
-            // Host names that are not UTF-8 or too long have no Windows spelling.
             std::u16string name = widen(e->d_name);
-            if (name.empty() || !matches(leaf, name)) continue;
+            if (!windowsName(name) || !matches(leaf, name)) continue;
             struct stat st;
             if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;
             WIN32_FIND_DATAW fd;

@@ -25,7 +25,7 @@ void WaitState::signal() {
 
 WaitableObject::~WaitableObject() {
     std::lock_guard<std::mutex> g(g_tableLock);
-    table().erase((HANDLE)static_cast<KObject*>(this));
+    table().erase((HANDLE) static_cast<KObject*>(this));
 }
 
 HANDLE standin_registerWaitable(WaitableObject* obj) {

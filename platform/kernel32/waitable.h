@@ -13,7 +13,8 @@
 
 struct WaitState {
     enum class Kind { Event, Thread };
-    WaitState(Kind k, bool manual, bool initial) : kind(k), manualReset(manual), signaled(initial) {}
+    WaitState(Kind k, bool manual, bool initial)
+        : kind(k), manualReset(manual), signaled(initial) {}
     const Kind kind;
     const bool manualReset; // a thread, once ended, stays signalled
     std::mutex lock;
