@@ -61,12 +61,6 @@ QOVA_API DWORD GetTempPathW(DWORD bufferChars, LPWSTR buffer);
 QOVA_API UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR buffer);
 
 // File search over one directory; '*' and '?' match case-insensitively.
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-};
-typedef FILETIME* LPFILETIME;
-
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
