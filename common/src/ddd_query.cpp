@@ -28,12 +28,13 @@ void release(void* record) {
 }
 
 // Seeks to a field of the printer-information block that lies behind its
-// list of n u16: `rel` counts from the end of that list.
-WORD gotoBehindList(DddFile* main, DWORD rel) {
+// list of n u16: `at` is the field's offset in the block for n = 0.
+WORD gotoBehindList(DddFile* main, DWORD at) {
     if (!main || !main->image) return DDD_ERROR;
     WORD n, st;
     if ((st = DFILE_GotoPrinterInfo(main, 10)) || (st = DFILE_ReadWord(main, &n))) return st;
-    return DFILE_Seek(main, 1, (LONG)((DWORD)n * 2 + rel));
+    // The cursor is at +12, where the list begins.
+    return DFILE_Seek(main, 1, (LONG)((DWORD)n * 2 + at - 12));
 }
 
 WCHAR* copyText(const WCHAR* text) {

@@ -100,3 +100,14 @@ QOVA_API HMODULE LoadLibraryW(LPCWSTR path);
 QOVA_API HMODULE LoadLibraryA(LPCSTR path);
 QOVA_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 QOVA_API BOOL FreeLibrary(HMODULE module);
+
+// Process and machine identity.
+#ifndef ERROR_BUFFER_OVERFLOW
+#define ERROR_BUFFER_OVERFLOW 111L
+#endif
+#define MAX_COMPUTERNAME_LENGTH 15
+// The pseudo-handle of the calling process; closing it is not needed.
+QOVA_API HANDLE GetCurrentProcess(void);
+// `size` holds the buffer's characters; on success it receives the length
+// without the terminator, when too small the length needed with it.
+QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);

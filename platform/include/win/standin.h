@@ -26,3 +26,7 @@ QOVA_API void Standin_FailPoolAllocAfter(long successes);
 // Live blocks, for leak checks around a call.
 QOVA_API long Standin_GlobalLiveBlocks(void);
 QOVA_API long Standin_PoolLiveBlocks(void);
+
+// The computer name GetComputerNameW answers (null: the host's name, upper
+// case, at most 15 characters).
+QOVA_API void Standin_SetComputerName(const WCHAR* name);

@@ -28,3 +28,28 @@ QOVA_API void EngUnicodeToMultiByteN(PCHAR mb, ULONG maxBytes, PULONG bytesOut, 
                                      ULONG uniBytes);
 QOVA_API ULONG EngGetLastError(void);
 QOVA_API void EngSetLastError(ULONG code);
+
+// Printer services of the engine: the spooler's printer handle as the driver
+// received it, and the engine's device behind a printer DC.
+#include "win/spooltypes.h"
+
+typedef struct HDEV__* HDEV;
+
+// As GetPrinterW, GetPrinterDataW, EnumFormsW and GetFormW.
+QOVA_API BOOL EngGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes,
+                            LPDWORD needed);
+QOVA_API DWORD EngGetPrinterData(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data,
+                                 DWORD bytes, LPDWORD needed);
+QOVA_API BOOL EngEnumForms(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes, LPDWORD needed,
+                           LPDWORD returned);
+QOVA_API BOOL EngGetForm(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD bytes,
+                         LPDWORD needed);
+// The full paths of the printer's data file and graphics driver file. The
+// strings belong to the device and live as long as it; null when unknown.
+QOVA_API LPWSTR EngGetPrinterDataFileName(HDEV device);
+QOVA_API LPWSTR EngGetDriverName(HDEV device);
+
+// Stand-in controls (tests and tools only) until the DDI host makes devices:
+// an engine device for a printer handle, which stays the caller's.
+QOVA_API HDEV Standin_CreateDevice(HANDLE printer);
+QOVA_API void Standin_DeleteDevice(HDEV device);

@@ -1,0 +1,479 @@
+// The registry: one store per system root, loaded on first use and written
+// whole after every change (a new file, then a rename, so that a crash never
+// leaves half a store). A damaged file is set aside as registry.dat.bad at
+// the first write instead of being overwritten, so nothing in it is lost.
+#include "identity.h"
+#include "regtree.h"
+
+#include "../shared/wstr.h"
+
+#include "win/advapi32.h"
+#include "win/standin.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+using reg::Key;
+using reg::Value;
+
+constexpr DWORD kWowFlags = 0x0100 | 0x0200; // KEY_WOW64_64KEY, KEY_WOW64_32KEY
+constexpr REGSAM kWriteRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+struct Hive {
+    std::string root; // host directory of the system root it was loaded from
+    reg::Store store;
+    bool damaged = false;
+    uint64_t generation = 0;
+};
+
+struct OpenKey {
+    std::shared_ptr<Key> key;
+    REGSAM granted = 0;
+    bool restricted = false; // HKEY_LOCAL_MACHINE or HKEY_USERS: administrators change it
+    bool system = false;     // opened by the spooler as the local system account
+    uint64_t generation = 0;
+};
+
+std::mutex g_lock;
+std::optional<Hive> g_hive;
+uint64_t g_generation = 0;
+std::unordered_map<uintptr_t, OpenKey> g_open;
+uintptr_t g_nextHandle = 0x1000;
+
+std::string storePath(const std::string& root) {
+    return root + "/registry.dat";
+}
+
+bool readWhole(const std::string& path, std::vector<BYTE>& out, bool& missing) {
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return false;
+    }
+    out.clear();
+    BYTE buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+Hive& hive() {
+    std::string root = Standin_GetSystemRoot();
+    if (g_hive && g_hive->root == root) return *g_hive;
+    g_hive.emplace();
+    g_hive->root = root;
+    g_hive->generation = ++g_generation;
+    g_open.clear();
+    std::vector<BYTE> image;
+    bool missing = false;
+    if (readWhole(storePath(root), image, missing)) {
+        if (!reg::parse(image, g_hive->store)) g_hive->damaged = true;
+    } else if (!missing) {
+        g_hive->damaged = true;
+    }
+    return *g_hive;
+}
+
+LONG save(Hive& h) {
+    std::error_code ec;
+    std::filesystem::create_directories(h.root, ec);
+    std::string path = storePath(h.root);
+    if (h.damaged) {
+        if (::rename(path.c_str(), (path + ".bad").c_str()) != 0 && errno != ENOENT)
+            return ERROR_WRITE_FAULT;
+        h.damaged = false;
+    }
+    std::vector<BYTE> image = reg::serialize(h.store);
+    std::string tmp = path + ".new";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return ERROR_WRITE_FAULT;
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return e == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        }
+        done += (size_t)n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Applies a change, then writes the store; when the write fails the change
+// is undone so that memory and file never disagree.
+LONG commit(Hive& h, const std::function<void()>& undo) {
+    LONG rc = save(h);
+    if (rc != ERROR_SUCCESS) undo();
+    return rc;
+}
+
+std::shared_ptr<Key> userHive(Hive& h) {
+    std::u16string user = standin_currentUser();
+    auto& subs = h.store.users->subkeys;
+    auto it = subs.find(standin::fold(user));
+    if (it != subs.end()) return it->second;
+    // Made in memory on first use; written with the first change inside it.
+    auto k = std::make_shared<Key>();
+    k->name = user.substr(0, reg::kMaxKeyName);
+    k->parent = h.store.users.get();
+    k->lastWrite = reg::nowFileTime();
+    subs.emplace(standin::fold(k->name), k);
+    return k;
+}
+
+REGSAM mapGeneric(REGSAM desired) {
+    REGSAM r =
+        desired & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | kWowFlags);
+    if (desired & GENERIC_READ) r |= KEY_READ;
+    if (desired & GENERIC_WRITE) r |= KEY_WRITE;
+    if (desired & GENERIC_EXECUTE) r |= KEY_EXECUTE;
+    if (desired & GENERIC_ALL) r |= KEY_ALL_ACCESS;
+    return r;
+}
+
+// The rights the user may hold on a key: only administrators (and the
+// spooler's own system access) change HKEY_LOCAL_MACHINE and HKEY_USERS.
+REGSAM allowedRights(bool restricted, bool system) {
+    if (restricted && !system && !standin_userIsAdministrator())
+        return KEY_READ | KEY_NOTIFY | SYNCHRONIZE;
+    return KEY_ALL_ACCESS | SYNCHRONIZE | MAXIMUM_ALLOWED;
+}
+
+// Resolves a handle (predefined or opened) to its key. The predefined keys
+// carry the rights the user holds on them.
+LONG resolve(Hive& h, HKEY key, OpenKey& out) {
+    out = {};
+    out.generation = h.generation;
+    if (key == HKEY_LOCAL_MACHINE) {
+        out.key = h.store.machine;
+        out.restricted = true;
+    } else if (key == HKEY_CURRENT_USER) {
+        out.key = userHive(h);
+    } else if (key == HKEY_USERS) {
+        out.key = h.store.users;
+        out.restricted = true;
+    } else {
+        auto it = g_open.find((uintptr_t)key);
+        if (it == g_open.end() || it->second.generation != h.generation)
+            return ERROR_INVALID_HANDLE;
+        out = it->second;
+        if (out.key->deleted) return ERROR_KEY_DELETED;
+        return ERROR_SUCCESS;
+    }
+    out.granted = allowedRights(out.restricted, false) & ~MAXIMUM_ALLOWED;
+    return ERROR_SUCCESS;
+}
+
+// Splits a subkey path into names. A leading separator and empty names
+// inside the path are invalid; a trailing separator is ignored.
+LONG splitPath(LPCWSTR subKey, std::vector<std::u16string>& parts) {
+    parts.clear();
+    if (!subKey || !*subKey) return ERROR_SUCCESS;
+    std::u16string_view s(subKey);
+    if (s.front() == u'\\') return ERROR_BAD_PATHNAME;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t sep = s.find(u'\\', pos);
+        std::u16string_view part = s.substr(pos, sep == s.npos ? s.npos : sep - pos);
+        if (part.empty()) return ERROR_BAD_PATHNAME;
+        if (part.size() > reg::kMaxKeyName) return ERROR_INVALID_PARAMETER;
+        parts.emplace_back(part);
+        if (sep == s.npos) break;
+        pos = sep + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
+HKEY newHandle(const OpenKey& k) {
+    uintptr_t id = g_nextHandle;
+    g_nextHandle += 4;
+    g_open[id] = k;
+    return (HKEY)id;
+}
+
+LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool create, bool system,
+                  PHKEY result, LPDWORD disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (create && (options & ~REG_OPTION_VOLATILE)) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    Hive& h = hive();
+    OpenKey base;
+    LONG rc = resolve(h, key, base);
+    if (rc != ERROR_SUCCESS) return rc;
+    system = system || base.system;
+    std::vector<std::u16string> parts;
+    if ((rc = splitPath(subKey, parts)) != ERROR_SUCCESS) return rc;
+    if (create && !subKey) return ERROR_INVALID_PARAMETER;
+
+    REGSAM want = system ? KEY_ALL_ACCESS : mapGeneric(desired);
+    REGSAM allowed = allowedRights(base.restricted, system);
+    if (want & MAXIMUM_ALLOWED) want = (want | allowed) & ~MAXIMUM_ALLOWED;
+    if (want & ~allowed) return ERROR_ACCESS_DENIED;
+
+    std::shared_ptr<Key> at = base.key;
+    size_t i = 0;
+    for (; i < parts.size(); ++i) {
+        auto it = at->subkeys.find(standin::fold(parts[i]));
+        if (it == at->subkeys.end()) break;
+        at = it->second;
+    }
+    DWORD disp = REG_OPENED_EXISTING_KEY;
+    if (i < parts.size()) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!(allowed & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        // A volatile key may not hold keys that outlive it.
+        if (at->isVolatile && !(options & REG_OPTION_VOLATILE)) return ERROR_CHILD_MUST_BE_VOLATILE;
+        std::shared_ptr<Key> firstNew;
+        Key* firstParent = at.get();
+        for (; i < parts.size(); ++i) {
+            auto k = std::make_shared<Key>();
+            k->name = parts[i];
+            k->parent = at.get();
+            k->isVolatile = (options & REG_OPTION_VOLATILE) != 0;
+            k->lastWrite = reg::nowFileTime();
+            at->subkeys.emplace(standin::fold(k->name), k);
+            if (!firstNew) firstNew = k;
+            at = k;
+        }
+        disp = REG_CREATED_NEW_KEY;
+        rc = commit(h, [&] { firstParent->subkeys.erase(standin::fold(firstNew->name)); });
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    OpenKey opened;
+    opened.key = at;
+    opened.granted = want;
+    opened.restricted = base.restricted;
+    opened.system = system;
+    opened.generation = h.generation;
+    *result = newHandle(opened);
+    if (disposition) *disposition = disp;
+    return ERROR_SUCCESS;
+}
+
+// Finds a value by name; the empty name is the key's default value.
+Value* findValue(Key& k, LPCWSTR name) {
+    std::u16string_view n = name ? std::u16string_view(name) : std::u16string_view();
+    for (Value& v : k.values)
+        if (standin::equalNoCase(v.name, n)) return &v;
+    return nullptr;
+}
+
+LONG keyFor(HKEY key, REGSAM need, OpenKey& out) {
+    LONG rc = resolve(hive(), key, out);
+    if (rc != ERROR_SUCCESS) return rc;
+    if ((out.granted & need) != need) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// Copies a value's data by the size protocol of the query and enum calls.
+LONG copyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD dataBytes) {
+    if (data && !dataBytes) return ERROR_INVALID_PARAMETER;
+    if (type) *type = v.type;
+    if (!dataBytes) return ERROR_SUCCESS;
+    DWORD size = (DWORD)v.data.size();
+    if (data && *dataBytes < size) {
+        *dataBytes = size;
+        return ERROR_MORE_DATA;
+    }
+    if (data && size) std::memcpy(data, v.data.data(), size);
+    *dataBytes = size;
+    return ERROR_SUCCESS;
+}
+
+void toFileTime(uint64_t t, PFILETIME ft) {
+    ft->dwLowDateTime = (DWORD)t;
+    ft->dwHighDateTime = (DWORD)(t >> 32);
+}
+
+} // namespace
+
+QOVA_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+    (void)options;
+    return openOrCreate(key, subKey, 0, desired, false, false, result, nullptr);
+}
+
+QOVA_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
+                              DWORD options, REGSAM desired, void* security, PHKEY result,
+                              LPDWORD disposition) {
+    (void)reserved;
+    (void)keyClass;
+    (void)security;
+    return openOrCreate(key, subKey, options, desired, true, false, result, disposition);
+}
+
+QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PHKEY result) {
+    return openOrCreate(key, subKey, 0, KEY_ALL_ACCESS, create != FALSE, true, result, nullptr);
+}
+
+QOVA_API LONG RegCloseKey(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS)
+        return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_open.erase((uintptr_t)key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+QOVA_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                               LPBYTE data, LPDWORD dataBytes) {
+    if (reserved) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    OpenKey k;
+    LONG rc = keyFor(key, KEY_QUERY_VALUE, k);
+    if (rc != ERROR_SUCCESS) return rc;
+    const Value* v = findValue(*k.key, valueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    return copyData(*v, type, data, dataBytes);
+}
+
+QOVA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
+                             const BYTE* data, DWORD dataBytes) {
+    (void)reserved;
+    if (!data && dataBytes) return ERROR_INVALID_PARAMETER;
+    if (valueName && standin::boundedLength(valueName, reg::kMaxValueName) > reg::kMaxValueName)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    OpenKey k;
+    LONG rc = keyFor(key, KEY_SET_VALUE, k);
+    if (rc != ERROR_SUCCESS) return rc;
+    Key& node = *k.key;
+    std::vector<BYTE> bytes(data, data + dataBytes);
+    uint64_t oldTime = node.lastWrite;
+    node.lastWrite = reg::nowFileTime();
+    if (Value* v = findValue(node, valueName)) {
+        Value old = *v;
+        size_t index = (size_t)(v - node.values.data());
+        v->type = type;
+        v->data = std::move(bytes);
+        return commit(*g_hive, [&] {
+            node.values[index] = old;
+            node.lastWrite = oldTime;
+        });
+    }
+    node.values.push_back(
+        {valueName ? std::u16string(valueName) : std::u16string(), type, std::move(bytes)});
+    return commit(*g_hive, [&] {
+        node.values.pop_back();
+        node.lastWrite = oldTime;
+    });
+}
+
+QOVA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+    std::lock_guard<std::mutex> g(g_lock);
+    OpenKey k;
+    LONG rc = keyFor(key, KEY_SET_VALUE, k);
+    if (rc != ERROR_SUCCESS) return rc;
+    Key& node = *k.key;
+    Value* v = findValue(node, valueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    size_t index = (size_t)(v - node.values.data());
+    Value old = std::move(*v);
+    node.values.erase(node.values.begin() + (std::ptrdiff_t)index);
+    return commit(*g_hive, [&] {
+        node.values.insert(node.values.begin() + (std::ptrdiff_t)index, std::move(old));
+    });
+}
+
+QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    Hive& h = hive();
+    OpenKey base;
+    LONG rc = resolve(h, key, base);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::vector<std::u16string> parts;
+    if ((rc = splitPath(subKey, parts)) != ERROR_SUCCESS) return rc;
+    std::shared_ptr<Key> at = base.key;
+    for (const auto& p : parts) {
+        auto it = at->subkeys.find(standin::fold(p));
+        if (it == at->subkeys.end()) return ERROR_FILE_NOT_FOUND;
+        at = it->second;
+    }
+    Key* parent = at->parent;
+    if (!parent || parent == h.store.users.get()) return ERROR_ACCESS_DENIED; // a hive's root
+    if (!(allowedRights(base.restricted, base.system) & DELETE)) return ERROR_ACCESS_DENIED;
+    if (!at->subkeys.empty()) return ERROR_ACCESS_DENIED;
+    std::u16string id = standin::fold(at->name);
+    parent->subkeys.erase(id);
+    at->deleted = true;
+    return commit(h, [&] {
+        at->deleted = false;
+        parent->subkeys.emplace(id, at);
+    });
+}
+
+QOVA_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
+                            LPWSTR keyClass, LPDWORD classChars, PFILETIME lastWrite) {
+    if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    OpenKey k;
+    LONG rc = keyFor(key, KEY_ENUMERATE_SUB_KEYS, k);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (index >= k.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k.key->subkeys.begin();
+    std::advance(it, index);
+    const Key& sub = *it->second;
+    if (sub.name.size() + 1 > *nameChars) return ERROR_MORE_DATA;
+    std::memcpy(name, sub.name.c_str(), (sub.name.size() + 1) * sizeof(WCHAR));
+    *nameChars = (DWORD)sub.name.size();
+    if (keyClass && classChars) {
+        if (*classChars < 1) return ERROR_MORE_DATA;
+        keyClass[0] = 0;
+        *classChars = 0;
+    }
+    if (lastWrite) toFileTime(sub.lastWrite, lastWrite);
+    return ERROR_SUCCESS;
+}
+
+QOVA_API LONG RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameChars) {
+    return RegEnumKeyExW(key, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
+}
+
+QOVA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
+                            LPDWORD type, LPBYTE data, LPDWORD dataBytes) {
+    if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(g_lock);
+    OpenKey k;
+    LONG rc = keyFor(key, KEY_QUERY_VALUE, k);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (index >= k.key->values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = k.key->values[index];
+    if (v.name.size() + 1 > *nameChars) return ERROR_MORE_DATA;
+    std::memcpy(name, v.name.c_str(), (v.name.size() + 1) * sizeof(WCHAR));
+    *nameChars = (DWORD)v.name.size();
+    return copyData(v, type, data, dataBytes);
+}
+
+QOVA_API void Standin_RegistryReload(void) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_hive.reset();
+    g_open.clear();
+}

@@ -1,0 +1,59 @@
+// Process and machine identity: the current-process pseudo-handle and the
+// computer name, which tests can set.
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::mutex g_lock;
+bool g_nameSet = false;
+std::u16string g_name;
+
+std::u16string hostComputerName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::strcpy(host, "QOVA");
+    // A NetBIOS name: up to the first dot, upper case, at most 15 characters.
+    std::u16string out;
+    for (const char* p = host; *p && *p != '.' && out.size() < MAX_COMPUTERNAME_LENGTH; ++p) {
+        char c = *p;
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        out.push_back((char16_t)(unsigned char)c);
+    }
+    return out;
+}
+} // namespace
+
+QOVA_API HANDLE GetCurrentProcess(void) {
+    return (HANDLE)(intptr_t)-1;
+}
+
+QOVA_API void Standin_SetComputerName(const WCHAR* name) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_nameSet = name != nullptr;
+    g_name = name ? std::u16string(name) : std::u16string();
+}
+
+QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string name;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        name = g_nameSet ? g_name : hostComputerName();
+    }
+    DWORD need = (DWORD)name.size() + 1;
+    if (!buffer || *size < need) {
+        *size = need;
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), need * sizeof(WCHAR));
+    *size = need - 1;
+    return TRUE;
+}

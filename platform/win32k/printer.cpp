@@ -1,0 +1,98 @@
+// The engine's printer services over the spooler, and the least engine
+// device that carries a printer handle.
+#include "win/kernel32.h"
+#include "win/win32k.h"
+#include "win/winspool.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct HDEV__ {
+    HANDLE printer = nullptr;
+    bool driverRead = false;
+    std::u16string dataFile;   // empty: unknown
+    std::u16string driverPath; // empty: unknown
+};
+
+namespace {
+
+std::mutex g_lock;
+std::unordered_set<HDEV>& devices() {
+    static auto* s = new std::unordered_set<HDEV>;
+    return *s;
+}
+
+// Reads the driver's files once, as the engine does when it creates the
+// device; later calls hand out the same strings.
+HDEV__* device(HDEV d) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!devices().count(d)) return nullptr;
+    if (!d->driverRead) {
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(d->printer, nullptr, 2, nullptr, 0, &needed) &&
+            GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            std::vector<void*> buf(needed / sizeof(void*) + 1);
+            auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+            if (GetPrinterDriverW(d->printer, nullptr, 2, (LPBYTE)buf.data(),
+                                  (DWORD)(buf.size() * sizeof(void*)), &needed)) {
+                if (info->pDataFile) d->dataFile = info->pDataFile;
+                if (info->pDriverPath) d->driverPath = info->pDriverPath;
+                d->driverRead = true;
+            }
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+QOVA_API BOOL EngGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes,
+                            LPDWORD needed) {
+    return GetPrinterW(printer, level, buffer, bytes, needed);
+}
+
+QOVA_API DWORD EngGetPrinterData(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data,
+                                 DWORD bytes, LPDWORD needed) {
+    return GetPrinterDataW(printer, valueName, type, data, bytes, needed);
+}
+
+QOVA_API BOOL EngEnumForms(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes, LPDWORD needed,
+                           LPDWORD returned) {
+    return EnumFormsW(printer, level, buffer, bytes, needed, returned);
+}
+
+QOVA_API BOOL EngGetForm(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD bytes,
+                         LPDWORD needed) {
+    return GetFormW(printer, formName, level, buffer, bytes, needed);
+}
+
+QOVA_API LPWSTR EngGetPrinterDataFileName(HDEV d) {
+    HDEV__* dev = device(d);
+    if (!dev || dev->dataFile.empty()) return nullptr;
+    return dev->dataFile.data();
+}
+
+QOVA_API LPWSTR EngGetDriverName(HDEV d) {
+    HDEV__* dev = device(d);
+    if (!dev || dev->driverPath.empty()) return nullptr;
+    return dev->driverPath.data();
+}
+
+QOVA_API HDEV Standin_CreateDevice(HANDLE printer) {
+    if (!printer) return nullptr;
+    auto* d = new HDEV__;
+    d->printer = printer;
+    std::lock_guard<std::mutex> g(g_lock);
+    devices().insert(d);
+    return d;
+}
+
+QOVA_API void Standin_DeleteDevice(HDEV d) {
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!devices().erase(d)) return;
+    }
+    delete d;
+}

@@ -1,0 +1,417 @@
+#include "test_support.h"
+
+#include "win/advapi32.h"
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class Registry : public ::testing::Test {
+  protected:
+    qt::TempDir root;
+    void SetUp() override {
+        Standin_SetSystemRoot(root.path().c_str());
+        Standin_RegistryReload();
+    }
+    void TearDown() override {
+        Standin_SetUserIsAdministrator(TRUE);
+        Standin_SetUserName(nullptr);
+        Standin_RegistryReload();
+        Standin_SetSystemRoot(nullptr);
+    }
+    std::string file() const { return root.path() + "/registry.dat"; }
+
+    HKEY create(HKEY base, const char16_t* path, REGSAM sam = KEY_ALL_ACCESS) {
+        HKEY k = nullptr;
+        DWORD disp = 0;
+        EXPECT_EQ(RegCreateKeyExW(base, path, 0, nullptr, 0, sam, nullptr, &k, &disp),
+                  ERROR_SUCCESS);
+        return k;
+    }
+    static LONG setSz(HKEY k, const char16_t* name, const std::u16string& v) {
+        return RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(),
+                              (DWORD)((v.size() + 1) * 2));
+    }
+    static LONG setDword(HKEY k, const char16_t* name, DWORD v) {
+        return RegSetValueExW(k, name, 0, REG_DWORD, (const BYTE*)&v, 4);
+    }
+    static std::u16string getSz(HKEY base, const char16_t* path, const char16_t* name) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(base, path, 0, KEY_READ, &k) != ERROR_SUCCESS) return u"<no key>";
+        WCHAR buf[256] = {};
+        DWORD size = sizeof buf, type = 0;
+        LONG rc = RegQueryValueExW(k, name, nullptr, &type, (LPBYTE)buf, &size);
+        RegCloseKey(k);
+        return rc == ERROR_SUCCESS ? std::u16string(buf) : u"<no value>";
+    }
+};
+
+TEST_F(Registry, StringSizesIncludeTheTerminatorAndFollowTheSizeProtocol) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Test");
+    ASSERT_EQ(setSz(k, u"Help File", u"model.hlp"), ERROR_SUCCESS);
+
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExW(k, u"Help File", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 20u); // nine characters and the terminator
+
+    BYTE small[19];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(k, u"Help File", nullptr, &type, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 20u);
+
+    WCHAR buf[10];
+    size = sizeof buf;
+    ASSERT_EQ(RegQueryValueExW(k, u"HELP FILE", nullptr, &type, (LPBYTE)buf, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(std::u16string(buf), u"model.hlp");
+
+    // A string stored without its terminator comes back exactly as stored.
+    ASSERT_EQ(RegSetValueExW(k, u"Raw", 0, REG_SZ, (const BYTE*)u"abc", 6), ERROR_SUCCESS);
+    size = 0;
+    ASSERT_EQ(RegQueryValueExW(k, u"Raw", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+
+    EXPECT_EQ(RegQueryValueExW(k, u"Missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(k, u"Raw", nullptr, nullptr, (LPBYTE)buf, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(k), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, KeyAndValueNamesAreCaselessAndPathsAreChecked) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print");
+    ASSERT_EQ(setDword(k, u"Version", 2), ERROR_SUCCESS);
+    RegCloseKey(k);
+
+    HKEY again = nullptr;
+    DWORD disp = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\currentcontrolset\\CONTROL\\print", 0,
+                              nullptr, 0, KEY_READ, nullptr, &again, &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(again, u"VERSION", nullptr, nullptr, (LPBYTE)&v, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    RegCloseKey(again);
+
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\SYSTEM", 0, KEY_READ, &h), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\\\Control", 0, KEY_READ, &h),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Nowhere", 0, KEY_READ, &h),
+              ERROR_FILE_NOT_FOUND);
+    // A trailing separator names the same key.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
+TEST_F(Registry, SubkeysEnumerateByNameAndValuesInCreationOrder) {
+    HKEY k = create(HKEY_CURRENT_USER, u"Software\\Qova\\UserSetting");
+    for (const char16_t* n : {u"flag03", u"Flag01", u"flag10", u"flag02"})
+        RegCloseKey(create(k, n));
+    WCHAR name[64];
+    std::vector<std::u16string> keys;
+    for (DWORD i = 0;; ++i) {
+        DWORD n = 64;
+        LONG rc = RegEnumKeyExW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(n, std::u16string(name).size());
+        keys.emplace_back(name);
+    }
+    EXPECT_EQ(keys, (std::vector<std::u16string>{u"Flag01", u"flag02", u"flag03", u"flag10"}));
+    EXPECT_EQ(RegEnumKeyW(k, 0, name, 6), ERROR_MORE_DATA); // "Flag01" needs 7
+    EXPECT_EQ(RegEnumKeyW(k, 0, name, 7), ERROR_SUCCESS);
+
+    ASSERT_EQ(setDword(k, u"Zeta", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setSz(k, u"alpha", u"text"), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(k, u"Zeta", 7), ERROR_SUCCESS); // rewriting keeps its place
+    DWORD n = 64, type = 0, v = 0, size = 4;
+    ASSERT_EQ(RegEnumValueW(k, 0, name, &n, nullptr, &type, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"Zeta");
+    EXPECT_EQ(v, 7u);
+    BYTE data[4];
+    n = 64;
+    size = sizeof data;
+    EXPECT_EQ(RegEnumValueW(k, 1, name, &n, nullptr, &type, data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 10u);
+    n = 5; // "alpha" needs 6 with its terminator
+    EXPECT_EQ(RegEnumValueW(k, 1, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    n = 64;
+    EXPECT_EQ(RegEnumValueW(k, 2, name, &n, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, DeletingKeysAndValues) {
+    HKEY parent = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    HKEY child = create(parent, u"Stamps");
+    RegCloseKey(create(child, u"Inner"));
+    ASSERT_EQ(setDword(child, u"Count", 3), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegDeleteKeyW(parent, u"Stamps"), ERROR_ACCESS_DENIED); // it has a subkey
+    EXPECT_EQ(RegDeleteKeyW(child, u"Inner"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(child, u"Inner"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueW(child, u"count"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(child, u"Count"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"STAMPS"), ERROR_SUCCESS);
+    // The handle still open on the deleted key is refused, not used.
+    EXPECT_EQ(setDword(child, u"Count", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(parent, u"Stamps", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(parent);
+}
+
+TEST_F(Registry, ContentSurvivesANewProcessAndVolatileKeysDoNot) {
+    Standin_SetUserName(u"alice");
+    HKEY m = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo\\Brightdesk\\Client\\Jobwatch");
+    ASSERT_EQ(setSz(m, u"JbwApi", u"C:\\Program Files\\Jbw\\jbwapi.dll"), ERROR_SUCCESS);
+    std::vector<BYTE> blob(3000);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = (BYTE)(i * 7);
+    ASSERT_EQ(RegSetValueExW(m, u"Blob", 0, REG_BINARY, blob.data(), (DWORD)blob.size()),
+              ERROR_SUCCESS);
+    RegCloseKey(m);
+    HKEY u = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    ASSERT_EQ(setSz(u, u"Who", u"alice's"), ERROR_SUCCESS);
+    RegCloseKey(u);
+    HKEY v = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Volatile", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &v, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(v);
+    HKEY stale = create(HKEY_LOCAL_MACHINE, u"SOFTWARE");
+
+    Standin_RegistryReload();
+    EXPECT_TRUE(std::filesystem::exists(file()));
+    EXPECT_EQ(setDword(stale, u"x", 1), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(
+        getSz(HKEY_LOCAL_MACHINE, u"Software\\Velmo\\Brightdesk\\Client\\Jobwatch", u"JbwApi"),
+        u"C:\\Program Files\\Jbw\\jbwapi.dll");
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo\\Brightdesk\\Client\\Jobwatch", 0,
+                            KEY_READ, &k),
+              ERROR_SUCCESS);
+    std::vector<BYTE> back(blob.size());
+    DWORD size = (DWORD)back.size();
+    ASSERT_EQ(RegQueryValueExW(k, u"Blob", nullptr, nullptr, back.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(back, blob);
+    RegCloseKey(k);
+    EXPECT_EQ(getSz(HKEY_CURRENT_USER, u"Software\\Qova", u"Who"), u"alice's");
+    EXPECT_EQ(getSz(HKEY_CURRENT_USER, u"Volatile", u"x"), u"<no key>");
+    // Each user has a hive of their own.
+    Standin_SetUserName(u"bob");
+    EXPECT_EQ(getSz(HKEY_CURRENT_USER, u"Software\\Qova", u"Who"), u"<no key>");
+}
+
+TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
+    ASSERT_EQ(setSz(k, u"Name", u"value that fills some bytes"), ERROR_SUCCESS);
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    const std::vector<BYTE> good = qt::readFile(file());
+    ASSERT_GT(good.size(), 40u);
+
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<BYTE> flipped = good;
+    flipped[good.size() - 5] ^= 0x01;
+    std::vector<BYTE> hugeCount = good;
+    hugeCount[8] = 0xFF; // payload length no longer matches
+    const std::vector<Case> cases = {
+        {"truncated", std::vector<BYTE>(good.begin(), good.begin() + (long)good.size() / 2)},
+        {"flipped bit", flipped},
+        {"wrong length", hugeCount},
+        {"header only", std::vector<BYTE>(good.begin(), good.begin() + 16)},
+        {"empty", {}},
+        {"not ours", std::vector<BYTE>(64, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file() + ".bad");
+        qt::writeFile(file(), c.bytes);
+        Standin_RegistryReload();
+        EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", u"Name"), u"<no key>");
+        HKEY n = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New");
+        RegCloseKey(n);
+        EXPECT_EQ(qt::readFile(file() + ".bad"), c.bytes);
+        Standin_RegistryReload();
+        HKEY again = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", 0, KEY_READ, &again),
+                  ERROR_SUCCESS);
+        RegCloseKey(again);
+    }
+    // The intact file still loads.
+    qt::writeFile(file(), good);
+    Standin_RegistryReload();
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", u"Name"),
+              u"value that fills some bytes");
+}
+
+TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
+    HKEY k = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    ASSERT_EQ(setDword(k, u"Kept", 1), ERROR_SUCCESS);
+    // The new store cannot be written while a directory takes its name.
+    std::filesystem::create_directory(file() + ".new");
+    EXPECT_EQ(setDword(k, u"Kept", 2), ERROR_WRITE_FAULT);
+    EXPECT_EQ(setDword(k, u"Added", 3), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegDeleteValueW(k, u"Kept"), ERROR_WRITE_FAULT);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(k, u"Sub", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
+              ERROR_WRITE_FAULT);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(k, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(RegQueryValueExW(k, u"Added", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(k, u"Sub", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    std::filesystem::remove(file() + ".new");
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qova", 0, KEY_READ, &again),
+              ERROR_SUCCESS);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(again, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(again);
+}
+
+TEST_F(Registry, OnlyAdministratorsChangeTheMachineHive) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo");
+    RegCloseKey(k);
+    Standin_SetUserIsAdministrator(FALSE);
+
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo", 0,
+                            KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &h),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Other", 0, nullptr, 0, KEY_READ,
+                              nullptr, &h, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, u"x", 1), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    EXPECT_EQ(setDword(h, u"x", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velmo"), ERROR_ACCESS_DENIED);
+    RegCloseKey(h);
+
+    // A read-only handle cannot write anywhere; the user's own hive is writable.
+    HKEY u = create(HKEY_CURRENT_USER, u"Software\\Qova", KEY_READ);
+    EXPECT_EQ(setDword(u, u"x", 1), ERROR_ACCESS_DENIED);
+    RegCloseKey(u);
+    u = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    EXPECT_EQ(setDword(u, u"x", 1), ERROR_SUCCESS);
+    RegCloseKey(u);
+
+    // The spooler's own access is not the user's.
+    HKEY sys = nullptr;
+    ASSERT_EQ(Standin_RegOpenKeySystem(HKEY_LOCAL_MACHINE, u"SYSTEM\\Print", TRUE, &sys),
+              ERROR_SUCCESS);
+    EXPECT_EQ(setDword(sys, u"x", 1), ERROR_SUCCESS);
+    RegCloseKey(sys);
+}
+
+TEST(Identity, UserAndComputerNamesFollowTheSizeProtocol) {
+    Standin_SetUserName(u"Alice");
+    WCHAR buf[32];
+    DWORD n = 5;
+    EXPECT_FALSE(GetUserNameW(buf, &n));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(n, 6u);
+    ASSERT_TRUE(GetUserNameW(buf, &n));
+    EXPECT_EQ(n, 6u); // with the terminator
+    EXPECT_EQ(std::u16string(buf), u"Alice");
+    Standin_SetUserName(nullptr);
+    n = 32;
+    ASSERT_TRUE(GetUserNameW(buf, &n));
+    EXPECT_GT(n, 1u);
+
+    Standin_SetComputerName(u"PRINTHOST");
+    n = 9;
+    EXPECT_FALSE(GetComputerNameW(buf, &n));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(n, 10u);
+    ASSERT_TRUE(GetComputerNameW(buf, &n));
+    EXPECT_EQ(n, 9u); // without the terminator
+    EXPECT_EQ(std::u16string(buf), u"PRINTHOST");
+    Standin_SetComputerName(nullptr);
+    n = 32;
+    ASSERT_TRUE(GetComputerNameW(buf, &n));
+    EXPECT_GE(n, 1u);
+    EXPECT_LE(n, (DWORD)MAX_COMPUTERNAME_LENGTH);
+}
+
+// The membership test as the user interface makes it: the process token's
+// groups searched for the built-in Administrators group.
+bool tokenHoldsAdministrators() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD needed = 0;
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    std::vector<void*> buf(needed / sizeof(void*) + 1);
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, buf.data(), needed - 1, &needed));
+    bool found = false;
+    if (GetTokenInformation(token, TokenGroups, buf.data(), needed, &needed)) {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID admins = nullptr;
+        EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                             DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins));
+        auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buf.data());
+        EXPECT_GE(groups->GroupCount, 3u);
+        for (DWORD i = 0; i < groups->GroupCount; ++i)
+            found = found || EqualSid(groups->Groups[i].Sid, admins);
+        FreeSid(admins);
+    }
+    EXPECT_TRUE(CloseHandle(token));
+    return found;
+}
+
+TEST(Security, TokenGroupsHoldAdministratorsOnlyForAnAdministrator) {
+    Standin_SetUserIsAdministrator(TRUE);
+    EXPECT_TRUE(tokenHoldsAdministrators());
+    Standin_SetUserIsAdministrator(FALSE);
+    EXPECT_FALSE(tokenHoldsAdministrators());
+
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                         DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins));
+    EXPECT_EQ(GetLengthSid(admins), 16u);
+    BOOL member = TRUE;
+    ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+    EXPECT_FALSE(member);
+    Standin_SetUserIsAdministrator(TRUE);
+    ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+    EXPECT_TRUE(member);
+
+    // A process token is not an impersonation token; one opened without
+    // TOKEN_QUERY cannot be read.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    EXPECT_FALSE(CheckTokenMembership(token, admins, &member));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_IMPERSONATION_TOKEN);
+    CloseHandle(token);
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), 0, &token));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(token));
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    FreeSid(admins);
+}
+
+} // namespace

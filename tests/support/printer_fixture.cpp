@@ -1,0 +1,41 @@
+#include "printer_fixture.h"
+
+#include "win/advapi32.h"
+#include "win/standin.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace qt {
+
+PrinterFixture::PrinterFixture(const std::string& modelJson, const std::string& printerName,
+                               const std::string& driverName)
+    : printer_(W(printerName)), driver_(W(driverName)) {
+    Standin_SetSystemRoot(dir_.path().c_str());
+    std::filesystem::create_directories(driverDir());
+    std::string error;
+    bool ok = modelJson.empty()
+                  ? dddc::compileFile(sourceDir() + "/models/default.json", model_, error)
+                  : dddc::compile(modelJson, model_, error);
+    if (!ok || !dddc::writeFiles(model_, driverDir(), error))
+        throw std::runtime_error("fixture model: " + error);
+    std::u16string dataFile = W(model_.mainName);
+    if (!Standin_AddPrinter(printer_.c_str(), driver_.c_str(), dataFile.c_str(), u"LPT1:"))
+        throw std::runtime_error("fixture printer could not be installed");
+}
+
+PrinterFixture::~PrinterFixture() {
+    Standin_SetUserIsAdministrator(TRUE);
+    Standin_SetUserName(nullptr);
+    Standin_RegistryReload();
+    Standin_SetSystemRoot(nullptr);
+}
+
+HANDLE PrinterFixture::open(ACCESS_MASK access) const {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    std::u16string name = printer_;
+    return OpenPrinterW(name.data(), &h, &defaults) ? h : nullptr;
+}
+
+} // namespace qt

@@ -1,0 +1,42 @@
+// A fresh machine with one printer: a new system root, a model compiled into
+// the driver directory and a printer installed on it.
+#pragma once
+
+#include "test_support.h"
+
+#include "dddc.h"
+
+#include "win/winspool.h"
+
+#include <string>
+
+namespace qt {
+
+class PrinterFixture {
+  public:
+    // `modelJson` empty: the default model of models/default.json.
+    explicit PrinterFixture(const std::string& modelJson = {},
+                            const std::string& printerName = "Qova Test Printer",
+                            const std::string& driverName = "Qova Test Driver");
+    // Leaves the default root, an administrator and the host's user behind.
+    ~PrinterFixture();
+    PrinterFixture(const PrinterFixture&) = delete;
+    PrinterFixture& operator=(const PrinterFixture&) = delete;
+
+    const std::string& root() const { return dir_.path(); }
+    std::string driverDir() const { return dir_.path() + "/system32/spool/drivers/w32x86/2"; }
+    const std::u16string& printerName() const { return printer_; }
+    const std::u16string& driverName() const { return driver_; }
+    const dddc::Output& model() const { return model_; }
+
+    // Opens the printer with the access asked for; null on failure.
+    HANDLE open(ACCESS_MASK access = PRINTER_ACCESS_USE) const;
+
+  private:
+    TempDir dir_;
+    std::u16string printer_;
+    std::u16string driver_;
+    dddc::Output model_;
+};
+
+} // namespace qt
