@@ -111,3 +111,19 @@ QOVA_API HANDLE GetCurrentProcess(void);
 // `size` holds the buffer's characters; on success it receives the length
 // without the terminator, when too small the length needed with it.
 QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
+// Operating-system version: the stand-in is a Windows NT system (5.1).
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
+// dwOSVersionInfoSize must hold sizeof(OSVERSIONINFOW), else ERROR_INSUFFICIENT_BUFFER.
+QOVA_API BOOL GetVersionExW(LPOSVERSIONINFOW info);
