@@ -66,7 +66,7 @@ TEST(CheckIccProfile, AnswersEachHeaderByTheFirstFailingTest) {
     qt::TempDir dir;
     int n = 0;
     for (const IccCase& c : cases) {
-        std::string path = dir.file("p" + std::to_string(n++) + ".icc");
+        std::string path = dir.file(std::to_string(n++) + ".icc");
         qt::writeFile(path, c.bytes);
         EXPECT_EQ(cil_Check_ICC_Prof(path.c_str()), c.expected) << c.what;
     }
@@ -99,18 +99,39 @@ TEST(CreateLccParam, BuildsMatrixAndOffsetsFromTheSixSettings) {
         {0, 0, 0, 0, 0, 0, {65536, 0, 0, 0, 65536, 0, 0, 0, 65536}, {0, 0, 0}},
         // brightness beyond the range is limited to 100 / -100
         {150, 0, 0, 0, 0, 0, {65536, 0, 0, 0, 65536, 0, 0, 0, 65536}, {3276800, 3276800, 3276800}},
-        {-150, 0, 0, 0, 0, 0, {65536, 0, 0, 0, 65536, 0, 0, 0, 65536},
+        {-150,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {65536, 0, 0, 0, 65536, 0, 0, 0, 65536},
          {-3276800, -3276800, -3276800}},
         // chroma -150 is -100: s = 0.5
-        {0, -150, 0, 0, 0, 0,
+        {0,
+         -150,
+         0,
+         0,
+         0,
+         0,
          {42598, 19333, 3604, 9830, 52101, 3604, 9830, 19333, 36372},
          {0, 0, 0}},
         // chroma 100: s = 2, negative coefficients truncated toward zero
-        {0, 100, 0, 0, 0, 0,
+        {0,
+         100,
+         0,
+         0,
+         0,
+         0,
          {111411, -38666, -7208, -19660, 92405, -7208, -19660, -38666, 123863},
          {0, 0, 0}},
         // contrast 100: k = 1.3, base offset -76.5
-        {0, 0, 100, 0, 0, 0,
+        {0,
+         0,
+         100,
+         0,
+         0,
+         0,
          {71434, 11599, 2162, 5898, 77135, 2162, 5898, 11599, 67698},
          {-5013504, -5013504, -5013504}},
         // balances are not limited; negative halves stay exact
@@ -190,7 +211,8 @@ TEST(LccConvert, InPlaceNullBlockAndNullBuffers) {
 
 TEST(FlatGray, EqualBytesStayOthersAreWeighted) {
     // B, G, R
-    std::vector<BYTE> src = {40, 40, 40, 0, 0, 255, 255, 0, 0, 0, 255, 0, 255, 255, 255, 10, 20, 30};
+    std::vector<BYTE> src = {40, 40,  40, 0,   0,   255, 255, 0,  0,
+                             0,  255, 0,  255, 255, 255, 10,  20, 30};
     std::vector<BYTE> dst(6, 0xAA);
     cil_ColorToFlatGray(src.data(), dst.data(), 3, 2);
     // ((R + B) * 85 + G * 86) >> 8

@@ -30,8 +30,11 @@ TEST(CopyWideCharStr2MultiByteStr, StopsAtTheDestinationWithItsTerminator) {
         int size;
         const char* expected;
     } cases[] = {
-        {u"Caf\u00E9", 8, "Caf\xE9"}, {u"abcdef", 4, "abc"}, {u"abc", 4, "abc"},
-        {u"abc", 1, ""},              {u"", 4, ""},
+        {u"Caf\u00E9", 8, "Caf\xE9"},
+        {u"abcdef", 4, "abc"},
+        {u"abc", 4, "abc"},
+        {u"abc", 1, ""},
+        {u"", 4, ""},
     };
     for (const Case& c : cases) {
         char out[16];

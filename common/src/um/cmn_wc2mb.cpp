@@ -9,10 +9,10 @@ int copyWideCharStr2MultiByteStr(UINT codePage, const WCHAR* text, char* out, in
     int used = 0;
     for (size_t i = 0; text[i];) {
         // A surrogate pair is one character.
-        const int units = (text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 &&
-                           text[i + 1] < 0xE000)
-                              ? 2
-                              : 1;
+        const int units =
+            (text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+                ? 2
+                : 1;
         char tmp[8];
         const int b = cmn_WcToMb(codePage, text + i, units, tmp, (int)sizeof tmp);
         if (b <= 0) break;

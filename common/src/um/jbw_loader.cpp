@@ -27,7 +27,8 @@ struct EntryPoint {
     bool required;
 };
 
-#define JBW_ENTRY(name, required) {#name, offsetof(JbwApiTable, name), required}
+#define JBW_ENTRY(name, required)                                                                  \
+    { #name, offsetof(JbwApiTable, name), required }
 // Binding order: the required ones first; the first one missing ends it.
 const EntryPoint kEntryPoints[] = {
     JBW_ENTRY(JbwSetGroupStyle, true),
