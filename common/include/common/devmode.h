@@ -9,6 +9,7 @@
 // ddm_SetValue, apart from the few fixed-offset readers named below.
 #pragma once
 
+#include "win/devmode.h"
 #include "win/types.h"
 
 #include <cstddef>
@@ -18,43 +19,7 @@ typedef WORD DDMID;
 #pragma pack(push, 2)
 
 // The operating system's DEVMODEW: 220 bytes.
-struct VrmPublicDevmode {
-    WCHAR dmDeviceName[32];
-    WORD dmSpecVersion;
-    WORD dmDriverVersion;
-    WORD dmSize;
-    WORD dmDriverExtra;
-    DWORD dmFields;
-    SHORT dmOrientation;
-    SHORT dmPaperSize;
-    SHORT dmPaperLength;
-    SHORT dmPaperWidth;
-    SHORT dmScale;
-    SHORT dmCopies;
-    SHORT dmDefaultSource;
-    SHORT dmPrintQuality;
-    SHORT dmColor;
-    SHORT dmDuplex;
-    SHORT dmYResolution;
-    SHORT dmTTOption;
-    SHORT dmCollate;
-    WCHAR dmFormName[32];
-    // Display fields; a printer leaves them zero.
-    WORD dmLogPixels;
-    DWORD dmBitsPerPel;
-    DWORD dmPelsWidth;
-    DWORD dmPelsHeight;
-    DWORD dmDisplayFlags;
-    DWORD dmDisplayFrequency;
-    DWORD dmICMMethod;
-    DWORD dmICMIntent;
-    DWORD dmMediaType;
-    DWORD dmDitherType;
-    DWORD dmReserved1;
-    DWORD dmReserved2;
-    DWORD dmPanningWidth;
-    DWORD dmPanningHeight;
-};
+typedef DEVMODEW VrmPublicDevmode;
 
 // The driver DEVMODE: the public part and 1852 private bytes. Comments give
 // the DDMID that reaches a field; "reserved" regions are zero in records built
