@@ -1,6 +1,7 @@
 // Private heaps: each heap knows its blocks, so a foreign or freed pointer is
 // refused and destroying a heap frees whatever is still in it. Heap handles
 // are numbers that are never reused, so a destroyed heap stays refused.
+#include "win/standin_countdown.h"
 #include "win/kernel32.h"
 #include "win/standin.h"
 
@@ -33,17 +34,12 @@ HeapTable& heaps() {
 }
 
 std::atomic<uintptr_t> g_nextHeap{0x70000};
-std::atomic<long> g_failAfter{-1};
+StandinCountdown g_failAfter;
 std::once_flag g_processHeapOnce;
 uintptr_t g_processHeap = 0;
 
 bool injectFailure() {
-    long n = g_failAfter.load();
-    while (n >= 0) {
-        if (n == 0) return true;
-        if (g_failAfter.compare_exchange_weak(n, n - 1)) return false;
-    }
-    return false;
+    return g_failAfter.fire();
 }
 
 constexpr DWORD kAllocFlags = HEAP_NO_SERIALIZE | HEAP_ZERO_MEMORY;
@@ -79,7 +75,7 @@ bool fits(const Heap& h, SIZE_T oldBytes, SIZE_T newBytes) {
 } // namespace
 
 QOVA_API void Standin_FailHeapAllocAfter(long successes) {
-    g_failAfter.store(successes);
+    g_failAfter.set(successes);
 }
 
 QOVA_API long Standin_HeapLiveBlocks(HANDLE heap) {

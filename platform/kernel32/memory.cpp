@@ -1,5 +1,6 @@
 // Global memory: fixed blocks are plain pointers; moveable blocks are handles
 // that must be locked to reach their bytes, with a lock count as on Windows.
+#include "win/standin_countdown.h"
 #include "win/kernel32.h"
 #include "win/standin.h"
 
@@ -32,16 +33,11 @@ Registry& registry() {
     return *r;
 }
 
-std::atomic<long> g_failAfter{-1};
+StandinCountdown g_failAfter;
 std::atomic<uintptr_t> g_nextHandle{0x10000};
 
 bool injectFailure() {
-    long n = g_failAfter.load();
-    while (n >= 0) {
-        if (n == 0) return true;
-        if (g_failAfter.compare_exchange_weak(n, n - 1)) return false;
-    }
-    return false;
+    return g_failAfter.fire();
 }
 
 void* rawAlloc(SIZE_T bytes, bool zero) {
@@ -53,7 +49,7 @@ void* rawAlloc(SIZE_T bytes, bool zero) {
 } // namespace
 
 QOVA_API void Standin_FailGlobalAllocAfter(long successes) {
-    g_failAfter.store(successes);
+    g_failAfter.set(successes);
 }
 
 QOVA_API long Standin_GlobalLiveBlocks(void) {

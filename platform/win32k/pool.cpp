@@ -1,4 +1,5 @@
 // Pool memory of the graphics engine: tagged blocks, optionally zeroed.
+#include "win/standin_countdown.h"
 #include "win/kernel32.h"
 #include "win/standin.h"
 #include "win/win32k.h"
@@ -21,21 +22,16 @@ PoolRegistry& pool() {
     return *p;
 }
 
-std::atomic<long> g_failAfter{-1};
+StandinCountdown g_failAfter;
 
 bool injectFailure() {
-    long n = g_failAfter.load();
-    while (n >= 0) {
-        if (n == 0) return true;
-        if (g_failAfter.compare_exchange_weak(n, n - 1)) return false;
-    }
-    return false;
+    return g_failAfter.fire();
 }
 
 } // namespace
 
 QOVA_API void Standin_FailPoolAllocAfter(long successes) {
-    g_failAfter.store(successes);
+    g_failAfter.set(successes);
 }
 
 QOVA_API long Standin_PoolLiveBlocks(void) {
