@@ -127,3 +127,5 @@ QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 // its host path written with backslashes, which every path function maps
 // back to the same file. A null module is the program itself.
 QOVA_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+#include "win/kernel32_runtime.h"
