@@ -3,7 +3,7 @@
 // a new moveable block of the caller's, so two printers' defaults built at
 // the same time never share a buffer.
 #include "common/cdm_apply.h"
-#include "common/cdm_doctype.h"
+#include "common/dtf_presets.h"
 #include "common/cdm_fields.h"
 #include "common/cdm_userpaper.h"
 #include "common/cddd.h"
@@ -157,8 +157,12 @@ BOOL messageDefault(DddHandle* h, WORD message, CdmFuncRequest* r, int maxChars)
 }
 
 // The number of document-type presets of the model: 0 when option 333 has no
-// name or the build has no driver directory.
+// name, and always in the renderer's build, which reads no preset files.
 WORD presetCount(DddHandle* h) {
+#ifdef QOVA_KERNEL_MODE
+    (void)h;
+    return 0;
+#else
     WCHAR* prefix = nullptr;
     if (!h || ddma_GetNameFromDDD(h->main, h->linked, kDocTypeId, nullptr, &prefix) != DDD_OK ||
         !prefix)
@@ -167,6 +171,7 @@ WORD presetCount(DddHandle* h) {
     int n = cmn_GetDriverDirectory(dir, 512) ? LoadDocTypeListV3(dir, prefix, nullptr, 0) : 0;
     cmn_Free(prefix);
     return n > 0 ? WORD(n > 0xFFFF ? 0xFFFF : n) : 0;
+#endif
 }
 
 } // namespace
