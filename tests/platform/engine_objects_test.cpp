@@ -12,14 +12,14 @@ TEST(EngMulDiv, RoundsHalvesAwayFromZeroAndRefusesWhatDoesNotFit) {
     struct Case {
         INT a, b, c, want;
     } cases[] = {
-        {10, 72, 600, 1},               // 1.2
-        {5, 3, 2, 8},                   // 7.5 rounds up
-        {-5, 3, 2, -8},                 // and down below zero
-        {5, 3, -2, -8},                 // the divisor's sign counts too
+        {10, 72, 600, 1}, // 1.2
+        {5, 3, 2, 8},     // 7.5 rounds up
+        {-5, 3, 2, -8},   // and down below zero
+        {5, 3, -2, -8},   // the divisor's sign counts too
         {-5, -3, -2, -8},
-        {7, 1, 3, 2},                   // 2.33
+        {7, 1, 3, 2},                         // 2.33
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, // the product needs 64 bits
-        {1 << 30, 4, 2, -1},            // 2^31 does not fit
+        {1 << 30, 4, 2, -1},                  // 2^31 does not fit
         {INT_MIN, 1, 1, INT_MIN},
         {12, 34, 0, -1},
     };
@@ -43,10 +43,10 @@ TEST(EnginePalette, ModesAndTheirArguments) {
         ULONG* colors;
         FLONG r, g, b;
     } bad[] = {
-        {PAL_INDEXED, 0, colors, 0, 0, 0},    // no entries
-        {PAL_INDEXED, 2, nullptr, 0, 0, 0},   // entries missing
+        {PAL_INDEXED, 0, colors, 0, 0, 0},  // no entries
+        {PAL_INDEXED, 2, nullptr, 0, 0, 0}, // entries missing
         {PAL_BITFIELDS, 0, nullptr, 0xF800, 0, 0x1F},
-        {0x40, 0, nullptr, 0, 0, 0},          // no such mode
+        {0x40, 0, nullptr, 0, 0, 0}, // no such mode
     };
     for (const Bad& b : bad) {
         SetLastError(0);

@@ -142,7 +142,8 @@ TEST_F(Spooler, JobInfoFollowsTheJobAndUsesTheSizeProtocol) {
     EXPECT_GE(info->Submitted.wYear, 2024);
     // The strings lie inside the caller's buffer.
     auto* base = reinterpret_cast<const char*>(buf.data());
-    EXPECT_TRUE((const char*)info->pDocument > base && (const char*)info->pDocument < base + needed);
+    EXPECT_TRUE((const char*)info->pDocument > base &&
+                (const char*)info->pDocument < base + needed);
 
     ASSERT_TRUE(writeAll(h, bytesOf("spooled bytes")));
     ASSERT_TRUE(EndDocPrinter(h));
@@ -249,7 +250,8 @@ TEST_F(Spooler, PortTakesShortWritesToTheEndAndStopsAtAFailure) {
     EXPECT_EQ(r.Error, (DWORD)21);
     EXPECT_EQ(r.Status, JOB_STATUS_PRINTED | JOB_STATUS_ERROR);
     EXPECT_EQ(r.PortBytes, 2000u);
-    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT), std::vector<uint8_t>(data.begin(), data.begin() + 2000));
+    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT),
+              std::vector<uint8_t>(data.begin(), data.begin() + 2000));
 }
 
 TEST_F(Spooler, FilePortsStayInsideTheRootUnlessAHostPathIsGiven) {
@@ -338,7 +340,8 @@ TEST_F(UserModeSpooler, DriverSeesShortWritesAndFailuresAtThePort) {
     // The driver goes on being fed; the port takes nothing after its failure.
     EXPECT_EQ(calls(job), "start(Report) write(1000) write(1000) port-failed write(1000) "
                           "port-failed end close");
-    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT), std::vector<uint8_t>(data.begin(), data.begin() + 1000));
+    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT),
+              std::vector<uint8_t>(data.begin(), data.begin() + 1000));
     EXPECT_EQ(result(job).Error, (DWORD)ERROR_WRITE_FAULT);
 }
 
@@ -356,7 +359,8 @@ TEST_F(UserModeSpooler, FailedWriteStopsTheFeedAndCancelAbortsFirst) {
     set("cancelAt", 1);
     job = printJob(fx, data);
     EXPECT_EQ(calls(job), "start(Report) write(1000) write(1000) port-failed abort end close");
-    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT), std::vector<uint8_t>(data.begin(), data.begin() + 1000));
+    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT),
+              std::vector<uint8_t>(data.begin(), data.begin() + 1000));
     STANDIN_JOB_RESULT r = result(job);
     EXPECT_EQ(r.Status, JOB_STATUS_DELETED);
     EXPECT_EQ(r.Error, (DWORD)ERROR_PRINT_CANCELLED);

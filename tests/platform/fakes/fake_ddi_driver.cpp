@@ -45,8 +45,7 @@ FakePdev* fromSurface(SURFOBJ* so) {
 BOOL emit(FakePdev* p, const std::string& line) {
     DWORD written = 0;
     std::string s = line + "\n";
-    return EngWritePrinter(p->printer, s.data(), (DWORD)s.size(), &written) &&
-           written == s.size();
+    return EngWritePrinter(p->printer, s.data(), (DWORD)s.size(), &written) && written == s.size();
 }
 
 DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCaps, ULONG* caps,
