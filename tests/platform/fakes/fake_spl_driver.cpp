@@ -24,9 +24,10 @@ struct FakeJob {
 };
 
 std::mutex g_lock;
+// Destroyed with the library, so an unloaded fake leaves nothing behind.
 std::map<DWORD, std::string>& logs() {
-    static auto* m = new std::map<DWORD, std::string>;
-    return *m;
+    static std::map<DWORD, std::string> m;
+    return m;
 }
 int g_failStartDoc = 0, g_failWriteAt = -1, g_cancelAt = -1;
 
