@@ -75,6 +75,7 @@ bool leadByte(UINT cp, BYTE b) {
 // instead of failing: 1252's five holes become the C1 control of that value.
 WCHAR replacementFor(UINT cp, BYTE b) {
     if (cp == 1252) return (WCHAR)b;
+    if (cp == CP_UTF8) return u'\xFFFD';
     return isDbcsPage(cp) ? u'\x30FB' : u'?';
 }
 
@@ -82,27 +83,25 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
     iconv_t cd = descriptor(cp, true);
     if (cd == (iconv_t)-1) return false;
     out.clear();
-    size_t i = 0;
-    while (i < n) {
-        // Convert one character at a time so that a bad byte costs one
-        // replacement and no more.
-        // A lead byte before a NUL is a bad byte; the NUL stays a terminator.
-        size_t len =
-            (isDbcsPage(cp) && leadByte(cp, src[i]) && i + 1 < n && src[i + 1] != 0) ? 2 : 1;
-        char16_t buf[4];
-        char* in = (char*)src + i;
-        size_t inLeft = len;
+    out.reserve(n);
+    char16_t buf[256];
+    char* in = (char*)src;
+    size_t inLeft = n;
+    // Whole runs go through iconv at once, so characters of any length
+    // (UTF-8 included) convert; a bad byte costs one replacement and no more.
+    while (inLeft > 0) {
         char* o = (char*)buf;
         size_t outLeft = sizeof buf;
         size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
-        if (rc == (size_t)-1 || inLeft != 0) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (strict) return false;
-            out.push_back(replacementFor(cp, src[i]));
-        } else {
-            out.append(buf, (sizeof buf - outLeft) / 2);
-        }
-        i += len;
+        out.append(buf, (sizeof buf - outLeft) / 2);
+        if (rc != (size_t)-1 || errno == E2BIG) continue;
+        // EILSEQ or a truncated sequence at the end: replace one byte. A lead
+        // byte before a NUL is such a byte, so the NUL stays a terminator.
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (strict) return false;
+        out.push_back(replacementFor(cp, (BYTE)*in));
+        in++;
+        inLeft--;
     }
     return true;
 }

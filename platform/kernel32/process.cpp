@@ -1,5 +1,5 @@
-// Process and machine identity: the current-process pseudo-handle and the
-// computer name, which tests can set.
+// Process and machine identity: the current-process pseudo-handle, the
+// computer name, which tests can set, and the operating-system version.
 #include "win/kernel32.h"
 #include "win/standin.h"
 
@@ -55,5 +55,22 @@ QOVA_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
     }
     std::memcpy(buffer, name.c_str(), need * sizeof(WCHAR));
     *size = need - 1;
+    return TRUE;
+}
+
+QOVA_API BOOL GetVersionExW(LPOSVERSIONINFOW info) {
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memset(reinterpret_cast<BYTE*>(info) + sizeof(DWORD), 0, sizeof(*info) - sizeof(DWORD));
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     return TRUE;
 }

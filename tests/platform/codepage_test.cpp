@@ -71,3 +71,16 @@ TEST(CodePages, LeadByteBeforeTheTerminatorKeepsTheTerminator) {
     EXPECT_NE(out[0], 0);
     EXPECT_EQ(out[1], 0);
 }
+
+TEST(CodePages, Utf8CharactersOfAnyLengthConvert) {
+    const char text[] = "caf\xC3\xA9 \xE3\x81\x82 \xF0\x9F\x98\x80";  // é, あ, an emoji
+    WCHAR out[16];
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, 16);
+    ASSERT_EQ(n, 10);
+    EXPECT_EQ(std::u16string(out), u"caf\u00E9 \u3042 \U0001F600");
+    // A broken sequence costs one replacement per bad byte, strict mode fails.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xC3", 2, out, 16), 2);
+    EXPECT_EQ(out[0], u'a');
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, out, 16), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION);
+}

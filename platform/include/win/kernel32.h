@@ -127,3 +127,22 @@ QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 // its host path written with backslashes, which every path function maps
 // back to the same file. A null module is the program itself.
 QOVA_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+
+// Operating-system version: the stand-in is a Windows NT system (5.1).
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
+// dwOSVersionInfoSize must hold sizeof(OSVERSIONINFOW), else ERROR_INSUFFICIENT_BUFFER.
+QOVA_API BOOL GetVersionExW(LPOSVERSIONINFOW info);
+
+#include "win/kernel32_runtime.h"

@@ -30,3 +30,5 @@ QOVA_API long Standin_PoolLiveBlocks(void);
 // The computer name GetComputerNameW answers (null: the host's name, upper
 // case, at most 15 characters).
 QOVA_API void Standin_SetComputerName(const WCHAR* name);
+
+#include "win/standin_runtime.h"
