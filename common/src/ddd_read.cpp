@@ -149,14 +149,17 @@ void freeList(WORD kind, void* array, WORD count) {
         cmn_Free(array);
 }
 
-// Allocates the record and reads its framing: the u32 and the id.
-template <typename T> WORD startRecord(DddFile* file, WORD category, T** rec) {
+// Allocates the record and reads its framing: the u32 (kept where the record
+// carries it) and the id.
+template <typename T>
+WORD startRecord(DddFile* file, WORD category, T** rec, DWORD* lead = nullptr) {
     *rec = nullptr;
     if (!file || !file->image) return DDD_ERROR;
     auto* r = (T*)DALLOC_AllocData(category);
     if (!r) return DDD_NOMEMORY;
     r->head.selector = file->selector;
-    WORD st = DFILE_Seek(file, 1, 4);
+    DWORD ignored;
+    WORD st = DFILE_ReadDword(file, lead ? lead : &ignored);
     if (st == DDD_OK) st = DFILE_ReadWord(file, &r->head.id);
     if (st) {
         ddd_Free((void**)&r, category);
@@ -360,8 +363,10 @@ WORD LOCAL_GetOptionData(WORD full, DddFile* file, WORD category, DddOption** ou
     *out = nullptr;
     if (!categoryIn(category, DDD_CAT_DEVOPTION, DDD_CAT_DOCOPTION)) return DDD_ERROR;
     DddOption* r;
-    WORD st = startRecord(file, category, &r);
+    DWORD lead = 0;
+    WORD st = startRecord(file, category, &r, &lead);
     if (st) return st;
+    r->lead = lead;
     TRY(readString(file, &r->nameLength, &r->name));
     TRY(DFILE_ReadByte(file, &r->method));
     TRY(DFILE_ReadWord(file, &r->defaultIndex));

@@ -19,3 +19,9 @@ int cmn_WcToMb(UINT codePage, const WCHAR* w, int wChars, char* out, int outByte
 // it again; the bytes at `base` stay valid until then.
 BOOL MAPFILE(const WCHAR* path, HANDLE* view, void** base, DWORD* size);
 void UNMAPFILE(HANDLE view, void* base);
+
+// The printer-driver directory: the system directory followed by
+// "\spool\drivers\w32x86\2", terminated. Characters written without the NUL;
+// 0 when it does not fit or the build has no such directory (kernel mode,
+// which never reads files of its own there).
+UINT cmn_GetDriverDirectory(WCHAR* out, UINT capacity);

@@ -96,6 +96,7 @@ struct DddOption {
     DddID* devConstraints;
     WORD docConstraintCount;
     DddID* docConstraints;
+    DWORD lead; // the record's leading u32 (the compiler writes the record's length)
 };
 
 // Categories 5 (input tray) and 6 (output bin).

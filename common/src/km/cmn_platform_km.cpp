@@ -53,3 +53,8 @@ void UNMAPFILE(HANDLE view, void* base) {
     (void)base;
     if (view) EngFreeModule(view);
 }
+
+UINT cmn_GetDriverDirectory(WCHAR* out, UINT capacity) {
+    if (out && capacity) out[0] = 0;
+    return 0;
+}

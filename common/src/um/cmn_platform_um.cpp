@@ -53,3 +53,18 @@ void UNMAPFILE(HANDLE view, void* base) {
     if (base) UnmapViewOfFile(base);
     if (view) CloseHandle(view);
 }
+
+UINT cmn_GetDriverDirectory(WCHAR* out, UINT capacity) {
+    static const char16_t kTail[] = u"\\spool\\drivers\\w32x86\\2";
+    constexpr UINT kTailChars = sizeof kTail / sizeof kTail[0] - 1;
+    if (!out || capacity == 0) return 0;
+    out[0] = 0;
+    UINT n = GetSystemDirectoryW(out, capacity);
+    if (n == 0 || n >= capacity || capacity - n <= kTailChars) {
+        out[0] = 0;
+        return 0;
+    }
+    for (UINT i = 0; i <= kTailChars; ++i)
+        out[n + i] = kTail[i];
+    return n + kTailChars;
+}

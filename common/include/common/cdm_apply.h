@@ -1,0 +1,17 @@
+// Fields derived from others when settings are applied or checked.
+#pragma once
+
+#include "common/devmode.h"
+
+// DEVMODE offsets of the document-type block words that these read.
+constexpr WORD CDM_DT_RESOLUTION_AT = 1100;
+constexpr WORD CDM_DT_ICMMODE_AT = 1112;
+
+// dmICMMethod values.
+constexpr DWORD CDM_ICMMETHOD_NONE = 1;
+constexpr DWORD CDM_ICMMETHOD_SYSTEM = 2;
+
+// Id 14 (both resolution halves) from the document-type resolution.
+BOOL cdmDtResotoPQReso(VrmDevmode* devmode, PrinterDataBlock* printerData);
+// dmICMMethod from the document-type colour-matching mode: 2 for mode 1, else 1.
+BOOL cdmIcmModeToIcmMethod(VrmDevmode* devmode, PrinterDataBlock* printerData);

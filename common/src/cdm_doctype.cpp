@@ -1,0 +1,13 @@
+// Document-type preset files.
+#include "common/cdm_doctype.h"
+
+int LoadDocTypeListV3(const WCHAR* directory, const WCHAR* prefix, DocTypeFileW* records,
+                      int slots) {
+    // TODO(seam): search, sort, unscramble and check the preset files; until
+    // then a model has no presets and the built-in document-type block applies.
+    (void)directory;
+    (void)prefix;
+    (void)records;
+    (void)slots;
+    return 0;
+}
