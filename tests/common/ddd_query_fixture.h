@@ -10,7 +10,7 @@ namespace qx {
 
 using nlohmann::json;
 
-// Document items are numbered in the order they appear below (1..17), device
+// Document items are numbered in the order they appear below (1..20), device
 // items likewise (1..3): the ids an option's item list holds.
 inline json model() {
     json j = json::parse(R"({
@@ -70,6 +70,10 @@ inline json model() {
    "items": [{"name": "Big", "type": 11, "value": 4000000000}]},
   {"id": 12, "name": "Odd type", "method": 2, "default": 1,
    "items": [{"name": "Seven", "type": 7, "rawValue": "0100"}]},
+  {"id": 264, "name": "Paper source list", "method": 2, "default": 2,
+   "items": [{"name": "Same as paper", "type": 6, "value": 267},
+             {"name": "Lost", "ref": [10, 99], "type": 6, "value": 99},
+             {"name": "A4", "ref": [10, 9], "type": 6, "value": 9}]},
   {"id": 263, "raw": "0701 0000 02 0100 0000 04000000 0100 6300 02000000 0000 02000000 0000"}
  ],
  "fonts": [{"id": 3, "name": "Courier", "faces": ["Courier New", "Lucida Console"]}],

@@ -86,7 +86,7 @@ TEST_F(Query, PrinterValuesLieBehindTheBlocksList) {
 
 TEST_F(Query, NumberOfRecordsPerCategory) {
     EXPECT_EQ(ddd_GetNumOfData(m(), DDD_CAT_PAPER), 3);
-    EXPECT_EQ(ddd_GetNumOfData(m(), DDD_CAT_DOCITEM), 17);
+    EXPECT_EQ(ddd_GetNumOfData(m(), DDD_CAT_DOCITEM), 20);
     EXPECT_EQ(ddd_GetNumOfData(m(), DDD_CAT_DEVCONSTRAINT), 0);
     EXPECT_EQ(ddd_GetNumOfData(m(), DDD_CAT_PRINTERINFO), 0); // no table
     // A count whose entries run past the image counts nothing.
