@@ -124,7 +124,7 @@ BOOL defaultUserPaper(DddHandle* h, WORD* width, WORD* length) {
     if (!got && err != CDM_DEF_NONE) return FALSE;
     WORD fallback = kDefaultPaperId;
     const void* value = got ? cdmSetValueData(type, &v) : &fallback;
-    WORD paperType = 0;
+    WORD paperType = got ? type : CDM_TYPE_WORD;
     BOOL ok = value && cdddGetPaperSize(h, kPaperSizeId, value, width, length, nullptr, nullptr,
                                         &paperType, &err);
     if (got) cdddGetDefaultDataFree(&v, type);

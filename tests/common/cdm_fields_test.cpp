@@ -129,8 +129,12 @@ TEST(CdmFieldTable, StructureVersionIsTheOneFixedRecord) {
     for (const CdmDmDataFuncRow& row : CdmDmDataFunc) {
         bool fixed = row.desc && row.desc->fixed;
         EXPECT_EQ(fixed, row.id == 336 || row.id == 1059) << row.id;
-        if (fixed) EXPECT_EQ(row.desc->fixed, &SetDataDmStructVersion);
-        if (row.desc) EXPECT_NE(bool(row.desc->fixed), bool(row.desc->func)) << row.id;
+        if (fixed) {
+            EXPECT_EQ(row.desc->fixed, &SetDataDmStructVersion);
+        }
+        if (row.desc) {
+            EXPECT_NE(bool(row.desc->fixed), bool(row.desc->func)) << row.id;
+        }
     }
 }
 
