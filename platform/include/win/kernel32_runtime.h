@@ -61,6 +61,8 @@ QOVA_API DWORD GetTempPathW(DWORD bufferChars, LPWSTR buffer);
 QOVA_API UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR buffer);
 
 // File search over one directory; '*' and '?' match case-insensitively.
+// FILETIME and LPFILETIME are declared in win/types.h.
+
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
