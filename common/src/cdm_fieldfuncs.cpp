@@ -3,7 +3,7 @@
 // a new moveable block of the caller's, so two printers' defaults built at
 // the same time never share a buffer.
 #include "common/cdm_apply.h"
-#include "common/cdm_doctype.h"
+#include "common/dtf_presets.h"
 #include "common/cdm_fields.h"
 #include "common/cdm_userpaper.h"
 #include "common/cddd.h"
