@@ -166,5 +166,5 @@ WORD GetDatabaseFormNameByID(HANDLE printer, WORD paperId, WCHAR** name, DddFile
 WCHAR* GetFormNameByID(HANDLE printer, WORD paperId, DddFile* main, DddFile* linked) {
     WCHAR* name = nullptr;
     return GetDatabaseFormNameByID(printer, paperId, &name, main, linked) == CDM_FORMS_OK ? name
-                                                                                        : nullptr;
+                                                                                          : nullptr;
 }

@@ -37,9 +37,8 @@ bool given(const WCHAR* name) {
 // Only a form the DEVMODE can hold may be chosen: a longer name or a larger
 // size would be cut or wrap when written back.
 bool fitsDevmode(const FORM_INFO_1W& f) {
-    return f.pName && cmn_WcsLen(f.pName, kFormNameChars + 1) <= kFormNameChars &&
-           f.Size.cx > 0 && f.Size.cy > 0 && f.Size.cx / 100 <= kMaxTenths &&
-           f.Size.cy / 100 <= kMaxTenths;
+    return f.pName && cmn_WcsLen(f.pName, kFormNameChars + 1) <= kFormNameChars && f.Size.cx > 0 &&
+           f.Size.cy > 0 && f.Size.cx / 100 <= kMaxTenths && f.Size.cy / 100 <= kMaxTenths;
 }
 
 BOOL answer(const FORM_INFO_1W* forms, WORD index, CdmFormResult* result) {

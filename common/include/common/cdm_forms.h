@@ -15,7 +15,7 @@
 
 #include "win/spooltypes.h"
 
-constexpr WCHAR CDM_FORM_STAR = 0x2605;  // BLACK STAR
+constexpr WCHAR CDM_FORM_STAR = 0x2605;   // BLACK STAR
 constexpr int CDM_PAPER_PREFIX_CHARS = 9; // ANSI characters of the prefix
 
 // The model's custom-paper prefix widened to UTF-16 and terminated (`out`
@@ -45,8 +45,8 @@ BOOL XlSetForm(HANDLE printer, const WCHAR* name, DWORD level, const FORM_INFO_1
 
 // Results of MyEnumForms and GetDatabaseFormNameByID.
 constexpr WORD CDM_FORMS_OK = 1;
-constexpr WORD CDM_FORMS_FEWER = 2;    // the database has fewer forms than asked for
-constexpr WORD CDM_FORMS_FAILED = 3;   // the enumeration failed or found nothing
+constexpr WORD CDM_FORMS_FEWER = 2;     // the database has fewer forms than asked for
+constexpr WORD CDM_FORMS_FAILED = 3;    // the enumeration failed or found nothing
 constexpr WORD CDM_FORMS_NOMEMORY = 10; // also bad arguments
 
 // The level-1 list (renamed as by XlEnumForms) in a new block of the library's

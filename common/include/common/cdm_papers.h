@@ -20,7 +20,7 @@ constexpr WORD CDM_FORMSEARCH_POSITION = 4; // the form at the key's position
 // count as not given.
 struct CdmFormKey {
     SHORT position;
-    SHORT width;  // tenths of a millimetre
+    SHORT width; // tenths of a millimetre
     SHORT length;
     const WCHAR* name;
 };

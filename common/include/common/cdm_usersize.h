@@ -8,11 +8,11 @@
 struct DddHandle;
 
 struct CdmUserNameRow {
-    WORD paperId;       // 262 + n - 1: a dmPaperSize and an output-paper value
-    const WCHAR* name;  // display name, set by CdmSetCdmUserName
-    DDMID nameId;       // 1042 + n
-    DDMID lengthId;     // 1037 + n
-    DDMID widthId;      // 1032 + n
+    WORD paperId;      // 262 + n - 1: a dmPaperSize and an output-paper value
+    const WCHAR* name; // display name, set by CdmSetCdmUserName
+    DDMID nameId;      // 1042 + n
+    DDMID lengthId;    // 1037 + n
+    DDMID widthId;     // 1032 + n
 };
 
 // One table per thread, as the names it points to are kept per thread.
