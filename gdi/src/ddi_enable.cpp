@@ -22,7 +22,7 @@ const DRVFN gadrvfn[XL_DDI_FUNCTIONS] = {
 
 extern "C" QOVA_API BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
     if (iEngineVersion < XL_DRIVER_VERSION || cj < sizeof(DRVENABLEDATA) || !pded) {
-        EngSetLastError(ERROR_INVALID_LEVEL);
+        EngSetLastError(ERROR_INVALID_CATEGORY);
         return FALSE;
     }
     pded->iDriverVersion = XL_DRIVER_VERSION;

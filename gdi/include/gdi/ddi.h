@@ -24,8 +24,8 @@ typedef ULONG HGLYPH;
 #define XL_DDI_FUNCTIONS 24
 
 // The engine is older than the interface the driver needs.
-#ifndef ERROR_INVALID_LEVEL
-#define ERROR_INVALID_LEVEL 119L
+#ifndef ERROR_INVALID_CATEGORY
+#define ERROR_INVALID_CATEGORY 119L
 #endif
 
 extern const DRVFN gadrvfn[XL_DDI_FUNCTIONS];
