@@ -63,7 +63,6 @@ extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG fl) {
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
     psflush(&pdev->xl);
-    pdev->xl.flStatus &=
-        ~(ULONG)(XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED | XLPDEV_FROM_RESET);
+    pdev->xl.flStatus &= ~(ULONG)(XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED | XLPDEV_FROM_RESET);
     return TRUE;
 }

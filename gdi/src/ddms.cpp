@@ -67,7 +67,7 @@ WORD DDMS_SetWord(PXLPDEV pdev, DDMID id, WORD value) {
 
 ULONG PickDefaultHTPatSize(ULONG xdpi, ULONG ydpi, BOOL smaller) {
     ULONG dpi = xdpi < ydpi ? xdpi : ydpi;
-    ULONG size = dpi >= 2400  ? 15
+    ULONG size = dpi >= 2400   ? 15
                  : dpi >= 1800 ? 13
                  : dpi >= 1200 ? 11
                  : dpi >= 900  ? 9

@@ -21,11 +21,11 @@ constexpr WORD PAPER_USER_FIRST = 262;
 constexpr WORD PAPER_USER_LAST = 266;
 constexpr WORD PAPER_SAME_AS_DOCUMENT = 267;
 constexpr WORD TRAY_AUTO = 258;
-constexpr DWORD FORM_NAME_MAX = 31;   // characters kept of a database name
-constexpr DWORD PAPER_NAME_MAX = 32;  // characters kept of a device-data name
-constexpr LONG WIDE_PAPER = 3049;      // 1/10 mm: wide papers get 5 mm side margins
-constexpr LONG WIDE_FORM = 304800;     // micrometres: the same for database forms
-constexpr LONG WIDE_MARGIN = 50;       // 1/10 mm
+constexpr DWORD FORM_NAME_MAX = 31;  // characters kept of a database name
+constexpr DWORD PAPER_NAME_MAX = 32; // characters kept of a device-data name
+constexpr LONG WIDE_PAPER = 3049;    // 1/10 mm: wide papers get 5 mm side margins
+constexpr LONG WIDE_FORM = 304800;   // micrometres: the same for database forms
+constexpr LONG WIDE_MARGIN = 50;     // 1/10 mm
 
 PSReal tenthsToPSReal(LONG tenths) {
     return MicronToPSReal(tenths * 100);
@@ -99,8 +99,7 @@ WORD copyForm(const FORM_INFO_1W& f, FormCopy** out) {
     return FORM_OK;
 }
 
-WORD enumForms(HANDLE printer, DddFile* main, DddFile* linked, FORM_INFO_1W** list,
-               DWORD* count) {
+WORD enumForms(HANDLE printer, DddFile* main, DddFile* linked, FORM_INFO_1W** list, DWORD* count) {
     DWORD needed = 0;
     *list = nullptr;
     *count = 0;
@@ -155,9 +154,12 @@ WORD form_GetPaperSize(HANDLE printer, const WCHAR* name, WORD index, WORD* widt
                    : GetDatabaseFormsByID(printer, index, &c, main, linked);
     if (st != FORM_OK) return st;
     // The database keeps micrometres; 1/10 mm must fit 16 bits.
-    const LONG v[6] = {c->form.Size.cx,         c->form.Size.cy,
-                       c->form.ImageableArea.left, c->form.ImageableArea.top,
-                       c->form.ImageableArea.right, c->form.ImageableArea.bottom};
+    const LONG v[6] = {c->form.Size.cx,
+                       c->form.Size.cy,
+                       c->form.ImageableArea.left,
+                       c->form.ImageableArea.top,
+                       c->form.ImageableArea.right,
+                       c->form.ImageableArea.bottom};
     EngFreeMem(c);
     for (LONG x : v)
         if (x < 0 || x / 100 > 0xFFFF) return FORM_BADARG;
@@ -388,8 +390,8 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
     if (output != PAPER_SAME_AS_DOCUMENT) {
         if (paperById(main, linked, output, &paper)) return FALSE;
         WORD w, h, l, t, r, b;
-        WORD st = form_GetPaperSize(pdev->printer, paper->name, 0, &w, &h, &l, &t, &r, &b, main,
-                                    linked);
+        WORD st =
+            form_GetPaperSize(pdev->printer, paper->name, 0, &w, &h, &l, &t, &r, &b, main, linked);
         if (st == FORM_OK) {
             if (!SetPrinterFormImageableArea(form, paper, w, h)) {
                 freePaper(&paper);
@@ -429,8 +431,7 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
 
 BOOL AdjustPrinterFormLandscape(PXLPDEV pdev, XLFORM* form) {
     if (!pdev || !form) return FALSE;
-    if (!(DDMS_GetUlong(pdev, 6) & DM_ORIENTATION_BIT) || DDMS_GetShort(pdev, 7) != 2)
-        return TRUE;
+    if (!(DDMS_GetUlong(pdev, 6) & DM_ORIENTATION_BIT) || DDMS_GetShort(pdev, 7) != 2) return TRUE;
     XLFORM old = *form;
     form->width = old.height;
     form->height = old.width;
@@ -450,8 +451,7 @@ BOOL SetFormMetrics(PXLPDEV pdev) {
 }
 
 BOOL SameDevmodeForm(const XLPDEV* a, const XLPDEV* b) {
-    return a && b && a->outForm.width == b->outForm.width &&
-           a->outForm.height == b->outForm.height;
+    return a && b && a->outForm.width == b->outForm.width && a->outForm.height == b->outForm.height;
 }
 
 BOOL SameDevmodeTray(const XLPDEV* newPdev, const XLPDEV* oldPdev) {

@@ -23,9 +23,8 @@ BOOL MyIsDBCSLeadByteEx(UINT codePage, BYTE b) {
 
 BOOL MyTranslateCharsetInfo(DWORD value, DWORD out[2], DWORD kind) {
     static const DWORD pairs[][2] = {
-        {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},
-        {136, 950},  {177, 1255}, {178, 1256}, {161, 1253}, {162, 1254},
-        {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},
+        {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {177, 1255},
+        {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},
     };
     if (!out || (kind != 1 && kind != 2)) return FALSE;
     for (const auto& p : pairs) {

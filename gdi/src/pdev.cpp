@@ -159,8 +159,7 @@ BOOL FillPsDevData(PXLPDEV pdev, const DEVMODEW* appDevmode, const WCHAR* device
             WORD id = PAPER_USER_FIRST, type = CDM_TYPE_WORD;
             WORD minW, minL, maxW, maxL;
             bool fits;
-            if (cdddGetPaperSize(ddd, DDMID_PAPER, &id, &minW, &minL, &maxW, &maxL, &type,
-                                 nullptr))
+            if (cdddGetPaperSize(ddd, DDMID_PAPER, &id, &minW, &minL, &maxW, &maxL, &type, nullptr))
                 fits = w >= minW && w <= maxW && l >= minL && l <= maxL;
             else
                 fits = w == USER_FALLBACK_WIDTH && l == USER_FALLBACK_LENGTH;
@@ -195,8 +194,8 @@ BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* out) {
     GDIINFO gi{};
     gi.ulVersion = 0x400;
     gi.ulTechnology = 2; // raster printer
-    gi.ulHorzSize = (ULONG)(LONG)-((long long)PSRealToMicron(iw) * 100 / scale);
-    gi.ulVertSize = (ULONG)(LONG)-((long long)PSRealToMicron(ih) * 100 / scale);
+    gi.ulHorzSize = (ULONG)(LONG) - ((long long)PSRealToMicron(iw) * 100 / scale);
+    gi.ulVertSize = (ULONG)(LONG) - ((long long)PSRealToMicron(ih) * 100 / scale);
     gi.ulHorzRes = (ULONG)PSRealToPixel(iw, res);
     gi.ulVertRes = (ULONG)PSRealToPixel(ih, res);
     if (DDMS_GetUlong(pdev, 513)) {
@@ -277,9 +276,10 @@ BOOL FillPsDevInfo(PXLPDEV pdev, ULONG bytes, DEVINFO* out) {
         setFace(&lf, u"Arial");
     cmn_Free(face);
     WORD v = 0;
-    lf.lfCharSet = ddd_GetWordMessage(pdev->dddMain, pdev->dddLinked, 4501, &v) == DDD_OK && v <= 0xFF
-                       ? (BYTE)v
-                       : 128;
+    lf.lfCharSet =
+        ddd_GetWordMessage(pdev->dddMain, pdev->dddLinked, 4501, &v) == DDD_OK && v <= 0xFF
+            ? (BYTE)v
+            : 128;
     v = 0;
     lf.lfPitchAndFamily =
         ddd_GetWordMessage(pdev->dddMain, pdev->dddLinked, 4502, &v) == DDD_OK && v <= 0xFF
@@ -367,8 +367,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat
     DEVMODEW* printerDevmode = readPrinterInfo(pdev);
     BOOL filled = FillPsDevData(pdev, pdm, pwszDeviceName, printerDevmode);
     HEAPFREE(heap, printerDevmode);
-    if (!filled || !FillPsDevCaps(pdev, cjCaps, pdevcaps) ||
-        !FillPsDevInfo(pdev, cjDevInfo, pdi)) {
+    if (!filled || !FillPsDevCaps(pdev, cjCaps, pdevcaps) || !FillPsDevInfo(pdev, cjDevInfo, pdi)) {
         destroyPdev(pdev);
         return nullptr;
     }
@@ -466,8 +465,8 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         copyField(nw, &old->devmode, 16);
     }
 
-    nw->xl.flStatus |= XLPDEV_FROM_RESET |
-                       (old->xl.flStatus & (XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED));
+    nw->xl.flStatus |=
+        XLPDEV_FROM_RESET | (old->xl.flStatus & (XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED));
     nw->sheetOrientation = old->sheetOrientation;
     nw->fontStreamCache = old->fontStreamCache;
     old->fontStreamCache = nullptr;

@@ -21,7 +21,10 @@ TEST(PSReal, ConversionsKeepInchesExactAndLargePapersInRange) {
     struct {
         LONG microns;
         PSReal ps;
-    } toPs[] = {{25400, 18432}, {210000, 152390}, {-25400, -18432}, {0, 0},
+    } toPs[] = {{25400, 18432},
+                {210000, 152390},
+                {-25400, -18432},
+                {0, 0},
                 // A0 length: the product overflows 32 bits.
                 {1189000, 862820}};
     for (auto c : toPs)
@@ -54,8 +57,8 @@ TEST(KernelStrings, LeadBytesByCodePage) {
         UINT cp;
         BYTE b;
         BOOL lead;
-    } cases[] = {{932, 0x80, 0}, {932, 0x81, 1}, {932, 0x9F, 1}, {932, 0xA0, 0}, {932, 0xDF, 0},
-                 {932, 0xE0, 1}, {932, 0xFC, 1}, {932, 0xFD, 0}, {932, 0x41, 0}, {936, 0x80, 1},
+    } cases[] = {{932, 0x80, 0}, {932, 0x81, 1}, {932, 0x9F, 1},  {932, 0xA0, 0}, {932, 0xDF, 0},
+                 {932, 0xE0, 1}, {932, 0xFC, 1}, {932, 0xFD, 0},  {932, 0x41, 0}, {936, 0x80, 1},
                  {949, 0xFF, 1}, {950, 0x7F, 0}, {1252, 0x81, 0}, {874, 0xE0, 0}};
     for (auto c : cases)
         EXPECT_EQ(MyIsDBCSLeadByteEx(c.cp, c.b), c.lead) << c.cp << " " << (int)c.b;
@@ -159,8 +162,8 @@ TEST(Readers, NumericMessagesAreDecimalAndFitSixteenBits) {
         WORD id;
         WORD status;
         WORD value;
-    } cases[] = {{4501, DDD_OK, 12},     {4502, DDD_OK, 0},       {4505, DDD_OK, 65535},
-                 {4503, DDD_ERROR, 777}, {4504, DDD_ERROR, 777}, {4506, DDD_ERROR, 777},
+    } cases[] = {{4501, DDD_OK, 12},       {4502, DDD_OK, 0},      {4505, DDD_OK, 65535},
+                 {4503, DDD_ERROR, 777},   {4504, DDD_ERROR, 777}, {4506, DDD_ERROR, 777},
                  {4999, DDD_NOTFOUND, 777}};
     for (auto c : cases) {
         WORD v = 777;
@@ -287,6 +290,7 @@ TEST(Forms, LandscapeTurnsTheAreaWithThePaperAndTraysCompareAsTheRecordSays) {
         pdev->devmode.inputTray = c.newTray;
         pdev->devmode.dm.dmDefaultSource = c.newSource;
         old->devmode.dm.dmDefaultSource = c.oldSource;
-        EXPECT_EQ(SameDevmodeTray(pdev.get(), old.get()), c.same) << c.newTray << " " << c.newSource;
+        EXPECT_EQ(SameDevmodeTray(pdev.get(), old.get()), c.same)
+            << c.newTray << " " << c.newSource;
     }
 }

@@ -371,7 +371,8 @@ TEST_F(Gdi, ARecordWithoutItsMagicIsRefusedWith87) {
     auto* fake = (XLPDEV*)copy.data();
     fake->tailMagic[3] = 'X';
 
-    auto enableSurface = (PFN_DrvEnableSurface)(void*)Standin_DdiHostFunction(drv, INDEX_DrvEnableSurface);
+    auto enableSurface =
+        (PFN_DrvEnableSurface)(void*)Standin_DdiHostFunction(drv, INDEX_DrvEnableSurface);
     auto complete = (PFN_DrvCompletePDEV)(void*)Standin_DdiHostFunction(drv, INDEX_DrvCompletePDEV);
     auto resetPdev = (PFN_DrvResetPDEV)(void*)Standin_DdiHostFunction(drv, INDEX_DrvResetPDEV);
     auto startDoc = (PFN_DrvStartDoc)(void*)Standin_DdiHostFunction(drv, INDEX_DrvStartDoc);
@@ -395,9 +396,16 @@ TEST_F(Gdi, ARecordWithoutItsMagicIsRefusedWith87) {
     Standin_DdiHostDeleteDC(dc);
 }
 
-TEST_F(Gdi, AMissingDriverFileFailsTheEnable) {
+TEST_F(Gdi, AMissingDriverFileOrDeviceDataFailsTheEnable) {
     install();
     load();
-    std::filesystem::remove(fx.driverDir() + "/qovagdi.dll");
-    EXPECT_EQ(createDC(), nullptr);
+    for (std::string file : {fx.model().mainName, std::string("qovagdi.dll")}) {
+        std::string path = fx.driverDir() + "/" + file;
+        std::filesystem::rename(path, path + ".away");
+        EXPECT_EQ(createDC(), nullptr) << file;
+        std::filesystem::rename(path + ".away", path);
+    }
+    STANDIN_DDI_DC* dc = createDC();
+    EXPECT_NE(dc, nullptr);
+    Standin_DdiHostDeleteDC(dc);
 }
