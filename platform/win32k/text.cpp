@@ -47,3 +47,10 @@ QOVA_API void EngUnicodeToMultiByteN(PCHAR mb, ULONG maxBytes, PULONG bytesOut, 
                 : 0;
     if (bytesOut) *bytesOut = n < 0 ? 0 : (ULONG)n;
 }
+
+QOVA_API void EngGetCurrentCodePage(PUSHORT oemCodePage, PUSHORT ansiCodePage) {
+    // The stand-in keeps one code page for both, as the base services do.
+    USHORT cp = (USHORT)GetACP();
+    if (oemCodePage) *oemCodePage = cp;
+    if (ansiCodePage) *ansiCodePage = cp;
+}

@@ -28,6 +28,7 @@ typedef WORD* PWORD;
 typedef DWORD* PDWORD;
 typedef DWORD* LPDWORD;
 typedef ULONG* PULONG;
+typedef USHORT* PUSHORT;
 typedef LONG* PLONG;
 typedef BOOL* PBOOL;
 typedef BOOL* LPBOOL;

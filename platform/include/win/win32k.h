@@ -29,6 +29,8 @@ QOVA_API void EngMultiByteToUnicodeN(LPWSTR uni, ULONG maxBytes, PULONG bytesOut
                                      ULONG mbBytes);
 QOVA_API void EngUnicodeToMultiByteN(PCHAR mb, ULONG maxBytes, PULONG bytesOut, PWSTR uni,
                                      ULONG uniBytes);
+// The system's OEM and ANSI code pages.
+QOVA_API void EngGetCurrentCodePage(PUSHORT oemCodePage, PUSHORT ansiCodePage);
 QOVA_API ULONG EngGetLastError(void);
 QOVA_API void EngSetLastError(ULONG code);
 

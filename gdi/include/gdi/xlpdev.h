@@ -1,0 +1,210 @@
+// The per-device record of the renderer: one XLPDEV for every printer device
+// context, built by DrvEnablePDEV and freed by DrvDisablePDEV. Every drawing
+// and job function receives it; "DRPK" at both ends tells a record of ours
+// from anything else the engine might hand over.
+#pragma once
+
+#include "gdi/xl_encoder.h"
+
+#include "common/ddd_file.h"
+#include "common/ddd_records.h"
+#include "common/devmode.h"
+
+#include "win/winddi.h"
+
+struct DddHandle;
+struct DEVFONTINFO;
+struct XLFONTNODE;
+struct FtsCache;
+
+// ---- Per-device heap ----------------------------------------------------------
+// A singly linked list of pool blocks; the head is a block of its own.
+// Blocks keep 16-byte alignment behind their link.
+struct DEVHEAPBLOCK {
+    DEVHEAPBLOCK* next;
+};
+struct DEVHEAP {
+    DEVHEAPBLOCK* first;
+};
+typedef DEVHEAP* PDEVHEAP;
+
+// Pool tag of the heap ("Dpsh" in a pool dump).
+#define XL_HEAP_TAG ((ULONG)('D' | ('p' << 8) | ('s' << 16) | ('h' << 24)))
+
+PDEVHEAP HEAPCREATE();
+// Zero-filled; null when the pool runs out or n is too large.
+void* HEAPALLOC(PDEVHEAP heap, size_t n);
+// Pointers that are not blocks of this heap are ignored.
+void HEAPFREE(PDEVHEAP heap, void* p);
+void HEAPDESTROY(PDEVHEAP heap);
+
+// ---- Page geometry: PSReal, 1/256 point = 1/18432 inch -------------------------
+typedef LONG PSReal;
+constexpr LONG PSREAL_PER_INCH = 18432;
+constexpr LONG MICRONS_PER_INCH = 25400;
+
+PSReal MicronToPSReal(LONG microns);
+LONG PSRealToMicron(PSReal v);
+LONG PSRealToPixel(PSReal v, LONG dpi);
+// Millimetres and points as engine floating-point values.
+void PSReal2FloatObjMm(FLOATOBJ* out, PSReal v);
+void FLOATOBJ_SetPSReal(FLOATOBJ* out, PSReal v);
+
+// ---- Form records ------------------------------------------------------------
+#define XLFORM_NAME_CHARS 48
+// The paper and its imageable area, origin at the lower-left corner of the
+// paper, y upward.
+struct XLFORM {
+    WCHAR name[XLFORM_NAME_CHARS];
+    PSReal left, bottom, right, top; // imageable area
+    PSReal width, height;            // paper
+    ULONG landscape;
+    // The device-data paper the form was taken from; owned by the output
+    // and banner forms, never kept by the current form.
+    DddPaper* paper;
+    ULONG reserved;
+};
+
+// ---- The record ---------------------------------------------------------------
+#define XLPDEV_MAGIC "DRPK"
+#define XLPDEV_NAME_CHARS 260
+
+struct XLPDEV {
+    BYTE headMagic[4];
+    VrmDevmode devmode;
+    PrinterDataBlock* printerData;
+    HANDLE driverModule;
+    PDEVHEAP heap;
+    HANDLE printer;
+    WCHAR* docName;
+    WCHAR portName[XLPDEV_NAME_CHARS];
+    WCHAR printerName[XLPDEV_NAME_CHARS];
+    LONG logicalResolution;
+    LONG copyCount;
+    HDEV engineDevice;
+    HSURF surface;
+    HPALETTE palette;
+    // Status-flag word, graphics-state cache and output buffer.
+    XLENC xl;
+    XLFORM curForm;
+    XLFORM outForm;
+    LONG logicalPage;
+    WORD physicalPage;
+    WORD sheetOrientation;
+    FtsCache* fontStreamCache;
+    DddFile* dddMain;
+    DddFile* dddLinked;
+    DEVFONTINFO* devFonts;
+    ULONG devFontCount;
+    WCHAR* ttSubstTable;
+    ULONG directBlit;
+    ULONG pageColorEscape;
+    WORD pageColorCode;
+    WORD dlFontCount;
+    ULONG dlFontBytes;
+    XLFONTNODE* dlFontList;
+    ULONG dlFontLimit;
+    XLFORM bannerForm;
+    ULONG* pageInfo;
+    ULONG pageInfoCapacity;
+    ULONG bookletPageCount;
+    ULONG colorSeen;
+    LONG pageColorMode;
+    ULONG watermarkMode;
+    BYTE tailMagic[4];
+};
+typedef XLPDEV* PXLPDEV;
+
+// Entries of the page-info table: 57 u32 each.
+constexpr ULONG XL_PAGEINFO_ENTRY_WORDS = 57;
+
+// TRUE when p is not null and carries the magic at both ends.
+BOOL bValidatePDEV(const void* p);
+// Releases everything the record owns, the record itself last.
+void FreePdevMemory(PXLPDEV pdev);
+
+// Merges the record's DEVMODE: defaults, printer data, the printer's default,
+// the application's; then the forms, counters and substitution table.
+BOOL FillPsDevData(PXLPDEV pdev, const DEVMODEW* appDevmode, const WCHAR* deviceName,
+                   const DEVMODEW* printerDevmode);
+// Capability blocks for the engine; at most `bytes` are copied out.
+BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* gdiInfo);
+BOOL FillPsDevInfo(PXLPDEV pdev, ULONG bytes, DEVINFO* devInfo);
+
+// ---- Field access on the record's DEVMODE and printer data ---------------------
+// The getters report no failure: a field that cannot be read gives 0.
+SHORT DDMS_GetShort(const XLPDEV* pdev, DDMID id);
+WORD DDMS_GetWord(const XLPDEV* pdev, DDMID id);
+ULONG DDMS_GetUlong(const XLPDEV* pdev, DDMID id);
+BOOL DDMS_GetBool(const XLPDEV* pdev, DDMID id);
+// A pointer to the text inside the record; null when the read fails.
+const WCHAR* DDMS_GetPStr(const XLPDEV* pdev, DDMID id);
+WORD DDMS_SetShort(PXLPDEV pdev, DDMID id, SHORT value);
+WORD DDMS_SetWord(PXLPDEV pdev, DDMID id, WORD value);
+
+ULONG PickDefaultHTPatSize(ULONG xdpi, ULONG ydpi, BOOL smaller);
+
+// ---- Device-data readers of the renderer ----------------------------------------
+DWORD ddd_GetFontStreamCacheSize(DddFile* main);
+WORD ddd_GetBannerFontName(DddFile* main, char out[17]);
+WORD ddd_GetTrayVRMArg(const void* item, WORD* out);
+WORD ddd_GetPortraitArg(const void* item);
+WORD ddd_GetWordMessage(DddFile* main, DddFile* linked, WORD id, WORD* out);
+// A handle over copies of the two file records; the images stay with the
+// caller. Freed with cddd_HandleFree.
+DddHandle* cddd_ConvertHandle(DddFile* main, DddFile* linked);
+
+// ---- Kernel replacements for the shared string code -------------------------------
+UINT MyGetACP();
+BOOL IsDBCSCodePage(UINT codePage);
+BOOL MyIsDBCSLeadByteEx(UINT codePage, BYTE b);
+// kind 1: value is a charset; kind 2: a code page. out = {charset, code page}.
+BOOL MyTranslateCharsetInfo(DWORD value, DWORD out[2], DWORD kind);
+
+// ---- Forms -----------------------------------------------------------------
+BOOL SetFormMetrics(PXLPDEV pdev);
+BOOL GetCurForm(PXLPDEV pdev, XLFORM* form);
+BOOL GetOutForm(PXLPDEV pdev, XLFORM* form);
+BOOL GetDefaultPrinterForm(PXLPDEV pdev, XLFORM* form);
+// Takes the paper into the form; on FALSE the paper stays the caller's.
+BOOL SetPrinterForm(DddPaper* paper, XLFORM* form);
+// Size in 1/10 mm from the forms database, margins from the paper.
+BOOL SetPrinterFormImageableArea(XLFORM* form, const DddPaper* paper, LONG width, LONG height);
+BOOL GetCustomImageableArea(PXLPDEV pdev, DddPOINT* first, DddPOINT* second);
+BOOL AdjustPrinterFormLandscape(PXLPDEV pdev, XLFORM* form);
+
+WORD GetDddPaperByFormName(DddFile* main, DddFile* linked, const WCHAR* name, DddPaper** out);
+WORD GetSameDddPaper(DddFile* main, DddFile* linked, LONG width, LONG height, DddPaper** out);
+WORD GetDefaultDddPaper(DddFile* main, DddFile* linked, DddPaper** out);
+BOOL IsCustomDddPaper(const DddPaper* paper);
+// The PSReal size within the paper's lower and upper sizes.
+BOOL IsValidSize(const DddPaper* paper, PSReal width, PSReal height);
+
+BOOL SameDevmodeForm(const XLPDEV* a, const XLPDEV* b);
+BOOL SameDevmodeTray(const XLPDEV* newPdev, const XLPDEV* oldPdev);
+
+// Results of form_GetPaperSize.
+constexpr WORD FORM_OK = 1;
+constexpr WORD FORM_NOTFOUND = 2;
+constexpr WORD FORM_EMPTY = 3;
+constexpr WORD FORM_BADARG = 10;
+// A form of the spooler's database by exact name, or (name null) by 1-based
+// position: its size and imageable area in 1/10 mm.
+WORD form_GetPaperSize(HANDLE printer, const WCHAR* name, WORD index, WORD* width, WORD* height,
+                       WORD* left, WORD* top, WORD* right, WORD* bottom, DddFile* main,
+                       DddFile* linked);
+
+// ---- Process-wide ------------------------------------------------------------------
+extern HSEMAPHORE hDddSemaphore;
+
+// ---- DDI entry points --------------------------------------------------------------
+extern "C" {
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
+                     ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                     LPWSTR pwszDeviceName, HANDLE hDriver);
+void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev);
+BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
+void DrvDisablePDEV(DHPDEV dhpdev);
+HSURF DrvEnableSurface(DHPDEV dhpdev);
+void DrvDisableSurface(DHPDEV dhpdev);
+}

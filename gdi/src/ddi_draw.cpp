@@ -1,0 +1,69 @@
+// Drawing calls and escapes of the DDI. Until they are built a drawing call
+// reports that it drew nothing.
+#include "gdi/ddi.h"
+#include "gdi/xlpdev.h"
+
+namespace {
+
+BOOL refuse(SURFOBJ* so) {
+    if (!so || !bValidatePDEV(so->dhpdev)) EngSetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+} // namespace
+
+// TODO(seam): blits and brushes.
+extern "C" BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
+                          POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
+    return refuse(dst);
+}
+
+// TODO(seam): blits and brushes.
+extern "C" BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
+                              COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
+    return refuse(dst);
+}
+
+// TODO(seam): blits and brushes.
+extern "C" BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+    return refuse(dst);
+}
+
+// TODO(seam): text output.
+extern "C" BOOL DrvTextOut(SURFOBJ* so, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
+                           BRUSHOBJ*, POINTL*, MIX) {
+    return refuse(so);
+}
+
+// TODO(seam): paths and clipping.
+extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*,
+                              LINEATTRS*, MIX) {
+    return refuse(so);
+}
+
+// TODO(seam): paths and clipping.
+extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return refuse(so);
+}
+
+// TODO(seam): paths and clipping.
+extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*,
+                                     LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return refuse(so);
+}
+
+// TODO(seam): brush realisation.
+extern "C" BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    return refuse(target);
+}
+
+// TODO(seam): escapes; none is answered yet.
+extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {
+    refuse(so);
+    return 0;
+}
+
+// Glyphs are always asked for as bitmaps.
+extern "C" ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*) {
+    return 1; // FO_GLYPHBITS
+}

@@ -1,0 +1,13 @@
+// The image-link state of a device.
+#include "gdi/imagelink.h"
+
+// TODO(seam): the image-link record; a document without linked image bands
+// needs none.
+BOOL EnableMergeImage(XLPDEV* pdev) {
+    return pdev != nullptr;
+}
+
+// TODO(seam): frees the image-link record once there is one.
+void DisableMergeImage(XLPDEV* pdev) {
+    (void)pdev;
+}
