@@ -26,3 +26,100 @@ BOOL cdmIcmModeToIcmMethod(VrmDevmode* devmode, PrinterDataBlock* printerData) {
         blockWord(devmode, CDM_DT_ICMMODE_AT) == 1 ? CDM_ICMMETHOD_SYSTEM : CDM_ICMMETHOD_NONE;
     return cdm_SetValue(22, devmode, printerData, 4, CDM_TYPE_DWORD, &method);
 }
+
+namespace {
+
+BOOL readNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                DWORD* out) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
+        type == CDM_TYPE_STRING)
+        return FALSE;
+    *out = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell));
+    return TRUE;
+}
+
+BOOL writeWord(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type, WORD v) {
+    return cdm_SetValue(id, devmode, printerData, 2, type, &v);
+}
+
+BOOL writeLong(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type, DWORD v) {
+    return cdm_SetValue(id, devmode, printerData, 4, type, &v);
+}
+
+constexpr DDMID kTTOption = 17, kFontSubst = 329, kCollate = 18, kPrivateCollate = 334;
+constexpr DDMID kAdjustEach = 330, kAdjustObject = 279, kInputTray = 264, kDefaultSource = 13;
+constexpr WORD kTrayNone = 258; // input tray value that leaves dmDefaultSource alone
+constexpr DWORD kFontSubstKeep = 255;
+
+// Per-object adjustment ids by the bit value their group contributes.
+struct AdjustGroup {
+    DWORD bit;
+    DDMID ids[6];
+};
+const AdjustGroup kAdjustGroups[4] = {
+    {1, {281, 285, 289, 384, 388, 392}},
+    {2, {282, 286, 290, 385, 389, 393}},
+    {4, {283, 287, 291, 386, 390, 394}},
+    {7, {284, 288, 292, 387, 391, 395}}, // every object at once
+};
+
+} // namespace
+
+BOOL cdmTTOptionToFontType(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from) {
+    DWORD v = 0;
+    if (from == kTTOption) {
+        DWORD subst = 0;
+        if (!readNumber(kTTOption, devmode, printerData, &v) ||
+            !readNumber(kFontSubst, devmode, printerData, &subst))
+            return FALSE;
+        WORD next = SHORT(v) == 1 ? 0 : subst == kFontSubstKeep ? WORD(kFontSubstKeep) : 1;
+        return writeWord(kFontSubst, devmode, printerData, CDM_TYPE_WORD, next);
+    }
+    if (from == kFontSubst) {
+        if (!readNumber(kFontSubst, devmode, printerData, &v)) return FALSE;
+        return writeWord(kTTOption, devmode, printerData, CDM_TYPE_SHORT, v ? 3 : 1);
+    }
+    return FALSE;
+}
+
+BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from) {
+    DWORD v = 0;
+    if (from == kCollate) {
+        if (!readNumber(kCollate, devmode, printerData, &v)) return FALSE;
+        return writeLong(kPrivateCollate, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
+    }
+    if (from == kPrivateCollate) {
+        if (!readNumber(kPrivateCollate, devmode, printerData, &v)) return FALSE;
+        return writeLong(kCollate, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
+    }
+    return FALSE;
+}
+
+BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
+    DWORD each = 0;
+    if (!readNumber(kAdjustEach, devmode, printerData, &each)) return FALSE;
+    // Adjusting each object uses the first three groups, otherwise only the
+    // group for all objects counts.
+    int first = each == 1 ? 0 : 3, last = each == 1 ? 2 : 3;
+    DWORD set = 0;
+    for (int g = first; g <= last; ++g)
+        for (DDMID id : kAdjustGroups[g].ids) {
+            DWORD v = 0;
+            if (!readNumber(id, devmode, printerData, &v)) return FALSE;
+            if (v) {
+                set += kAdjustGroups[g].bit;
+                break;
+            }
+        }
+    return writeLong(kAdjustObject, devmode, printerData, CDM_TYPE_DWORD, set);
+}
+
+BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerData) {
+    DWORD tray = 0;
+    if (!readNumber(kInputTray, devmode, printerData, &tray)) return FALSE;
+    if (tray == kTrayNone) return TRUE;
+    return writeWord(kDefaultSource, devmode, printerData, CDM_TYPE_SHORT, WORD(tray));
+}

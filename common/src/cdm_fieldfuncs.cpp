@@ -3,11 +3,11 @@
 // a new moveable block of the caller's, so two printers' defaults built at
 // the same time never share a buffer.
 #include "common/cdm_apply.h"
-#include "common/cdm_doctype.h"
 #include "common/cdm_fields.h"
 #include "common/cdm_userpaper.h"
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
+#include "common/dtf_presets.h"
 #include "common/ddd_query.h"
 #include "common/movemem.h"
 #include "common/textconv.h"
@@ -163,8 +163,12 @@ WORD presetCount(DddHandle* h) {
     if (!h || ddma_GetNameFromDDD(h->main, h->linked, kDocTypeId, nullptr, &prefix) != DDD_OK ||
         !prefix)
         return 0;
+#ifndef QOVA_KERNEL_MODE
     WCHAR dir[512];
     int n = cmn_GetDriverDirectory(dir, 512) ? LoadDocTypeListV3(dir, prefix, nullptr, 0) : 0;
+#else
+    int n = 0; // the renderer reads no preset files
+#endif
     cmn_Free(prefix);
     return n > 0 ? WORD(n > 0xFFFF ? 0xFFFF : n) : 0;
 }

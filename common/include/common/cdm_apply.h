@@ -15,3 +15,14 @@ constexpr DWORD CDM_ICMMETHOD_SYSTEM = 2;
 BOOL cdmDtResotoPQReso(VrmDevmode* devmode, PrinterDataBlock* printerData);
 // dmICMMethod from the document-type colour-matching mode: 2 for mode 1, else 1.
 BOOL cdmIcmModeToIcmMethod(VrmDevmode* devmode, PrinterDataBlock* printerData);
+
+// The font-substitution setting (329) and dmTTOption kept in step, from the
+// one named by `from` (17 or 329) to the other.
+BOOL cdmTTOptionToFontType(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from);
+// The private collate flag (334) and the collate Boolean (18) kept in step,
+// from the one named by `from` (18 or 334) to the other.
+BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from);
+// The adjust-object bit set (279) from the per-object adjustments in use.
+BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData);
+// dmDefaultSource from the private input tray unless that is 258.
+BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerData);

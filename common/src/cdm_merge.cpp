@@ -1,0 +1,104 @@
+// Merging DEVMODEs and the public check.
+#include "common/cdm_merge.h"
+
+#include "common/cdm_apply.h"
+#include "common/cdm_defaults.h"
+#include "common/cdm_fields.h"
+#include "common/cdm_papers.h"
+#include "common/cddd.h"
+#include "common/ddm_field.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr DDMID kFields = 6, kColor = 15;
+
+BOOL readDword(DDMID id, const VrmDevmode* devmode, DWORD* out) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, devmode, nullptr, &type, &size, &cell) != DDM_OK) return FALSE;
+    *out = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell));
+    return TRUE;
+}
+
+} // namespace
+
+int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input,
+                      PrinterDataBlock* printerData, HANDLE printer, WORD flags) {
+    if (!current || !input || !cdm_IsDevmode(ddd, current, printerData)) return 0;
+
+    // Work on a full-sized copy: a short record reads as zeros past its end,
+    // and no field of the input is read beyond what it holds.
+    VrmDevmode in;
+    std::memset(&in, 0, sizeof in);
+    size_t take;
+    if (input->dmSize < VRM_PUBLIC_SIZE) {
+        take = input->dmSize; // no private part to take
+        flags &= ~CDM_MODIFY_PRIVATE;
+    } else {
+        take = std::min(size_t(input->dmSize) + input->dmDriverExtra, sizeof in);
+    }
+    std::memcpy(&in, input, take);
+    cdm_SanitizeDevmode(&in);
+
+    DWORD inFields = 0, curFields = 0;
+    if (!readDword(kFields, &in, &inFields) || !readDword(kFields, current, &curFields)) return 0;
+
+    if (flags & CDM_MODIFY_PUBLIC) {
+        DWORD allowed = cdmGetFields(ddd, 2);
+        for (const CdmFieldTypeRow& row : CdmFieldType) {
+            if (!(row.field & inFields & allowed)) continue;
+            WORD type = 0;
+            DWORD size = 0;
+            CdmValue cell{};
+            if (ddm_GetValue(row.id, &in, nullptr, &type, &size, &cell) != DDM_OK ||
+                !cdm_SetValue(row.id, current, printerData, size, type, &cell))
+                return 0;
+            curFields |= row.field;
+        }
+        if (!cdm_SetValue(kFields, current, printerData, 4, CDM_TYPE_DWORD, &curFields)) return 0;
+    }
+
+    // Another driver's record, another driver version or a record without
+    // the whole private part keeps the current private settings.
+    if ((flags & CDM_MODIFY_PRIVATE) && cdm_IsDevmode(ddd, &in, printerData))
+        std::memcpy(cdm_GetPrivateDataAddr(current), cdm_GetPrivateDataAddr(&in),
+                    cdm_GetExtraSize());
+
+    if (flags & CDM_MODIFY_CHECK) {
+        CdmValue fields{};
+        fields.dw = inFields;
+        return cdmPublicCheck(ddd, current, printerData, printer, &fields, CDM_TYPE_DWORD);
+    }
+    return 1;
+}
+
+BOOL cdmPublicCheck(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                    HANDLE printer, const CdmValue* fields, WORD type) {
+    if (!devmode || !fields) return FALSE;
+    BOOL ok = TRUE;
+    // 14 and 22 always pass: their checks rewrite them from the
+    // document-type block.
+    static const DDMID kChecked[] = {12, 14, 13, 16, 7, 17, 22};
+    for (DDMID id : kChecked)
+        if (!cdmCheckData(ddd, id, devmode, printerData))
+            ok = cdmSetDefaultData(ddd, devmode, id, printerData) && ok;
+
+    DWORD byApplication = 0, color = 0;
+    if (!readDword(EXTRA_DMCOLOR_BY_APPLICATION, devmode, &byApplication) ||
+        !readDword(kColor, devmode, &color))
+        return FALSE;
+    SHORT dmColor = SHORT(color);
+    bool reset = byApplication == 1 ? dmColor != DMCOLOR_MONOCHROME && dmColor != DMCOLOR_COLOR
+                                    : dmColor != cdddGetPrinterColor(ddd);
+    if (reset) ok = cdmSetDefaultData(ddd, devmode, kColor, printerData) && ok;
+
+    DWORD mask = cdmDmConvertDWORD(type, cdmSetValueData(type, fields));
+    ok = cdmCheckPaperSize_NT(ddd, devmode, printerData, printer, mask) && ok;
+    ok = cdmTTOptionToFontType(devmode, printerData, 17) && ok;
+    ok = cdmCollateToPrivateCollate(devmode, printerData, 18) && ok;
+    return ok;
+}
