@@ -178,8 +178,10 @@ TEST_F(DevCaps, UserSizesAreListedByTheirForms) {
 }
 
 TEST_F(DevCaps, DuplexFollowsTheStoredInstalledOption) {
+    DddHandle* ddd = cddd_Open(printer_);
     PrinterDataBlock pd{};
-    ASSERT_EQ(pd_GetPrinterData(printer_, &pd, cddd_Open(printer_)), 1);
+    ASSERT_EQ(pd_GetPrinterData(printer_, &pd, ddd), 1);
+    cddd_Close(ddd);
     DWORD on = 1;
     ASSERT_TRUE(cdm_SetValue(775, nullptr, &pd, 4, CDM_TYPE_LONG, &on));
     ASSERT_EQ(pd_SetPrinterData(printer_, &pd), 1);
