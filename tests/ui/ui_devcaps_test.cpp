@@ -68,7 +68,8 @@ class DevCaps : public ::testing::Test {
         std::u16string tail = u"User Defined Size " + std::u16string(1, char16_t(u'0' + k));
         for (DWORD i = 0; i < count; ++i) {
             std::u16string n = forms[i].pName;
-            if (n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
+            if (n.size() >= tail.size() &&
+                n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
                 return {i + 1, n};
         }
         return {0, u""};
@@ -124,8 +125,9 @@ TEST_F(DevCaps, ListsOfTheDefaultModel) {
     EXPECT_EQ(names(DC_PAPERNAMES, CCHPAPERNAME),
               (std::vector<std::string>{"A4", "Letter", "Legal", "A3", "A5", "B5 (JIS)"}));
     EXPECT_EQ(list<WORD>(DC_BINS), (std::vector<WORD>{7, 4, 1, 2}));
-    EXPECT_EQ(names(DC_BINNAMES, CCHBINNAME),
-              (std::vector<std::string>{"Automatically Select", "Bypass Tray", "Tray 1", "Tray 2"}));
+    EXPECT_EQ(
+        names(DC_BINNAMES, CCHBINNAME),
+        (std::vector<std::string>{"Automatically Select", "Bypass Tray", "Tray 1", "Tray 2"}));
     // The model gives each resolution as one number for both directions.
     EXPECT_EQ(list<LONG>(DC_ENUMRESOLUTIONS, 2), (std::vector<LONG>{600, 600, 1200, 1200}));
 
@@ -153,7 +155,8 @@ TEST_F(DevCaps, UserSizesAreListedByTheirForms) {
     install();
     std::vector<WORD> papers = list<WORD>(DC_PAPERS);
     ASSERT_EQ(papers.size(), 11u);
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(papers[5 + k], userForm(k).first) << "size " << k;
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(papers[5 + k], userForm(k).first) << "size " << k;
 
     // A changed form shows its own size, in the name too.
     auto [position, stored] = userForm(2);

@@ -171,13 +171,13 @@ TEST_F(Devmode, ConvertToTheDriversDefault) {
         EXPECT_EQ(((BYTE*)&out)[0], 0x66);
     }
     VrmDevmode out{};
-    EXPECT_FALSE(ui_.DrvConvertDevMode(name_.data(), nullptr, (DEVMODEW*)&out, nullptr,
-                                       CDM_DRIVER_DEFAULT));
+    EXPECT_FALSE(
+        ui_.DrvConvertDevMode(name_.data(), nullptr, (DEVMODEW*)&out, nullptr, CDM_DRIVER_DEFAULT));
     LONG size = kDevmodeBytes;
     EXPECT_FALSE(ui_.DrvConvertDevMode(name_.data(), nullptr, (DEVMODEW*)&out, &size, 8));
     std::u16string unknown = u"No Such Printer";
-    EXPECT_FALSE(ui_.DrvConvertDevMode(unknown.data(), nullptr, (DEVMODEW*)&out, &size,
-                                       CDM_DRIVER_DEFAULT));
+    EXPECT_FALSE(
+        ui_.DrvConvertDevMode(unknown.data(), nullptr, (DEVMODEW*)&out, &size, CDM_DRIVER_DEFAULT));
 }
 
 TEST_F(Devmode, ConvertBetweenPublicAndDriverRecords) {
@@ -186,8 +186,7 @@ TEST_F(Devmode, ConvertBetweenPublicAndDriverRecords) {
     ours.dm.dmCopies = 7;
     DEVMODEW pub = publicDevmode(0);
     LONG size = sizeof pub;
-    EXPECT_TRUE(
-        ui_.DrvConvertDevMode(name_.data(), (DEVMODEW*)&ours, &pub, &size, CDM_CONVERT));
+    EXPECT_TRUE(ui_.DrvConvertDevMode(name_.data(), (DEVMODEW*)&ours, &pub, &size, CDM_CONVERT));
     EXPECT_EQ(pub.dmCopies, 7);
     EXPECT_EQ(pub.dmSize, sizeof pub);
     EXPECT_EQ(pub.dmDriverExtra, 0);
@@ -228,7 +227,8 @@ TEST_F(Devmode, JobCheck) {
 // fails the check without a text and leaks nothing.
 TEST_F(Devmode, JobCheckRepairsWhatItMergesAndSurvivesMemoryRunningOut) {
     VrmDevmode garbage;
-    for (size_t i = 0; i < sizeof garbage; ++i) ((BYTE*)&garbage)[i] = BYTE(i * 37 + 11);
+    for (size_t i = 0; i < sizeof garbage; ++i)
+        ((BYTE*)&garbage)[i] = BYTE(i * 37 + 11);
     garbage.dm.dmSize = 220;
     garbage.dm.dmDriverExtra = 1852;
     WCHAR text[64];

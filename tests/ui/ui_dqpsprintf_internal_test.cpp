@@ -36,15 +36,17 @@ TEST(DQPsprintf, Directives) {
     };
     DWORD needed = 0, written = 0;
     Case cases[] = {
-        {"Invalid DEVMODE structure.", format(64, &needed, &written, u"Invalid DEVMODE structure.")},
+        {"Invalid DEVMODE structure.",
+         format(64, &needed, &written, u"Invalid DEVMODE structure.")},
         {"-42 7 ff FF", format(64, &needed, &written, u"%d %u %x %X", -42, 7u, 255u, 255u)},
         {"-2147483648", format(64, &needed, &written, u"%d", (int)0x80000000)},
-        {"[A4] [ ] Z", format(64, &needed, &written, u"[%s] [%s] %c", u"A4", (const WCHAR*)nullptr,
-                              (int)u'Z')},
+        {"[A4] [ ] Z",
+         format(64, &needed, &written, u"[%s] [%s] %c", u"A4", (const WCHAR*)nullptr, (int)u'Z')},
         {"100% q", format(64, &needed, &written, u"100%% %q")},
         {"end", format(64, &needed, &written, u"end%")},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected);
 }
 
 TEST(DQPsprintf, CountsWhatDoesNotFit) {

@@ -151,7 +151,8 @@ TEST_F(Install, UpgradeMigratesAnOlderBlockAndKeepsItsBytes) {
     const BYTE* bytes = (const BYTE*)&pd;
     EXPECT_EQ(bytes[500], 0xA5);
     EXPECT_EQ(bytes[999], 0x5A);
-    for (size_t i = 1000; i < sizeof pd; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    for (size_t i = 1000; i < sizeof pd; ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
     EXPECT_EQ(splName(), "libqovaspl.so");
     // A stored block takes no new substitution table.
     EXPECT_FALSE(hasValue(u"FontSubTableSize"));

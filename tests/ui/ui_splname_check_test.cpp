@@ -43,9 +43,9 @@ TEST(SplNameCheck, WarnsOnceWithTheResourceLibrarysTexts) {
     WCHAR value[64] = {};
     DWORD type = 0, needed = 0;
     std::u16string valueName = u"SPLUserModePrinterDriver";
-    EXPECT_EQ(GetPrinterDataW(printer, valueName.data(), &type, (LPBYTE)value, sizeof value - 2,
-                              &needed),
-              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(
+        GetPrinterDataW(printer, valueName.data(), &type, (LPBYTE)value, sizeof value - 2, &needed),
+        (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(U8(value), "libqovaspl.so");
 
     // Once per process, even when the name is gone again.

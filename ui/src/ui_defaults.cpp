@@ -13,8 +13,8 @@ BOOL uiDefaultRecords(HANDLE printer, DddHandle* ddd, VrmDevmode* devmode,
     if (!printer || !ddd || !devmode || !printerData) return FALSE;
     auto* driver = (DRIVER_INFO_2W*)MyGetPrinterDriver(printer, 2);
     if (!driver) return FALSE;
-    BOOL ok = cdm_SetDefaultDevmode(ddd, devmode, printerData,
-                                    driver->pName ? driver->pName : u"") == 1;
+    BOOL ok =
+        cdm_SetDefaultDevmode(ddd, devmode, printerData, driver->pName ? driver->pName : u"") == 1;
     GlobalFree(driver);
     return ok;
 }

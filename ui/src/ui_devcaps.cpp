@@ -32,13 +32,16 @@ constexpr DWORD kFailed = (DWORD)-1;
 // name that fills the field has no terminator, as the interface has it.
 void copyName(WCHAR* field, size_t chars, const WCHAR* name) {
     size_t i = 0;
-    for (; name && i < chars && name[i]; ++i) field[i] = name[i];
-    for (; i < chars; ++i) field[i] = 0;
+    for (; name && i < chars && name[i]; ++i)
+        field[i] = name[i];
+    for (; i < chars; ++i)
+        field[i] = 0;
 }
 
 bool sameText(const WCHAR* a, const WCHAR* b) {
     if (!a || !b) return false;
-    while (*a && *a == *b) ++a, ++b;
+    while (*a && *a == *b)
+        ++a, ++b;
     return *a == *b;
 }
 
@@ -182,8 +185,8 @@ int w40c_GetDDDResInfo(DddHandle* ddd, W40cResInfo* out, int capacity) {
 
 namespace {
 
-template <class T> bool fetch(int (*build)(DddHandle*, T*, int), DddHandle* ddd,
-                              std::vector<T>& list) {
+template <class T>
+bool fetch(int (*build)(DddHandle*, T*, int), DddHandle* ddd, std::vector<T>& list) {
     int n = build(ddd, nullptr, 0);
     if (n < 0) return false;
     list.resize((size_t)n);
@@ -314,8 +317,9 @@ DWORD answer(HANDLE printer, DddHandle* ddd, WORD capability, void* output,
         r = 0;
         break;
     case DC_TRUETYPE:
-        r = !dm ? (DCTT_BITMAP | DCTT_SUBDEV)
-                : (dm->dmFields & DM_TTOPTION) ? (DCTT_DOWNLOAD | DCTT_SUBDEV) : 0;
+        r = !dm                            ? (DCTT_BITMAP | DCTT_SUBDEV)
+            : (dm->dmFields & DM_TTOPTION) ? (DCTT_DOWNLOAD | DCTT_SUBDEV)
+                                           : 0;
         break;
     case DC_ORIENTATION:
         r = 90;

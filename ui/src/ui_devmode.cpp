@@ -81,12 +81,12 @@ LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header) {
     return 1;
 }
 
-LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
-                          DEVMODEW* in, DWORD mode) {
+LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
+                          DWORD mode) {
     (void)hwnd;
     // The caller's buffer holds the DEVMODE whose size the size query gave.
-    DOCUMENTPROPERTYHEADER header{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, in, out,
-                                  kDevmodeBytes, mode};
+    DOCUMENTPROPERTYHEADER header{
+        sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, in, out, kDevmodeBytes, mode};
     if (mode & DM_PROMPT) {
         // TODO(seam): the document sheet runs through the property-sheet
         // library (CallCompstui with DrvDocumentPropertySheets); until the

@@ -22,7 +22,8 @@ struct Out {
         if (buffer && written + 1 < capacity) buffer[written++] = c;
     }
     void put(const WCHAR* s) {
-        while (*s) put(*s++);
+        while (*s)
+            put(*s++);
     }
 };
 
@@ -36,7 +37,8 @@ void putNumber(Out& out, unsigned long long v, unsigned base, bool upper, bool n
         v /= base;
     } while (v);
     if (negative) out.put(u'-');
-    while (n) out.put(digits[--n]);
+    while (n)
+        out.put(digits[--n]);
 }
 
 } // namespace

@@ -24,7 +24,8 @@ HINSTANCE loadResourceLibrary(HMODULE self) {
     WCHAR name[MAX_PATH + 1] = {};
     int len = LoadStringW(self, IDS_RESOURCE_LIBRARY, name, MAX_PATH);
     if (len <= 0 || cut + (DWORD)len >= MAX_PATH) return nullptr;
-    for (int i = 0; i <= len; ++i) path[cut + i] = name[i];
+    for (int i = 0; i <= len; ++i)
+        path[cut + i] = name[i];
     return LoadLibraryW(path);
 }
 

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr WORD kFirstDriverPaper = 256;
-constexpr DDMID kUserWidthId = 1033;  // default width of the user-defined sizes
-constexpr DDMID kUserLengthId = 1038; // and their default length
+constexpr DDMID kUserWidthId = 1033;      // default width of the user-defined sizes
+constexpr DDMID kUserLengthId = 1038;     // and their default length
 constexpr LONG kUserWidthFallback = 2100; // 0.1 mm, A4
 constexpr LONG kUserLengthFallback = 2970;
 
@@ -51,8 +51,7 @@ BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd) {
     BOOL result = TRUE;
     for (WORD index = 1; index != 0 && result; ++index) {
         void* record = nullptr;
-        if (ddd_GetDataByIndexX(0, ddd->main, ddd->linked, DDD_CAT_PAPER, index, &record) !=
-            DDD_OK)
+        if (ddd_GetDataByIndexX(0, ddd->main, ddd->linked, DDD_CAT_PAPER, index, &record) != DDD_OK)
             break;
         const auto* paper = (const DddPaper*)record;
         WORD id = paper->head.id, k = 0;

@@ -44,8 +44,8 @@ BOOL UpgradeTrueTypeSubstTable(HANDLE printer, DddHandle* ddd);
 // be used, when the device data cannot be read or a merge fails.
 BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
                        PrinterDataBlock* printerData);
-LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
-                          DEVMODEW* in, DWORD mode);
+LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
+                          DWORD mode);
 LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header);
 
 // ---- Device capabilities ----

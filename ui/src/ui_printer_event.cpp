@@ -72,9 +72,8 @@ BOOL UpgradePrinterProperties(HANDLE printer, DddHandle* ddd) {
 }
 
 QOVA_API BOOL DrvUpgradePrinter(DWORD level, BYTE* info) {
-    HANDLE printer = level == 1 && info
-                         ? openForChange(((DRIVER_UPGRADE_INFO_1W*)info)->pPrinterName)
-                         : nullptr;
+    HANDLE printer =
+        level == 1 && info ? openForChange(((DRIVER_UPGRADE_INFO_1W*)info)->pPrinterName) : nullptr;
     if (!printer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

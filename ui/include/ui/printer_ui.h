@@ -108,8 +108,8 @@ typedef BOOL (*PFN_DllInitialize)(HMODULE module, ULONG reason, void* reserved);
 typedef DWORD (*PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability,
                                            void* output, DEVMODEW* devmode);
 typedef BOOL (*PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO info);
-typedef BOOL (*PFN_DrvConvertDevMode)(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out,
-                                      LONG* size, DWORD mode);
+typedef BOOL (*PFN_DrvConvertDevMode)(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size,
+                                      DWORD mode);
 typedef BOOL (*PFN_DrvUpgradePrinter)(DWORD level, BYTE* info);
 typedef BOOL (*PFN_DrvPrinterEvent)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
 typedef LONG (*PFN_DrvDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR deviceName,
