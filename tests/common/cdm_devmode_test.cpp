@@ -186,6 +186,20 @@ TEST_F(Defaults, ModelsMissingWhatDefaultsNeedFailTheBuild) {
     }
 }
 
+TEST_F(Defaults, ADefaultChoiceWithoutValueLeavesTheFieldZero) {
+    nlohmann::json m = cx::defaultModel();
+    for (auto& o : m["documentOptions"])
+        if (o["id"] == 265)
+            o["items"] = nlohmann::json::parse(R"([{"name": "No value", "type": 6}])");
+    reinstall(m);
+    VrmDevmode dm;
+    PrinterDataBlock pd;
+    std::memset(&dm, 0xAB, sizeof dm);
+    ASSERT_EQ(cdm_SetDefaultDevmode(h, &dm, &pd, u"x"), 1);
+    EXPECT_EQ(dm.outputBin, 0);
+    EXPECT_EQ(dm.inputTray, 7); // the rest of the walk went on
+}
+
 TEST_F(Defaults, IsDevmodeChecksVersionsAndSizes) {
     VrmDevmode base;
     PrinterDataBlock pd;
