@@ -1,0 +1,47 @@
+// Printer models for the user-interface suites: the default model, or a
+// variant of it changed in place.
+#pragma once
+
+#include "test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace qt {
+
+inline nlohmann::json defaultModel() {
+    std::ifstream in(sourceDir() + "/models/default.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str());
+}
+
+inline nlohmann::json& optionOf(nlohmann::json& model, int id) {
+    for (auto& o : model["documentOptions"])
+        if (o["id"] == id) return o;
+    throw std::runtime_error("model has no option " + std::to_string(id));
+}
+
+// The default model with a paper of the driver's own (number 300, 100 x 148
+// mm, listed in the paper option) and a paper source numbered 258, which
+// stands for no tray of its own.
+inline std::string modelWithDriverPaper() {
+    nlohmann::json m = defaultModel();
+    m["sizes"].push_back({{"id", 19}, {"lower", {1000, 1480}}, {"upper", {1000, 1480}}});
+    m["papers"].push_back({{"id", 300},
+                           {"name", "Wide Card"},
+                           {"size", 19},
+                           {"imageable", 19},
+                           {"margins", 1},
+                           {"arg", 81}});
+    optionOf(m, 8)["items"].push_back(
+        {{"name", "Wide Card"}, {"type", 5}, {"value", 300}, {"ref", {10, 300}}});
+    optionOf(m, 264)["items"].push_back({{"name", "Same as Paper"}, {"type", 6}, {"value", 258}});
+    return m.dump();
+}
+
+} // namespace qt

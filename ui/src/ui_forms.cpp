@@ -1,0 +1,93 @@
+// The model's papers as spooler forms. Windows defines papers 0..255 itself;
+// every other paper of the device data becomes a form of its own name, and
+// each user-defined size gets its form once, at its default size, so that
+// the user's later changes to it are never overwritten.
+#include "ui_internal.h"
+
+#include "common/cddd.h"
+#include "common/cdm_fields.h"
+#include "common/cdm_forms.h"
+#include "common/cdm_userpaper.h"
+#include "common/ddd_query.h"
+
+#include "win/kernel32.h"
+#include "win/winspool.h"
+
+namespace {
+
+constexpr WORD kFirstDriverPaper = 256;
+constexpr DDMID kUserWidthId = 1033;      // default width of the user-defined sizes
+constexpr DDMID kUserLengthId = 1038;     // and their default length
+constexpr LONG kUserWidthFallback = 2100; // 0.1 mm, A4
+constexpr LONG kUserLengthFallback = 2970;
+
+bool userSizeOf(WORD paper, WORD* k) {
+    if (paper < CDM_USER_PAPER_FIRST_ID || paper >= CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS)
+        return false;
+    *k = WORD(paper - CDM_USER_PAPER_FIRST_ID + 1);
+    return true;
+}
+
+bool defaultOf(DddHandle* ddd, DDMID id, LONG* out) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue value{};
+    if (cdmGetDefaultData(ddd, id, &type, &size, &value) != 1) return false;
+    *out = (LONG)cdmDmConvertDWORD(type, cdmSetValueData(type, &value));
+    cdmDmIdDefaultDataFree(id, &value, type);
+    return true;
+}
+
+bool formExists(HANDLE printer, const WCHAR* name, DddHandle* ddd) {
+    DWORD needed = 0;
+    if (XlGetForm(printer, name, 1, nullptr, 0, &needed, ddd->main, ddd->linked)) return true;
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+} // namespace
+
+BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd) {
+    if (!printer || !ddd) return FALSE;
+    BOOL result = TRUE;
+    for (WORD index = 1; index != 0 && result; ++index) {
+        void* record = nullptr;
+        if (ddd_GetDataByIndexX(0, ddd->main, ddd->linked, DDD_CAT_PAPER, index, &record) != DDD_OK)
+            break;
+        const auto* paper = (const DddPaper*)record;
+        WORD id = paper->head.id, k = 0;
+        const WCHAR* name = paper->name;
+        LONG width = 0, length = 0;
+        bool add = id >= kFirstDriverPaper;
+        if (add && userSizeOf(id, &k)) {
+            name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
+            add = name && !formExists(printer, name, ddd);
+            if (add && (!defaultOf(ddd, kUserWidthId, &width) ||
+                        !defaultOf(ddd, kUserLengthId, &length))) {
+                width = kUserWidthFallback;
+                length = kUserLengthFallback;
+            }
+        } else if (add) {
+            const DddPOINT* lower = ddd_GetPaperLower(paper);
+            add = name && lower;
+            if (add) width = lower->x, length = lower->y;
+        }
+        if (add) {
+            const DddPOINT* first = nullptr;
+            const DddPOINT* second = nullptr;
+            ddd_GetMarginDefault(paper, &first, &second);
+            LONG left = first ? first->x : 0, bottom = first ? first->y : 0;
+            LONG right = second ? second->x : 0, top = second ? second->y : 0;
+            FORM_INFO_1W form{};
+            form.Flags = FORM_USER;
+            form.pName = const_cast<LPWSTR>(name);
+            form.Size = {width * 100, length * 100};
+            form.ImageableArea = {left * 100, top * 100, (width - right) * 100,
+                                  (length - bottom) * 100};
+            if (!XlAddForm(printer, 1, &form, ddd->main, ddd->linked) &&
+                GetLastError() != ERROR_FILE_EXISTS)
+                result = FALSE;
+        }
+        ddd_Free(&record, DDD_CAT_PAPER);
+    }
+    return result;
+}

@@ -1,0 +1,98 @@
+// What the entry points of qovaui share: the process-wide state, the
+// registration of the model's papers as spooler forms, the printer-data
+// upgrade, the device-capability lists and the small wide formatter.
+#pragma once
+
+#include "common/devmode.h"
+#include "ui/printer_ui.h"
+
+#include "win/types.h"
+
+#include <cstdarg>
+
+struct DddHandle;
+struct UiData;
+
+// The resource library's module handle: set on process attach (null when it
+// could not be loaded), freed on detach.
+extern HINSTANCE ghInstance;
+// Set once the spool-side module name has been checked from document
+// properties without a user interface.
+extern BOOL bCheckedReg;
+
+// Rewrites the system TrueType face-list file.
+BOOL SetSystemTrueTypeFontList(UiData* scratch);
+
+// ---- Installation and upgrade ----
+
+// Adds as spooler forms every paper of the device data numbered 256 or more
+// and each user-defined size that has no form yet. FALSE when a form could
+// not be added for any reason other than its name being in use.
+BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd);
+// Rewrites the stored PrinterDataBlock in the current version (building it
+// from the device data when none is stored, migrating an older one), which
+// also writes the spool-side module name again.
+BOOL UpgradePrinterProperties(HANDLE printer, DddHandle* ddd);
+// Stores the model's default TrueType substitution table.
+BOOL UpgradeTrueTypeSubstTable(HANDLE printer, DddHandle* ddd);
+
+// ---- Document properties ----
+
+// The job DEVMODE of a printer: the model's defaults with the printer's
+// stored settings and default DEVMODE merged, then `in` when given. The
+// papers are registered as forms on the way. FALSE, with the records not to
+// be used, when the device data cannot be read or a merge fails.
+BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
+                       PrinterDataBlock* printerData);
+LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
+                          DWORD mode);
+LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header);
+
+// ---- Device capabilities ----
+
+struct W40cPaperInfo {
+    WORD paperNumber; // 1-based position of the form of that name, 0 without one
+    WCHAR name[CCHPAPERNAME];
+    LONG width; // 0.1 mm
+    LONG length;
+};
+struct W40cBinInfo {
+    WORD binNumber;
+    WCHAR name[CCHBINNAME];
+};
+struct W40cResInfo {
+    WORD x;
+    WORD y;
+};
+
+// Each list builder answers the number of records of its list, or -1 when
+// the device data, the forms or the printer data cannot be read; with a
+// buffer it fills at most `capacity` records.
+int w40c_GetDDDPaperInfo(HANDLE printer, DddHandle* ddd, W40cPaperInfo* out, int capacity);
+int w40c_GetDDDBinInfo(DddHandle* ddd, W40cBinInfo* out, int capacity);
+int w40c_GetDDDResInfo(DddHandle* ddd, W40cResInfo* out, int capacity);
+
+// ---- Job check ----
+
+// A small wide formatter: "%!" inserts string <next argument> of `module`'s
+// string table (at most 256 characters), "%X" "%x" "%u" "%d" a number, "%s"
+// a string (a blank for null), "%c" a character; a '%' before anything else
+// writes that character. At most capacity - 1 characters are written and
+// always terminated (nothing at all with a capacity of 0); a null buffer only
+// counts. `needed`, when given, receives the length of the whole text + 1.
+// The result is the number of characters written.
+DWORD DQPsprintf(HINSTANCE module, LPWSTR buffer, DWORD capacity, DWORD* needed,
+                 const WCHAR* format, ...);
+DWORD DQPvsprintf(HINSTANCE module, LPWSTR buffer, DWORD capacity, DWORD* needed,
+                  const WCHAR* format, va_list args);
+
+// ---- Defaults ----
+
+// Every merge takes the public fields, our private part and the public check.
+constexpr WORD UI_MERGE_ALL = 15;
+
+// The model's default DEVMODE and PrinterDataBlock for the printer, built
+// with the driver's name. FALSE when the driver cannot be read or the
+// defaults cannot be built; the records must then not be used.
+BOOL uiDefaultRecords(HANDLE printer, DddHandle* ddd, VrmDevmode* devmode,
+                      PrinterDataBlock* printerData);
