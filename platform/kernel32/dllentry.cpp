@@ -29,8 +29,8 @@ PFN_DLL_ENTRY standin_dllEntry(void* dlHandle) {
 QOVA_API BOOL DisableThreadLibraryCalls(HMODULE module) {
     // A module is loaded when its own file name can be told.
     WCHAR name[2];
-    if (!module || (GetModuleFileNameW(module, name, 2) == 0 &&
-                    GetLastError() == ERROR_MOD_NOT_FOUND)) {
+    if (!module ||
+        (GetModuleFileNameW(module, name, 2) == 0 && GetLastError() == ERROR_MOD_NOT_FOUND)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -104,8 +104,8 @@ XlComContext* XlCom_StartDoc(HANDLE printer, DWORD jobId, XlComParserProc parser
     }
     readNames(c);
     c->hDataAvailEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    c->hDataConsumedEvent = c->hDataAvailEvent ? CreateEventW(nullptr, FALSE, FALSE, nullptr)
-                                               : nullptr;
+    c->hDataConsumedEvent =
+        c->hDataAvailEvent ? CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr;
     if (!c->hDataConsumedEvent) {
         release(c);
         return nullptr;

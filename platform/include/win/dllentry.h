@@ -29,7 +29,7 @@ typedef BOOL (*PFN_DLL_ENTRY)(HINSTANCE instance, DWORD reason, LPVOID reserved)
 
 #define QOVA_DLL_ENTRY_SYMBOL "QovaDllEntry"
 
-#define QOVA_DEFINE_DLL_ENTRY(fn)                                                                 \
+#define QOVA_DEFINE_DLL_ENTRY(fn)                                                                  \
     QOVA_API const PFN_DLL_ENTRY QovaDllEntry;                                                     \
     const PFN_DLL_ENTRY QovaDllEntry = fn
 
