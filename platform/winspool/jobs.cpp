@@ -8,9 +8,7 @@
 #include "win/standin.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <unordered_map>
 
@@ -29,21 +27,10 @@ std::unordered_map<uintptr_t, std::shared_ptr<Job>>& documents() {
     return *m;
 }
 
+// The queue shows submission times in UTC, from the machine's clock.
 SYSTEMTIME utcNow() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
     SYSTEMTIME st{};
-    st.wYear = (WORD)(tm.tm_year + 1900);
-    st.wMonth = (WORD)(tm.tm_mon + 1);
-    st.wDayOfWeek = (WORD)tm.tm_wday;
-    st.wDay = (WORD)tm.tm_mday;
-    st.wHour = (WORD)tm.tm_hour;
-    st.wMinute = (WORD)tm.tm_min;
-    st.wSecond = (WORD)(tm.tm_sec > 59 ? 59 : tm.tm_sec);
-    st.wMilliseconds = (WORD)(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    GetSystemTime(&st);
     return st;
 }
 

@@ -6,6 +6,7 @@
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
+#include "win/standin.h"
 #include "win/winddi.h"
 #include "win/winspool.h"
 
@@ -120,8 +121,12 @@ struct UserModeSpooler : Spooler {
 } // namespace
 
 TEST_F(Spooler, JobInfoFollowsTheJobAndUsesTheSizeProtocol) {
+    // Local 10:20:30 at one hour east of UTC.
+    SYSTEMTIME local{2024, 3, 0, 5, 10, 20, 30, 250};
+    ASSERT_TRUE(Standin_SetClock(&local, -60, 1000));
     HANDLE h = fx.open();
     DWORD job = startDoc(h, u"Quarterly report");
+    Standin_SetClock(nullptr, 0, 0);
     ASSERT_NE(job, 0u);
 
     DWORD needed = 0;
@@ -139,7 +144,12 @@ TEST_F(Spooler, JobInfoFollowsTheJobAndUsesTheSizeProtocol) {
     EXPECT_EQ(qt::U8(info->pDatatype), "RAW");
     EXPECT_EQ(info->Status, JOB_STATUS_SPOOLING);
     EXPECT_EQ(info->Position, 1u);
-    EXPECT_GE(info->Submitted.wYear, 2024);
+    // Submission times are UTC.
+    EXPECT_EQ(info->Submitted.wYear, 2024);
+    EXPECT_EQ(info->Submitted.wDay, 5);
+    EXPECT_EQ(info->Submitted.wHour, 9);
+    EXPECT_EQ(info->Submitted.wMinute, 20);
+    EXPECT_EQ(info->Submitted.wMilliseconds, 250);
     // The strings lie inside the caller's buffer.
     auto* base = reinterpret_cast<const char*>(buf.data());
     EXPECT_TRUE((const char*)info->pDocument > base &&

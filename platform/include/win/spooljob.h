@@ -12,24 +12,9 @@
 #pragma once
 
 #include "win/errors.h"
-#include "win/kernel32.h"
+#include "win/kernel32.h" // SYSTEMTIME
 #include "win/spooltypes.h"
 #include "win/types.h"
-
-#if !__has_include("win/kernel32_runtime.h")
-// Until the base services declare the time records.
-struct SYSTEMTIME {
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek;
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-};
-typedef SYSTEMTIME* LPSYSTEMTIME;
-#endif
 
 #ifndef ERROR_WRITE_FAULT
 #define ERROR_WRITE_FAULT 29L
