@@ -103,7 +103,8 @@ bool ttsb_IsWellFormed(const void* data, size_t bytes) {
     size_t i = 0;
     while (i < n && at(i) != 0) {
         for (int s = 0; s < 2; ++s) { // face, then printer font
-            while (i < n && at(i) != 0) ++i;
+            while (i < n && at(i) != 0)
+                ++i;
             if (i == n) return false;
             ++i;
         }
@@ -181,7 +182,8 @@ WCHAR* ttsb_DefaultTrueTypeSubstTable(DddHandle* ddd) {
     for (WORD n = 1;; ++n) {
         WORD category = 0;
         void* item = nullptr;
-        WORD st = ddma_GetItemDataX(0, ddd->main, ddd->linked, DDMID_FONTSUBST, n, &category, &item);
+        WORD st =
+            ddma_GetItemDataX(0, ddd->main, ddd->linked, DDMID_FONTSUBST, n, &category, &item);
         if (st == DDD_NOTFOUND) break;
         if (st != DDD_OK) return nullptr;
         bool ok = category == DDD_CAT_DOCITEM || category == DDD_CAT_DEVITEM;
