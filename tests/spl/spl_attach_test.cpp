@@ -1,0 +1,122 @@
+// Attach and detach: the helper libraries come from the directory the
+// library was loaded from, by the names of its string table; a library or an
+// entry point that is missing leaves its pointers null. The library itself
+// exports the spooler hooks and nothing else of its code.
+#include "printer_fixture.h"
+
+#include "spl/spl_helpers.h"
+
+#include "win/dllentry.h"
+#include "win/kernel32.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lib(const std::string& name) {
+    return qt::buildDir() + "/lib/" + name;
+}
+
+struct Attach : ::testing::Test {
+    qt::PrinterFixture fx;
+    HMODULE spl = nullptr;
+
+    // libqovaspl.so in the driver directory, with `helpers` beside it as
+    // {name in the directory, library it links to}.
+    void install(std::initializer_list<std::pair<std::string, std::string>> helpers) {
+        fs::create_symlink(lib("libqovaspl.so"), fx.driverDir() + "/libqovaspl.so");
+        for (const auto& [name, target] : helpers)
+            fs::create_symlink(lib(target), fx.driverDir() + "/" + name);
+        spl = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\DRIVERS\\W32X86\\2\\libqovaspl.so");
+        ASSERT_NE(spl, nullptr);
+    }
+    void TearDown() override {
+        if (spl) {
+            DllEntryPoint(spl, DLL_PROCESS_DETACH, nullptr);
+            FreeLibrary(spl);
+        }
+    }
+};
+
+TEST_F(Attach, HelpersPresentAreBoundByName) {
+    install({{"libqovadlut.so", "libqovadlut.so"},
+             {"libqovajpeg.so", "libqovajpeg.so"},
+             {"libqovaimg.so", "libqovaimg.so"}});
+    ASSERT_TRUE(DllEntryPoint(spl, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(hInst, spl);
+    EXPECT_NE(hDllModuleDlut, nullptr);
+    EXPECT_NE(gpfnIsSupportMMX, nullptr);
+    EXPECT_NE(gpfnIsSupportCPUID, nullptr);
+    EXPECT_NE(gpfnDLUTFunc, nullptr);
+    EXPECT_NE(gpfnDLUTFuncMMX, nullptr);
+    EXPECT_NE(hDllModuleJpeg, nullptr);
+    EXPECT_NE(gpfnJVXZJC, nullptr);
+    EXPECT_NE(hDllModuleImg, nullptr);
+    EXPECT_NE(gpfnTPE_LoadTPE32, nullptr);
+    EXPECT_NE(gpfnTPE_FreeTPE32, nullptr);
+    EXPECT_NE(gpfnTPE_ColorConvert32, nullptr);
+    EXPECT_NE(gpfnTPE_CreateParam32, nullptr);
+    EXPECT_NE(gpfnTPE_DeleteParam32, nullptr);
+    EXPECT_NE(gpfnTPE_CreateParam_Begin32, nullptr);
+    EXPECT_NE(gpfnTPE_CreateParam_End32, nullptr);
+    // The bound functions are the libraries' own.
+    EXPECT_EQ(reinterpret_cast<void*>(gpfnJVXZJC),
+              reinterpret_cast<void*>(GetProcAddress(hDllModuleJpeg, "JVXZJC")));
+    // No local IP address library here: its feature is off.
+    EXPECT_EQ(hDllModuleNet, nullptr);
+    EXPECT_EQ(gpfnJvGetIpAddress, nullptr);
+
+    ASSERT_TRUE(DllEntryPoint(spl, DLL_PROCESS_DETACH, nullptr));
+    EXPECT_EQ(hDllModuleDlut, nullptr);
+    EXPECT_EQ(hDllModuleJpeg, nullptr);
+    EXPECT_EQ(hDllModuleImg, nullptr);
+    EXPECT_EQ(gpfnDLUTFunc, nullptr);
+    EXPECT_EQ(gpfnJVXZJC, nullptr);
+    EXPECT_EQ(gpfnTPE_LoadTPE32, nullptr);
+}
+
+// Helpers on the system search path are not the library's own.
+TEST_F(Attach, HelpersAbsentLeaveEveryFeatureOff) {
+    fs::create_directories(fx.root() + "/system32");
+    for (const char* name : {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so"})
+        fs::create_symlink(lib(name), fx.root() + "/system32/" + name);
+    install({});
+    EXPECT_TRUE(DllEntryPoint(spl, DLL_PROCESS_ATTACH, nullptr));
+    for (HMODULE m : {hDllModuleDlut, hDllModuleJpeg, hDllModuleImg, hDllModuleNet})
+        EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(gpfnIsSupportMMX, nullptr);
+    EXPECT_EQ(gpfnDLUTFunc, nullptr);
+    EXPECT_EQ(gpfnJVXZJC, nullptr);
+    EXPECT_EQ(gpfnTPE_LoadTPE32, nullptr);
+    EXPECT_EQ(gpfnJvGetIpAddress, nullptr);
+}
+
+// A library under a helper's name that lacks its entry points loads, and its
+// pointers stay null; the others are unaffected.
+TEST_F(Attach, MissingEntryPointsSwitchOnlyTheirFeatureOff) {
+    install({{"libqovadlut.so", "libqovajpeg.so"}, {"libqovajpeg.so", "libqovajpeg.so"}});
+    EXPECT_TRUE(DllEntryPoint(spl, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_NE(hDllModuleDlut, nullptr);
+    EXPECT_EQ(gpfnIsSupportMMX, nullptr);
+    EXPECT_EQ(gpfnIsSupportCPUID, nullptr);
+    EXPECT_EQ(gpfnDLUTFunc, nullptr);
+    EXPECT_EQ(gpfnDLUTFuncMMX, nullptr);
+    EXPECT_NE(gpfnJVXZJC, nullptr);
+}
+
+TEST_F(Attach, TheLibraryExportsTheHooksOnly) {
+    install({});
+    for (const char* hook : {"DrvSplStartDoc", "DrvSplWritePrinter", "DrvSplStartPage",
+                             "DrvSplEndPage", "DrvSplEndDoc", "DrvSplAbort", "DrvSplClose"})
+        EXPECT_NE(GetProcAddress(spl, hook), nullptr) << hook;
+    for (const char* inner : {"PutData", "GetData", "Parser", "DllEntryPoint", "gpfnJVXZJC",
+                              "_Z7PutDataP12XlComContextPKvj", "MakeXLdata_RLE"})
+        EXPECT_EQ(GetProcAddress(spl, inner), nullptr) << inner;
+}
+
+} // namespace
