@@ -1,8 +1,10 @@
 // Modules over dlopen. Every module handed out is registered with its
 // reference count, so that a stale or foreign HMODULE is refused instead of
 // being passed to the dynamic loader.
+#include "modules_internal.h"
 #include "paths_internal.h"
 
+#include "win/dllentry.h"
 #include "win/kernel32.h"
 
 #include "win/standin.h"
@@ -75,9 +77,26 @@ HMODULE loadHostPath(const std::string& winOrHost) {
         SetLastError(loadError(::dlerror()));
         return nullptr;
     }
-    std::lock_guard<std::mutex> g(g_moduleLock);
-    Loaded& m = modules()[h];
-    if (m.refs++ == 0) m.hostPath = absoluteFile(host);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> g(g_moduleLock);
+        Loaded& m = modules()[h];
+        first = m.refs++ == 0;
+        if (first) m.hostPath = absoluteFile(host);
+    }
+    // A module's entry point sees its first load, registered already so that
+    // it can ask for its own name, strings and exports.
+    PFN_DLL_ENTRY entry = first ? standin_dllEntry(h) : nullptr;
+    if (entry && !entry((HMODULE)h, DLL_PROCESS_ATTACH, nullptr)) {
+        entry((HMODULE)h, DLL_PROCESS_DETACH, nullptr);
+        {
+            std::lock_guard<std::mutex> g(g_moduleLock);
+            modules().erase(h);
+        }
+        ::dlclose(h);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     return (HMODULE)h;
 }
 
@@ -93,6 +112,7 @@ QOVA_API HMODULE LoadLibraryW(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    std::lock_guard<std::recursive_mutex> loader(standin_loaderLock());
     return loadHostPath(standin_narrow(path));
 }
 
@@ -139,6 +159,8 @@ QOVA_API FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 QOVA_API BOOL FreeLibrary(HMODULE module) {
+    std::lock_guard<std::recursive_mutex> loader(standin_loaderLock());
+    bool last = false;
     {
         std::lock_guard<std::mutex> g(g_moduleLock);
         auto it = module ? modules().find(module) : modules().end();
@@ -146,7 +168,16 @@ QOVA_API BOOL FreeLibrary(HMODULE module) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return FALSE;
         }
-        if (--it->second.refs == 0) modules().erase(it);
+        last = it->second.refs == 1;
+    }
+    // The entry point says goodbye while the module is still registered.
+    if (last)
+        if (PFN_DLL_ENTRY entry = standin_dllEntry(module))
+            entry(module, DLL_PROCESS_DETACH, nullptr);
+    {
+        std::lock_guard<std::mutex> g(g_moduleLock);
+        auto it = modules().find(module);
+        if (it != modules().end() && --it->second.refs == 0) modules().erase(it);
     }
     // One dlclose for each dlopen: the dynamic loader keeps its own count.
     ::dlclose(module);

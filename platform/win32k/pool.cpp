@@ -61,13 +61,11 @@ QOVA_API void EngFreeMem(PVOID p) {
     std::free(p);
 }
 
-namespace {
-thread_local ULONG t_engLastError = 0;
-}
-
+// The engine's last error is the thread's own, so that what a driver sets
+// reaches the application that made the call.
 QOVA_API ULONG EngGetLastError(void) {
-    return t_engLastError;
+    return GetLastError();
 }
 QOVA_API void EngSetLastError(ULONG code) {
-    t_engLastError = code;
+    SetLastError(code);
 }

@@ -1,20 +1,15 @@
 // The engine's printer services over the spooler, and the least engine
 // device that carries a printer handle.
+#include "engine.h"
+
 #include "win/kernel32.h"
-#include "win/win32k.h"
+#include "win/spooljob.h"
 #include "win/winspool.h"
 
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-struct HDEV__ {
-    HANDLE printer = nullptr;
-    bool driverRead = false;
-    std::u16string dataFile;   // empty: unknown
-    std::u16string driverPath; // empty: unknown
-};
 
 namespace {
 
@@ -80,7 +75,9 @@ QOVA_API LPWSTR EngGetDriverName(HDEV d) {
     return dev->driverPath.data();
 }
 
-QOVA_API HDEV Standin_CreateDevice(HANDLE printer) {
+namespace eng {
+
+HDEV createDevice(HANDLE printer) {
     if (!printer) return nullptr;
     auto* d = new HDEV__;
     d->printer = printer;
@@ -89,10 +86,39 @@ QOVA_API HDEV Standin_CreateDevice(HANDLE printer) {
     return d;
 }
 
-QOVA_API void Standin_DeleteDevice(HDEV d) {
+void deleteDevice(HDEV d) {
     {
         std::lock_guard<std::mutex> g(g_lock);
         if (!devices().erase(d)) return;
     }
     delete d;
+}
+
+bool isDevice(HDEV d) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return d && devices().count(d) != 0;
+}
+
+void setDevicePdev(HDEV d, DHPDEV dhpdev) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (devices().count(d)) d->dhpdev = dhpdev;
+}
+
+DHPDEV devicePdev(HDEV d) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return devices().count(d) ? d->dhpdev : nullptr;
+}
+
+} // namespace eng
+
+QOVA_API HDEV Standin_CreateDevice(HANDLE printer) {
+    return eng::createDevice(printer);
+}
+
+QOVA_API void Standin_DeleteDevice(HDEV d) {
+    eng::deleteDevice(d);
+}
+
+QOVA_API BOOL EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    return WritePrinter(hPrinter, pBuf, cbBuf, pcWritten);
 }

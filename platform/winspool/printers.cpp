@@ -19,6 +19,7 @@ struct OpenPrinter {
     std::u16string name;
     ACCESS_MASK granted = 0;
     std::string root; // handles do not survive a change of system root
+    DWORD portJob = 0;
 };
 
 std::mutex g_lock;
@@ -142,6 +143,7 @@ bool lookup(HANDLE h, ACCESS_MASK need, Printer& out) {
         }
         out.name = it->second.name;
         out.granted = it->second.granted;
+        out.portJob = it->second.portJob;
     }
     Key k;
     if (k.open(printerPath(out.name), false) != ERROR_SUCCESS) {
@@ -153,6 +155,14 @@ bool lookup(HANDLE h, ACCESS_MASK need, Printer& out) {
         return false;
     }
     return true;
+}
+
+HANDLE openSpoolerHandle(const std::u16string& name, DWORD jobId) {
+    std::lock_guard<std::mutex> g(g_lock);
+    uintptr_t id = g_next;
+    g_next += 8;
+    g_handles[id] = {name, PRINTER_ALL_ACCESS, Standin_GetSystemRoot(), jobId};
+    return (HANDLE)id;
 }
 
 bool fits(size_t size, LPBYTE buffer, DWORD bytes, LPDWORD needed) {
@@ -204,6 +214,7 @@ QOVA_API BOOL OpenPrinterW(LPWSTR printerName, PHANDLE printer, LPPRINTER_DEFAUL
 }
 
 QOVA_API BOOL ClosePrinter(HANDLE printer) {
+    handleClosing(printer);
     std::lock_guard<std::mutex> g(g_lock);
     if (!g_handles.erase((uintptr_t)printer)) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -47,10 +47,16 @@ std::optional<std::vector<BYTE>> readBinary(HKEY key, const char16_t* name);
 struct Printer {
     std::u16string name; // the printer's key name
     ACCESS_MASK granted = 0;
+    DWORD portJob = 0; // the spooler's own handle for printing this job
 };
 // FALSE with ERROR_INVALID_HANDLE for an unknown handle or a printer that is
 // gone; with ERROR_ACCESS_DENIED when the handle lacks `need`.
 bool lookup(HANDLE h, ACCESS_MASK need, Printer& out);
+// A handle of the spooler's own on a printer, with all rights, through which
+// a user-mode driver prints job `jobId`; ClosePrinter ends it.
+HANDLE openSpoolerHandle(const std::u16string& name, DWORD jobId);
+// Called by ClosePrinter before the handle goes (jobs.cpp).
+void handleClosing(HANDLE h);
 inline std::u16string printerPath(const std::u16string& name) {
     return std::u16string(kPrintersKey) + u"\\" + name;
 }

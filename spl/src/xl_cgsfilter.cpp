@@ -1,6 +1,7 @@
 // The graphics-state filter. Every doubt (a missing, wrongly typed or
 // uncacheable value) counts as a change: the operator is written and the
 // cached value forgotten, so a stale entry never drops a later operator.
+#include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
 
 #include <cstring>
@@ -285,7 +286,7 @@ int SetCgsData(XLData* list, BYTE id, BYTE tag, BYTE* cache, LONG cachedLength, 
 }
 
 int InitXLCGS(XlComContext* ctx) {
-    XlCgsCache* c = XlCom_GetCgsCache(ctx);
+    XlCgsCache* c = &ctx->cgs;
     XLData* brush = c->brushList;
     XLData* pen = c->penList;
     std::memset(c, 0, sizeof *c);
@@ -318,11 +319,11 @@ int InitXLCGS(XlComContext* ctx) {
     return 1;
 }
 
-void ExitXLCGS(XlComContext* ctx) { forgetLists(ctx, XlCom_GetCgsCache(ctx)); }
+void ExitXLCGS(XlComContext* ctx) { forgetLists(ctx, &ctx->cgs); }
 
 int IsNewXLCGSAttr(XlComContext* ctx, XLOperator* op) {
     if (!op->list) return 0;
-    XlCgsCache* c = XlCom_GetCgsCache(ctx);
+    XlCgsCache* c = &ctx->cgs;
     switch (op->tag) {
     case XLOP_KMUMComm:
         return 0; // never reaches the printer

@@ -1,6 +1,7 @@
 // Grouping of tokens into operator lists and the dispatch of each list
 // through the job hooks, the private commands, the colour stage and the
 // graphics-state filter.
+#include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
@@ -30,7 +31,7 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
         break;
     case XLOP_KMUMComm:
         ParseJVNTKMUMComm(ctx, &op);
-        if (!XlCom_IsAlive(ctx)) {
+        if (!(ctx->alive.load() != 0)) {
             FreeOperator(ctx, op.list);
             return 0;
         }
@@ -55,7 +56,7 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
         FreeOperator(ctx, op.list);
     } else {
         FreeOperator(ctx, op.list);
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
     }
     return 0;
 }
@@ -81,17 +82,17 @@ int parseLists(XlComContext* ctx, int mode) {
         previousWasOperator = IsOperator(t);
         if (previousWasOperator) opTag = t->tag;
         if (IsEmbedData(t)) dispatch();
-        if (!XlCom_IsAlive(ctx)) break;
+        if (!(ctx->alive.load() != 0)) break;
     }
     // After a failure what is left is no whole operator: it is freed, never
     // dispatched.
     if (list) {
-        if (XlCom_IsAlive(ctx))
+        if ((ctx->alive.load() != 0))
             dispatch();
         else
             FreeOperator(ctx, list);
     }
-    return XlCom_IsAlive(ctx) ? 1 : 0;
+    return (ctx->alive.load() != 0) ? 1 : 0;
 }
 
 int parseTokens(XlComContext* ctx, bool write) {
@@ -101,7 +102,7 @@ int parseTokens(XlComContext* ctx, bool write) {
         else
             FreeOperator(ctx, t);
     }
-    return XlCom_IsAlive(ctx) ? 1 : 0;
+    return (ctx->alive.load() != 0) ? 1 : 0;
 }
 
 } // namespace

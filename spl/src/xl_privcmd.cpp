@@ -1,5 +1,6 @@
 // The renderer's private commands: executed here and never written to the
 // printer. A time stamp comes back as an ordinary PCL XL Comment.
+#include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
@@ -96,7 +97,7 @@ XLData* makeComment(XlComContext* ctx, const std::string& text) {
 }
 
 void timeStamp(XlComContext* ctx, XLOperator* op, const XLData* data) {
-    XlReaderState* rs = XlCom_GetReaderState(ctx);
+    XlReaderState* rs = &ctx->reader;
     DWORD tick = GetTickCount();
     char head[64];
     std::string text;
@@ -115,7 +116,7 @@ void timeStamp(XlComContext* ctx, XLOperator* op, const XLData* data) {
     }
     XLData* comment = makeComment(ctx, text);
     if (!comment) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return;
     }
     FreeOperator(ctx, op->list);

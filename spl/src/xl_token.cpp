@@ -1,5 +1,6 @@
 // Tag table, token records, the token pool, circular lists and the reading
 // of one token from the spooled stream.
+#include "spl/xlcom.h"
 #include "spl/xl_token.h"
 
 #include "win/kernel32.h"
@@ -56,7 +57,7 @@ const XlParseRow _XLParseTable[256] = {
 // ---- Tokens -----------------------------------------------------------------
 
 XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize) {
-    XlTokenPool& pool = XlCom_GetReaderState(ctx)->pool;
+    XlTokenPool& pool = ctx->reader.pool;
     XLData* t = nullptr;
     LONG slot = -1;
     if (sizeof(XLData) + (ULONGLONG)rawSize <= XL_POOL_SLOT_SIZE && pool.count < XL_POOL_SLOTS) {
@@ -87,7 +88,7 @@ XLData* XLDataFree(XlComContext* ctx, XLData* t) {
     if (!t) return nullptr;
     XLData* next = XLListRemove(t);
     if (t->slot >= 0 && t->slot < (LONG)XL_POOL_SLOTS) {
-        XlTokenPool& pool = XlCom_GetReaderState(ctx)->pool;
+        XlTokenPool& pool = ctx->reader.pool;
         pool.inUse[t->slot] = 0;
         --pool.count;
     } else {
@@ -281,17 +282,17 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
                     DWORD* rawSize) {
     BYTE type = 0;
     if (GetData(ctx, &type, 1) != 1) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return 0;
     }
     const XlParseRow& r = _XLParseTable[type];
     if (r.kind != XLK_DATA || r.count != 1 || r.size == 0) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return 0;
     }
     raw[0] = type;
     if (GetData(ctx, raw + 1, (DWORD)r.size) != (DWORD)r.size) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return 0;
     }
     DWORD bits = readLE(raw + 1, (DWORD)r.size);
@@ -299,14 +300,14 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
     switch (type) {
     case XLS_SINT16:
         if ((SHORT)(WORD)bits < 0) {
-            XlCom_SetFailed(ctx);
+            ctx->alive.store(0);
             return 0;
         }
         n = (WORD)bits;
         break;
     case XLS_SINT32:
         if ((LONG)bits < 0) {
-            XlCom_SetFailed(ctx);
+            ctx->alive.store(0);
             return 0;
         }
         n = bits;
@@ -317,7 +318,7 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
         float f;
         std::memcpy(&f, &bits, 4);
         if (!std::isfinite(f) || f < 0 || f != std::floor(f) || f > 4294967295.0f) {
-            XlCom_SetFailed(ctx);
+            ctx->alive.store(0);
             return 0;
         }
         n = (ULONGLONG)f;
@@ -360,24 +361,24 @@ XLData* ParseTag(XlComContext* ctx) {
         break;
     case XLK_EMBED:
         if (GetData(ctx, head + 1, (DWORD)r.size) != (DWORD)r.size) {
-            XlCom_SetFailed(ctx);
+            ctx->alive.store(0);
             return nullptr;
         }
         headSize += (DWORD)r.size;
         valueLength = readLE(head + 1, (DWORD)r.size);
         break;
     default:
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return nullptr;
     }
     const ULONGLONG rawSize = headSize + valueLength;
     if (rawSize > XL_TOKEN_MAX_SIZE) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return nullptr;
     }
     XLData* t = XLDataAlloc(ctx, (DWORD)rawSize);
     if (!t) {
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return nullptr;
     }
     t->tag = tag;
@@ -386,7 +387,7 @@ XLData* ParseTag(XlComContext* ctx) {
     std::memcpy(t->raw(), head, headSize);
     if (valueLength && GetData(ctx, t->value, (DWORD)valueLength) != (DWORD)valueLength) {
         XLDataFree(ctx, t);
-        XlCom_SetFailed(ctx);
+        ctx->alive.store(0);
         return nullptr;
     }
     return t;

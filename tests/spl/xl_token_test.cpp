@@ -18,17 +18,25 @@ struct Tok {
     uint32_t valueLength;
 };
 
-// Reads every token of the stream; the job's alive flag tells how it ended.
-std::vector<Tok> tokens(xlt::Job& job, const Bytes& stream) {
-    job.feed(stream);
+struct TokenRun {
+    std::vector<Tok> toks;
+    bool alive;
+    DWORD poolInUse;
+};
+
+// Reads every token of the stream on the parser thread.
+TokenRun tokens(const Bytes& stream, size_t chunk = 0) {
     std::vector<Tok> out;
-    while (XLData* t = ParseTag(job.ctx())) {
-        EXPECT_EQ(t->value, t->raw() + t->rawSize - t->valueLength);
-        EXPECT_EQ(t->raw()[0], t->tag);
-        out.push_back({t->tag, t->rawSize, t->valueLength});
-        XLDataFree(job.ctx(), t);
-    }
-    return out;
+    xlt::Job job([&](XlComContext* c) {
+        while (XLData* t = ParseTag(c)) {
+            EXPECT_EQ(t->value, t->raw() + t->rawSize - t->valueLength);
+            EXPECT_EQ(t->raw()[0], t->tag);
+            out.push_back({t->tag, t->rawSize, t->valueLength});
+            XLDataFree(c, t);
+        }
+    });
+    job.run(stream, chunk);
+    return {out, job.alive(), job.ctx()->reader.pool.count};
 }
 
 TEST(XlToken, EveryKindHasItsSize) {
@@ -61,13 +69,12 @@ TEST(XlToken, EveryKindHasItsSize) {
         {{0xFB, 0}, 2, 0},                           // empty embedded data
     };
     for (const Case& c : cases) {
-        xlt::Job job;
-        auto t = tokens(job, c.bytes);
-        ASSERT_EQ(t.size(), 1u) << std::hex << int(c.bytes[0]);
-        EXPECT_EQ(t[0].tag, c.bytes[0]);
-        EXPECT_EQ(t[0].rawSize, c.rawSize) << std::hex << int(c.bytes[0]);
-        EXPECT_EQ(t[0].valueLength, c.valueLength) << std::hex << int(c.bytes[0]);
-        EXPECT_TRUE(job.alive());
+        TokenRun r = tokens(c.bytes);
+        ASSERT_EQ(r.toks.size(), 1u) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(r.toks[0].tag, c.bytes[0]);
+        EXPECT_EQ(r.toks[0].rawSize, c.rawSize) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(r.toks[0].valueLength, c.valueLength) << std::hex << int(c.bytes[0]);
+        EXPECT_TRUE(r.alive);
     }
 }
 
@@ -101,66 +108,78 @@ TEST(XlToken, MalformedStreamsFailTheJob) {
         {0xFA, 0xFF, 0xFF, 0xFF, 0x7F, 1},    // embedded data above the cap
     };
     for (const Bytes& c : cases) {
-        xlt::Job job;
-        auto t = tokens(job, c);
-        EXPECT_TRUE(t.empty()) << std::hex << int(c[0]) << " " << (c.size() > 1 ? int(c[1]) : -1);
-        EXPECT_FALSE(job.alive()) << std::hex << int(c[0]) << " " << (c.size() > 1 ? int(c[1]) : -1);
-        EXPECT_EQ(job.pool().count, 0u);
+        SCOPED_TRACE(::testing::PrintToString(c));
+        TokenRun r = tokens(c);
+        EXPECT_TRUE(r.toks.empty());
+        EXPECT_FALSE(r.alive);
+        EXPECT_EQ(r.poolInUse, 0u);
     }
 }
 
 TEST(XlToken, EndBetweenTokensIsTheNormalEnd) {
-    xlt::Job job;
-    auto t = tokens(job, Stream().u8(1).attr(0x46).op(0x6E).b);
-    EXPECT_EQ(t.size(), 3u);
-    EXPECT_TRUE(job.alive());
-    EXPECT_TRUE(tokens(job, {}).empty());
-    EXPECT_TRUE(job.alive());
+    TokenRun r = tokens(Stream().u8(1).attr(0x46).op(0x6E).b);
+    EXPECT_EQ(r.toks.size(), 3u);
+    EXPECT_TRUE(r.alive);
+    r = tokens({});
+    EXPECT_TRUE(r.toks.empty());
+    EXPECT_TRUE(r.alive);
+}
+
+TEST(XlToken, TokensSpanTheSpoolersBuffers) {
+    Bytes s = Stream().u8array(Bytes(700, 3)).attr(0x81).op(0x47).data(Bytes(5000, 9)).b;
+    for (size_t chunk : {1, 3, 256, 4096}) {
+        TokenRun r = tokens(s, chunk);
+        ASSERT_EQ(r.toks.size(), 4u) << chunk;
+        EXPECT_EQ(r.toks[0].valueLength, 700u);
+        EXPECT_EQ(r.toks[3].valueLength, 5000u);
+        EXPECT_TRUE(r.alive);
+    }
 }
 
 TEST(XlToken, SmallTokensUseThePoolLargeOnesTheHeap) {
-    xlt::Job job;
     Stream s;
     for (int i = 0; i < 20; ++i) s.u8(uint8_t(i));
     s.data(Bytes(300, 7));
-    job.feed(s.b);
-    std::vector<XLData*> held;
-    while (XLData* t = ParseTag(job.ctx())) held.push_back(t);
-    ASSERT_EQ(held.size(), 21u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(held[i]->slot, i);
-    for (int i = 16; i < 21; ++i) EXPECT_EQ(held[i]->slot, -1); // pool full, or too big
-    EXPECT_EQ(held[20]->valueLength, 300u);
-    EXPECT_EQ(job.pool().count, 16u);
-    XLDataFree(job.ctx(), held[3]);
-    XLData* again = XLDataAlloc(job.ctx(), 2);
-    EXPECT_EQ(again->slot, 3); // the first free slot
-    held[3] = again;
-    for (XLData* t : held) XLDataFree(job.ctx(), t);
-    EXPECT_EQ(job.pool().count, 0u);
+    xlt::Job job([](XlComContext* c) {
+        std::vector<XLData*> held;
+        while (XLData* t = ParseTag(c)) held.push_back(t);
+        ASSERT_EQ(held.size(), 21u);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(held[i]->slot, i);
+        for (int i = 16; i < 21; ++i) EXPECT_EQ(held[i]->slot, -1); // pool full, or too big
+        EXPECT_EQ(held[20]->valueLength, 300u);
+        EXPECT_EQ(c->reader.pool.count, 16u);
+        XLDataFree(c, held[3]);
+        XLData* again = XLDataAlloc(c, 2);
+        EXPECT_EQ(again->slot, 3); // the first free slot
+        held[3] = again;
+        for (XLData* t : held) XLDataFree(c, t);
+        EXPECT_EQ(c->reader.pool.count, 0u);
+    });
+    job.run(s.b);
 }
 
 TEST(XlToken, OutOfMemoryFailsTheJobWithoutALeak) {
-    xlt::Job job;
-    long before = Standin_GlobalLiveBlocks();
-    job.feed(Stream().data(Bytes(1000, 1)).b);
-    Standin_FailGlobalAllocAfter(0);
-    EXPECT_EQ(ParseTag(job.ctx()), nullptr);
-    Standin_FailGlobalAllocAfter(-1);
+    long before = -1, after = -2;
+    xlt::Job job([&](XlComContext* c) {
+        before = Standin_GlobalLiveBlocks();
+        Standin_FailGlobalAllocAfter(0);
+        EXPECT_EQ(ParseTag(c), nullptr);
+        Standin_FailGlobalAllocAfter(-1);
+        after = Standin_GlobalLiveBlocks();
+    });
+    job.run(Stream().data(Bytes(1000, 1)).b);
     EXPECT_FALSE(job.alive());
-    EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
+    EXPECT_EQ(after, before);
 }
 
 // ---- Lists and searches ------------------------------------------------------
 
-XLData* listOf(xlt::Job& job, const Bytes& stream) {
-    job.feed(stream);
-    XLData* list = nullptr;
-    while (XLData* t = ParseTag(job.ctx())) list = XLListAddTail(list, t);
-    return list;
+XLData* listOf(xlt::BareContext& job, const Bytes& stream) {
+    return xlt::tokensOf(job, stream);
 }
 
 TEST(XlTokenList, SearchesFindOnlyWhatIsThere) {
-    xlt::Job job;
+    xlt::BareContext job;
     // FillMode value, id; a two-byte id 0x46; the operator.
     XLData* list = listOf(job, Stream().u8(1).attr(0x46).u16(5).raw({0xF9, 0x4B, 0}).op(0x6E).b);
     ASSERT_EQ(XLDataListCount(list), 5u);
@@ -173,29 +192,29 @@ TEST(XlTokenList, SearchesFindOnlyWhatIsThere) {
     EXPECT_EQ(SearchOperator(list)->tag, 0x6E);
     EXPECT_EQ(SearchTag(list, 0xC1)->valueLength, 2u);
     EXPECT_EQ(SearchEmbedData(list), nullptr);
-    XLDataListFree(job.ctx(), list);
+    XLDataListFree(job.ctx, list);
 
     // An id at the head has no value: the list's last token is not taken.
     list = listOf(job, Stream().attr(0x46).op(0x6E).u8(9).b);
     EXPECT_NE(SearchAttribute(list, 0x46), nullptr);
     EXPECT_EQ(SearchAttributeData(list, 0x46), nullptr);
-    XLDataListFree(job.ctx(), list);
+    XLDataListFree(job.ctx, list);
     // Nor an operator standing in front of the id.
     list = listOf(job, Stream().op(0x6E).attr(0x46).b);
     EXPECT_EQ(SearchAttributeData(list, 0x46), nullptr);
-    XLDataListFree(job.ctx(), list);
-    EXPECT_EQ(job.pool().count, 0u);
+    XLDataListFree(job.ctx, list);
+    EXPECT_EQ(job->reader.pool.count, 0u);
 }
 
 TEST(XlTokenList, CopyCompareSpliceRemove) {
-    xlt::Job job;
+    xlt::BareContext job;
     Bytes one = Stream().u8(2).attr(0x03).op(0x6A).b;
     XLData* a = listOf(job, one);
-    XLData* b = XLDataListCopy(job.ctx(), a);
+    XLData* b = XLDataListCopy(job.ctx, a);
     EXPECT_TRUE(XLDataListIsEqual(a, b));
     b->prev->prev->value[0] ^= 1; // the id's byte
     EXPECT_FALSE(XLDataListIsEqual(a, b));
-    XLDataListFree(job.ctx(), b);
+    XLDataListFree(job.ctx, b);
     XLData* shorter = listOf(job, Stream().u8(2).attr(0x03).b);
     EXPECT_FALSE(XLDataListIsEqual(a, shorter));
     EXPECT_FALSE(XLDataListIsEqual(shorter, a));
@@ -206,13 +225,13 @@ TEST(XlTokenList, CopyCompareSpliceRemove) {
     EXPECT_EQ(XLListRemove(a), second);
     EXPECT_TRUE(XLListIsAlone(a));
     EXPECT_EQ(XLDataListCount(second), 4u);
-    XLDataFree(job.ctx(), a);
-    XLDataListFree(job.ctx(), second);
-    EXPECT_EQ(job.pool().count, 0u);
+    XLDataFree(job.ctx, a);
+    XLDataListFree(job.ctx, second);
+    EXPECT_EQ(job->reader.pool.count, 0u);
 }
 
 TEST(XlTokenList, EqualTokensCompareTagLengthAndValue) {
-    xlt::Job job;
+    xlt::BareContext job;
     XLData* l = listOf(job, Stream().u16(1).s16(1).u16(1).u16(2).b);
     XLData* u1 = l;
     XLData* s1 = l->next;
@@ -221,7 +240,7 @@ TEST(XlTokenList, EqualTokensCompareTagLengthAndValue) {
     EXPECT_TRUE(XLDataIsEqual(u1, u1b));
     EXPECT_FALSE(XLDataIsEqual(u1, s1));
     EXPECT_FALSE(XLDataIsEqual(u1, u2));
-    XLDataListFree(job.ctx(), l);
+    XLDataListFree(job.ctx, l);
 }
 
 } // namespace

@@ -47,8 +47,6 @@ struct XlCgsCache {
     DWORD defaultCtm; // 1 while the page default transform is in force
 };
 
-XlCgsCache* XlCom_GetCgsCache(XlComContext* ctx);
-
 // Results of comparing one attribute with its cache.
 enum : int {
     XLCGS_SAME = 1,

@@ -32,6 +32,7 @@ void XLSpl_EndImageLink(XlComContext* ctx, XLOperator* op);
 
 // The colour stage: 0 fail the job, 1 write the list on, 2 consumed or held.
 int XLColorConv(XlComContext* ctx, XLOperator* op);
+int ExitXLCC(XlComContext* ctx);
 // Output tables of a new devmode.
 void FreeRGBtoRGB(XlComContext* ctx);
 int MakePTRCTable(XlComContext* ctx);

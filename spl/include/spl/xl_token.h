@@ -8,8 +8,6 @@
 
 #include "win/types.h"
 
-#include "common/devmode.h"
-
 struct XlComContext;
 
 // Kinds of the tag table.
@@ -133,18 +131,6 @@ struct XLOperator {
     BYTE tag2;    // the list's own operator when the colour stage joined a
                   // held SetColorSpace in front of it; 0 on entry
 };
-
-// ---- What the reader takes from the job context ----------------------------
-// Bytes delivered: n, or fewer at the end of input or after a failure.
-DWORD GetData(XlComContext* ctx, BYTE* dst, DWORD n);
-// Bytes accepted, or -1 when output is refused or fails.
-LONG XlCom_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n);
-VrmDevmode* XlCom_GetVrmDevmode(XlComContext* ctx);
-WCHAR* XlCom_GetDocName(XlComContext* ctx); // room for 261 characters
-BOOL DDMS_GetBool(XlComContext* ctx, DDMID id);
-BOOL XlCom_IsAlive(XlComContext* ctx);
-void XlCom_SetFailed(XlComContext* ctx); // clears alive: the job fails
-XlReaderState* XlCom_GetReaderState(XlComContext* ctx);
 
 // ---- Tokens -----------------------------------------------------------------
 inline LONG XlTagKind(BYTE tag) { return _XLParseTable[tag].kind; }

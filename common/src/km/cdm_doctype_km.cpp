@@ -1,4 +1,5 @@
-// Document-type preset files.
+// Document-type preset files of the kernel-mode build (user mode reads them
+// in um/dtf_presets.cpp).
 #include "common/cdm_doctype.h"
 
 int LoadDocTypeListV3(const WCHAR* directory, const WCHAR* prefix, DocTypeFileW* records,

@@ -1,0 +1,161 @@
+// Writing printer data: chunked blobs, the PrinterDataBlock, and the value
+// that names the spool-side module, with the check the user interface runs
+// when a property sheet opens.
+#include "common/pd_printerdata.h"
+
+#include "common/cddd.h"
+#include "common/cmn_platform.h"
+#include "common/ddd_query.h"
+#include "common/textconv.h"
+#include "win/advapi32.h"
+#include "win/kernel32.h"
+#include "win/user32.h"
+#include "win/winspool.h"
+
+#include <cstring>
+
+const WCHAR kSplUserModeValue[] = u"SPLUserModePrinterDriver";
+
+namespace {
+
+constexpr WORD kSplNameMessage = 3501;
+// Resource strings of the warning boxes.
+constexpr UINT kWarningCaption = 265;
+constexpr UINT kMissingUser = 397, kMissingUserHint = 398;
+constexpr UINT kMissingAdmin = 399, kMissingAdminHint = 400;
+
+// The printer opened again by its name with every right, for writing; null
+// when the user does not hold them.
+HANDLE openForWriting(HANDLE printer) {
+    auto* info = (PRINTER_INFO_2W*)MyGetPrinter(printer, 2);
+    if (!info) return nullptr;
+    HANDLE writer = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!info->pPrinterName || !OpenPrinterW(info->pPrinterName, &writer, &defaults))
+        writer = nullptr;
+    GlobalFree(info);
+    return writer;
+}
+
+// Whether the calling process belongs to the built-in Administrators group;
+// such a user may change the printer's settings.
+bool userIsAdministrator() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                  0, 0, 0, 0, 0, &admins))
+        return false;
+    bool member = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD needed = 0;
+        if (!GetTokenInformation(token, TokenGroups, nullptr, 0, &needed) &&
+            GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed >= sizeof(TOKEN_GROUPS)) {
+            auto* groups = (TOKEN_GROUPS*)GlobalAlloc(GPTR, needed);
+            if (groups && GetTokenInformation(token, TokenGroups, groups, needed, &needed)) {
+                for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
+                    member = EqualSid(groups->Groups[i].Sid, admins) != FALSE;
+            }
+            if (groups) GlobalFree(groups);
+        }
+        CloseHandle(token);
+    }
+    FreeSid(admins);
+    return member;
+}
+
+void warn(HINSTANCE resources, const WCHAR* caption, UINT text) {
+    WCHAR buffer[512];
+    LoadStringW(resources, text, buffer, (int)(sizeof buffer / sizeof buffer[0]));
+    MessageBoxW(nullptr, buffer, caption, MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+BOOL jvSavePrinterDataToRegistry(HANDLE printer, const void* data, DWORD length, DWORD index,
+                                 DWORD flag) {
+    (void)flag;
+    if (index >= PD_REG_COUNT || !printer || !data || length == 0 || length > PD_MAX_BLOB_BYTES)
+        return FALSE;
+    HANDLE writer = openForWriting(printer);
+    if (!writer) return FALSE;
+    const BYTE* bytes = (const BYTE*)data;
+    WCHAR name[PD_CHUNK_NAME_CHARS];
+    BOOL ok = TRUE;
+    // The chunks first and the size value last: until the size is written a
+    // reader still finds the old blob whole, or none.
+    for (DWORD n = 1, done = 0; ok && done < length; ++n) {
+        DWORD part = length - done < PD_CHUNK_BYTES ? length - done : PD_CHUNK_BYTES;
+        pd_ChunkName(name, index, n);
+        ok = SetPrinterDataW(writer, name, REG_BINARY, (LPBYTE)(bytes + done), part) ==
+             ERROR_SUCCESS;
+        done += part;
+    }
+    if (ok)
+        ok = SetPrinterDataW(writer, (LPWSTR)printerRegInfo[index].sizeName, REG_DWORD,
+                             (LPBYTE)&length, sizeof length) == ERROR_SUCCESS;
+    ClosePrinter(writer);
+    return ok;
+}
+
+int pd_SetPrinterData(HANDLE printer, const PrinterDataBlock* block) {
+    if (!printer || !block) return 0;
+    SetSPLUMName(printer);
+    return jvSavePrinterDataToRegistry(printer, block, sizeof *block, PD_REG_PRINTERDATA, 0) ? 1
+                                                                                             : 0;
+}
+
+WCHAR* MakeUMDllName(HANDLE printer) {
+    DddHandle* ddd = cddd_Open(printer, nullptr);
+    if (!ddd) return nullptr;
+    // The reader's text is already a new terminated block of global memory.
+    WCHAR* message = nullptr;
+    if (ddd_GetMessage(ddd->main, ddd->linked, kSplNameMessage, &message) != DDD_OK)
+        message = nullptr;
+    cddd_Close(ddd);
+    return message;
+}
+
+BOOL SetSPLUMName(HANDLE printer) {
+    WCHAR* name = MakeUMDllName(printer);
+    if (!name) return FALSE;
+    size_t chars = cmn_WcsLen(name);
+    BOOL ok = FALSE;
+    if (chars > 0 && chars < 0x7FFFFFFF / sizeof(WCHAR)) {
+        HANDLE writer = openForWriting(printer);
+        if (writer) {
+            // Stored without its terminator, as the spooler has always found it.
+            ok = SetPrinterDataW(writer, (LPWSTR)kSplUserModeValue, REG_SZ, (LPBYTE)name,
+                                 (DWORD)(chars * sizeof(WCHAR))) == ERROR_SUCCESS;
+            ClosePrinter(writer);
+        }
+    }
+    GlobalFree(name);
+    return ok;
+}
+
+WORD CheckRegistryData(HANDLE printer, HINSTANCE resources, WORD flags, DWORD reserved) {
+    (void)reserved;
+    if (!(flags & PD_CHECK_SPLNAME)) return 0;
+    DWORD type = 0, needed = 0;
+    DWORD rc = printer
+                   ? GetPrinterDataW(printer, (LPWSTR)kSplUserModeValue, &type, nullptr, 0, &needed)
+                   : ERROR_INVALID_HANDLE;
+    // The size query of a present value answers ERROR_MORE_DATA.
+    if ((rc == ERROR_MORE_DATA || rc == ERROR_SUCCESS) && needed > 0) return 0;
+    WCHAR caption[256];
+    LoadStringW(resources, kWarningCaption, caption, (int)(sizeof caption / sizeof caption[0]));
+    if (userIsAdministrator()) {
+        warn(resources, caption, kMissingAdmin);
+        warn(resources, caption, kMissingAdminHint);
+    } else {
+        warn(resources, caption, kMissingUser);
+        warn(resources, caption, kMissingUserHint);
+    }
+    return PD_CHECK_SPLNAME;
+}
+
+BOOL ValidateRegistryData(HANDLE printer, WORD flags) {
+    if (!(flags & PD_CHECK_SPLNAME)) return TRUE;
+    return SetSPLUMName(printer);
+}

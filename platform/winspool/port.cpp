@@ -1,0 +1,232 @@
+// The printers' ports: where a printing job's bytes go, and the faults a test
+// sets on them. A port file is never named by the spooled data or the
+// registry, only by the stand-in control, and never climbs out with "..".
+#include "jobs_internal.h"
+
+#include "../shared/wstr.h"
+
+#include "win/standin.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace spool {
+namespace {
+
+struct Settings {
+    PortConfig config;
+    std::shared_ptr<std::mutex> fileLock = std::make_shared<std::mutex>();
+};
+
+std::mutex g_lock;
+std::map<std::pair<std::string, std::u16string>, Settings>& settings() {
+    static auto* m = new std::map<std::pair<std::string, std::u16string>, Settings>;
+    return *m;
+}
+
+std::pair<std::string, std::u16string> keyOf(const std::u16string& printer) {
+    return {Standin_GetSystemRoot(), standin::fold(printer)};
+}
+
+// The printer must exist; its settings are made on first use.
+Settings* settingsFor(LPCWSTR printerName) {
+    if (!printerName || standin::boundedLength(printerName, 220) > 220) return nullptr;
+    Key k;
+    if (k.open(printerPath(printerName), false) != ERROR_SUCCESS) return nullptr;
+    return &settings()[keyOf(printerName)];
+}
+
+bool validPortPath(std::u16string_view p) {
+    if (p.empty() || p.size() >= MAX_PATH) return false;
+    bool host = p[0] == u'/';
+    bool drive = p.size() >= 3 && p[1] == u':' && (p[2] == u'\\' || p[2] == u'/') &&
+                 ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'));
+    if (!host && !drive) return false;
+    size_t pos = 0;
+    while (pos <= p.size()) {
+        size_t end = p.find_first_of(u"\\/", pos);
+        if (end == p.npos) end = p.size();
+        if (p.substr(pos, end - pos) == u"..") return false;
+        pos = end + 1;
+    }
+    return p.back() != u'\\' && p.back() != u'/';
+}
+
+Faults faultsFrom(const STANDIN_WRITE_FAULTS* f) {
+    Faults out;
+    if (!f) return out;
+    out.failCall = f->FailCall < 0 ? -1 : f->FailCall;
+    out.shortCall = f->ShortCall < 0 ? -1 : f->ShortCall;
+    out.shortBytes = f->ShortBytes;
+    out.maxPerCall = f->MaxBytesPerCall;
+    out.error = f->Error ? f->Error : (DWORD)ERROR_WRITE_FAULT;
+    return out;
+}
+
+} // namespace
+
+bool FaultState::next(DWORD n, DWORD& take, DWORD& error) {
+    LONG index = calls_++;
+    if (failed_ || (f_.failCall >= 0 && index >= f_.failCall)) {
+        failed_ = true;
+        error = f_.error;
+        return false;
+    }
+    take = n;
+    if (f_.maxPerCall && take > f_.maxPerCall) take = f_.maxPerCall;
+    if (index == f_.shortCall && f_.shortBytes < take) take = f_.shortBytes;
+    return true;
+}
+
+PortConfig portConfig(const std::u16string& printer) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = settings().find(keyOf(printer));
+    return it == settings().end() ? PortConfig{} : it->second.config;
+}
+
+std::shared_ptr<std::mutex> filePortLock(const std::u16string& printer) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return settings()[keyOf(printer)].fileLock;
+}
+
+bool openPort(Job& job, const PortConfig& config) {
+    std::lock_guard<std::mutex> l(job.m);
+    job.portFaults = FaultState(config.port);
+    job.portData.clear();
+    job.portBytes = 0;
+    if (config.kind == STANDIN_PORT_FILE) {
+        char host[4096];
+        if (!Standin_MapPath((LPCWSTR)config.path.c_str(), host, sizeof host)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        int fd = ::open(host, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+            return false;
+        }
+        job.portFd = fd;
+    }
+    job.portOpen = true;
+    return true;
+}
+
+bool portWrite(Job& job, const BYTE* bytes, DWORD n, DWORD* written) {
+    *written = 0;
+    std::lock_guard<std::mutex> l(job.m);
+    // After a cancel nothing more reaches the printer.
+    if (job.cancel.load()) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return false;
+    }
+    if (!job.portOpen) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    DWORD take = 0, error = 0;
+    if (!job.portFaults.next(n, take, error)) {
+        if (!job.error) job.error = error;
+        SetLastError(error);
+        return false;
+    }
+    if (job.portFd >= 0) {
+        DWORD done = 0;
+        while (done < take) {
+            ssize_t w = ::write(job.portFd, bytes + done, take - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                DWORD e = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+                if (!job.error) job.error = e;
+                // A device that failed once takes nothing more from this job.
+                job.portFaults = FaultState(Faults{0, -1, 0, 0, e});
+                job.portBytes += done;
+                *written = done;
+                SetLastError(e);
+                return false;
+            }
+            done += (DWORD)w;
+        }
+    } else {
+        job.portData.insert(job.portData.end(), bytes, bytes + take);
+    }
+    job.portBytes += take;
+    *written = take;
+    return true;
+}
+
+void closePort(Job& job) {
+    std::lock_guard<std::mutex> l(job.m);
+    if (job.portFd >= 0) ::close(job.portFd);
+    job.portFd = -1;
+    job.portOpen = false;
+}
+
+} // namespace spool
+
+using namespace spool;
+
+QOVA_API BOOL Standin_SetPortSink(LPCWSTR printerName, const STANDIN_PORT_SINK* sink) {
+    PortConfig c;
+    if (sink) {
+        if (sink->Kind == STANDIN_PORT_FILE) {
+            if (!sink->pPath || standin::boundedLength(sink->pPath, MAX_PATH) >= MAX_PATH ||
+                !validPortPath(sink->pPath)) {
+                SetLastError(ERROR_INVALID_NAME);
+                return FALSE;
+            }
+            c.path = sink->pPath;
+        } else if (sink->Kind != STANDIN_PORT_MEMORY) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        c.kind = sink->Kind;
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    Settings* s = settingsFor(printerName);
+    if (!s) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    s->config.kind = c.kind;
+    s->config.path = c.path;
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_SetPortFaults(LPCWSTR printerName, const STANDIN_WRITE_FAULTS* faults) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Settings* s = settingsFor(printerName);
+    if (!s) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    s->config.port = faultsFrom(faults);
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_SetSpoolFaults(LPCWSTR printerName, const STANDIN_WRITE_FAULTS* faults) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Settings* s = settingsFor(printerName);
+    if (!s) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    s->config.spool = faultsFrom(faults);
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_SetDespoolChunk(LPCWSTR printerName, DWORD bytes) {
+    if (bytes == 0 || bytes > (1u << 24)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    Settings* s = settingsFor(printerName);
+    if (!s) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    s->config.chunk = bytes;
+    return TRUE;
+}

@@ -1,0 +1,147 @@
+// The job context of the spool side: one XlComContext per job, handed to the
+// spooler as the job handle; the hand-off between the spooler's thread, which
+// pushes buffers, and the job's parser thread, which pulls bytes; and the
+// output primitive through which every byte reaches the port.
+#pragma once
+
+#include "common/devmode.h"
+#include "common/jbw_client.h"
+
+#include "spl/xl_cgsfilter.h"
+#include "spl/xl_token.h"
+
+#include "win/kernel32.h"
+
+#include <atomic>
+
+// The tag at the head of every live context: the letters "GSRD".
+constexpr BYTE XLCOM_TAG[4] = {'G', 'S', 'R', 'D'};
+
+// Bits of the flags word.
+constexpr DWORD XLCOM_FLAG_ABORT = 4; // no more output reaches the port
+
+// Input length that marks the end of input.
+constexpr LONG XLCOM_END_OF_INPUT = -1;
+
+// The small-write buffer: output below XLCOM_PRNBUF_DIRECT bytes is gathered
+// and written once the buffer holds that much.
+constexpr DWORD XLCOM_PRNBUF_BYTES = 256;
+constexpr DWORD XLCOM_PRNBUF_DIRECT = 128;
+
+constexpr size_t XLCOM_NAME_CHARS = 260;    // port and printer name
+constexpr size_t XLCOM_DOCNAME_CHARS = 261; // document name
+
+// The pass-through modes of the printer-data value "UmThroughMode".
+constexpr DWORD UM_THROUGH_FULL = 0;     // full processing
+constexpr DWORD UM_THROUGH_COPY = 1;     // bytes copied
+constexpr DWORD UM_THROUGH_DISCARD = 2;  // bytes read and dropped
+constexpr DWORD UM_THROUGH_LISTS = 3;    // operator lists written unchanged
+constexpr DWORD UM_THROUGH_NOLISTS = 4;  // operator lists dropped
+constexpr DWORD UM_THROUGH_TOKENS = 5;   // tokens written unchanged
+constexpr DWORD UM_THROUGH_NOTOKENS = 6; // tokens dropped
+// Modes 1 to 6 frame the output with their own header and UEL; any other
+// non-zero value runs full processing without it.
+constexpr bool UmThroughFramed(DWORD mode) {
+    return mode >= UM_THROUGH_COPY && mode <= UM_THROUGH_NOTOKENS;
+}
+
+struct XlComContext;
+// The procedure the job's thread runs (Parser for every real job).
+typedef DWORD (*XlComParserProc)(XlComContext* context);
+
+// Fields in the order of the job record; the groups that the later stages
+// own (colour and image state, graphics-state cache, pending image, job
+// recording, temporary areas, dither cache and output tables, token pool)
+// join at their places as those stages arrive. Words that both threads touch
+// are atomics.
+struct XlComContext {
+    BYTE tag[4];
+    HANDLE printer; // the spooler's handle: WritePrinter and every query
+    DWORD jobId;
+    std::atomic<DWORD> flags;
+    HANDLE heap; // the job heap, destroyed with the context
+    HANDLE hDataAvailEvent;
+    HANDLE hDataConsumedEvent;
+    // The published buffer: the spooler's own, read in place.
+    const BYTE* input;
+    std::atomic<LONG> inputLength; // unread bytes; XLCOM_END_OF_INPUT at the end
+    DWORD held;                    // parser thread only: 1 while it holds a buffer
+    std::atomic<DWORD> alive;      // cleared by any failure of the parser thread
+    BYTE* prnBufPos;
+    DWORD prnBufCount;
+    PrinterDataBlock printerData;
+    HANDLE parserThread;
+    VrmDevmode devmode; // filled by the stream's senddevmode
+    WCHAR docName[XLCOM_DOCNAME_CHARS];
+    XlCgsCache cgs;  // the printer's graphics state as the filter knows it
+    BYTE objectType; // current ObjectType, 0xFF before the first
+    DWORD umThroughMode;
+    BYTE prnBuf[XLCOM_PRNBUF_BYTES];
+    HBDJW hbdjw; // open document-monitor session, or null
+    WCHAR portName[XLCOM_NAME_CHARS];
+    WCHAR printerName[XLCOM_NAME_CHARS];
+    XlReaderState reader; // token pool and time-stamp base
+
+    // Spooler thread only: the input has been ended and the parser joined.
+    bool inputEnded;
+    // Set by the parser thread as it ends.
+    std::atomic<DWORD> parserEnded;
+    XlComParserProc parserProc;
+};
+
+// The context behind a job handle: null unless it is a live context block
+// carrying the tag.
+XlComContext* XlCom_FromHandle(HANDLE job);
+
+// Builds the context and starts `parser` on it, as DrvSplStartDoc does with
+// Parser; null when any step fails, with everything released.
+XlComContext* XlCom_StartDoc(HANDLE printer, DWORD jobId, XlComParserProc parser);
+// Ends the input and waits for the parser thread (once; later calls return
+// at once).
+void XlCom_EndInput(XlComContext* context);
+// Ends the input when that has not happened, flushes the small-write buffer
+// and frees the job.
+void XlCom_Close(XlComContext* context);
+
+// The spooler-thread half of the hand-off: publishes the buffer and waits
+// until the parser has taken all of it. FALSE with 0 written once the parser
+// has failed or ended. `written` may be null.
+BOOL DataAvail(XlComContext* context, const BYTE* buffer, DWORD bytes, DWORD* written);
+// The parser-thread half: copies n bytes into `destination`, waiting for the
+// spooler as needed. Fewer only at the end of input; 0 after a failure.
+DWORD GetData(XlComContext* context, BYTE* destination, DWORD n);
+
+// Output: bytes accepted, or -1 when output is refused (after an abort or a
+// failed write, which sets the abort flag). A count above 0x7FFFFFFF cannot
+// be reported and is refused.
+LONG PutData(XlComContext* context, const void* bytes, DWORD n);
+void PrnBufInit(XlComContext* context);
+// Writes the small-write buffer with WritePrinter (also when it is empty) and
+// empties it: the bytes written, or -1. After an abort the bytes are dropped.
+LONG PrnBufRestore(XlComContext* context);
+
+// The job's thread procedure: the pass-through modes or full processing by
+// "UmThroughMode". Returns 0.
+DWORD Parser(XlComContext* context);
+
+// Accessors of the later stages.
+PrinterDataBlock* XlCom_GetPrinterData(XlComContext* context);
+VrmDevmode* XlCom_GetVrmDevmode(XlComContext* context);
+HANDLE XlCom_GetHeapHandle(XlComContext* context);
+WCHAR* XlCom_GetDocName(XlComContext* context);
+DWORD XlCom_GetJobId(XlComContext* context);
+HANDLE XlCom_GetPrinterHandle(XlComContext* context);
+WCHAR* XlCom_GetPortName(XlComContext* context);
+WCHAR* XlCom_GetPrinterName(XlComContext* context);
+DWORD XlCom_GetAbortFlag(XlComContext* context);
+HBDJW XlCom_GetHBDJW(XlComContext* context);
+void XlCom_SetHBDJW(XlComContext* context, HBDJW session);
+LONG XlCom_PutData(XlComContext* context, const void* bytes, DWORD n);
+// A 16-bit setting of the devmode copy or the printer data; 0 when it cannot
+// be read or is not 2 bytes wide.
+SHORT XlCom_GetSHORT(XlComContext* context, DDMID id);
+WORD XlCom_GetWORD(XlComContext* context, DDMID id);
+// A 32-bit setting likewise; 0 unless it is 4 bytes wide.
+DWORD XlCom_GetBOOL(XlComContext* context, DDMID id);
+// A flag bit (0 or 1), read without the width checks.
+DWORD DDMS_GetBool(XlComContext* context, DDMID id);

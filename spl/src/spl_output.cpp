@@ -1,0 +1,59 @@
+// Output to the port. Small writes are gathered so that WritePrinter is
+// called for at least 128 bytes at a time; once a write has failed or the job
+// was aborted nothing more reaches the port.
+#include "spl/xlcom.h"
+
+#include "win/spooljob.h"
+
+#include <cstring>
+
+namespace {
+
+bool aborted(const XlComContext* c) {
+    return (c->flags.load() & XLCOM_FLAG_ABORT) != 0;
+}
+
+// A port that takes part of a write is offered the rest; one that takes
+// nothing, or fails, aborts the output.
+bool writeAll(XlComContext* c, const BYTE* p, DWORD n) {
+    do {
+        if (aborted(c)) return false;
+        DWORD w = 0;
+        if (!WritePrinter(c->printer, const_cast<BYTE*>(p), n, &w) || w > n || (n && !w)) {
+            c->flags.fetch_or(XLCOM_FLAG_ABORT);
+            return false;
+        }
+        p += w;
+        n -= w;
+    } while (n);
+    return true;
+}
+
+} // namespace
+
+void PrnBufInit(XlComContext* c) {
+    c->prnBufPos = c->prnBuf;
+    c->prnBufCount = 0;
+}
+
+LONG PrnBufRestore(XlComContext* c) {
+    DWORD n = c->prnBufCount;
+    PrnBufInit(c);
+    if (!writeAll(c, c->prnBuf, n)) return -1;
+    return (LONG)n;
+}
+
+LONG PutData(XlComContext* c, const void* bytes, DWORD n) {
+    if (aborted(c) || n > 0x7FFFFFFF || (!bytes && n)) return -1;
+    if (n >= XLCOM_PRNBUF_DIRECT) {
+        // What was gathered goes first; an empty buffer costs no call.
+        if (c->prnBufCount && PrnBufRestore(c) < 0) return -1;
+        if (!writeAll(c, static_cast<const BYTE*>(bytes), n)) return -1;
+        return (LONG)n;
+    }
+    if (n) std::memcpy(c->prnBufPos, bytes, n);
+    c->prnBufPos += n;
+    c->prnBufCount += n;
+    if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
+    return (LONG)n;
+}

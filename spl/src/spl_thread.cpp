@@ -1,0 +1,125 @@
+// The hand-off between the spooler's thread and the job's parser thread, and
+// the parser thread itself. The spooler's thread publishes a buffer and waits
+// until the parser has taken all of it, so the parser reads it in place and
+// the two never touch the input at the same time.
+#include "spl/bdjw_session.h"
+#include "spl/xl_cgsfilter.h"
+#include "spl/xl_parse.h"
+#include "spl/xl_stages.h"
+#include "spl/xlcom.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The input length is a signed word (-1 ends the input): larger buffers go
+// over in pieces.
+constexpr DWORD kMaxPiece = 0x7FFFFFFF;
+
+// The chunk of the byte-copying modes follows the published buffer.
+constexpr LONG kMaxChunk = 1024;
+
+void endSession(XlComContext* c, bool run) {
+    if (!c->hbdjw) return;
+    if (run)
+        bdjw_Go(c->hbdjw);
+    else
+        bdjw_Reset(c->hbdjw);
+    c->hbdjw = nullptr;
+}
+
+void passBytes(XlComContext* c, bool copy) {
+    BYTE chunk[kMaxChunk];
+    for (;;) {
+        LONG hint = c->inputLength.load(); // any positive value will do
+        DWORD want = (DWORD)std::clamp<LONG>(hint, 1, kMaxChunk);
+        DWORD got = GetData(c, chunk, want);
+        if (copy && got) PutData(c, chunk, got);
+        if (got < want) return;
+    }
+}
+
+} // namespace
+
+BOOL DataAvail(XlComContext* c, const BYTE* buffer, DWORD bytes, DWORD* written) {
+    if (written) *written = 0;
+    if (!c->alive.load() || c->parserEnded.load() || c->inputEnded) return FALSE;
+    if (!buffer && bytes) return FALSE;
+    DWORD done = 0;
+    do {
+        DWORD piece = std::min(bytes - done, kMaxPiece);
+        c->input = buffer ? buffer + done : nullptr;
+        c->inputLength.store((LONG)piece);
+        SetEvent(c->hDataAvailEvent);
+        WaitForSingleObject(c->hDataConsumedEvent, INFINITE);
+        // Released without having taken everything: failed, or ended early.
+        if (!c->alive.load() || c->inputLength.load() != 0) return FALSE;
+        done += piece;
+    } while (done < bytes);
+    if (written) *written = bytes;
+    return TRUE;
+}
+
+DWORD GetData(XlComContext* c, BYTE* destination, DWORD n) {
+    if (!c->alive.load()) {
+        SetEvent(c->hDataConsumedEvent); // a writer that waits is let go
+        endSession(c, false);
+        return 0;
+    }
+    if (c->flags.load() & XLCOM_FLAG_ABORT) endSession(c, false);
+    if (n == 0) return 0;
+    DWORD delivered = 0;
+    for (;;) {
+        if (!c->held) {
+            WaitForSingleObject(c->hDataAvailEvent, INFINITE);
+            c->held = 1;
+        }
+        LONG length = c->inputLength.load();
+        if (length < 0) { // the end of input
+            endSession(c, true);
+            return delivered;
+        }
+        DWORD take = std::min(n, (DWORD)length);
+        if (take) {
+            std::memcpy(destination + delivered, c->input, take);
+            c->input += take;
+        }
+        c->inputLength.store(length - (LONG)take);
+        delivered += take;
+        n -= take;
+        if (length - (LONG)take == 0) {
+            c->held = 0;
+            SetEvent(c->hDataConsumedEvent);
+        }
+        if (n == 0) return delivered;
+    }
+}
+
+DWORD Parser(XlComContext* c) {
+    DWORD mode = c->umThroughMode;
+    switch (mode) {
+    case UM_THROUGH_COPY:
+    case UM_THROUGH_DISCARD:
+        passBytes(c, mode == UM_THROUGH_COPY);
+        return 0;
+    case UM_THROUGH_TOKENS:
+    case UM_THROUGH_NOTOKENS:
+        XlParseStream(c, (int)mode);
+        return 0;
+    case UM_THROUGH_LISTS:
+    case UM_THROUGH_NOLISTS:
+        XlParseStream(c, (int)mode);
+        break;
+    default:
+        XlParseStream(c, XLPARSE_FULL);
+        break;
+    }
+    // The clean-up of full processing, in the stages' order.
+    PrnBufRestore(c);
+    FreeRGBtoRGB(c);
+    ExitXLCC(c);
+    ExitXLCGS(c);
+    XLSpl_Exit(c);
+    return 0;
+}

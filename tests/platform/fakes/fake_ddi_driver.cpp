@@ -1,0 +1,213 @@
+// A small printer graphics driver for the DDI host's tests. It keeps a PDEV
+// with a tag at both ends, makes its surface and palette through the engine,
+// and writes one short line per document event with EngWritePrinter, so that
+// a test can read GDI's order back from the spooled data. Fake_Set switches
+// failures on by name.
+#include "win/winddi.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr ULONG kTag = 0x46414B45; // "EKAF"
+
+struct FakePdev {
+    ULONG head = kTag;
+    HANDLE printer = nullptr;
+    HDEV hdev = nullptr;
+    HSURF hsurf = nullptr;
+    HPALETTE palette = nullptr;
+    LONG pages = 0;
+    bool fromReset = false;
+    ULONG tail = kTag;
+};
+
+struct Switches {
+    int failEnablePdev = 0, failStartDoc = 0, failStartPage = 0, failResetPdev = 0;
+    int noAssociate = 0, dropIndex = -1, duplicateIndex = -1;
+} g_sw;
+
+bool valid(const FakePdev* p) {
+    return p && p->head == kTag && p->tail == kTag;
+}
+
+FakePdev* fromSurface(SURFOBJ* so) {
+    FakePdev* p = so ? reinterpret_cast<FakePdev*>(so->dhpdev) : nullptr;
+    if (!valid(p)) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return p;
+}
+
+BOOL emit(FakePdev* p, const std::string& line) {
+    DWORD written = 0;
+    std::string s = line + "\n";
+    return EngWritePrinter(p->printer, s.data(), (DWORD)s.size(), &written) && written == s.size();
+}
+
+DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCaps, ULONG* caps,
+                  ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR deviceName, HANDLE printer) {
+    if (g_sw.failEnablePdev || !caps || !pdi || !hdev || !printer || !deviceName) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* p = new FakePdev;
+    p->printer = printer;
+    p->hdev = hdev;
+    GDIINFO gi{};
+    gi.ulVersion = 0x400;
+    gi.ulTechnology = 2;
+    gi.ulLogPixelsX = gi.ulLogPixelsY = 600;
+    // The application's orientation shows through, so ResetDC can be seen.
+    gi.ulHorzRes = pdm && pdm->dmOrientation == 2 ? 7000 : 4960;
+    gi.ulVertRes = pdm && pdm->dmOrientation == 2 ? 4960 : 7000;
+    std::memcpy(caps, &gi, cjCaps < sizeof gi ? cjCaps : sizeof gi);
+    DEVINFO di{};
+    di.flGraphicsCaps = 0x11F;
+    di.iDitherFormat = BMF_24BPP;
+    p->palette = di.hpalDefault = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    std::memcpy(pdi, &di, cjDevInfo < sizeof di ? cjDevInfo : sizeof di);
+    for (ULONG i = 0; i < cPat; ++i)
+        patterns[i] = nullptr;
+    return reinterpret_cast<DHPDEV>(p);
+}
+
+void CompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+    auto* p = reinterpret_cast<FakePdev*>(dhpdev);
+    // The engine hands back the device it gave DrvEnablePDEV.
+    if (valid(p) && p->hdev != hdev) p->hdev = nullptr;
+}
+
+BOOL ResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
+    auto* o = reinterpret_cast<FakePdev*>(oldPdev);
+    auto* n = reinterpret_cast<FakePdev*>(newPdev);
+    if (!valid(o) || !valid(n) || g_sw.failResetPdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    n->pages = o->pages;
+    n->fromReset = true;
+    return TRUE;
+}
+
+void DisablePDEV(DHPDEV dhpdev) {
+    auto* p = reinterpret_cast<FakePdev*>(dhpdev);
+    if (!valid(p)) return;
+    EngDeletePalette(p->palette);
+    p->head = 0;
+    delete p;
+}
+
+HSURF EnableSurface(DHPDEV dhpdev) {
+    auto* p = reinterpret_cast<FakePdev*>(dhpdev);
+    if (!valid(p) || !p->hdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SIZEL size{4960, 7000};
+    p->hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), size, BMF_24BPP);
+    if (!p->hsurf) return nullptr;
+    if (!g_sw.noAssociate && !EngAssociateSurface(p->hsurf, p->hdev, 0x4EB)) {
+        EngDeleteSurface(p->hsurf);
+        return p->hsurf = nullptr;
+    }
+    return p->hsurf;
+}
+
+void DisableSurface(DHPDEV dhpdev) {
+    auto* p = reinterpret_cast<FakePdev*>(dhpdev);
+    if (!valid(p) || !p->hsurf) return;
+    EngDeleteSurface(p->hsurf);
+    p->hsurf = nullptr;
+}
+
+std::string narrow(const WCHAR* w) {
+    std::string s;
+    for (; w && *w; ++w)
+        s.push_back(*w < 0x80 ? (char)*w : '?');
+    return s;
+}
+
+BOOL StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) {
+    FakePdev* p = fromSurface(so);
+    if (!p) return FALSE;
+    if (g_sw.failStartDoc) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (p->fromReset) return emit(p, "continue " + std::to_string(job));
+    return emit(p, "doc " + narrow(name) + " " + std::to_string(job));
+}
+
+BOOL StartPage(SURFOBJ* so) {
+    FakePdev* p = fromSurface(so);
+    if (!p || g_sw.failStartPage) return FALSE;
+    return emit(p, "page " + std::to_string(++p->pages));
+}
+
+BOOL SendPage(SURFOBJ* so) {
+    FakePdev* p = fromSurface(so);
+    return p && emit(p, "send " + std::to_string(p->pages));
+}
+
+BOOL EndDoc(SURFOBJ* so, FLONG fl) {
+    FakePdev* p = fromSurface(so);
+    return p && emit(p, fl & ED_ABORTDOC ? "abort" : "end");
+}
+
+// Copies the input to the output and answers the bytes copied.
+ULONG Escape(SURFOBJ* so, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+    if (!fromSurface(so)) return 0;
+    ULONG n = cjIn < cjOut ? cjIn : cjOut;
+    if (pvIn && pvOut && n) std::memcpy(pvOut, pvIn, n);
+    return iEsc == 0x1234 ? n : 0;
+}
+
+DRVFN g_table[12];
+
+template <class F> PFN pfn(F f) {
+    return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void Fake_Set(const char* name, int value) {
+    std::string n = name;
+    if (n == "failEnablePdev") g_sw.failEnablePdev = value;
+    if (n == "failStartDoc") g_sw.failStartDoc = value;
+    if (n == "failStartPage") g_sw.failStartPage = value;
+    if (n == "failResetPdev") g_sw.failResetPdev = value;
+    if (n == "noAssociate") g_sw.noAssociate = value;
+    if (n == "dropIndex") g_sw.dropIndex = value;
+    if (n == "duplicateIndex") g_sw.duplicateIndex = value;
+}
+
+extern "C" __attribute__((visibility("default"))) BOOL DrvEnableDriver(ULONG version, ULONG cj,
+                                                                       DRVENABLEDATA* ded) {
+    if (version < DDI_DRIVER_VERSION_NT4 || cj < 12 || !ded) {
+        EngSetLastError(119);
+        return FALSE;
+    }
+    const DRVFN all[] = {{INDEX_DrvEnablePDEV, pfn(EnablePDEV)},
+                         {INDEX_DrvResetPDEV, pfn(ResetPDEV)},
+                         {INDEX_DrvCompletePDEV, pfn(CompletePDEV)},
+                         {INDEX_DrvDisablePDEV, pfn(DisablePDEV)},
+                         {INDEX_DrvEnableSurface, pfn(EnableSurface)},
+                         {INDEX_DrvDisableSurface, pfn(DisableSurface)},
+                         {INDEX_DrvSendPage, pfn(SendPage)},
+                         {INDEX_DrvStartPage, pfn(StartPage)},
+                         {INDEX_DrvStartDoc, pfn(StartDoc)},
+                         {INDEX_DrvEscape, pfn(Escape)},
+                         {INDEX_DrvEndDoc, pfn(EndDoc)}};
+    ULONG c = 0;
+    for (const DRVFN& f : all)
+        if ((int)f.iFunc != g_sw.dropIndex) g_table[c++] = f;
+    if (g_sw.duplicateIndex >= 0) g_table[c++] = {(ULONG)g_sw.duplicateIndex, pfn(SendPage)};
+    ded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+    ded->c = c;
+    ded->pdrvfn = g_table;
+    return TRUE;
+}

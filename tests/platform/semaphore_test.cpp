@@ -1,0 +1,85 @@
+// Engine semaphores: re-entrant for the holder, exclusive against other
+// threads, and safe with handles that are stale or not the holder's.
+#include "win/winddi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+TEST(Semaphore, HolderReentersAndOthersWaitForTheLastRelease) {
+    HSEMAPHORE s = EngCreateSemaphore();
+    ASSERT_NE(s, nullptr);
+    EngAcquireSemaphore(s);
+    EngAcquireSemaphore(s); // nested: must not deadlock
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        EngAcquireSemaphore(s);
+        got = true;
+        EngReleaseSemaphore(s);
+    });
+    EngReleaseSemaphore(s);
+    // One release of two leaves it held; the other thread must still wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got.load());
+    EngReleaseSemaphore(s);
+    other.join();
+    EXPECT_TRUE(got.load());
+    EngDeleteSemaphore(s);
+}
+
+TEST(Semaphore, ReleaseByAnotherThreadDoesNotHandItOver) {
+    HSEMAPHORE s = EngCreateSemaphore();
+    EngAcquireSemaphore(s);
+    std::thread([&] { EngReleaseSemaphore(s); }).join();
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        EngAcquireSemaphore(s);
+        got = true;
+        EngReleaseSemaphore(s);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got.load());
+    EngReleaseSemaphore(s);
+    other.join();
+    EXPECT_TRUE(got.load());
+    EngDeleteSemaphore(s);
+}
+
+TEST(Semaphore, ExcludesUnderContention) {
+    HSEMAPHORE s = EngCreateSemaphore();
+    long counter = 0; // plain on purpose: the semaphore is the only guard
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                EngAcquireSemaphore(s);
+                EngAcquireSemaphore(s);
+                ++counter;
+                EngReleaseSemaphore(s);
+                ++counter;
+                EngReleaseSemaphore(s);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 4 * 2000 * 2);
+    EngDeleteSemaphore(s);
+}
+
+TEST(Semaphore, StaleAndNullHandlesAreIgnored) {
+    HSEMAPHORE s = EngCreateSemaphore();
+    EngDeleteSemaphore(s);
+    EngAcquireSemaphore(s); // must neither block nor touch freed memory
+    EngReleaseSemaphore(s);
+    EngDeleteSemaphore(s);
+    EngAcquireSemaphore(nullptr);
+    EngReleaseSemaphore(nullptr);
+    // A fresh one still works after the misuse.
+    HSEMAPHORE t = EngCreateSemaphore();
+    EngAcquireSemaphore(t);
+    EngReleaseSemaphore(t);
+    EngDeleteSemaphore(t);
+}
