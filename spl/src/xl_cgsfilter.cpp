@@ -63,7 +63,9 @@ int unlessSame(XLData* list, BYTE id, BYTE tag, XlCgsEntry<1>& e) {
 
 // ---- Handlers ---------------------------------------------------------------
 
-int XlCgs_BeginPage(XlCgsCache*, XLOperator*) { return 1; }
+int XlCgs_BeginPage(XlCgsCache*, XLOperator*) {
+    return 1;
+}
 
 int XlCgs_SetPathToClip(XlCgsCache* c, XLOperator*) {
     c->clipState = XLCGS_CLIP_PATH;
@@ -240,7 +242,8 @@ int XlCgs_SetCursorLink(XlComContext* ctx, XLOperator* op) {
     XLData* list = op->list;
     while (list) {
         XLData* t = list;
-        while (!IsOperator(t) && t->next != list) t = t->next;
+        while (!IsOperator(t) && t->next != list)
+            t = t->next;
         if (!IsOperator(t)) {
             XLDataListFree(ctx, list); // attributes without an operator
             break;
@@ -319,7 +322,9 @@ int InitXLCGS(XlComContext* ctx) {
     return 1;
 }
 
-void ExitXLCGS(XlComContext* ctx) { forgetLists(ctx, &ctx->cgs); }
+void ExitXLCGS(XlComContext* ctx) {
+    forgetLists(ctx, &ctx->cgs);
+}
 
 int IsNewXLCGSAttr(XlComContext* ctx, XLOperator* op) {
     if (!op->list) return 0;

@@ -15,7 +15,9 @@ void OutputOperator(XlComContext* ctx, XLData* list) {
     }
 }
 
-void FreeOperator(XlComContext* ctx, XLData* list) { XLDataListFree(ctx, list); }
+void FreeOperator(XlComContext* ctx, XLData* list) {
+    XLDataListFree(ctx, list);
+}
 
 int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
     XLOperator op{list, opTag, 0};

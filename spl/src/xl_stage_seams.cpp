@@ -10,14 +10,24 @@ LONG XLSpl_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n) {
     return XlCom_PutData(ctx, bytes, n);
 }
 // TODO(seam): deciding to record (reverse order, collation, repeat).
-int XLSpl_Init(XlComContext*) { return 1; }
+int XLSpl_Init(XlComContext*) {
+    return 1;
+}
 // TODO(seam): end of recording and of the temporary store.
-int XLSpl_Exit(XlComContext*) { return 1; }
+int XLSpl_Exit(XlComContext*) {
+    return 1;
+}
 // TODO(seam): the page table of the recording.
-int XLSpl_PageStart(XlComContext*, DWORD) { return 1; }
-int XLSpl_EndPage(XlComContext*) { return 1; }
+int XLSpl_PageStart(XlComContext*, DWORD) {
+    return 1;
+}
+int XLSpl_EndPage(XlComContext*) {
+    return 1;
+}
 // TODO(seam): the replay of the recorded job.
-int XLSpl_CloseDataSource(XlComContext*) { return 1; }
+int XLSpl_CloseDataSource(XlComContext*) {
+    return 1;
+}
 // TODO(seam): the repeat range.
 void XLSpl_StartSpoolRensha(XlComContext*) {}
 void XLSpl_EndSpoolRensha(XlComContext*) {}
@@ -36,13 +46,25 @@ void XLSpl_StartImageLink(XlComContext*) {}
 void XLSpl_EndImageLink(XlComContext*, XLOperator*) {}
 
 // TODO(seam): the colour stage (ObjectType, held SetColorSpace, conversion).
-int XLColorConv(XlComContext*, XLOperator*) { return 1; }
-int ExitXLCC(XlComContext*) { return 1; }
+int XLColorConv(XlComContext*, XLOperator*) {
+    return 1;
+}
+int ExitXLCC(XlComContext*) {
+    return 1;
+}
 // TODO(seam): the output tables (PTRC pre-tables, DLUT tables).
 void FreeRGBtoRGB(XlComContext*) {}
-int MakePTRCTable(XlComContext*) { return 1; }
-int SetDLUT(XlComContext*) { return 1; }
+int MakePTRCTable(XlComContext*) {
+    return 1;
+}
+int SetDLUT(XlComContext*) {
+    return 1;
+}
 
 // TODO(seam): the PJL job header and the closing UEL.
-int OutputPJL(XlComContext*) { return 1; }
-int OutputUEL(XlComContext*) { return 1; }
+int OutputPJL(XlComContext*) {
+    return 1;
+}
+int OutputUEL(XlComContext*) {
+    return 1;
+}

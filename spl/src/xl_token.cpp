@@ -10,17 +10,22 @@
 
 namespace {
 
-constexpr XlParseRow row(LONG kind, LONG size = 0, LONG count = 0) { return {kind, size, count}; }
+constexpr XlParseRow row(LONG kind, LONG size = 0, LONG count = 0) {
+    return {kind, size, count};
+}
 
 struct ParseTable {
     XlParseRow rows[256];
     constexpr ParseTable() : rows{} {
-        for (int t = 0x41; t <= 0xB9; ++t) rows[t] = row(XLK_OPERATOR);
+        for (int t = 0x41; t <= 0xB9; ++t)
+            rows[t] = row(XLK_OPERATOR);
         rows[0xFF] = row(XLK_OPERATOR);
         // Reserved value types: the tag byte alone.
         rows[0xC6] = rows[0xC7] = rows[0xCE] = rows[0xCF] = row(XLK_DATA);
-        for (int t = 0xD6; t <= 0xDF; ++t) rows[t] = row(XLK_DATA);
-        for (int t = 0xE6; t <= 0xEF; ++t) rows[t] = row(XLK_DATA);
+        for (int t = 0xD6; t <= 0xDF; ++t)
+            rows[t] = row(XLK_DATA);
+        for (int t = 0xE6; t <= 0xEF; ++t)
+            rows[t] = row(XLK_DATA);
         const LONG sizes[6] = {1, 2, 4, 2, 4, 4}; // ubyte uint16 uint32 sint16 sint32 real32
         for (int i = 0; i < 6; ++i) {
             rows[0xC0 + i] = row(XLK_DATA, sizes[i], 1);
@@ -38,7 +43,8 @@ constexpr ParseTable kTable;
 
 DWORD readLE(const BYTE* p, DWORD n) {
     DWORD v = 0;
-    for (DWORD i = 0; i < n; ++i) v |= (DWORD)p[i] << (8 * i);
+    for (DWORD i = 0; i < n; ++i)
+        v |= (DWORD)p[i] << (8 * i);
     return v;
 }
 
@@ -47,7 +53,8 @@ DWORD readLE(const BYTE* p, DWORD n) {
 const XlParseRow _XLParseTable[256] = {
 #define R(i) kTable.rows[i]
 #define R8(i) R(i), R(i + 1), R(i + 2), R(i + 3), R(i + 4), R(i + 5), R(i + 6), R(i + 7)
-#define R64(i) R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
+#define R64(i)                                                                                     \
+    R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
     R64(0), R64(64), R64(128), R64(192)
 #undef R64
 #undef R8
@@ -155,7 +162,9 @@ bool XLDataIsEqual(const XLData* a, const XLData* b) {
 
 // ---- Circular lists ---------------------------------------------------------
 
-void XLListInit(XLData* t) { t->next = t->prev = t; }
+void XLListInit(XLData* t) {
+    t->next = t->prev = t;
+}
 
 XLData* XLListAddTail(XLData* list, XLData* item) {
     if (!item) return list;
@@ -175,7 +184,9 @@ XLData* XLListAddTailList(XLData* list, XLData* second) {
     return list;
 }
 
-bool XLListIsAlone(const XLData* t) { return t->next == t; }
+bool XLListIsAlone(const XLData* t) {
+    return t->next == t;
+}
 
 XLData* XLListRemove(XLData* t) {
     if (XLListIsAlone(t)) return nullptr;
@@ -186,14 +197,17 @@ XLData* XLListRemove(XLData* t) {
     return next;
 }
 
-XLData* XLDataListAddTail(XLData* list, XLData* item) { return XLListAddTail(list, item); }
+XLData* XLDataListAddTail(XLData* list, XLData* item) {
+    return XLListAddTail(list, item);
+}
 
 XLData* XLDataListAddTailList(XLData* list, XLData* second) {
     return XLListAddTailList(list, second);
 }
 
 void XLDataListFree(XlComContext* ctx, XLData* list) {
-    while (list) list = XLDataFree(ctx, list);
+    while (list)
+        list = XLDataFree(ctx, list);
 }
 
 XLData* XLDataListCopy(XlComContext* ctx, const XLData* list) {

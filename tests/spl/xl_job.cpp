@@ -90,7 +90,8 @@ XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
         size_t n = 1;
         auto le = [&](size_t from, size_t width) {
             size_t v = 0;
-            for (size_t i = 0; i < width && from + i < b.size(); ++i) v |= size_t(b[from + i]) << (8 * i);
+            for (size_t i = 0; i < width && from + i < b.size(); ++i)
+                v |= size_t(b[from + i]) << (8 * i);
             return v;
         };
         if (r.kind == XLK_DATA || r.kind == XLK_ATTRIBUTE) n = 1 + size_t(r.size) * size_t(r.count);

@@ -18,7 +18,8 @@ namespace {
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -63,7 +64,8 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     std::vector<std::string> comments;
     for (const xld::Op& op : d.ops)
         if (op.tag == 0x47) comments.push_back(op.find(0x81)->value.text());
-    EXPECT_EQ(comments, (std::vector<std::string>{"[2024/03/05,06:07:08]", "[0ms]page", "[0ms]end"}));
+    EXPECT_EQ(comments,
+              (std::vector<std::string>{"[2024/03/05,06:07:08]", "[0ms]page", "[0ms]end"}));
     // Everything else is written as the renderer wrote it.
     Stream plain;
     plain.beginSession().openDataSource().comment("[2024/03/05,06:07:08]");
@@ -78,7 +80,8 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
 TEST(XlParse, ListModesAndTokenModes) {
     Bytes dm(VRM_DEVMODE_SIZE, 0);
     const Bytes in = rendererJob(dm);
-    for (int mode : {XLPARSE_LISTS_OUT, XLPARSE_TOKENS_OUT, XLPARSE_LISTS_DROP, XLPARSE_TOKENS_DROP}) {
+    for (int mode :
+         {XLPARSE_LISTS_OUT, XLPARSE_TOKENS_OUT, XLPARSE_LISTS_DROP, XLPARSE_TOKENS_DROP}) {
         SCOPED_TRACE(mode);
         xlt::Job job([mode](XlComContext* c) { XlParseStream(c, mode); });
         Bytes out = job.run(in, 100);
@@ -123,7 +126,9 @@ TEST(XlParse, DevmodeOnlyOfTheExactSizeAndSanitized) {
     Bytes good(VRM_DEVMODE_SIZE, 'A');
     xlt::Job job;
     Stream s;
-    s.cmd(0, good).cmd(0, Bytes(VRM_DEVMODE_SIZE - 1, 'B')).cmd(0, Bytes(VRM_DEVMODE_SIZE + 1, 'C'));
+    s.cmd(0, good)
+        .cmd(0, Bytes(VRM_DEVMODE_SIZE - 1, 'B'))
+        .cmd(0, Bytes(VRM_DEVMODE_SIZE + 1, 'C'));
     s.cmd(0); // no data
     EXPECT_TRUE(job.run(s.b).empty());
     const VrmDevmode& dm = job.ctx()->devmode;
@@ -133,7 +138,8 @@ TEST(XlParse, DevmodeOnlyOfTheExactSizeAndSanitized) {
 
 TEST(XlParse, DocumentNameKeepsAtMost259Characters) {
     Bytes longName;
-    for (int i = 0; i < 300; ++i) longName.insert(longName.end(), {uint8_t('a' + i % 26), 0});
+    for (int i = 0; i < 300; ++i)
+        longName.insert(longName.end(), {uint8_t('a' + i % 26), 0});
     xlt::Job job;
     job.run(Stream().cmd(1, Bytes(20, 'x')).cmd(1, longName).b);
     const WCHAR* name = job.ctx()->docName;
@@ -178,9 +184,9 @@ TEST(XlParse, CommandsWithoutAValidCodeDoNothing) {
     xlt::Job job;
     Stream s;
     s.cmd(16, {'Z', 0}).cmd(255).u16(1).attr(0xFF).op(0xFF).data({'Z', 0}); // code 16, 255, uint16
-    s.raw({0xC0, 1, 0xF9, 0xFF, 0x00, 0xFF}).data({'Z', 0});             // two-byte attribute id
-    s.u8(1).attr(0xFF).op(0xFF).u8(0).data({'Z', 0});                     // data not after the operator
-    s.cmd(14).fillMode(0);                                                // initcgs: fill mode 0 is in force
+    s.raw({0xC0, 1, 0xF9, 0xFF, 0x00, 0xFF}).data({'Z', 0});                // two-byte attribute id
+    s.u8(1).attr(0xFF).op(0xFF).u8(0).data({'Z', 0}); // data not after the operator
+    s.cmd(14).fillMode(0);                            // initcgs: fill mode 0 is in force
     EXPECT_TRUE(job.run(s.b).empty());
     EXPECT_TRUE(job.alive());
     EXPECT_EQ(job.ctx()->docName[0], 0);

@@ -38,7 +38,8 @@ struct Stream {
     Stream& u8box(uint8_t a, uint8_t c, uint8_t d, uint8_t e) { return raw({0xE0, a, c, d, e}); }
     Stream& s16box(int16_t a, int16_t c, int16_t d, int16_t e) {
         raw({0xE3});
-        for (int16_t v : {a, c, d, e}) raw({uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+        for (int16_t v : {a, c, d, e})
+            raw({uint8_t(v), uint8_t(uint16_t(v) >> 8)});
         return *this;
     }
     Stream& u8array(const Bytes& v) {
@@ -47,7 +48,8 @@ struct Stream {
     }
     Stream& u16array(const std::vector<uint16_t>& v) {
         raw({0xC9, 0xC1, uint8_t(v.size()), uint8_t(v.size() >> 8)});
-        for (uint16_t x : v) raw({uint8_t(x), uint8_t(x >> 8)});
+        for (uint16_t x : v)
+            raw({uint8_t(x), uint8_t(x >> 8)});
         return *this;
     }
     Stream& attr(uint8_t id) { return raw({0xF8, id}); }
@@ -70,8 +72,13 @@ struct Stream {
 
     // Operators in the renderer's forms.
     Stream& beginSession() {
-        return raw({0xD1, 0x58, 0x02, 0x58, 0x02}).attr(0x89).u8(0).attr(0x86).u8(3).attr(0x8F).op(
-            0x41);
+        return raw({0xD1, 0x58, 0x02, 0x58, 0x02})
+            .attr(0x89)
+            .u8(0)
+            .attr(0x86)
+            .u8(3)
+            .attr(0x8F)
+            .op(0x41);
     }
     Stream& openDataSource() { return u8(0).attr(0x88).u8(1).attr(0x82).op(0x48); }
     Stream& beginPage() { return u8(0).attr(0x28).u8(2).attr(0x25).op(0x43); }
@@ -83,8 +90,15 @@ struct Stream {
     }
     Stream& colorSpacePalette(uint8_t space, uint8_t depth, const Bytes& palette,
                               uint8_t objectType) {
-        return u8(space).attr(0x03).u8(depth).attr(0x02).u8array(palette).attr(0x06).u8(
-            objectType).attr(0xFE).op(0x6A);
+        return u8(space)
+            .attr(0x03)
+            .u8(depth)
+            .attr(0x02)
+            .u8array(palette)
+            .attr(0x06)
+            .u8(objectType)
+            .attr(0xFE)
+            .op(0x6A);
     }
     Stream& rgbBrush(uint8_t b_, uint8_t g, uint8_t r) {
         return u8array({b_, g, r}).attr(0x0B).op(0x63);
@@ -110,6 +124,8 @@ struct Stream {
 };
 
 // The bytes of a Comment as the spool side builds it.
-inline Bytes commentBytes(const std::string& text) { return Stream().comment(text).b; }
+inline Bytes commentBytes(const std::string& text) {
+    return Stream().comment(text).b;
+}
 
 } // namespace xlb

@@ -46,20 +46,33 @@ std::vector<Bytes> seeds() {
 }
 
 Bytes mutate(Bytes b, std::mt19937& rng) {
-    auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(rng) : 0; };
+    auto pick = [&](size_t n) {
+        return n ? std::uniform_int_distribution<size_t>(0, n - 1)(rng) : 0;
+    };
     int rounds = 1 + (int)pick(4);
     for (int r = 0; r < rounds && !b.empty(); ++r) {
         switch (pick(6)) {
-        case 0: b[pick(b.size())] ^= uint8_t(1u << pick(8)); break;
-        case 1: b[pick(b.size())] = uint8_t(pick(256)); break;
-        case 2: b.resize(pick(b.size() + 1)); break; // truncate
-        case 3: b.insert(b.begin() + pick(b.size() + 1), uint8_t(pick(256))); break;
+        case 0:
+            b[pick(b.size())] ^= uint8_t(1u << pick(8));
+            break;
+        case 1:
+            b[pick(b.size())] = uint8_t(pick(256));
+            break;
+        case 2:
+            b.resize(pick(b.size() + 1));
+            break; // truncate
+        case 3:
+            b.insert(b.begin() + pick(b.size() + 1), uint8_t(pick(256)));
+            break;
         case 4: { // a length field set to something large
             size_t at = pick(b.size());
-            for (size_t i = at; i < at + 4 && i < b.size(); ++i) b[i] = 0xFF;
+            for (size_t i = at; i < at + 4 && i < b.size(); ++i)
+                b[i] = 0xFF;
             break;
         }
-        default: b.erase(b.begin() + pick(b.size())); break;
+        default:
+            b.erase(b.begin() + pick(b.size()));
+            break;
         }
     }
     return b;
@@ -73,7 +86,8 @@ int main(int argc, char** argv) {
     auto corpus = seeds();
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     size_t runs = 0;
-    for (const Bytes& s : corpus) LLVMFuzzerTestOneInput(s.data(), s.size()), ++runs;
+    for (const Bytes& s : corpus)
+        LLVMFuzzerTestOneInput(s.data(), s.size()), ++runs;
     while (std::chrono::steady_clock::now() < end) {
         Bytes in = mutate(corpus[runs % corpus.size()], rng);
         LLVMFuzzerTestOneInput(in.data(), in.size());

@@ -44,29 +44,29 @@ TEST(XlToken, EveryKindHasItsSize) {
         Bytes bytes;
         uint32_t rawSize, valueLength;
     } cases[] = {
-        {{0x41}, 1, 0},                              // operator
-        {{0xFF}, 1, 0},                              // the private operator
-        {{0xC0, 7}, 2, 1},                           // ubyte
-        {{0xC3, 1, 2}, 3, 2},                        // sint16
-        {{0xC5, 0, 0, 0x80, 0x3F}, 5, 4},            // real32
-        {{0xD0, 1, 2}, 3, 2},                        // ubyte_xy
-        {{0xD5, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 8},      // real32_xy
-        {{0xE1, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 8},      // uint16_box
-        {{0xE0, 1, 2, 3, 4}, 5, 4},                  // ubyte_box
-        {{0xC6}, 1, 0},                              // reserved value types: the tag alone
-        {{0xEF}, 1, 0},                              //
-        {{0xC8, 0xC0, 3, 'a', 'b', 'c'}, 6, 3},      // ubyte_array, ubyte length
-        {{0xC9, 0xC1, 2, 0, 1, 0, 2, 0}, 8, 4},      // uint16_array, uint16 length
+        {{0x41}, 1, 0},                                // operator
+        {{0xFF}, 1, 0},                                // the private operator
+        {{0xC0, 7}, 2, 1},                             // ubyte
+        {{0xC3, 1, 2}, 3, 2},                          // sint16
+        {{0xC5, 0, 0, 0x80, 0x3F}, 5, 4},              // real32
+        {{0xD0, 1, 2}, 3, 2},                          // ubyte_xy
+        {{0xD5, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 8},        // real32_xy
+        {{0xE1, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 8},        // uint16_box
+        {{0xE0, 1, 2, 3, 4}, 5, 4},                    // ubyte_box
+        {{0xC6}, 1, 0},                                // reserved value types: the tag alone
+        {{0xEF}, 1, 0},                                //
+        {{0xC8, 0xC0, 3, 'a', 'b', 'c'}, 6, 3},        // ubyte_array, ubyte length
+        {{0xC9, 0xC1, 2, 0, 1, 0, 2, 0}, 8, 4},        // uint16_array, uint16 length
         {{0xCD, 0xC2, 1, 0, 0, 0, 1, 2, 3, 4}, 10, 4}, // real32_array, uint32 length
-        {{0xCB, 0xC3, 1, 0, 9, 9}, 6, 2},            // sint16 length
-        {{0xC8, 0xC4, 1, 0, 0, 0, 5}, 7, 1},         // sint32 length
-        {{0xC8, 0xC5, 0, 0, 0, 0x40, 1, 2}, 8, 2},   // real32 length 2.0
-        {{0xC8, 0xC1, 0, 0}, 4, 0},                  // empty array
-        {{0xF8, 0x03}, 2, 1},                        // attribute id
-        {{0xF9, 0x03, 0x01}, 3, 2},                  // two-byte attribute id
-        {{0xFB, 2, 9, 9}, 4, 2},                     // embedded data, 1-byte length
-        {{0xFA, 1, 0, 0, 0, 9}, 6, 1},               // embedded data, 4-byte length
-        {{0xFB, 0}, 2, 0},                           // empty embedded data
+        {{0xCB, 0xC3, 1, 0, 9, 9}, 6, 2},              // sint16 length
+        {{0xC8, 0xC4, 1, 0, 0, 0, 5}, 7, 1},           // sint32 length
+        {{0xC8, 0xC5, 0, 0, 0, 0x40, 1, 2}, 8, 2},     // real32 length 2.0
+        {{0xC8, 0xC1, 0, 0}, 4, 0},                    // empty array
+        {{0xF8, 0x03}, 2, 1},                          // attribute id
+        {{0xF9, 0x03, 0x01}, 3, 2},                    // two-byte attribute id
+        {{0xFB, 2, 9, 9}, 4, 2},                       // embedded data, 1-byte length
+        {{0xFA, 1, 0, 0, 0, 9}, 6, 1},                 // embedded data, 4-byte length
+        {{0xFB, 0}, 2, 0},                             // empty embedded data
     };
     for (const Case& c : cases) {
         TokenRun r = tokens(c.bytes);
@@ -80,7 +80,7 @@ TEST(XlToken, EveryKindHasItsSize) {
 
 TEST(XlToken, MalformedStreamsFailTheJob) {
     const Bytes cases[] = {
-        {0x00},                               // invalid tags
+        {0x00}, // invalid tags
         {0x40},
         {0xBA},
         {0xF0},
@@ -102,10 +102,10 @@ TEST(XlToken, MalformedStreamsFailTheJob) {
         {0xCA, 0xC2, 0xFF, 0xFF, 0xFF, 0xFF}, // 16 GiB of uint32 elements
         {0xF8},                               // attribute id missing
         {0xF9, 1},
-        {0xFB},                               // embedded length missing
+        {0xFB}, // embedded length missing
         {0xFA, 1, 0},
-        {0xFB, 5, 1, 2},                      // embedded data past the end
-        {0xFA, 0xFF, 0xFF, 0xFF, 0x7F, 1},    // embedded data above the cap
+        {0xFB, 5, 1, 2},                   // embedded data past the end
+        {0xFA, 0xFF, 0xFF, 0xFF, 0x7F, 1}, // embedded data above the cap
     };
     for (const Bytes& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
@@ -138,21 +138,26 @@ TEST(XlToken, TokensSpanTheSpoolersBuffers) {
 
 TEST(XlToken, SmallTokensUseThePoolLargeOnesTheHeap) {
     Stream s;
-    for (int i = 0; i < 20; ++i) s.u8(uint8_t(i));
+    for (int i = 0; i < 20; ++i)
+        s.u8(uint8_t(i));
     s.data(Bytes(300, 7));
     xlt::Job job([](XlComContext* c) {
         std::vector<XLData*> held;
-        while (XLData* t = ParseTag(c)) held.push_back(t);
+        while (XLData* t = ParseTag(c))
+            held.push_back(t);
         ASSERT_EQ(held.size(), 21u);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(held[i]->slot, i);
-        for (int i = 16; i < 21; ++i) EXPECT_EQ(held[i]->slot, -1); // pool full, or too big
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(held[i]->slot, i);
+        for (int i = 16; i < 21; ++i)
+            EXPECT_EQ(held[i]->slot, -1); // pool full, or too big
         EXPECT_EQ(held[20]->valueLength, 300u);
         EXPECT_EQ(c->reader.pool.count, 16u);
         XLDataFree(c, held[3]);
         XLData* again = XLDataAlloc(c, 2);
         EXPECT_EQ(again->slot, 3); // the first free slot
         held[3] = again;
-        for (XLData* t : held) XLDataFree(c, t);
+        for (XLData* t : held)
+            XLDataFree(c, t);
         EXPECT_EQ(c->reader.pool.count, 0u);
     });
     job.run(s.b);

@@ -100,8 +100,8 @@ constexpr ULONGLONG XL_TOKEN_MAX_SIZE = 0x40000000;
 struct XLData {
     XLData* next;
     XLData* prev;
-    LONG slot;         // pool slot 0..15, or -1 for a block of its own
-    DWORD rawSize;     // bytes of the token as it stands in the stream
+    LONG slot;     // pool slot 0..15, or -1 for a block of its own
+    DWORD rawSize; // bytes of the token as it stands in the stream
     BYTE tag;
     DWORD valueLength; // bytes of the value or embedded data; 0 for operators
     BYTE* value;       // raw() + rawSize - valueLength
@@ -133,14 +133,22 @@ struct XLOperator {
 };
 
 // ---- Tokens -----------------------------------------------------------------
-inline LONG XlTagKind(BYTE tag) { return _XLParseTable[tag].kind; }
-inline bool IsOperator(const XLData* t) { return XlTagKind(t->tag) == XLK_OPERATOR; }
+inline LONG XlTagKind(BYTE tag) {
+    return _XLParseTable[tag].kind;
+}
+inline bool IsOperator(const XLData* t) {
+    return XlTagKind(t->tag) == XLK_OPERATOR;
+}
 inline bool IsDataType(const XLData* t) {
     LONG k = XlTagKind(t->tag);
     return k == XLK_DATA || k == XLK_ARRAY;
 }
-inline bool IsAttribute(const XLData* t) { return XlTagKind(t->tag) == XLK_ATTRIBUTE; }
-inline bool IsEmbedData(const XLData* t) { return XlTagKind(t->tag) == XLK_EMBED; }
+inline bool IsAttribute(const XLData* t) {
+    return XlTagKind(t->tag) == XLK_ATTRIBUTE;
+}
+inline bool IsEmbedData(const XLData* t) {
+    return XlTagKind(t->tag) == XLK_EMBED;
+}
 
 // A token of rawSize raw bytes, alone in its list; null when out of memory.
 XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize);
