@@ -3,7 +3,9 @@
 // until the parser has taken all of it, so the parser reads it in place and
 // the two never touch the input at the same time.
 #include "spl/bdjw_session.h"
+#include "spl/xl_cgsfilter.h"
 #include "spl/xl_parse.h"
+#include "spl/xl_stages.h"
 #include "spl/xlcom.h"
 
 #include <algorithm>
@@ -101,18 +103,23 @@ DWORD Parser(XlComContext* c) {
     case UM_THROUGH_DISCARD:
         passBytes(c, mode == UM_THROUGH_COPY);
         return 0;
+    case UM_THROUGH_TOKENS:
+    case UM_THROUGH_NOTOKENS:
+        XlParseStream(c, (int)mode);
+        return 0;
+    case UM_THROUGH_LISTS:
+    case UM_THROUGH_NOLISTS:
+        XlParseStream(c, (int)mode);
+        break;
     default:
-        // TODO(seam): the grouping of tokens into operator lists and their
-        // dispatch (modes 0, 3 and 4) and the token-by-token modes 5 and 6
-        // come with the token reader; until then every mode reads the stream
-        // through to its end.
-        while (ParseTag(c)) {
-        }
+        XlParseStream(c, XLPARSE_FULL);
         break;
     }
-    if (mode == UM_THROUGH_TOKENS || mode == UM_THROUGH_NOTOKENS) return 0;
-    // The clean-up of full processing; the stages add theirs behind the
-    // flush as they come.
+    // The clean-up of full processing, in the stages' order.
     PrnBufRestore(c);
+    FreeRGBtoRGB(c);
+    ExitXLCC(c);
+    ExitXLCGS(c);
+    XLSpl_Exit(c);
     return 0;
 }

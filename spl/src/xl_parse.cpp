@@ -1,14 +1,124 @@
-// The token reader.
-#include "spl/xl_parse.h"
-
+// Grouping of tokens into operator lists and the dispatch of each list
+// through the job hooks, the private commands, the colour stage and the
+// graphics-state filter.
 #include "spl/xlcom.h"
+#include "spl/xl_cgsfilter.h"
+#include "spl/xl_stages.h"
+#include "spl/xl_token.h"
 
-// TODO(seam): the tokeniser (tokens built from the stream, in the pool or by
-// themselves) comes with the token reader; until then the stream is read
-// through to its end and no token is handed back.
-XLData* ParseTag(XlComContext* context) {
-    BYTE scratch[4096];
-    while (GetData(context, scratch, sizeof scratch) == sizeof scratch) {
+void OutputOperator(XlComContext* ctx, XLData* list) {
+    while (list) {
+        // A refused write (abort, failed port) drops the output; the stream
+        // is still read to its end.
+        XLSpl_PutData(ctx, list->raw(), list->rawSize);
+        list = XLDataFree(ctx, list);
     }
-    return nullptr;
+}
+
+void FreeOperator(XlComContext* ctx, XLData* list) {
+    XLDataListFree(ctx, list);
+}
+
+int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
+    XLOperator op{list, opTag, 0};
+    switch (opTag) {
+    case XLOP_BeginSession:
+        // The header goes out before the BeginSession list, and with
+        // recording on, BeginSession is the first thing recorded.
+        XLSpl_Init(ctx);
+        OutputPJL(ctx);
+        break;
+    case XLOP_CloseDataSource:
+        XLSpl_CloseDataSource(ctx);
+        break;
+    case XLOP_KMUMComm:
+        ParseJVNTKMUMComm(ctx, &op);
+        if (!(ctx->alive.load() != 0)) {
+            FreeOperator(ctx, op.list);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+
+    int r = XLColorConv(ctx, &op);
+    if (r == 1) {
+        if (IsNewXLCGSAttr(ctx, &op))
+            OutputOperator(ctx, op.list);
+        else
+            FreeOperator(ctx, op.list);
+        if (op.tag == XLOP_EndSession) {
+            OutputUEL(ctx);
+            XLSpl_Exit(ctx);
+        } else if (op.tag == XLOP_EndPage) {
+            XLSpl_EndPage(ctx);
+        }
+    } else if (r == 2) {
+        FreeOperator(ctx, op.list);
+    } else {
+        FreeOperator(ctx, op.list);
+        ctx->alive.store(0);
+    }
+    return 0;
+}
+
+namespace {
+
+int parseLists(XlComContext* ctx, int mode) {
+    XLData* list = nullptr;
+    bool previousWasOperator = false;
+    BYTE opTag = 0;
+    auto dispatch = [&] {
+        if (mode == XLPARSE_LISTS_OUT)
+            OutputOperator(ctx, list);
+        else if (mode == XLPARSE_LISTS_DROP)
+            FreeOperator(ctx, list);
+        else
+            ParseOperator(ctx, opTag, list);
+        list = nullptr;
+    };
+    while (XLData* t = ParseTag(ctx)) {
+        if (list && previousWasOperator && !IsEmbedData(t)) dispatch();
+        list = XLListAddTail(list, t);
+        previousWasOperator = IsOperator(t);
+        if (previousWasOperator) opTag = t->tag;
+        if (IsEmbedData(t)) dispatch();
+        if (!(ctx->alive.load() != 0)) break;
+    }
+    // After a failure what is left is no whole operator: it is freed, never
+    // dispatched.
+    if (list) {
+        if ((ctx->alive.load() != 0))
+            dispatch();
+        else
+            FreeOperator(ctx, list);
+    }
+    return (ctx->alive.load() != 0) ? 1 : 0;
+}
+
+int parseTokens(XlComContext* ctx, bool write) {
+    while (XLData* t = ParseTag(ctx)) {
+        if (write)
+            OutputOperator(ctx, t);
+        else
+            FreeOperator(ctx, t);
+    }
+    return (ctx->alive.load() != 0) ? 1 : 0;
+}
+
+} // namespace
+
+int XlParseStream(XlComContext* ctx, int mode) {
+    switch (mode) {
+    case XLPARSE_TOKENS_OUT:
+        return parseTokens(ctx, true);
+    case XLPARSE_TOKENS_DROP:
+        return parseTokens(ctx, false);
+    case XLPARSE_LISTS_OUT:
+    case XLPARSE_LISTS_DROP:
+        return parseLists(ctx, mode);
+    default:
+        return parseLists(ctx, XLPARSE_FULL);
+    }
 }

@@ -7,6 +7,9 @@
 #include "common/devmode.h"
 #include "common/jbw_client.h"
 
+#include "spl/xl_cgsfilter.h"
+#include "spl/xl_token.h"
+
 #include "win/kernel32.h"
 
 #include <atomic>
@@ -70,12 +73,14 @@ struct XlComContext {
     HANDLE parserThread;
     VrmDevmode devmode; // filled by the stream's senddevmode
     WCHAR docName[XLCOM_DOCNAME_CHARS];
+    XlCgsCache cgs;  // the printer's graphics state as the filter knows it
     BYTE objectType; // current ObjectType, 0xFF before the first
     DWORD umThroughMode;
     BYTE prnBuf[XLCOM_PRNBUF_BYTES];
     HBDJW hbdjw; // open document-monitor session, or null
     WCHAR portName[XLCOM_NAME_CHARS];
     WCHAR printerName[XLCOM_NAME_CHARS];
+    XlReaderState reader; // token pool and time-stamp base
 
     // Spooler thread only: the input has been ended and the parser joined.
     bool inputEnded;

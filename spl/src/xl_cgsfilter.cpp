@@ -1,0 +1,401 @@
+// The graphics-state filter. Every doubt (a missing, wrongly typed or
+// uncacheable value) counts as a change: the operator is written and the
+// cached value forgotten, so a stale entry never drops a later operator.
+#include "spl/xlcom.h"
+#include "spl/xl_cgsfilter.h"
+
+#include <cstring>
+
+namespace {
+
+// Attribute ids of the state operators.
+enum : BYTE {
+    A_PaletteDepth = 0x02,
+    A_ColorSpace = 0x03,
+    A_NullBrush = 0x04,
+    A_NullPen = 0x05,
+    A_PaletteData = 0x06,
+    A_ROP3 = 0x2C,
+    A_TxMode = 0x2D,
+    A_BoundingBox = 0x42,
+    A_DashOffset = 0x43,
+    A_FillMode = 0x46,
+    A_LineCapStyle = 0x47,
+    A_LineJoinStyle = 0x48,
+    A_MiterLength = 0x49,
+    A_LineDashStyle = 0x4A,
+    A_PenWidth = 0x4B,
+    A_SolidLine = 0x4E,
+    A_ClipRegion = 0x53,
+    A_ClipMode = 0x54,
+};
+
+// Marks the group of an image-link list for the colour-space comparison.
+constexpr BYTE TAG2_LINK_GROUP = 0xB0;
+
+// SetCgsData against an entry: a changed value is stored, anything that was
+// not stored leaves the entry unknown.
+template <WORD N> int compare(XLData* list, BYTE id, BYTE tag, XlCgsEntry<N>& e) {
+    LONG stored = -1;
+    int r = SetCgsData(list, id, tag, e.bytes, e.length, N, &stored);
+    if (r == XLCGS_CHANGED)
+        e.length = (WORD)stored;
+    else if (r != XLCGS_SAME)
+        e.length = XLCGS_UNKNOWN;
+    return r;
+}
+
+template <WORD N> void setEntry(XlCgsEntry<N>& e, const void* bytes) {
+    std::memcpy(e.bytes, bytes, N);
+    e.length = N;
+}
+
+void forgetLists(XlComContext* ctx, XlCgsCache* c) {
+    XLDataListFree(ctx, c->brushList);
+    XLDataListFree(ctx, c->penList);
+    c->brushList = c->penList = nullptr;
+}
+
+// Written unless the one attribute is the same.
+int unlessSame(XLData* list, BYTE id, BYTE tag, XlCgsEntry<1>& e) {
+    return compare(list, id, tag, e) != XLCGS_SAME;
+}
+
+// ---- Handlers ---------------------------------------------------------------
+
+int XlCgs_BeginPage(XlCgsCache*, XLOperator*) {
+    return 1;
+}
+
+int XlCgs_SetPathToClip(XlCgsCache* c, XLOperator*) {
+    c->clipState = XLCGS_CLIP_PATH;
+    return 1;
+}
+
+int XlCgs_EndPage(XlComContext* ctx, XlCgsCache* c, XLOperator*) {
+    forgetLists(ctx, c);
+    return 1;
+}
+
+int XlCgs_SetClipIntersect(XlCgsCache* c, XLOperator* op) {
+    c->clipState = XLCGS_CLIP_PATH;
+    compare(op->list, A_ClipRegion, XLS_UBYTE, c->clipRegion);
+    return 1;
+}
+
+int XlCgs_SetClipRectangle(XlCgsCache* c, XLOperator* op) {
+    bool wasRect = c->clipState == XLCGS_CLIP_RECT;
+    int region = compare(op->list, A_ClipRegion, XLS_UBYTE, c->clipRegion);
+    int box = compare(op->list, A_BoundingBox, XLS_SINT16_BOX, c->clipBox);
+    c->clipState = XLCGS_CLIP_RECT;
+    return !(wasRect && region == XLCGS_SAME && box == XLCGS_SAME);
+}
+
+int XlCgs_SetClipToPage(XlCgsCache* c, XLOperator*) {
+    if (c->clipState == XLCGS_CLIP_PAGE) return 0;
+    c->clipState = XLCGS_CLIP_PAGE;
+    return 1;
+}
+
+int XlCgs_SetFillMode(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_FillMode, XLS_UBYTE, c->fillMode);
+}
+int XlCgs_SetLineCap(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_LineCapStyle, XLS_UBYTE, c->lineCap);
+}
+int XlCgs_SetLineJoin(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_LineJoinStyle, XLS_UBYTE, c->lineJoin);
+}
+int XlCgs_SetPaintTxMode(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_TxMode, XLS_UBYTE, c->paintTxMode);
+}
+int XlCgs_SetSourceTxMode(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_TxMode, XLS_UBYTE, c->sourceTxMode);
+}
+int XlCgs_SetRop(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_ROP3, XLS_UBYTE, c->rop);
+}
+int XlCgs_SetClipMode(XlCgsCache* c, XLOperator* op) {
+    return unlessSame(op->list, A_ClipMode, XLS_UBYTE, c->clipMode);
+}
+int XlCgs_SetPenWidth(XlCgsCache* c, XLOperator* op) {
+    return compare(op->list, A_PenWidth, XLS_UINT16, c->penWidth) != XLCGS_SAME;
+}
+
+int XlCgs_SetMiterLimit(XlCgsCache* c, XLOperator* op) {
+    XLData* v = SearchAttributeData(op->list, A_MiterLength);
+    if (v && v->tag == XLS_UINT16) {
+        if (compare(op->list, A_MiterLength, XLS_UINT16, c->miterInt) == XLCGS_SAME) return 0;
+        c->miterReal.length = XLCGS_UNKNOWN;
+    } else if (v && v->tag == XLS_REAL32) {
+        if (compare(op->list, A_MiterLength, XLS_REAL32, c->miterReal) == XLCGS_SAME) return 0;
+        c->miterInt.length = XLCGS_UNKNOWN;
+    } else {
+        c->miterInt.length = c->miterReal.length = XLCGS_UNKNOWN;
+    }
+    return 1;
+}
+
+int XlCgs_SetLineDash(XlCgsCache* c, XLOperator* op) {
+    if (SearchAttribute(op->list, A_SolidLine)) {
+        if (c->dash.length == 0) return 0;
+        c->dash.length = 0;
+        return 1;
+    }
+    int dash = compare(op->list, A_LineDashStyle, XLS_UINT16_ARRAY, c->dash);
+    int offset;
+    if (SearchAttribute(op->list, A_DashOffset)) {
+        offset = compare(op->list, A_DashOffset, XLS_UINT16, c->dashOffset);
+    } else {
+        // Without an offset the printer starts the dash at 0.
+        static const BYTE zero[2] = {0, 0};
+        offset = c->dashOffset.length == 2 && std::memcmp(c->dashOffset.bytes, zero, 2) == 0
+                     ? XLCGS_SAME
+                     : XLCGS_CHANGED;
+        setEntry(c->dashOffset, zero);
+    }
+    return !(dash == XLCGS_SAME && offset == XLCGS_SAME);
+}
+
+int XlCgs_SetPageDefaultCTM(XlCgsCache* c, XLOperator*) {
+    if (c->defaultCtm == 1) return 0;
+    c->defaultCtm = 1;
+    c->clipBox.length = XLCGS_UNKNOWN; // the same box now lies elsewhere
+    return 1;
+}
+
+int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
+    c->defaultCtm = 0;
+    c->clipBox.length = XLCGS_UNKNOWN;
+    return 1;
+}
+
+// The colour space and palette of a SetColorSpace list: 1 changed (stored),
+// 0 the same as in force.
+int colorSpaceChanged(XlCgsCache* c, XLData* list) {
+    int space = compare(list, A_ColorSpace, XLS_UBYTE, c->colorSpace);
+    bool hasPalette = SearchAttribute(list, A_PaletteDepth) || SearchAttribute(list, A_PaletteData);
+    if (!hasPalette) {
+        // Dropping it would leave the printer's palette in force.
+        bool paletteInForce = c->palette.length != 0;
+        c->palette.length = 0;
+        c->paletteDepth.length = XLCGS_UNKNOWN;
+        return space != XLCGS_SAME || paletteInForce;
+    }
+    int depth = compare(list, A_PaletteDepth, XLS_UBYTE, c->paletteDepth);
+    int palette = compare(list, A_PaletteData, XLS_UBYTE_ARRAY, c->palette);
+    return !(space == XLCGS_SAME && depth == XLCGS_SAME && palette == XLCGS_SAME);
+}
+
+// Splits the list behind its first SetColorSpace: *rest gets what follows.
+XLData* splitColorSpace(XLData* list, XLData** rest) {
+    *rest = nullptr;
+    XLData* t = list;
+    do {
+        if (t->tag == XLOP_SetColorSpace) break;
+        t = t->next;
+    } while (t != list);
+    if (t->tag != XLOP_SetColorSpace || t->next == list) return list;
+    XLData* second = t->next;
+    XLData* last = list->prev;
+    t->next = list;
+    list->prev = t;
+    second->prev = last;
+    last->next = second;
+    *rest = second;
+    return list;
+}
+
+int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
+    XLData** cached = nullptr;
+    if (op->tag2 == XLOP_SetBrushSource) cached = &c->brushList;
+    if (op->tag2 == XLOP_SetPenSource) cached = &c->penList;
+    if (cached) {
+        if (*cached && XLDataListIsEqual(*cached, op->list)) return 0;
+        XLDataListFree(ctx, *cached);
+        *cached = XLDataListCopy(ctx, op->list); // null when out of memory: nothing cached
+    }
+
+    XLData* rest = nullptr;
+    XLData* head = splitColorSpace(op->list, &rest);
+    bool changed;
+    if (op->tag2 != XLOP_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
+        (SearchAttribute(rest, A_NullBrush) || SearchAttribute(rest, A_NullPen)))
+        changed = false; // nothing is painted in that colour space
+    else
+        changed = colorSpaceChanged(c, head) != 0;
+
+    if (changed || !rest) {
+        op->list = XLListAddTailList(head, rest);
+        return changed ? 1 : 0;
+    }
+    XLDataListFree(ctx, head);
+    op->list = rest;
+    return 1;
+}
+
+// An image-link list: each group (an operator with its attributes and the
+// data right behind it) is judged on its own; repeats are dropped, the rest
+// is written.
+int XlCgs_SetCursorLink(XlComContext* ctx, XLOperator* op) {
+    XLData* kept = nullptr;
+    XLData* list = op->list;
+    while (list) {
+        XLData* t = list;
+        while (!IsOperator(t) && t->next != list)
+            t = t->next;
+        if (!IsOperator(t)) {
+            XLDataListFree(ctx, list); // attributes without an operator
+            break;
+        }
+        XLData* end = t;
+        if (end->next != list && IsEmbedData(end->next)) end = end->next;
+        XLData* rest = nullptr;
+        if (end->next != list) {
+            rest = end->next;
+            XLData* last = list->prev;
+            end->next = list;
+            list->prev = end;
+            rest->prev = last;
+            last->next = rest;
+        }
+        XLOperator group{list, t->tag, TAG2_LINK_GROUP};
+        if (IsNewXLCGSAttr(ctx, &group))
+            kept = XLListAddTailList(kept, group.list);
+        else
+            XLDataListFree(ctx, group.list);
+        list = rest;
+    }
+    op->list = kept;
+    return kept != nullptr;
+}
+
+} // namespace
+
+int SetCgsData(XLData* list, BYTE id, BYTE tag, BYTE* cache, LONG cachedLength, LONG room,
+               LONG* storedLength) {
+    *storedLength = -1;
+    XLData* v = SearchAttributeData(list, id);
+    if (!v) return XLCGS_MISSING;
+    if (v->tag != tag || v->valueLength > (DWORD)room) return XLCGS_WRONG;
+    if ((LONG)v->valueLength == cachedLength && std::memcmp(v->value, cache, v->valueLength) == 0)
+        return XLCGS_SAME;
+    if ((LONG)v->valueLength == room) {
+        std::memcpy(cache, v->value, v->valueLength);
+        *storedLength = (LONG)v->valueLength;
+        return XLCGS_CHANGED;
+    }
+    return XLCGS_UNCACHEABLE;
+}
+
+int InitXLCGS(XlComContext* ctx) {
+    XlCgsCache* c = &ctx->cgs;
+    XLData* brush = c->brushList;
+    XLData* pen = c->penList;
+    std::memset(c, 0, sizeof *c);
+    c->brushList = brush; // the brush and pen live until EndPage
+    c->penList = pen;
+    c->known = 1;
+    const BYTE rgb = 2, zero8 = 0, rop = 252;
+    const BYTE zero16[2] = {0, 0}, ten16[2] = {10, 0}, one16[2] = {1, 0};
+    const float tenReal = 10.0f;
+    const BYTE box[8] = {};
+    setEntry(c->colorSpace, &rgb);
+    setEntry(c->paletteDepth, &zero8);
+    c->palette.length = 0;
+    setEntry(c->fillMode, &zero8);
+    setEntry(c->miterInt, ten16);
+    setEntry(c->miterReal, &tenReal);
+    setEntry(c->lineCap, &zero8);
+    setEntry(c->lineJoin, &zero8);
+    c->dash.length = 0;
+    setEntry(c->dashOffset, zero16);
+    setEntry(c->penWidth, one16);
+    c->clipState = XLCGS_CLIP_PAGE;
+    setEntry(c->clipMode, &zero8);
+    setEntry(c->clipRegion, &zero8);
+    setEntry(c->clipBox, box);
+    setEntry(c->paintTxMode, &zero8);
+    setEntry(c->sourceTxMode, &zero8);
+    setEntry(c->rop, &rop);
+    c->defaultCtm = 1;
+    return 1;
+}
+
+void ExitXLCGS(XlComContext* ctx) {
+    forgetLists(ctx, &ctx->cgs);
+}
+
+int IsNewXLCGSAttr(XlComContext* ctx, XLOperator* op) {
+    if (!op->list) return 0;
+    XlCgsCache* c = &ctx->cgs;
+    switch (op->tag) {
+    case XLOP_KMUMComm:
+        return 0; // never reaches the printer
+    case XLOP_EndPage:
+        return XlCgs_EndPage(ctx, c, op);
+    case XLOP_PopGS:
+        // The printer goes back to a state the cache did not follow.
+        forgetLists(ctx, c);
+        c->known = 0;
+        return 1;
+    case XLOP_SetBrushSource:
+        // A brush set without its colour space is not the cached one.
+        XLDataListFree(ctx, c->brushList);
+        c->brushList = nullptr;
+        return 1;
+    case XLOP_SetPenSource:
+        XLDataListFree(ctx, c->penList);
+        c->penList = nullptr;
+        return 1;
+    case XLOP_SetCursor:
+        if (op->tag2 == XLOP_EndImage) return XlCgs_SetCursorLink(ctx, op);
+        return 1;
+    default:
+        break;
+    }
+    if (!c->known) return 1;
+    switch (op->tag) {
+    case XLOP_BeginPage:
+        return XlCgs_BeginPage(c, op);
+    case XLOP_SetPathToClip:
+        return XlCgs_SetPathToClip(c, op);
+    case XLOP_SetClipReplace:
+    case XLOP_SetClipIntersect:
+        return XlCgs_SetClipIntersect(c, op);
+    case XLOP_SetClipRectangle:
+        return XlCgs_SetClipRectangle(c, op);
+    case XLOP_SetClipToPage:
+        return XlCgs_SetClipToPage(c, op);
+    case XLOP_SetColorSpace:
+        return XlCgs_SetColorSpace(ctx, c, op);
+    case XLOP_SetFillMode:
+        return XlCgs_SetFillMode(c, op);
+    case XLOP_SetLineDash:
+        return XlCgs_SetLineDash(c, op);
+    case XLOP_SetLineCap:
+        return XlCgs_SetLineCap(c, op);
+    case XLOP_SetLineJoin:
+        return XlCgs_SetLineJoin(c, op);
+    case XLOP_SetMiterLimit:
+        return XlCgs_SetMiterLimit(c, op);
+    case XLOP_SetPageDefaultCTM:
+        return XlCgs_SetPageDefaultCTM(c, op);
+    case XLOP_SetPageOrigin:
+    case XLOP_SetPageRotation:
+    case XLOP_SetPageScale:
+        return XlCgs_SetPageScale(c, op);
+    case XLOP_SetPaintTxMode:
+        return XlCgs_SetPaintTxMode(c, op);
+    case XLOP_SetPenWidth:
+        return XlCgs_SetPenWidth(c, op);
+    case XLOP_SetROP:
+        return XlCgs_SetRop(c, op);
+    case XLOP_SetSourceTxMode:
+        return XlCgs_SetSourceTxMode(c, op);
+    case XLOP_SetClipMode:
+        return XlCgs_SetClipMode(c, op);
+    default:
+        return 1;
+    }
+}

@@ -1,0 +1,188 @@
+// The renderer's private commands: executed here and never written to the
+// printer. A time stamp comes back as an ordinary PCL XL Comment.
+#include "spl/xlcom.h"
+#include "spl/xl_cgsfilter.h"
+#include "spl/xl_stages.h"
+#include "spl/xl_token.h"
+
+#include "common/devmode.h"
+#include "win/kernel32.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum : DWORD {
+    CMD_SENDDEVMODE = 0,
+    CMD_SENDDOCNAME = 1,
+    CMD_STARTIMAGELINK = 2,
+    CMD_ENDIMAGELINK = 3,
+    CMD_STARTSPOOLRENSHA = 4,
+    CMD_ENDSPOOLRENSHA = 5,
+    CMD_OUTPUTRENSHA = 6,
+    CMD_CLOSERENSHA = 7,
+    CMD_TIMESTAMP = 8,
+    CMD_OPENTMPBUF = 9,
+    CMD_STARTSPOOLTMPBUF = 10,
+    CMD_ENDSPOOLTMPBUF = 11,
+    CMD_OUTPUTTMPBUF = 12,
+    CMD_CLOSETMPBUF = 13,
+    CMD_INITCGS = 14,
+    CMD_PAGESTART = 15,
+};
+
+// Bytes of the document name kept from senddocname: 259 characters.
+constexpr DWORD DOCNAME_MAX_BYTES = 518;
+// The colour-correction word of the document-type block.
+constexpr DWORD DEVMODE_COLOR_CORRECTION = 1104;
+constexpr DDMID DDMID_NO_DLUT_TABLES = 515;
+// A Comment's text is a ubyte_array with a uint16 length.
+constexpr size_t COMMENT_MAX = 0xFFFF;
+
+DWORD argument(const XLData* data) {
+    if (!data || data->valueLength != 4) return 0;
+    const BYTE* v = data->value;
+    return (DWORD)v[0] | (DWORD)v[1] << 8 | (DWORD)v[2] << 16 | (DWORD)v[3] << 24;
+}
+
+void sendDevmode(XlComContext* ctx, const XLData* data) {
+    if (!data) return;
+    if (data->valueLength == VRM_DEVMODE_SIZE) {
+        VrmDevmode* dm = XlCom_GetVrmDevmode(ctx);
+        std::memcpy(dm, data->value, VRM_DEVMODE_SIZE);
+        cdm_SanitizeDevmode(dm);
+    }
+    const BYTE* dm = reinterpret_cast<const BYTE*>(XlCom_GetVrmDevmode(ctx));
+    WORD correction = (WORD)(dm[DEVMODE_COLOR_CORRECTION] | dm[DEVMODE_COLOR_CORRECTION + 1] << 8);
+    if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB) && correction == 2) {
+        FreeRGBtoRGB(ctx);
+        MakePTRCTable(ctx);
+        if (!DDMS_GetBool(ctx, DDMID_NO_DLUT_TABLES)) SetDLUT(ctx);
+    }
+}
+
+void sendDocName(XlComContext* ctx, const XLData* data) {
+    if (!data) return;
+    DWORD n = data->valueLength < DOCNAME_MAX_BYTES ? data->valueLength : DOCNAME_MAX_BYTES;
+    BYTE* name = reinterpret_cast<BYTE*>(XlCom_GetDocName(ctx));
+    std::memcpy(name, data->value, n);
+    name[n] = 0;
+    name[n + 1] = 0;
+}
+
+// The three tokens of a Comment: the text, CommentData, the operator.
+XLData* makeComment(XlComContext* ctx, const std::string& text) {
+    size_t n = text.size() < COMMENT_MAX ? text.size() : COMMENT_MAX;
+    std::string raw;
+    raw.reserve(n + 4);
+    raw += (char)XLS_UBYTE_ARRAY;
+    raw += (char)XLS_UINT16;
+    raw += (char)(n & 0xFF);
+    raw += (char)(n >> 8);
+    raw.append(text, 0, n);
+    const BYTE attr[2] = {XLS_ATTR_UBYTE, XLATTR_CommentData};
+    const BYTE opByte = XLOP_Comment;
+    XLData* value = XLDataMake(ctx, reinterpret_cast<const BYTE*>(raw.data()), (DWORD)raw.size());
+    XLData* id = XLDataMake(ctx, attr, 2);
+    XLData* op = XLDataMake(ctx, &opByte, 1);
+    if (!value || !id || !op) {
+        XLDataFree(ctx, value);
+        XLDataFree(ctx, id);
+        XLDataFree(ctx, op);
+        return nullptr;
+    }
+    return XLListAddTail(XLListAddTail(value, id), op);
+}
+
+void timeStamp(XlComContext* ctx, XLOperator* op, const XLData* data) {
+    XlReaderState* rs = &ctx->reader;
+    DWORD tick = GetTickCount();
+    char head[64];
+    std::string text;
+    if (data && data->valueLength > 0) {
+        std::snprintf(head, sizeof head, "[%lums]", (unsigned long)(DWORD)(tick - rs->baseTick));
+        text = head;
+        text.append(reinterpret_cast<const char*>(data->value),
+                    data->valueLength < COMMENT_MAX ? data->valueLength : COMMENT_MAX);
+    } else {
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        std::snprintf(head, sizeof head, "[%04d/%02d/%02d,%02d:%02d:%02d]", st.wYear, st.wMonth,
+                      st.wDay, st.wHour, st.wMinute, st.wSecond);
+        text = head;
+        rs->baseTick = tick;
+    }
+    XLData* comment = makeComment(ctx, text);
+    if (!comment) {
+        ctx->alive.store(0);
+        return;
+    }
+    FreeOperator(ctx, op->list);
+    op->list = comment;
+    op->tag = XLOP_Comment;
+}
+
+} // namespace
+
+void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op) {
+    XLData* list = op->list;
+    XLData* code = SearchAttributeData(list, XLATTR_KMUMCommCode);
+    if (!code || code->tag != XLS_UBYTE || code->valueLength != 1) return;
+    // Data belongs to the command only when it follows the operator directly.
+    XLData* last = list->prev;
+    const XLData* data = IsEmbedData(last) && IsOperator(last->prev) ? last : nullptr;
+    switch (code->value[0]) {
+    case CMD_SENDDEVMODE:
+        sendDevmode(ctx, data);
+        break;
+    case CMD_SENDDOCNAME:
+        sendDocName(ctx, data);
+        break;
+    case CMD_STARTIMAGELINK:
+        XLSpl_StartImageLink(ctx);
+        break;
+    case CMD_ENDIMAGELINK:
+        XLSpl_EndImageLink(ctx, op);
+        break;
+    case CMD_STARTSPOOLRENSHA:
+        XLSpl_StartSpoolRensha(ctx);
+        break;
+    case CMD_ENDSPOOLRENSHA:
+        XLSpl_EndSpoolRensha(ctx);
+        break;
+    case CMD_OUTPUTRENSHA:
+        XLSpl_OutputRensha(ctx);
+        break;
+    case CMD_CLOSERENSHA:
+        XLSpl_CloseRensha(ctx);
+        break;
+    case CMD_TIMESTAMP:
+        if (!DDMS_GetBool(ctx, EXTRA_NO_XL_COMMENT)) timeStamp(ctx, op, data);
+        break;
+    case CMD_OPENTMPBUF:
+        XLSpl_OpenTmpBuf(ctx);
+        break;
+    case CMD_STARTSPOOLTMPBUF:
+        XLSpl_StartSpoolTmpBuf(ctx, argument(data));
+        break;
+    case CMD_ENDSPOOLTMPBUF:
+        XLSpl_EndSpoolTmpBuf(ctx);
+        break;
+    case CMD_OUTPUTTMPBUF:
+        XLSpl_OutputTmpBuf(ctx, argument(data));
+        break;
+    case CMD_CLOSETMPBUF:
+        XLSpl_CloseTmpBuf(ctx);
+        break;
+    case CMD_INITCGS:
+        InitXLCGS(ctx);
+        break;
+    case CMD_PAGESTART:
+        XLSpl_PageStart(ctx, argument(data));
+        break;
+    default:
+        break; // codes above 15 do nothing
+    }
+}

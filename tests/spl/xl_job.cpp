@@ -1,0 +1,121 @@
+#include "xl_job.h"
+
+#include "printer_fixture.h"
+
+#include "common/ddm_field.h"
+#include "win/spooljob.h"
+#include "win/winspool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+namespace xlt {
+
+namespace {
+
+// One machine for the whole test program: the jobs do not change it.
+qt::PrinterFixture& machine() {
+    static qt::PrinterFixture* fx = new qt::PrinterFixture();
+    return *fx;
+}
+
+Action gAction;
+
+DWORD runAction(XlComContext* c) {
+    if (gAction)
+        gAction(c);
+    else
+        Parser(c);
+    PrnBufRestore(c);
+    return 0;
+}
+
+} // namespace
+
+Job::Job(Action onParserThread) {
+    printer_ = machine().open();
+    EXPECT_NE(printer_, nullptr);
+    DOC_INFO_1W info{(LPWSTR)u"port", nullptr, nullptr};
+    doc_ = StartDocPrinterW(printer_, 1, (LPBYTE)&info);
+    EXPECT_NE(doc_, 0u);
+    gAction = std::move(onParserThread);
+    ctx_ = XlCom_StartDoc(printer_, doc_, runAction);
+    if (!ctx_) {
+        ADD_FAILURE() << "the job context did not start";
+        std::abort();
+    }
+}
+
+Job::~Job() {
+    XlCom_Close(ctx_);
+    gAction = nullptr;
+    AbortPrinter(printer_);
+    ClosePrinter(printer_);
+}
+
+std::vector<uint8_t> Job::run(const std::vector<uint8_t>& stream, size_t chunk) {
+    if (!chunk) chunk = stream.size() ? stream.size() : 1;
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+        size_t n = std::min(chunk, stream.size() - at);
+        DWORD written = 0;
+        if (!DataAvail(ctx_, stream.data() + at, (DWORD)n, &written)) break;
+    }
+    XlCom_EndInput(ctx_);
+    return port();
+}
+
+std::vector<uint8_t> Job::port() const {
+    DWORD needed = 0;
+    Standin_GetJobData(doc_, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+    std::vector<uint8_t> v(needed);
+    if (needed) Standin_GetJobData(doc_, STANDIN_JOB_SPOOLED, v.data(), needed, &needed);
+    return v;
+}
+
+void Job::setFlag(DDMID id, bool on) {
+    WORD type = 0;
+    DWORD size = 0, value = 0;
+    ddm_GetValue(id, &ctx_->devmode, &ctx_->printerData, &type, &size, &value);
+    value = on ? 1 : 0;
+    EXPECT_EQ(ddm_SetValue(id, &ctx_->devmode, &ctx_->printerData, type, size, &value), DDM_OK);
+}
+
+XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
+    XLData* list = nullptr;
+    size_t at = 0;
+    while (at < b.size()) {
+        const XlParseRow& r = _XLParseTable[b[at]];
+        size_t n = 1;
+        auto le = [&](size_t from, size_t width) {
+            size_t v = 0;
+            for (size_t i = 0; i < width && from + i < b.size(); ++i)
+                v |= size_t(b[from + i]) << (8 * i);
+            return v;
+        };
+        if (r.kind == XLK_DATA || r.kind == XLK_ATTRIBUTE) n = 1 + size_t(r.size) * size_t(r.count);
+        if (r.kind == XLK_ARRAY && at + 1 < b.size()) {
+            size_t w = size_t(_XLParseTable[b[at + 1]].size);
+            n = 2 + w + size_t(r.size) * le(at + 2, w);
+        }
+        if (r.kind == XLK_EMBED) n = 1 + size_t(r.size) + le(at + 1, size_t(r.size));
+        XLData* t = at + n <= b.size() ? XLDataMake(ctx, b.data() + at, (DWORD)n) : nullptr;
+        if (!t) {
+            ADD_FAILURE() << "no whole token at " << at;
+            XLDataListFree(ctx, list);
+            return nullptr;
+        }
+        list = XLListAddTail(list, t);
+        at += n;
+    }
+    return list;
+}
+
+BareContext::BareContext() : ctx(new XlComContext{}) {}
+BareContext::~BareContext() {
+    ExitXLCGS(ctx);
+    delete ctx;
+}
+
+} // namespace xlt

@@ -1,0 +1,54 @@
+// A spool-side job for the token-reader tests: a printer on a fresh machine,
+// a document on it as the port, and the job context with its parser thread.
+// A stream goes in through the hand-off; the port's bytes come out.
+#pragma once
+
+#include "spl/xlcom.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace xlt {
+
+using Action = std::function<void(XlComContext*)>;
+
+class Job {
+  public:
+    // Without an action the thread runs the job's own Parser.
+    explicit Job(Action onParserThread = {});
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    XlComContext* ctx() { return ctx_; }
+    // Hands the stream over in buffers of `chunk` bytes (0: one buffer),
+    // ends the input and waits for the parser thread; returns the port's
+    // bytes. The context stays readable until the job goes.
+    std::vector<uint8_t> run(const std::vector<uint8_t>& stream, size_t chunk = 0);
+    std::vector<uint8_t> port() const;
+    bool alive() const { return ctx_->alive.load() != 0; }
+    // Sets a flag field of the job's devmode copy by DDMID.
+    void setFlag(DDMID id, bool on);
+
+  private:
+    HANDLE printer_ = nullptr;
+    DWORD doc_ = 0;
+    XlComContext* ctx_ = nullptr;
+};
+
+// A context without printer or thread, for the list-level tests: tokens,
+// pool and graphics-state cache only.
+struct BareContext {
+    BareContext();
+    ~BareContext();
+    XlComContext* ctx;
+    XlComContext* operator->() { return ctx; }
+    operator XlComContext*() { return ctx; }
+};
+
+// The stream's tokens as one list (built with XLDataMake); null for no bytes.
+// Fails the test on bytes that are no whole tokens.
+XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& bytes);
+
+} // namespace xlt

@@ -1,0 +1,195 @@
+// Operator lists through the parser thread: grouping, the pass-through list
+// and token modes, failures, and every private command executed and removed.
+#include "xl_job.h"
+#include "xl_stream.h"
+#include "xldump.h"
+
+#include "win/kernel32.h"
+#include "win/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using xlb::Bytes;
+using xlb::Stream;
+
+namespace {
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A fixed clock for the time stamps: 2024-03-05 06:07:08 local, tick `tick`.
+struct FixedClock {
+    explicit FixedClock(DWORD tick) {
+        SYSTEMTIME t{};
+        t.wYear = 2024;
+        t.wMonth = 3;
+        t.wDay = 5;
+        t.wHour = 6;
+        t.wMinute = 7;
+        t.wSecond = 8;
+        EXPECT_TRUE(Standin_SetClock(&t, 0, tick));
+    }
+    ~FixedClock() { Standin_SetClock(nullptr, 0, 0); }
+};
+
+// The renderer's stream of a one-page job, with every private command it
+// sends on that road.
+Bytes rendererJob(const Bytes& devmode) {
+    Stream s;
+    s.cmd(0, devmode).cmd(1, {'J', 0, 'o', 0, 'b', 0});
+    s.beginSession().openDataSource().cmd(8);
+    s.cmd32(15, 0).cmd(8, {'p', 'a', 'g', 'e'}).beginPage().cmd(14);
+    s.colorSpace(1, 0).u8(128).attr(0x09).op(0x63).rectangle(10, 10, 200, 200);
+    s.cmd(2).colorSpace(2, 2).image(2, 2, Bytes(16, 0x80)).cmd(3);
+    s.endPage().cmd(8, {'e', 'n', 'd'}).closeDataSource().endSession();
+    return s.b;
+}
+
+TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
+    FixedClock clock(1000);
+    Bytes dm(VRM_DEVMODE_SIZE, 0);
+    dm[0] = 'Q';
+    xlt::Job job;
+    Bytes out = job.run(rendererJob(dm), 7);
+    EXPECT_TRUE(job.alive());
+    xld::Dump d = xld::parse(out, xld::Mode::Raw);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(d.privateCommands, 0u);
+    std::vector<std::string> comments;
+    for (const xld::Op& op : d.ops)
+        if (op.tag == 0x47) comments.push_back(op.find(0x81)->value.text());
+    EXPECT_EQ(comments,
+              (std::vector<std::string>{"[2024/03/05,06:07:08]", "[0ms]page", "[0ms]end"}));
+    // Everything else is written as the renderer wrote it.
+    Stream plain;
+    plain.beginSession().openDataSource().comment("[2024/03/05,06:07:08]");
+    plain.comment("[0ms]page").beginPage().colorSpace(1, 0).u8(128).attr(0x09).op(0x63);
+    plain.rectangle(10, 10, 200, 200).colorSpace(2, 2).image(2, 2, Bytes(16, 0x80));
+    plain.endPage().comment("[0ms]end").closeDataSource().endSession();
+    EXPECT_EQ(out, plain.b);
+    EXPECT_EQ(job.ctx()->devmode.dm.dmDeviceName[0], u'Q');
+    EXPECT_EQ(std::u16string(job.ctx()->docName), u"Job");
+}
+
+TEST(XlParse, ListModesAndTokenModes) {
+    Bytes dm(VRM_DEVMODE_SIZE, 0);
+    const Bytes in = rendererJob(dm);
+    for (int mode :
+         {XLPARSE_LISTS_OUT, XLPARSE_TOKENS_OUT, XLPARSE_LISTS_DROP, XLPARSE_TOKENS_DROP}) {
+        SCOPED_TRACE(mode);
+        xlt::Job job([mode](XlComContext* c) { XlParseStream(c, mode); });
+        Bytes out = job.run(in, 100);
+        EXPECT_TRUE(job.alive());
+        bool writes = mode == XLPARSE_LISTS_OUT || mode == XLPARSE_TOKENS_OUT;
+        EXPECT_EQ(out, writes ? in : Bytes());
+        EXPECT_EQ(job.ctx()->docName[0], 0); // nothing executed
+    }
+}
+
+TEST(XlParse, AFailureStopsTheJobAndDropsTheUnfinishedList) {
+    struct Case {
+        const char* what;
+        Bytes tail;
+    } cases[] = {
+        {"invalid tag", {0xC0, 1, 0xF8, 0x46, 0x00}},
+        {"truncated value", {0xC0, 1, 0xF8, 0x46, 0xC1, 5}},
+        {"embedded data past the end", {0xC0, 1, 0xF8, 0x46, 0x6E, 0xFA, 0, 1, 0, 0, 1, 2}},
+    };
+    Bytes head = Stream().beginSession().fillMode(1).b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xlt::Job job;
+        Bytes out = job.run(cat({head, c.tail, Stream().fillMode(0).b}));
+        EXPECT_FALSE(job.alive());
+        EXPECT_EQ(out, head);
+        EXPECT_EQ(job.ctx()->reader.pool.count, 0u);
+    }
+}
+
+TEST(XlParse, ListsGroupAnOperatorWithItsData) {
+    // Attributes left over at the end go out under the last operator; data
+    // that follows no operator ends its list at once.
+    Bytes in = Stream().u8(1).attr(0x46).op(0x6E).op(0x85).data({1, 2}).u8(3).attr(0x46).b;
+    xlt::Job job([&](XlComContext* c) { XlParseStream(c, XLPARSE_FULL); });
+    Bytes out = job.run(in);
+    EXPECT_EQ(out, in);
+    EXPECT_TRUE(job.alive());
+}
+
+TEST(XlParse, DevmodeOnlyOfTheExactSizeAndSanitized) {
+    Bytes good(VRM_DEVMODE_SIZE, 'A');
+    xlt::Job job;
+    Stream s;
+    s.cmd(0, good)
+        .cmd(0, Bytes(VRM_DEVMODE_SIZE - 1, 'B'))
+        .cmd(0, Bytes(VRM_DEVMODE_SIZE + 1, 'C'));
+    s.cmd(0); // no data
+    EXPECT_TRUE(job.run(s.b).empty());
+    const VrmDevmode& dm = job.ctx()->devmode;
+    EXPECT_EQ(dm.dm.dmDeviceName[0], u'\x4141');
+    EXPECT_EQ(dm.dm.dmDeviceName[31], 0); // the string fields end inside their room
+}
+
+TEST(XlParse, DocumentNameKeepsAtMost259Characters) {
+    Bytes longName;
+    for (int i = 0; i < 300; ++i)
+        longName.insert(longName.end(), {uint8_t('a' + i % 26), 0});
+    xlt::Job job;
+    job.run(Stream().cmd(1, Bytes(20, 'x')).cmd(1, longName).b);
+    const WCHAR* name = job.ctx()->docName;
+    EXPECT_EQ(std::u16string(name).size(), 259u);
+    EXPECT_EQ(name[258], u'a' + 258 % 26);
+
+    xlt::Job shorter;
+    shorter.run(Stream().cmd(1, longName).cmd(1, {'H', 0, 'i', 0}).cmd(1, {0, 0}).b);
+    EXPECT_EQ(shorter.ctx()->docName[0], 0); // the renderer's empty name
+}
+
+TEST(XlParse, TimeStampsMeasureFromTheLastUnlabelledOne) {
+    FixedClock clock(5000);
+    xlt::Job stamps([](XlComContext* c) { XlParseStream(c, XLPARSE_FULL); });
+    Bytes out = stamps.run(Stream().cmd(8, {'a'}).b);
+    EXPECT_EQ(out, xlb::commentBytes("[5000ms]a")); // from tick 0 before any unlabelled one
+}
+
+TEST(XlParse, TimeStampLabelsAndTheCommentSwitch) {
+    FixedClock clock(1000);
+    // A stamp with data runs as its data arrives; one without runs when the
+    // next token shows that no data follows.
+    std::vector<Bytes> parts = {Stream().cmd(8).b, Stream().cmd(8, {'x', 'y'}).b,
+                                Stream().cmd(8, Bytes(70000, 'L')).b};
+    xlt::Job job([&](XlComContext* c) { XlParseStream(c, XLPARSE_FULL); });
+    DWORD w = 0;
+    ASSERT_TRUE(DataAvail(job.ctx(), parts[0].data(), (DWORD)parts[0].size(), &w));
+    ASSERT_TRUE(DataAvail(job.ctx(), parts[1].data(), (DWORD)parts[1].size(), &w));
+    Standin_AdvanceClock(250); // while the thread waits for the next buffer
+    ASSERT_TRUE(DataAvail(job.ctx(), parts[2].data(), (DWORD)parts[2].size(), &w));
+    Bytes out = job.run({});
+    std::string longText = "[250ms]" + std::string(0xFFFF - 7, 'L'); // cut to 16 bits
+    EXPECT_EQ(out, cat({xlb::commentBytes("[2024/03/05,06:07:08]"), xlb::commentBytes("[0ms]xy"),
+                        xlb::commentBytes(longText)}));
+
+    xlt::Job quiet;
+    quiet.setFlag(EXTRA_NO_XL_COMMENT, true);
+    EXPECT_TRUE(quiet.run(parts[0]).empty());
+}
+
+TEST(XlParse, CommandsWithoutAValidCodeDoNothing) {
+    xlt::Job job;
+    Stream s;
+    s.cmd(16, {'Z', 0}).cmd(255).u16(1).attr(0xFF).op(0xFF).data({'Z', 0}); // code 16, 255, uint16
+    s.raw({0xC0, 1, 0xF9, 0xFF, 0x00, 0xFF}).data({'Z', 0});                // two-byte attribute id
+    s.u8(1).attr(0xFF).op(0xFF).u8(0).data({'Z', 0}); // data not after the operator
+    s.cmd(14).fillMode(0);                            // initcgs: fill mode 0 is in force
+    EXPECT_TRUE(job.run(s.b).empty());
+    EXPECT_TRUE(job.alive());
+    EXPECT_EQ(job.ctx()->docName[0], 0);
+}
+
+} // namespace
