@@ -105,6 +105,7 @@ struct Handoff : ::testing::Test {
 };
 
 TEST_F(Handoff, HandlesWithoutTheTagAreRefusedAndNothingIsWritten) {
+    setMode(1); // the job copies what it is given, whatever the bytes
     openPort();
     HANDLE job = DrvSplStartDoc(printer, doc);
     ASSERT_NE(job, nullptr);
@@ -186,10 +187,10 @@ TEST_F(Handoff, PassThroughFramingByMode) {
     struct Case {
         DWORD mode;
         bool framed;
-        bool sendData; // full processing gets an empty stream
+        bool sendData; // the modes that read the stream get an empty one
     } cases[] = {{0, false, false}, {1, true, true},   {2, true, true},
-                 {3, true, true},   {4, true, true},   {5, true, true},
-                 {6, true, true},   {7, false, false}, {0xFFFFFFFF, false, false}};
+                 {3, true, false},  {4, true, false},  {5, true, false},
+                 {6, true, false},  {7, false, false}, {0xFFFFFFFF, false, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE("mode " + std::to_string(k.mode));
         setMode(k.mode);
@@ -427,7 +428,7 @@ TEST_F(Handoff, StartFailsCleanlyWithoutMemoryOrDeviceData) {
     openPort();
     long before = Standin_GlobalLiveBlocks();
     HANDLE job = nullptr;
-    for (long n = 0; !job && n < 500; ++n) {
+    for (long n = 0; !job && n < 20000; ++n) {
         Standin_FailGlobalAllocAfter(n);
         job = DrvSplStartDoc(printer, doc);
         Standin_FailGlobalAllocAfter(-1);

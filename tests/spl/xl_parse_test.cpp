@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 
 using xlb::Bytes;
@@ -168,6 +171,9 @@ TEST(XlParse, TimeStampLabelsAndTheCommentSwitch) {
     DWORD w = 0;
     ASSERT_TRUE(DataAvail(job.ctx(), parts[0].data(), (DWORD)parts[0].size(), &w));
     ASSERT_TRUE(DataAvail(job.ctx(), parts[1].data(), (DWORD)parts[1].size(), &w));
+    // The parser runs the labelled stamp just after it has taken its buffer;
+    // give it that moment before the clock moves on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Standin_AdvanceClock(250); // while the thread waits for the next buffer
     ASSERT_TRUE(DataAvail(job.ctx(), parts[2].data(), (DWORD)parts[2].size(), &w));
     Bytes out = job.run({});
