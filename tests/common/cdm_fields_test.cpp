@@ -179,7 +179,7 @@ TEST(CdmDefaults, EveryFieldFromTheDefaultModel) {
                                             {369, 0},        {370, 0x00FFFFFF},
                                             {380, 0},        {398, 10000},
                                             {399, 10000},    {402, 0x00FFFFFF},
-                                            {403, 0},        {769, 1},
+                                            {403, 0},        {775, 1},
                                             {1048, 1204},    {1049, 0x1001},
                                             {1059, 0x0301},  {1033, 2100},
                                             {1037, 2100},    {1038, 2970},
@@ -341,8 +341,8 @@ TEST(CdmCheck, ValuesInsideAndOutsideTheLists) {
         {15, 2, false},      {17, 1, true},       {17, 3, true},       {17, 2, false},
         {7, 1, true},        {7, 2, true},        {7, 3, false},       {8, 9, true},
         {8, 266, true},      {8, 4, false},       {264, 4, true},      {264, 3, false},
-        {16, 3, true},       {16, 4, false},      {18, 1, true},       {769, 0, true},
-        {769, 1, true},      {1048, 1204, false}, // a default without a check
+        {16, 3, true},       {16, 4, false},      {18, 1, true},       {775, 0, true},
+        {775, 1, true},      {1048, 1204, false}, // a default without a check
         {11, 100, false},
     };
     for (const Case& c : cases) {

@@ -94,7 +94,7 @@ TEST_F(DevCaps, ScalarAnswersDescribeTheDefaultRecord) {
         DWORD expected;
     } cases[] = {
         {DC_FIELDS, dm.dm.dmFields},
-        {DC_DUPLEX, 0}, // the model's default leaves option 775 out
+        {DC_DUPLEX, 1}, // the model's duplex unit (option 775) is installed by default
         {DC_SIZE, 220},
         {DC_EXTRA, 1852},
         {DC_VERSION, 0x401},
