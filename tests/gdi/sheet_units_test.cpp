@@ -1,0 +1,119 @@
+// Sheet-side rules on a bare record: which pages start a side, the page
+// colour decision, the page-info table and a sheet start that cannot finish.
+#include "xl_test_sink.h"
+
+#include "gdi/job.h"
+#include "gdi/layout.h"
+
+#include "xldump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Record {
+    std::unique_ptr<XLPDEV> p{new XLPDEV{}};
+    xlt::Sink sink;
+    Record() {
+        p->heap = HEAPCREATE();
+        psinitbuf(&p->xl);
+        XlInitCgs(&p->xl);
+        p->xl.pfnWritePrinter = xlt::sinkWrite;
+        p->xl.writeContext = &sink;
+        p->physicalPage = 1;
+        p->pageColorMode = XL_PCM_UNDECIDED;
+    }
+    ~Record() { HEAPDESTROY(p->heap); }
+    XLPDEV* operator->() { return p.get(); }
+    operator XLPDEV*() { return p.get(); }
+};
+
+} // namespace
+
+TEST(Sheet, NupAndCustomLayoutsStartASideEveryFewPages) {
+    struct {
+        WORD nup, layout, cols, rows;
+        LONG per; // pages per side
+    } cases[] = {
+        {0, 0, 0, 0, 1}, {1, 0, 0, 0, 2},   {2, 0, 0, 0, 2},   {3, 0, 0, 0, 4},  {6, 0, 0, 0, 4},
+        {7, 0, 0, 0, 8}, {14, 0, 0, 0, 16}, {18, 0, 0, 0, 32}, {19, 0, 0, 0, 1}, {0, 1, 3, 2, 6},
+        {0, 1, 1, 1, 1}, {0, 2, 3, 2, 1},   {2, 1, 3, 2, 2},
+    };
+    for (auto& c : cases) {
+        Record r;
+        r->devmode.nupCode = c.nup;
+        r->devmode.layoutKind = c.layout;
+        r->devmode.layoutColumns = c.cols;
+        r->devmode.layoutRows = c.rows;
+        for (LONG n = 1; n <= 70; ++n)
+            EXPECT_EQ(IsNupFirstPage(r, n) != 0, c.per == 1 || n % c.per == 1)
+                << "nup " << c.nup << " layout " << c.layout << " page " << n;
+    }
+}
+
+TEST(Sheet, PageColourModeFollowsJudgementEscapeAndColourSetting) {
+    struct {
+        bool judge;
+        ULONG escape;
+        WORD escapeCode, colorMode;
+        LONG mode, codePlain, codeColour;
+    } cases[] = {
+        {false, 0, 0, 0, 0, 0, 0}, {true, 0, 0, 1, 0, 0, 0}, {true, 0, 0, 2, 0, 0, 0},
+        {true, 0, 0, 0, -1, 1, 3}, {true, 1, 1, 0, 1, 1, 1}, {true, 1, 2, 0, 2, 2, 2},
+        {true, 1, 7, 0, -1, 1, 3},
+    };
+    for (auto& c : cases) {
+        Record r;
+        r->devmode.ExtraField = c.judge ? 1u << (EXTRA_COLOR_JUDGMENT - 448) : 0;
+        r->pageColorEscape = c.escape;
+        r->pageColorCode = c.escapeCode;
+        r->devmode.colorMode = c.colorMode;
+        EXPECT_EQ(GetPageColorMode(r), c.codePlain);
+        EXPECT_EQ(r->pageColorMode, c.mode);
+        r->colorSeen = 1;
+        EXPECT_EQ(GetPageColorMode(r), c.codeColour);
+        InitPageColorMode(r, TRUE);
+        EXPECT_EQ(r->pageColorMode, XL_PCM_UNDECIDED);
+    }
+}
+
+TEST(Sheet, PageInfoTableGrowsByDoublingAndKeepsItsEntries) {
+    Record r;
+    EXPECT_EQ(GetPageInfoFromTable(r, 0), nullptr);
+    EXPECT_EQ(GetPageColorModeFromTable(r, 0), -1);
+    ULONG rec[XL_PAGEINFO_RECORD_WORDS];
+    for (ULONG i = 0; i < 40; ++i) {
+        for (ULONG w = 0; w < XL_PAGEINFO_RECORD_WORDS; ++w)
+            rec[w] = i * 100 + w;
+        ASSERT_TRUE(SetPageInfoToTable(r, rec, i));
+        ASSERT_TRUE(SetPageColorModeToTable(r, i % 4, i));
+        EXPECT_EQ(r->pageInfoCapacity, i < 17 ? 17u : i < 34 ? 34u : 68u) << i;
+    }
+    for (ULONG i = 0; i < 40; ++i) {
+        const ULONG* e = GetPageInfoFromTable(r, i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e[0], i * 100);
+        EXPECT_EQ(e[55], i * 100 + 55);
+        EXPECT_EQ(GetPageColorModeFromTable(r, i), (LONG)(i % 4));
+    }
+    EXPECT_EQ(GetPageInfoFromTable(r, 68), nullptr);
+    EXPECT_FALSE(AllocPageInfoTable(r, 0xFFFFFFFF));
+    EXPECT_EQ(r->pageInfoCapacity, 68u);
+}
+
+TEST(Sheet, ASheetStartWithoutDeviceDataFailsTheJobBeforeBeginPage) {
+    Record r;
+    EXPECT_FALSE(XlPageInit(r));
+    EXPECT_TRUE(xl_OutputFailed(&r->xl));
+    psflush(&r->xl);
+    xld::Dump d = xld::parse(r.sink.out, xld::Mode::Fragment);
+    for (const xld::Op& op : d.ops)
+        EXPECT_NE(op.name(), "BeginPage");
+    // Nothing after the failure: drawing would land outside a page.
+    size_t before = r.sink.out.size();
+    EXPECT_NE(xl_setcliptopage(&r->xl), 0);
+    psflush(&r->xl);
+    EXPECT_EQ(r.sink.out.size(), before);
+}
