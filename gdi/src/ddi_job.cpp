@@ -7,18 +7,41 @@
 #include "gdi/xlfont_cache.h"
 #include "gdi/xlpdev.h"
 
+#include "common/ddd_query.h"
+
 #include <cstring>
 
 namespace {
 
 constexpr WORD DDMID_ORIENTATION = 7, DDMID_DMCOPIES = 12, DDMID_DUPLEX = 16;
 constexpr WORD DDMID_COLORMODE = 275, DDMID_FONTSTREAM = 329, DDMID_SIDE_ORIENTATION = 335;
-constexpr WORD DDMID_LAYOUT = 341;
+constexpr WORD DDMID_LAYOUT = 341, DDMID_BANNER_POSITION = 1061;
 
 PXLPDEV pdevOf(SURFOBJ* so) {
     if (so && bValidatePDEV(so->dhpdev)) return (PXLPDEV)so->dhpdev;
     EngSetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
+}
+
+// The banner keeps the form of the job's start with a paper item of its own,
+// so that a later ResetDC that changes the output form leaves it alone.
+void takeBannerForm(PXLPDEV pdev) {
+    XLFORM form = pdev->outForm;
+    form.paper = nullptr;
+    if (pdev->outForm.paper) {
+        WORD id = pdev->outForm.paper->head.id, cat = 0;
+        void* rec = nullptr;
+        if (ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, DDMID_PAPER, &id, &cat, &rec) == 0 &&
+            cat == DDD_CAT_PAPER)
+            form.paper = (DddPaper*)rec;
+        else if (rec)
+            ddd_Free(&rec, DDD_CAT_ANY);
+    }
+    if (pdev->bannerForm.paper) {
+        void* old = pdev->bannerForm.paper;
+        ddd_Free(&old, DDD_CAT_PAPER);
+    }
+    pdev->bannerForm = form;
 }
 
 BOOL startSession(PXLPDEV pdev) {
@@ -41,6 +64,7 @@ BOOL startSession(PXLPDEV pdev) {
     xl->flStatus |= XLPDEV_SESSION_STARTED;
     WORD side = DDMS_GetWord(pdev, DDMID_SIDE_ORIENTATION);
     pdev->sheetOrientation = side == 1 || side == 2 ? side : DDMS_GetWord(pdev, DDMID_ORIENTATION);
+    if (DDMS_GetWord(pdev, DDMID_BANNER_POSITION) != 0) takeBannerForm(pdev);
     // The banner's own result does not stop the job: the document matters more.
     (void)OutputBannerPage(pdev, XL_BANNER_JOB_START);
     if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 4 && xl_nt_opentmpbuf(xl)) return FALSE;

@@ -228,3 +228,44 @@ TEST_F(Job, TwoUpEndsAHalfFilledSideAtTheEndOfTheDocument) {
     auto n = names(d);
     EXPECT_EQ(n[n.size() - 4], "EndPage"); // the half-filled side, before the session end
 }
+
+TEST_F(Job, ABannerJobKeepsItsOwnCopyOfThePaperFromTheFirstPage) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    ASSERT_NE(p->printerData, nullptr);
+    p->printerData->bannerPosition = 1;
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Doc"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_NE(p->outForm.paper, nullptr);
+    ASSERT_NE(p->bannerForm.paper, nullptr);
+    EXPECT_NE(p->bannerForm.paper, p->outForm.paper);
+    EXPECT_EQ(p->bannerForm.paper->head.id, p->outForm.paper->head.id);
+    EXPECT_EQ(p->bannerForm.width, p->outForm.width);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+}
+
+TEST_F(Job, ASecondStartPageWritesNothingAndAFailedOutputStopsThePages) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    plain(p);
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Doc"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    BYTE* pos = p->xl.outbuf.pos;
+    LONG pages = p->logicalPage;
+    using StartPage = BOOL (*)(SURFOBJ*);
+    auto startPage =
+        reinterpret_cast<StartPage>((void*)Standin_DdiHostFunction(drv, INDEX_DrvStartPage));
+    ASSERT_NE(startPage, nullptr);
+    EXPECT_TRUE(startPage(Standin_DdiHostSurface(dc)));
+    EXPECT_EQ(p->xl.outbuf.pos, pos);
+    EXPECT_EQ(p->logicalPage, pages);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    p->xl.flStatus |= XLPDEV_OUTPUT_FAILED;
+    EXPECT_FALSE(startPage(Standin_DdiHostSurface(dc)));
+    Standin_DdiHostEndDoc(dc);
+    Standin_DdiHostDeleteDC(dc);
+}
