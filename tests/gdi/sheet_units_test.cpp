@@ -1,9 +1,13 @@
 // Sheet-side rules on a bare record: which pages start a side, the page
 // colour decision, the page-info table and a sheet start that cannot finish.
+#include "../common/ddd_fixture.h"
 #include "xl_test_sink.h"
 
 #include "gdi/job.h"
 #include "gdi/layout.h"
+
+#include "common/ddd.h"
+#include "common/ddd_query.h"
 
 #include "xldump.h"
 
@@ -116,4 +120,59 @@ TEST(Sheet, ASheetStartWithoutDeviceDataFailsTheJobBeforeBeginPage) {
     EXPECT_NE(xl_setcliptopage(&r->xl), 0);
     psflush(&r->xl);
     EXPECT_EQ(r.sink.out.size(), before);
+}
+
+namespace {
+
+struct ModelFiles {
+    DddFile main{}, linked{};
+    ModelFiles() {
+        EXPECT_EQ(ddd_OpenFile((const WCHAR*)qt::defaultModelPath().c_str(), 0, &main, &linked),
+                  DDD_OK);
+    }
+    ~ModelFiles() { ddd_CloseFile(&main, &linked); }
+};
+
+} // namespace
+
+TEST(Sheet, AFixedPaperGoesAsMediaSizeAndOneWithoutAnEnumeratedSizeInMillimetres) {
+    ModelFiles f;
+    struct {
+        WORD paperId;
+        bool custom;
+    } cases[] = {{9, false}, {262, true}};
+    for (auto& c : cases) {
+        Record r;
+        r->dddMain = &f.main;
+        r->dddLinked = &f.linked;
+        r->devmode.inputTray = 4;
+        r->devmode.outputBin = 1;
+        r->devmode.dm.dmDuplex = 1;
+        void* rec = nullptr;
+        ASSERT_EQ(ddd_GetDataByIDX(1, &f.main, &f.linked, DDD_CAT_PAPER, c.paperId, 0, &rec),
+                  DDD_OK);
+        r->outForm.paper = (DddPaper*)rec;
+        r->outForm.width = MicronToPSReal(200000);
+        r->outForm.height = MicronToPSReal(250000);
+        EXPECT_TRUE(XlPageInit(r)) << c.paperId;
+        ddd_Free(&rec, DDD_CAT_ANY);
+        psflush(&r->xl);
+        xld::Dump d = xld::parse(r.sink.out, xld::Mode::Fragment);
+        ASSERT_TRUE(d.ok());
+        ASSERT_FALSE(d.ops.empty());
+        const xld::Op& page = d.ops.back();
+        ASSERT_EQ(page.name(), "BeginPage");
+        EXPECT_EQ(page.find(0x26)->value.at(0), 3); // tray 4's argument
+        ASSERT_NE(page.find(0x24), nullptr);
+        if (c.custom) {
+            EXPECT_EQ(page.find(0x25), nullptr);
+            ASSERT_NE(page.find(0x2F), nullptr);
+            EXPECT_NEAR(page.find(0x2F)->value.at(0), 200.0, 0.01);
+            EXPECT_NEAR(page.find(0x2F)->value.at(1), 250.0, 0.01);
+            EXPECT_EQ(page.find(0x30)->value.at(0), 1);
+        } else {
+            EXPECT_EQ(page.find(0x25)->value.at(0), 2);
+            EXPECT_EQ(page.find(0x2F), nullptr);
+        }
+    }
 }
