@@ -41,7 +41,10 @@ BOOL PosterOutput(PXLPDEV pdev) {
     return pdev != nullptr;
 }
 
-// TODO(seam): the booklet sheets in sheet order.
+// TODO(seam): the booklet sheets in sheet order; until they are built the
+// collected pages are only handed over, so the next sub-booklet counts anew.
 BOOL BookletOutput(PXLPDEV pdev) {
-    return pdev != nullptr;
+    if (!pdev) return FALSE;
+    pdev->bookletPageCount = 0;
+    return TRUE;
 }

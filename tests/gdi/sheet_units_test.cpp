@@ -176,3 +176,34 @@ TEST(Sheet, AFixedPaperGoesAsMediaSizeAndOneWithoutAnEnumeratedSizeInMillimetres
         }
     }
 }
+
+TEST(Sheet, ColourFoundOnARecordedSideReplaysItBehindCode3) {
+    ModelFiles f;
+    Record r;
+    r->dddMain = &f.main;
+    r->dddLinked = &f.linked;
+    r->devmode.ExtraField = 1u << (EXTRA_COLOR_JUDGMENT - 448);
+    r->devmode.inputTray = 4;
+    r->devmode.outputBin = 1;
+    r->devmode.dm.dmDuplex = 1;
+    void* rec = nullptr;
+    ASSERT_EQ(ddd_GetDataByIDX(1, &f.main, &f.linked, DDD_CAT_PAPER, 9, 0, &rec), DDD_OK);
+    r->outForm.paper = (DddPaper*)rec;
+    InitPageColorMode(r, FALSE);
+    ASSERT_EQ(r->pageColorMode, XL_PCM_AUTO);
+    r->colorSeen = 1;
+    EXPECT_TRUE(FlushAutoColorSpool(r));
+    ddd_Free(&rec, DDD_CAT_ANY);
+    psflush(&r->xl);
+    xld::Dump d = xld::parse(r.sink.out, xld::Mode::Fragment);
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> n;
+    for (const xld::Op& op : d.ops)
+        n.push_back(op.tag == 0xFF ? xld::commandName((unsigned)op.find(0xFF)->value.at(0))
+                                   : op.name());
+    const std::vector<std::string> want = {
+        xld::commandName(11), xld::commandName(15), xld::commandName(8), "Comment",
+        "BeginPage",          xld::commandName(12), xld::commandName(13)};
+    EXPECT_EQ(n, want);
+    EXPECT_EQ(d.ops[3].find(0x81)->value.text(), "JVPC=03");
+}

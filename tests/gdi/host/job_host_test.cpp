@@ -269,3 +269,27 @@ TEST_F(Job, ASecondStartPageWritesNothingAndAFailedOutputStopsThePages) {
     Standin_DdiHostEndDoc(dc);
     Standin_DdiHostDeleteDC(dc);
 }
+
+TEST_F(Job, BookletOfSingleSheetSubBookletsStartsANewStoreAfterEveryFourthPage) {
+    auto bytes = print(8, [](XLPDEV* p) {
+        plain(p);
+        p->devmode.layoutKind = 4;
+        p->devmode.subBooklets = 1;
+        p->devmode.sheetsPerSubBooklet = 1;
+    });
+    xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> n = names(d);
+    std::vector<size_t> opens;
+    std::vector<std::string> areas;
+    for (size_t i = 0; i < n.size(); ++i) {
+        if (n[i] == xld::commandName(9)) opens.push_back(i);
+        if (n[i].rfind(xld::commandName(10), 0) == 0) areas.push_back(n[i]);
+    }
+    // One store for the job's start, then one after pages 4 and 8.
+    EXPECT_EQ(opens.size(), 3u);
+    ASSERT_EQ(areas.size(), 8u);
+    // Area numbers start again in each store.
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(areas[k], std::string(xld::commandName(10)) + " " + std::to_string(k % 4));
+}
