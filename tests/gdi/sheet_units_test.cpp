@@ -3,6 +3,7 @@
 #include "../common/ddd_fixture.h"
 #include "xl_test_sink.h"
 
+#include "gdi/ddi.h"
 #include "gdi/job.h"
 #include "gdi/layout.h"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -206,4 +209,23 @@ TEST(Sheet, ColourFoundOnARecordedSideReplaysItBehindCode3) {
         "BeginPage",          xld::commandName(12), xld::commandName(13)};
     EXPECT_EQ(n, want);
     EXPECT_EQ(d.ops[3].find(0x81)->value.text(), "JVPC=03");
+}
+
+TEST(Sheet, DocumentCallsRefuseASurfaceWithoutOurRecordWith87) {
+    // The head is right, the tail is not.
+    std::vector<BYTE> notARecord(sizeof(XLPDEV));
+    std::memcpy(notARecord.data(), "DRPK", 4);
+    SURFOBJ so{};
+    so.dhpdev = (DHPDEV)notARecord.data();
+    for (SURFOBJ* s : {(SURFOBJ*)nullptr, &so}) {
+        EngSetLastError(0);
+        EXPECT_FALSE(DrvStartPage(s));
+        EXPECT_EQ(EngGetLastError(), 87u);
+        EngSetLastError(0);
+        EXPECT_FALSE(DrvSendPage(s));
+        EXPECT_EQ(EngGetLastError(), 87u);
+        EngSetLastError(0);
+        EXPECT_FALSE(DrvEndDoc(s, 0));
+        EXPECT_EQ(EngGetLastError(), 87u);
+    }
 }
