@@ -1,10 +1,21 @@
-// The document calls of the DDI: the record's document and page state.
+// The document calls of the DDI: the session at the first page, a sheet side
+// whenever a logical page starts one, and the end of the session.
 #include "gdi/ddi.h"
+#include "gdi/job.h"
+#include "gdi/layout.h"
+#include "gdi/xl_ntcmd.h"
+#include "gdi/xlfont_cache.h"
 #include "gdi/xlpdev.h"
+
+#include "common/ddd_query.h"
 
 #include <cstring>
 
 namespace {
+
+constexpr WORD DDMID_ORIENTATION = 7, DDMID_DMCOPIES = 12, DDMID_DUPLEX = 16;
+constexpr WORD DDMID_COLORMODE = 275, DDMID_FONTSTREAM = 329, DDMID_SIDE_ORIENTATION = 335;
+constexpr WORD DDMID_LAYOUT = 341, DDMID_BANNER_POSITION = 1061;
 
 PXLPDEV pdevOf(SURFOBJ* so) {
     if (so && bValidatePDEV(so->dhpdev)) return (PXLPDEV)so->dhpdev;
@@ -12,9 +23,94 @@ PXLPDEV pdevOf(SURFOBJ* so) {
     return nullptr;
 }
 
+// The banner keeps the form of the job's start with a paper item of its own,
+// so that a later ResetDC that changes the output form leaves it alone.
+void takeBannerForm(PXLPDEV pdev) {
+    XLFORM form = pdev->outForm;
+    form.paper = nullptr;
+    if (pdev->outForm.paper) {
+        WORD id = pdev->outForm.paper->head.id, cat = 0;
+        void* rec = nullptr;
+        if (ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, DDMID_PAPER, &id, &cat, &rec) == 0 &&
+            cat == DDD_CAT_PAPER)
+            form.paper = (DddPaper*)rec;
+        else if (rec)
+            ddd_Free(&rec, DDD_CAT_ANY);
+    }
+    if (pdev->bannerForm.paper) {
+        void* old = pdev->bannerForm.paper;
+        ddd_Free(&old, DDD_CAT_PAPER);
+    }
+    pdev->bannerForm = form;
+}
+
+BOOL startSession(PXLPDEV pdev) {
+    PXLENC xl = &pdev->xl;
+    if (ddd_GetFontStreamCacheSize(pdev->dddMain) != 0 &&
+        DDMS_GetWord(pdev, DDMID_FONTSTREAM) != 255 &&
+        !fts_CreateCache(pdev, ddd_GetFontStreamCacheSize(pdev->dddMain)))
+        return FALSE;
+    xlfont_InitCache(pdev);
+    if (pdev->pageColorEscape) DDMS_SetShort(pdev, DDMID_COLORMODE, 0);
+    DDMS_SetShort(pdev, DDMID_DMCOPIES, (SHORT)pdev->copyCount);
+    if (xl_nt_senddevmode(xl, sizeof(VrmDevmode), &pdev->devmode)) return FALSE;
+    size_t n = 0;
+    if (pdev->docName)
+        while (pdev->docName[n])
+            ++n;
+    if (xl_nt_senddocname(xl, (ULONG)(n * sizeof(WCHAR)), n ? pdev->docName : nullptr))
+        return FALSE;
+    if (!XlStartJob(pdev)) return FALSE;
+    xl->flStatus |= XLPDEV_SESSION_STARTED;
+    WORD side = DDMS_GetWord(pdev, DDMID_SIDE_ORIENTATION);
+    pdev->sheetOrientation = side == 1 || side == 2 ? side : DDMS_GetWord(pdev, DDMID_ORIENTATION);
+    if (DDMS_GetWord(pdev, DDMID_BANNER_POSITION) != 0) takeBannerForm(pdev);
+    // The banner's own result does not stop the job: the document matters more.
+    (void)OutputBannerPage(pdev, XL_BANNER_JOB_START);
+    if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 4 && xl_nt_opentmpbuf(xl)) return FALSE;
+    return TRUE;
+}
+
+BOOL startSheetSide(PXLPDEV pdev, WORD layout) {
+    PXLENC xl = &pdev->xl;
+    XlInitCgs(xl);
+    pdev->colorSeen = 0;
+    InitPageColorMode(pdev, TRUE);
+    if (layout == 0 || layout == 1) {
+        InitPageColorMode(pdev, FALSE);
+        if (pdev->pageColorMode != XL_PCM_AUTO) {
+            if (!XlPageInit(pdev)) return FALSE;
+        } else if (xl_nt_opentmpbuf(xl) || xl_nt_startspooltmpbuf(xl, 0)) {
+            // Until its colour is known the sheet side is recorded.
+            return FALSE;
+        }
+    }
+    return xl_nt_initcgs(xl) == 0;
+}
+
+BOOL startLogicalPage(PXLPDEV pdev, WORD layout) {
+    PXLENC xl = &pdev->xl;
+    switch (layout) {
+    case 0:
+    case 1:
+        return PageLayout(pdev) && xl_setcliptopage(xl) == 0;
+    case 2:
+    case 3:
+        return xl_nt_opentmpbuf(xl) == 0 && xl_nt_startspooltmpbuf(xl, 0) == 0 &&
+               MemoryCurPageCTM(pdev);
+    case 4: {
+        ULONG c = ++pdev->bookletPageCount;
+        ULONG record[XL_PAGEINFO_RECORD_WORDS];
+        return InitPageInfo(pdev, pdev->physicalPage, record) && MemoryCurPageCTM(pdev) &&
+               SetPageInfoToTable(pdev, record, c - 1) && xl_nt_startspooltmpbuf(xl, c - 1) == 0;
+    }
+    default:
+        return TRUE;
+    }
+}
+
 } // namespace
 
-// TODO(seam): job sequencing; this keeps only the record's document state.
 extern "C" BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
     (void)jobId;
     PXLPDEV pdev = pdevOf(so);
@@ -38,30 +134,43 @@ extern "C" BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
     return TRUE;
 }
 
-// TODO(seam): session and sheet-side output; this keeps only the page state.
 extern "C" BOOL DrvStartPage(SURFOBJ* so) {
     PXLPDEV pdev = pdevOf(so);
     if (!pdev || xl_OutputFailed(&pdev->xl)) return FALSE;
     if (pdev->xl.flStatus & XLPDEV_PAGE_OPEN) return TRUE;
+    if (pdev->logicalPage == 0 && !startSession(pdev)) return FALSE;
+    WORD layout = DDMS_GetWord(pdev, DDMID_LAYOUT);
+    if (IsNupFirstPage(pdev, pdev->logicalPage + 1) && !startSheetSide(pdev, layout)) return FALSE;
     ++pdev->logicalPage;
     pdev->xl.flStatus |= XLPDEV_PAGE_OPEN;
     pdev->xl.flStatus &= ~(ULONG)XLPDEV_FROM_RESET;
-    return TRUE;
+    return startLogicalPage(pdev, layout);
 }
 
-// TODO(seam): the end of a sheet side; this keeps only the page state.
 extern "C" BOOL DrvSendPage(SURFOBJ* so) {
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
+    // TODO(seam): close an open image link (endimagelink); no band run is
+    // ever opened until image output is built.
+    if (xl_nt_timestamp(&pdev->xl, "EndPage(Log)")) return FALSE;
+    if (IsNupFirstPage(pdev, pdev->logicalPage + 1)) {
+        if (!XlPageEnd(pdev)) return FALSE;
+        if (DDMS_GetShort(pdev, DDMID_DUPLEX) != 1) ++pdev->physicalPage;
+    }
     pdev->xl.flStatus &= ~(ULONG)XLPDEV_PAGE_OPEN;
     return TRUE;
 }
 
-// TODO(seam): the end of the session; this flushes and ends the document state.
 extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG fl) {
     (void)fl;
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
+    if (pdev->xl.flStatus & XLPDEV_SESSION_STARTED) {
+        if (!IsNupFirstPage(pdev, pdev->logicalPage + 1) && !XlPageEnd(pdev)) return FALSE;
+        if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 4 && !BookletOutput(pdev)) return FALSE;
+        (void)OutputBannerPage(pdev, XL_BANNER_JOB_END);
+        if (!XlEndJob(pdev) || !fts_ReleaseCache(pdev)) return FALSE;
+    }
     psflush(&pdev->xl);
     pdev->xl.flStatus &= ~(ULONG)(XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED | XLPDEV_FROM_RESET);
     return TRUE;

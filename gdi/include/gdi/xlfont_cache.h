@@ -1,0 +1,10 @@
+// The downloaded-font cache and the font-stream cache of a device.
+#pragma once
+
+#include "gdi/xlpdev.h"
+
+void xlfont_InitCache(PXLPDEV pdev);
+// A RemoveFont for every downloaded font; 0 or -1.
+int xlfont_DeleteCache(PXLPDEV pdev);
+BOOL fts_CreateCache(PXLPDEV pdev, DWORD size);
+BOOL fts_ReleaseCache(PXLPDEV pdev);

@@ -1,0 +1,295 @@
+// Whole jobs of blank pages driven through the DDI host: the spooled stream
+// read back with the dumper, its operator order and private commands checked.
+#include "printer_fixture.h"
+
+#include "gdi/xlpdev.h"
+
+#include "win/ddihost.h"
+#include "win/kernel32.h"
+#include "win/spooljob.h"
+#include "win/winspool.h"
+
+#include "xldump.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char16_t* kPrinter = u"Qova XL";
+
+struct Job : ::testing::Test {
+    qt::PrinterFixture fx;
+    STANDIN_DDI_DRIVER* drv = nullptr;
+
+    void SetUp() override {
+        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovagdi.so",
+                                   fx.driverDir() + "/qovagdi.dll");
+        std::u16string data = qt::W(fx.model().mainName);
+        STANDIN_PRINTER_SETUP s{};
+        s.pPrinterName = kPrinter;
+        s.pDriverName = u"Qova XL Driver";
+        s.pDataFile = data.c_str();
+        s.pDriverPath = u"qovagdi.dll";
+        s.pPortName = u"LPT2:";
+        ASSERT_TRUE(Standin_AddPrinterEx(&s));
+        drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
+        ASSERT_NE(drv, nullptr);
+    }
+    void TearDown() override {
+        if (drv) {
+            EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
+        }
+    }
+
+    // Prints `pages` blank pages after `setup` has changed the record, and
+    // returns the spooled renderer stream.
+    std::vector<uint8_t> print(int pages, const std::function<void(XLPDEV*)>& setup,
+                               const char16_t* docName = u"Doc") {
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return {};
+        auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+        if (setup) setup(p);
+        DWORD job = Standin_DdiHostStartDoc(dc, docName);
+        EXPECT_NE(job, 0u);
+        for (int i = 0; i < pages; ++i) {
+            EXPECT_TRUE(Standin_DdiHostStartPage(dc)) << i;
+            EXPECT_TRUE(Standin_DdiHostEndPage(dc)) << i;
+        }
+        EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+        Standin_DdiHostDeleteDC(dc);
+        DWORD needed = 0;
+        Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+        std::vector<uint8_t> out(needed);
+        EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, out.data(), needed, &needed));
+        return out;
+    }
+};
+
+// Colour not judged: the sheet goes out directly.
+void plain(XLPDEV* p) {
+    p->devmode.colorMode = 1;
+}
+
+// Operators with the private commands named by their code and label, so
+// that a whole job reads as one list.
+std::vector<std::string> names(const xld::Dump& d) {
+    std::vector<std::string> out;
+    for (const xld::Op& op : d.ops) {
+        if (op.tag == 0xFF) {
+            const xld::Attr* a = op.find(0xFF);
+            unsigned code = a ? (unsigned)a->value.at(0) : 99;
+            std::string n = xld::commandName(code) ? xld::commandName(code) : "?";
+            if (code == 8 && op.hasData) n += " " + std::string(op.data.begin(), op.data.end());
+            if ((code == 10 || code == 12 || code == 15) && op.data.size() == 4)
+                n += " " + std::to_string(op.data[0]);
+            out.push_back(n);
+        } else {
+            out.push_back(op.name());
+        }
+    }
+    return out;
+}
+
+std::vector<const xld::Op*> opsNamed(const xld::Dump& d, const std::string& name) {
+    std::vector<const xld::Op*> out;
+    for (const xld::Op& op : d.ops)
+        if (op.name() == name) out.push_back(&op);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Job, OnePlainPageIsACompleteStreamInTheFixedOrder) {
+    auto bytes = print(1, plain);
+    xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    auto n = names(d);
+    const std::vector<std::string> want = {xld::commandName(0),
+                                           xld::commandName(1),
+                                           "BeginSession",
+                                           "OpenDataSource",
+                                           xld::commandName(8),
+                                           std::string(xld::commandName(15)) + " 0",
+                                           std::string(xld::commandName(8)) + " BeginPage",
+                                           "BeginPage",
+                                           xld::commandName(14),
+                                           "SetClipToPage",
+                                           std::string(xld::commandName(8)) + " EndPage(Log)",
+                                           std::string(xld::commandName(8)) + " EndPage",
+                                           "EndPage",
+                                           "CloseDataSource",
+                                           std::string(xld::commandName(8)) + " EndSession",
+                                           "EndSession"};
+    EXPECT_EQ(n, want);
+    EXPECT_EQ(d.sessions, 1u);
+    EXPECT_EQ(d.pages, 1u);
+
+    // The devmode goes out whole, the name as UTF-16 without its end.
+    EXPECT_EQ(d.ops[0].data.size(), 2072u);
+    EXPECT_EQ(d.ops[1].data, (std::vector<uint8_t>{'D', 0, 'o', 0, 'c', 0}));
+    const xld::Op* page = opsNamed(d, "BeginPage")[0];
+    ASSERT_NE(page->find(0x34), nullptr); // SimplexPageMode
+    EXPECT_EQ(page->find(0x34)->value.at(0), 0);
+    EXPECT_EQ(page->find(0x35), nullptr);                             // no DuplexPageMode
+    EXPECT_EQ(page->find(0x28)->value.at(0), 0);                      // Orientation
+    EXPECT_EQ(opsNamed(d, "EndPage")[0]->find(0x31)->value.at(0), 1); // PageCopies
+}
+
+TEST_F(Job, ADocumentWithoutANameSendsTwoZeroBytes) {
+    auto bytes = print(1, plain, nullptr);
+    xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.ops[1].data, (std::vector<uint8_t>{0, 0}));
+}
+
+TEST_F(Job, DefaultJobRecordsEachSheetAndReplaysItBehindItsColourComment) {
+    auto bytes = print(2, nullptr);
+    // Recorded areas stand before their BeginPage in the raw stream: the
+    // spool side replays them behind it, so page nesting is not checked here.
+    xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    auto n = names(d);
+    const std::string ts = xld::commandName(8);
+    const std::vector<std::string> sheet = {xld::commandName(9),
+                                            std::string(xld::commandName(10)) + " 0",
+                                            xld::commandName(14),
+                                            "SetClipToPage",
+                                            ts + " EndPage(Log)",
+                                            xld::commandName(11),
+                                            std::string(xld::commandName(15)) + " 0",
+                                            ts + " BeginPage",
+                                            "Comment",
+                                            "BeginPage",
+                                            std::string(xld::commandName(12)) + " 0",
+                                            xld::commandName(13),
+                                            ts + " EndPage",
+                                            "EndPage"};
+    ASSERT_GE(n.size(), 5 + 2 * sheet.size());
+    for (size_t s = 0; s < 2; ++s)
+        EXPECT_EQ(std::vector<std::string>(n.begin() + 5 + s * sheet.size(),
+                                           n.begin() + 5 + (s + 1) * sheet.size()),
+                  sheet)
+            << "sheet " << s;
+    for (const xld::Op* c : opsNamed(d, "Comment"))
+        EXPECT_EQ(c->find(0x81)->value.text(), "JVPC=01");
+}
+
+TEST_F(Job, DuplexSidesAlternateFrontAndBack) {
+    auto bytes = print(3, [](XLPDEV* p) {
+        plain(p);
+        p->devmode.dm.dmDuplex = 2;
+    });
+    xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok());
+    std::vector<int> starts;
+    for (const xld::Op& op : d.ops)
+        if (op.tag == 0xFF && op.find(0xFF)->value.at(0) == 15) starts.push_back(op.data[0]);
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 0}));
+    auto pages = opsNamed(d, "BeginPage");
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i]->find(0x34), nullptr) << i;
+        ASSERT_NE(pages[i]->find(0x35), nullptr) << i;
+        EXPECT_EQ(pages[i]->find(0x35)->value.at(0), 1) << i;
+        EXPECT_EQ(pages[i]->find(0x36)->value.at(0), i == 1 ? 1 : 0) << i;
+    }
+}
+
+TEST_F(Job, CopiesGoIntoPageCopiesUnlessTheDriverCollates) {
+    for (auto [collate, want] : {std::pair<LONG, int>{0, 3}, {1, 1}}) {
+        auto bytes = print(1, [collate = collate](XLPDEV* p) {
+            plain(p);
+            p->copyCount = 3;
+            p->devmode.collate = collate;
+        });
+        xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+        ASSERT_TRUE(d.ok());
+        auto ends = opsNamed(d, "EndPage");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0]->find(0x31)->value.at(0), want) << collate;
+    }
+}
+
+TEST_F(Job, TwoUpEndsAHalfFilledSideAtTheEndOfTheDocument) {
+    auto bytes = print(3, [](XLPDEV* p) {
+        plain(p);
+        p->devmode.nupCode = 2;
+    });
+    xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(opsNamed(d, "BeginPage").size(), 2u);
+    EXPECT_EQ(opsNamed(d, "EndPage").size(), 2u);
+    auto n = names(d);
+    EXPECT_EQ(n[n.size() - 4], "EndPage"); // the half-filled side, before the session end
+}
+
+TEST_F(Job, ABannerJobKeepsItsOwnCopyOfThePaperFromTheFirstPage) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    ASSERT_NE(p->printerData, nullptr);
+    p->printerData->bannerPosition = 1;
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Doc"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_NE(p->outForm.paper, nullptr);
+    ASSERT_NE(p->bannerForm.paper, nullptr);
+    EXPECT_NE(p->bannerForm.paper, p->outForm.paper);
+    EXPECT_EQ(p->bannerForm.paper->head.id, p->outForm.paper->head.id);
+    EXPECT_EQ(p->bannerForm.width, p->outForm.width);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+}
+
+TEST_F(Job, ASecondStartPageWritesNothingAndAFailedOutputStopsThePages) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    plain(p);
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Doc"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    BYTE* pos = p->xl.outbuf.pos;
+    LONG pages = p->logicalPage;
+    using StartPage = BOOL (*)(SURFOBJ*);
+    auto startPage =
+        reinterpret_cast<StartPage>((void*)Standin_DdiHostFunction(drv, INDEX_DrvStartPage));
+    ASSERT_NE(startPage, nullptr);
+    EXPECT_TRUE(startPage(Standin_DdiHostSurface(dc)));
+    EXPECT_EQ(p->xl.outbuf.pos, pos);
+    EXPECT_EQ(p->logicalPage, pages);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    p->xl.flStatus |= XLPDEV_OUTPUT_FAILED;
+    EXPECT_FALSE(startPage(Standin_DdiHostSurface(dc)));
+    Standin_DdiHostEndDoc(dc);
+    Standin_DdiHostDeleteDC(dc);
+}
+
+TEST_F(Job, BookletOfSingleSheetSubBookletsStartsANewStoreAfterEveryFourthPage) {
+    auto bytes = print(8, [](XLPDEV* p) {
+        plain(p);
+        p->devmode.layoutKind = 4;
+        p->devmode.subBooklets = 1;
+        p->devmode.sheetsPerSubBooklet = 1;
+    });
+    xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> n = names(d);
+    std::vector<size_t> opens;
+    std::vector<std::string> areas;
+    for (size_t i = 0; i < n.size(); ++i) {
+        if (n[i] == xld::commandName(9)) opens.push_back(i);
+        if (n[i].rfind(xld::commandName(10), 0) == 0) areas.push_back(n[i]);
+    }
+    // One store for the job's start, then one after pages 4 and 8.
+    EXPECT_EQ(opens.size(), 3u);
+    ASSERT_EQ(areas.size(), 8u);
+    // Area numbers start again in each store.
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(areas[k], std::string(xld::commandName(10)) + " " + std::to_string(k % 4));
+}
