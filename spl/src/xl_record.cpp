@@ -163,7 +163,10 @@ int XLSpl_PageStart(XlComContext* ctx, DWORD value) {
     if (r.pageCount == r.pageCapacity) {
         if (r.pageCapacity > 0x7FFFFFFF / sizeof(XlPageEntry) ||
             !growTable(ctx, r.pages, r.pageCapacity, r.pageCapacity * 2)) {
+            // The recording goes with the table, and the pages in it with
+            // it: the job cannot be completed.
             XLSpl_Exit(ctx);
+            ctx->alive.store(0);
             return 0;
         }
     }
@@ -315,8 +318,6 @@ void XLSpl_OutputTmpBuf(XlComContext* ctx, DWORD area) {
     XlRecordState& r = rs(ctx);
     if (!r.store || area >= r.areaCapacity) return;
     XlAreaEntry a = r.areas[area];
-    // An area still being recorded ends where recording has got to.
-    if (r.storing && area == r.currentArea) a.end = r.storeOffset;
     DWORD storing = r.storing;
     r.storing = 0;
     int ok = XLSpl_OutputTmpBufArea(ctx, a.start, a.end, true);

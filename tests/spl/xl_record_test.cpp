@@ -311,3 +311,39 @@ TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
+    // The page table cannot grow: the recording is gone, and so is the job.
+    xlt::Job grow([](XlComContext* c) {
+        ASSERT_EQ(XLSpl_Init(c), 1);
+        for (int i = 0; i < 512; i++)
+            ASSERT_EQ(XLSpl_PageStart(c, 0), 1);
+        Standin_FailHeapAllocAfter(0);
+        EXPECT_EQ(XLSpl_PageStart(c, 0), 0);
+        Standin_FailHeapAllocAfter(-1);
+        EXPECT_EQ(c->alive.load(), 0u);
+        EXPECT_EQ(tempFiles(), 0u);
+    });
+    setValue(grow, 265, 12);
+    grow.run({});
+
+    // A replay whose output is refused stops and fails the job.
+    xlt::Job replay([](XlComContext* c) {
+        ASSERT_EQ(XLSpl_Init(c), 1);
+        const BYTE page[5] = {'p', 'a', 'g', 'e', 0};
+        ASSERT_EQ(XLSpl_PutData(c, page, 4), 4);
+        ASSERT_EQ(XLSpl_PageStart(c, 0), 1);
+        ASSERT_EQ(XLSpl_PutData(c, page, 5), 5);
+        c->flags.fetch_or(XLCOM_FLAG_ABORT);
+        EXPECT_EQ(XLSpl_CloseDataSource(c), 0);
+        EXPECT_EQ(c->alive.load(), 0u);
+        EXPECT_EQ(tempFiles(), 0u);
+    });
+    setValue(replay, 265, 12);
+    replay.run({});
+    EXPECT_TRUE(replay.port().empty());
+}
+
+} // namespace
