@@ -8,6 +8,7 @@
 #include "common/jbw_client.h"
 
 #include "spl/xl_cgsfilter.h"
+#include "spl/xl_record.h"
 #include "spl/xl_token.h"
 
 #include "win/kernel32.h"
@@ -81,6 +82,7 @@ struct XlComContext {
     WCHAR portName[XLCOM_NAME_CHARS];
     WCHAR printerName[XLCOM_NAME_CHARS];
     XlReaderState reader; // token pool and time-stamp base
+    XlRecordState record; // job recording and the numbered temporary areas
 
     // Spooler thread only: the input has been ended and the parser joined.
     bool inputEnded;

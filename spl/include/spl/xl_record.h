@@ -1,0 +1,63 @@
+// Job recording and replay: the whole job kept in a temporary file so that
+// its sheet sides can leave in another order or number, and the numbered
+// temporary areas that the renderer's layouts record once and replay.
+#pragma once
+
+#include "win/types.h"
+
+struct XlComContext;
+
+constexpr DWORD XLREC_TABLE_START = 512; // first capacity of page table and area index
+// Highest area count the store keeps: a larger number from the stream fails
+// the job rather than growing the index without limit.
+constexpr DWORD XLREC_MAX_AREAS = 65536;
+constexpr DWORD XLREC_COPY_PIECE = 1024; // read-back piece of a range copy
+constexpr size_t XLREC_PATH_CHARS = 260;
+
+// One temporary file, deleted when it is closed.
+struct TempFile {
+    HANDLE file;
+    WCHAR path[XLREC_PATH_CHARS];
+};
+
+struct XlPageEntry {
+    DWORD start; // offset of the sheet side in the recording
+    DWORD value; // 1 back side, 0 front side
+};
+
+struct XlAreaEntry {
+    DWORD start;
+    DWORD end;
+};
+
+// The recording and store state of a job; all zero when nothing is recorded.
+struct XlRecordState {
+    DWORD reverse;
+    DWORD collate;
+    DWORD repeat;
+    TempFile* recording;
+    DWORD recOffset;
+    XlPageEntry* pages;
+    DWORD pageCapacity;
+    DWORD pageCount;
+    DWORD renshaStart;
+    DWORD renshaEnd;
+    TempFile* store;
+    DWORD storeOffset;
+    XlAreaEntry* areas;
+    DWORD areaCapacity;
+    DWORD currentArea;
+    DWORD storing;
+};
+
+TempFile* TempFile_Open();
+int TempFile_Close(TempFile* file);
+LONG TempFile_Read(TempFile* file, DWORD offset, void* buffer, DWORD n);
+LONG TempFile_Write(TempFile* file, DWORD offset, const void* bytes, DWORD n);
+// The disk-full warning for a drive such as "C:": the button pressed.
+int Ummb_DiskFull(const WCHAR* drive);
+
+// Copy [from, to) of the recording (or of the store) to the output, or back
+// into the stream through XLSpl_PutData when `intoStream` is set.
+int XLSpl_OutputArea(XlComContext* ctx, DWORD from, DWORD to, bool intoStream);
+int XLSpl_OutputTmpBufArea(XlComContext* ctx, DWORD from, DWORD to, bool intoStream);

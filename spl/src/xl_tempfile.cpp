@@ -1,0 +1,82 @@
+// Temporary files of the job recording and the disk-full warning that a
+// failed write shows until the user gives up.
+#include "spl/xl_record.h"
+
+#include "win/kernel32.h"
+#include "win/kernel32_runtime.h"
+#include "win/user32.h"
+
+#include <new>
+
+TempFile* TempFile_Open() {
+    auto* t = new (std::nothrow) TempFile{};
+    if (!t) return nullptr;
+    t->file = INVALID_HANDLE_VALUE;
+    WCHAR dir[XLREC_PATH_CHARS] = {};
+    DWORD n = GetTempPathW(XLREC_PATH_CHARS, dir);
+    // The name is claimed by creating the file, so nobody else can hold it.
+    if (n == 0 || n >= XLREC_PATH_CHARS || GetTempFileNameW(dir, u"~JV", 0, t->path) == 0) {
+        delete t;
+        return nullptr;
+    }
+    t->file = CreateFileW(t->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (t->file == INVALID_HANDLE_VALUE || !t->file) {
+        DeleteFileW(t->path);
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+int TempFile_Close(TempFile* t) {
+    if (!t) return 0;
+    BOOL closed = CloseHandle(t->file);
+    BOOL deleted = DeleteFileW(t->path);
+    delete t;
+    return closed && deleted ? 1 : 0;
+}
+
+LONG TempFile_Read(TempFile* t, DWORD offset, void* buffer, DWORD n) {
+    if (!t || n > 0x7FFFFFFF) return -1;
+    LONG high = 0;
+    if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0) return -1;
+    DWORD got = 0;
+    if (!ReadFile(t->file, buffer, n, &got, nullptr)) return -1;
+    return (LONG)got;
+}
+
+LONG TempFile_Write(TempFile* t, DWORD offset, const void* bytes, DWORD n) {
+    if (!t || n > 0x7FFFFFFF) return -1;
+    for (;;) {
+        LONG high = 0;
+        if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0)
+            return -1;
+        DWORD put = 0;
+        if (WriteFile(t->file, bytes, n, &put, nullptr) && put == n) return (LONG)n;
+        // The same write again at the same place, for as long as the user
+        // makes room and says so.
+        WCHAR drive[3] = {t->path[0], t->path[0] ? t->path[1] : u'\0', u'\0'};
+        if (Ummb_DiskFull(drive) != IDOK) return -1;
+    }
+}
+
+int Ummb_DiskFull(const WCHAR* drive) {
+    static const char16_t kText[] =
+        u"Unable to write to print file. \nCheck that you have sufficient disk space in the %s "
+        u"drive. \n\nClick OK to try again \n or Cancel to stop printing.";
+    WCHAR text[sizeof kText / sizeof kText[0] + 8];
+    size_t o = 0;
+    for (const char16_t* p = kText; *p; p++) {
+        if (p[0] == u'%' && p[1] == u's') {
+            for (size_t i = 0; drive && drive[i] && i < 2; i++)
+                text[o++] = drive[i];
+            p++;
+        } else {
+            text[o++] = *p;
+        }
+    }
+    text[o] = 0;
+    return MessageBoxW(nullptr, text, u"Warning",
+                       MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
