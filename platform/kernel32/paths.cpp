@@ -46,6 +46,16 @@ std::string findCaseless(const std::string& dir, const std::string& name) {
     return hit;
 }
 
+// dir + "/" + name, without doubling a separator.
+std::string joinPath(const std::string& dir, const std::string& name) {
+    std::string r;
+    r.reserve(dir.size() + 1 + name.size());
+    r.append(dir);
+    if (!r.empty() && r.back() != '/') r.push_back('/');
+    r.append(name);
+    return r;
+}
+
 std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
@@ -104,12 +114,10 @@ std::string standin_mapPath(const std::string& in) {
         pos = slash == std::string::npos ? rest.size() + 1 : slash + 1;
         if (comp.empty()) continue;
         std::string dir = out;
-        std::string joined =
-            dir.empty() ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
+        std::string joined = joinPath(dir, comp);
         if (comp != "." && comp != ".." && !exists(joined)) {
             std::string real = findCaseless(dir, comp);
-            if (!real.empty())
-                joined = dir.empty() ? real : (dir.back() == '/' ? dir + real : dir + "/" + real);
+            if (!real.empty()) joined = joinPath(dir, real);
         }
         out = joined;
     }

@@ -80,7 +80,7 @@ TEST(ImageBands, WorstCasesFitTheBuffers) {
         DWORD padRleSize = 0;
         MakeAddData_Press(&padRleSize, zeros, padRle, b.padBytes);
         DWORD worstRle = 0, worstDelta = 0;
-        Bytes row(n), seed(n, 0), out(4 * n + 16);
+        Bytes row(std::max<DWORD>(n, 1)), seed(n, 0), out(4 * n + 16);
         for (DWORD pattern = 0; pattern < (1u << n); ++pattern) {
             // Bit i: byte i equals its neighbour (run-length) / differs from the seed (delta).
             row[0] = 1;
