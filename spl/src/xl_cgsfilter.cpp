@@ -79,14 +79,14 @@ int XlCgs_EndPage(XlComContext* ctx, XlCgsCache* c, XLOperator*) {
 
 int XlCgs_SetClipIntersect(XlCgsCache* c, XLOperator* op) {
     c->clipState = XLCGS_CLIP_PATH;
-    compare(op->list, A_ClipRegion, XLS_UBYTE, c->clipRegion);
+    compare(op->list, A_ClipRegion, XLT_UBYTE, c->clipRegion);
     return 1;
 }
 
 int XlCgs_SetClipRectangle(XlCgsCache* c, XLOperator* op) {
     bool wasRect = c->clipState == XLCGS_CLIP_RECT;
-    int region = compare(op->list, A_ClipRegion, XLS_UBYTE, c->clipRegion);
-    int box = compare(op->list, A_BoundingBox, XLS_SINT16_BOX, c->clipBox);
+    int region = compare(op->list, A_ClipRegion, XLT_UBYTE, c->clipRegion);
+    int box = compare(op->list, A_BoundingBox, XLT_SINT16_BOX, c->clipBox);
     c->clipState = XLCGS_CLIP_RECT;
     return !(wasRect && region == XLCGS_SAME && box == XLCGS_SAME);
 }
@@ -98,37 +98,37 @@ int XlCgs_SetClipToPage(XlCgsCache* c, XLOperator*) {
 }
 
 int XlCgs_SetFillMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_FillMode, XLS_UBYTE, c->fillMode);
+    return unlessSame(op->list, A_FillMode, XLT_UBYTE, c->fillMode);
 }
 int XlCgs_SetLineCap(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_LineCapStyle, XLS_UBYTE, c->lineCap);
+    return unlessSame(op->list, A_LineCapStyle, XLT_UBYTE, c->lineCap);
 }
 int XlCgs_SetLineJoin(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_LineJoinStyle, XLS_UBYTE, c->lineJoin);
+    return unlessSame(op->list, A_LineJoinStyle, XLT_UBYTE, c->lineJoin);
 }
 int XlCgs_SetPaintTxMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_TxMode, XLS_UBYTE, c->paintTxMode);
+    return unlessSame(op->list, A_TxMode, XLT_UBYTE, c->paintTxMode);
 }
 int XlCgs_SetSourceTxMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_TxMode, XLS_UBYTE, c->sourceTxMode);
+    return unlessSame(op->list, A_TxMode, XLT_UBYTE, c->sourceTxMode);
 }
 int XlCgs_SetRop(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_ROP3, XLS_UBYTE, c->rop);
+    return unlessSame(op->list, A_ROP3, XLT_UBYTE, c->rop);
 }
 int XlCgs_SetClipMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_ClipMode, XLS_UBYTE, c->clipMode);
+    return unlessSame(op->list, A_ClipMode, XLT_UBYTE, c->clipMode);
 }
 int XlCgs_SetPenWidth(XlCgsCache* c, XLOperator* op) {
-    return compare(op->list, A_PenWidth, XLS_UINT16, c->penWidth) != XLCGS_SAME;
+    return compare(op->list, A_PenWidth, XLT_UINT16, c->penWidth) != XLCGS_SAME;
 }
 
 int XlCgs_SetMiterLimit(XlCgsCache* c, XLOperator* op) {
     XLData* v = SearchAttributeData(op->list, A_MiterLength);
-    if (v && v->tag == XLS_UINT16) {
-        if (compare(op->list, A_MiterLength, XLS_UINT16, c->miterInt) == XLCGS_SAME) return 0;
+    if (v && v->tag == XLT_UINT16) {
+        if (compare(op->list, A_MiterLength, XLT_UINT16, c->miterInt) == XLCGS_SAME) return 0;
         c->miterReal.length = XLCGS_UNKNOWN;
-    } else if (v && v->tag == XLS_REAL32) {
-        if (compare(op->list, A_MiterLength, XLS_REAL32, c->miterReal) == XLCGS_SAME) return 0;
+    } else if (v && v->tag == XLT_REAL32) {
+        if (compare(op->list, A_MiterLength, XLT_REAL32, c->miterReal) == XLCGS_SAME) return 0;
         c->miterInt.length = XLCGS_UNKNOWN;
     } else {
         c->miterInt.length = c->miterReal.length = XLCGS_UNKNOWN;
@@ -142,10 +142,10 @@ int XlCgs_SetLineDash(XlCgsCache* c, XLOperator* op) {
         c->dash.length = 0;
         return 1;
     }
-    int dash = compare(op->list, A_LineDashStyle, XLS_UINT16_ARRAY, c->dash);
+    int dash = compare(op->list, A_LineDashStyle, XLT_UINT16_ARRAY, c->dash);
     int offset;
     if (SearchAttribute(op->list, A_DashOffset)) {
-        offset = compare(op->list, A_DashOffset, XLS_UINT16, c->dashOffset);
+        offset = compare(op->list, A_DashOffset, XLT_UINT16, c->dashOffset);
     } else {
         // Without an offset the printer starts the dash at 0.
         static const BYTE zero[2] = {0, 0};
@@ -173,7 +173,7 @@ int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
 // The colour space and palette of a SetColorSpace list: 1 changed (stored),
 // 0 the same as in force.
 int colorSpaceChanged(XlCgsCache* c, XLData* list) {
-    int space = compare(list, A_ColorSpace, XLS_UBYTE, c->colorSpace);
+    int space = compare(list, A_ColorSpace, XLT_UBYTE, c->colorSpace);
     bool hasPalette = SearchAttribute(list, A_PaletteDepth) || SearchAttribute(list, A_PaletteData);
     if (!hasPalette) {
         // Dropping it would leave the printer's palette in force.
@@ -182,8 +182,8 @@ int colorSpaceChanged(XlCgsCache* c, XLData* list) {
         c->paletteDepth.length = XLCGS_UNKNOWN;
         return space != XLCGS_SAME || paletteInForce;
     }
-    int depth = compare(list, A_PaletteDepth, XLS_UBYTE, c->paletteDepth);
-    int palette = compare(list, A_PaletteData, XLS_UBYTE_ARRAY, c->palette);
+    int depth = compare(list, A_PaletteDepth, XLT_UBYTE, c->paletteDepth);
+    int palette = compare(list, A_PaletteData, XLT_UBYTE_ARRAY, c->palette);
     return !(space == XLCGS_SAME && depth == XLCGS_SAME && palette == XLCGS_SAME);
 }
 
@@ -192,10 +192,10 @@ XLData* splitColorSpace(XLData* list, XLData** rest) {
     *rest = nullptr;
     XLData* t = list;
     do {
-        if (t->tag == XLOP_SetColorSpace) break;
+        if (t->tag == XLO_SetColorSpace) break;
         t = t->next;
     } while (t != list);
-    if (t->tag != XLOP_SetColorSpace || t->next == list) return list;
+    if (t->tag != XLO_SetColorSpace || t->next == list) return list;
     XLData* second = t->next;
     XLData* last = list->prev;
     t->next = list;
@@ -208,8 +208,8 @@ XLData* splitColorSpace(XLData* list, XLData** rest) {
 
 int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData** cached = nullptr;
-    if (op->tag2 == XLOP_SetBrushSource) cached = &c->brushList;
-    if (op->tag2 == XLOP_SetPenSource) cached = &c->penList;
+    if (op->tag2 == XLO_SetBrushSource) cached = &c->brushList;
+    if (op->tag2 == XLO_SetPenSource) cached = &c->penList;
     if (cached) {
         if (*cached && XLDataListIsEqual(*cached, op->list)) return 0;
         XLDataListFree(ctx, *cached);
@@ -219,7 +219,7 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData* rest = nullptr;
     XLData* head = splitColorSpace(op->list, &rest);
     bool changed;
-    if (op->tag2 != XLOP_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
+    if (op->tag2 != XLO_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
         (SearchAttribute(rest, A_NullBrush) || SearchAttribute(rest, A_NullPen)))
         changed = false; // nothing is painted in that colour space
     else
@@ -330,70 +330,70 @@ int IsNewXLCGSAttr(XlComContext* ctx, XLOperator* op) {
     if (!op->list) return 0;
     XlCgsCache* c = &ctx->cgs;
     switch (op->tag) {
-    case XLOP_KMUMComm:
+    case XLO_KMUMComm:
         return 0; // never reaches the printer
-    case XLOP_EndPage:
+    case XLO_EndPage:
         return XlCgs_EndPage(ctx, c, op);
-    case XLOP_PopGS:
+    case XLO_PopGS:
         // The printer goes back to a state the cache did not follow.
         forgetLists(ctx, c);
         c->known = 0;
         return 1;
-    case XLOP_SetBrushSource:
+    case XLO_SetBrushSource:
         // A brush set without its colour space is not the cached one.
         XLDataListFree(ctx, c->brushList);
         c->brushList = nullptr;
         return 1;
-    case XLOP_SetPenSource:
+    case XLO_SetPenSource:
         XLDataListFree(ctx, c->penList);
         c->penList = nullptr;
         return 1;
-    case XLOP_SetCursor:
-        if (op->tag2 == XLOP_EndImage) return XlCgs_SetCursorLink(ctx, op);
+    case XLO_SetCursor:
+        if (op->tag2 == XLO_EndImage) return XlCgs_SetCursorLink(ctx, op);
         return 1;
     default:
         break;
     }
     if (!c->known) return 1;
     switch (op->tag) {
-    case XLOP_BeginPage:
+    case XLO_BeginPage:
         return XlCgs_BeginPage(c, op);
-    case XLOP_SetPathToClip:
+    case XLO_SetPathToClip:
         return XlCgs_SetPathToClip(c, op);
-    case XLOP_SetClipReplace:
-    case XLOP_SetClipIntersect:
+    case XLO_SetClipReplace:
+    case XLO_SetClipIntersect:
         return XlCgs_SetClipIntersect(c, op);
-    case XLOP_SetClipRectangle:
+    case XLO_SetClipRectangle:
         return XlCgs_SetClipRectangle(c, op);
-    case XLOP_SetClipToPage:
+    case XLO_SetClipToPage:
         return XlCgs_SetClipToPage(c, op);
-    case XLOP_SetColorSpace:
+    case XLO_SetColorSpace:
         return XlCgs_SetColorSpace(ctx, c, op);
-    case XLOP_SetFillMode:
+    case XLO_SetFillMode:
         return XlCgs_SetFillMode(c, op);
-    case XLOP_SetLineDash:
+    case XLO_SetLineDash:
         return XlCgs_SetLineDash(c, op);
-    case XLOP_SetLineCap:
+    case XLO_SetLineCap:
         return XlCgs_SetLineCap(c, op);
-    case XLOP_SetLineJoin:
+    case XLO_SetLineJoin:
         return XlCgs_SetLineJoin(c, op);
-    case XLOP_SetMiterLimit:
+    case XLO_SetMiterLimit:
         return XlCgs_SetMiterLimit(c, op);
-    case XLOP_SetPageDefaultCTM:
+    case XLO_SetPageDefaultCTM:
         return XlCgs_SetPageDefaultCTM(c, op);
-    case XLOP_SetPageOrigin:
-    case XLOP_SetPageRotation:
-    case XLOP_SetPageScale:
+    case XLO_SetPageOrigin:
+    case XLO_SetPageRotation:
+    case XLO_SetPageScale:
         return XlCgs_SetPageScale(c, op);
-    case XLOP_SetPaintTxMode:
+    case XLO_SetPaintTxMode:
         return XlCgs_SetPaintTxMode(c, op);
-    case XLOP_SetPenWidth:
+    case XLO_SetPenWidth:
         return XlCgs_SetPenWidth(c, op);
-    case XLOP_SetROP:
+    case XLO_SetROP:
         return XlCgs_SetRop(c, op);
-    case XLOP_SetSourceTxMode:
+    case XLO_SetSourceTxMode:
         return XlCgs_SetSourceTxMode(c, op);
-    case XLOP_SetClipMode:
+    case XLO_SetClipMode:
         return XlCgs_SetClipMode(c, op);
     default:
         return 1;

@@ -22,16 +22,16 @@ void FreeOperator(XlComContext* ctx, XLData* list) {
 int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
     XLOperator op{list, opTag, 0};
     switch (opTag) {
-    case XLOP_BeginSession:
+    case XLO_BeginSession:
         // The header goes out before the BeginSession list, and with
         // recording on, BeginSession is the first thing recorded.
         XLSpl_Init(ctx);
         OutputPJL(ctx);
         break;
-    case XLOP_CloseDataSource:
+    case XLO_CloseDataSource:
         XLSpl_CloseDataSource(ctx);
         break;
-    case XLOP_KMUMComm:
+    case XLO_KMUMComm:
         ParseJVNTKMUMComm(ctx, &op);
         if (!(ctx->alive.load() != 0)) {
             FreeOperator(ctx, op.list);
@@ -48,10 +48,10 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
             OutputOperator(ctx, op.list);
         else
             FreeOperator(ctx, op.list);
-        if (op.tag == XLOP_EndSession) {
+        if (op.tag == XLO_EndSession) {
             OutputUEL(ctx);
             XLSpl_Exit(ctx);
-        } else if (op.tag == XLOP_EndPage) {
+        } else if (op.tag == XLO_EndPage) {
             XLSpl_EndPage(ctx);
         }
     } else if (r == 2) {

@@ -77,13 +77,13 @@ XLData* makeComment(XlComContext* ctx, const std::string& text) {
     size_t n = text.size() < COMMENT_MAX ? text.size() : COMMENT_MAX;
     std::string raw;
     raw.reserve(n + 4);
-    raw += (char)XLS_UBYTE_ARRAY;
-    raw += (char)XLS_UINT16;
+    raw += (char)XLT_UBYTE_ARRAY;
+    raw += (char)XLT_UINT16;
     raw += (char)(n & 0xFF);
     raw += (char)(n >> 8);
     raw.append(text, 0, n);
-    const BYTE attr[2] = {XLS_ATTR_UBYTE, XLATTR_CommentData};
-    const BYTE opByte = XLOP_Comment;
+    const BYTE attr[2] = {XLT_ATTR_UBYTE, XLA_CommentData};
+    const BYTE opByte = XLO_Comment;
     XLData* value = XLDataMake(ctx, reinterpret_cast<const BYTE*>(raw.data()), (DWORD)raw.size());
     XLData* id = XLDataMake(ctx, attr, 2);
     XLData* op = XLDataMake(ctx, &opByte, 1);
@@ -121,15 +121,15 @@ void timeStamp(XlComContext* ctx, XLOperator* op, const XLData* data) {
     }
     FreeOperator(ctx, op->list);
     op->list = comment;
-    op->tag = XLOP_Comment;
+    op->tag = XLO_Comment;
 }
 
 } // namespace
 
 void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op) {
     XLData* list = op->list;
-    XLData* code = SearchAttributeData(list, XLATTR_KMUMCommCode);
-    if (!code || code->tag != XLS_UBYTE || code->valueLength != 1) return;
+    XLData* code = SearchAttributeData(list, XLA_KMUMCommCode);
+    if (!code || code->tag != XLT_UBYTE || code->valueLength != 1) return;
     // Data belongs to the command only when it follows the operator directly.
     XLData* last = list->prev;
     const XLData* data = IsEmbedData(last) && IsOperator(last->prev) ? last : nullptr;

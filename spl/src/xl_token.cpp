@@ -118,7 +118,7 @@ XLData* XLDataMake(XlComContext* ctx, const BYTE* raw, DWORD rawSize) {
     case XLK_ARRAY: {
         if (rawSize < 2) return nullptr;
         const XlParseRow& lr = _XLParseTable[raw[1]];
-        if (lr.kind != XLK_DATA || lr.count != 1 || lr.size == 0 || raw[1] == XLS_REAL32)
+        if (lr.kind != XLK_DATA || lr.count != 1 || lr.size == 0 || raw[1] == XLT_REAL32)
             return nullptr;
         header = 2 + (ULONGLONG)lr.size;
         if (rawSize < header) return nullptr;
@@ -265,7 +265,7 @@ template <typename Pred> XLData* findFirst(XLData* list, Pred pred) {
 
 XLData* SearchAttribute(XLData* list, BYTE id) {
     return findFirst(list, [id](XLData* t) {
-        return t->tag == XLS_ATTR_UBYTE && t->rawSize == 2 && t->raw()[1] == id;
+        return t->tag == XLT_ATTR_UBYTE && t->rawSize == 2 && t->raw()[1] == id;
     });
 }
 
@@ -312,21 +312,21 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
     DWORD bits = readLE(raw + 1, (DWORD)r.size);
     ULONGLONG n = 0;
     switch (type) {
-    case XLS_SINT16:
+    case XLT_SINT16:
         if ((SHORT)(WORD)bits < 0) {
             ctx->alive.store(0);
             return 0;
         }
         n = (WORD)bits;
         break;
-    case XLS_SINT32:
+    case XLT_SINT32:
         if ((LONG)bits < 0) {
             ctx->alive.store(0);
             return 0;
         }
         n = bits;
         break;
-    case XLS_REAL32: {
+    case XLT_REAL32: {
         // A count given as a real must be a whole number; its bit pattern is
         // no count at all.
         float f;

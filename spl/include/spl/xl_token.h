@@ -6,6 +6,7 @@
 // the stream and a fixed cap allow before anything is allocated or read.
 #pragma once
 
+#include "gdi/xl_tags.h"
 #include "win/types.h"
 
 struct XlComContext;
@@ -29,66 +30,8 @@ struct XlParseRow {
 };
 extern const XlParseRow _XLParseTable[256];
 
-// Tag bytes the spool side reads or writes itself.
-enum : BYTE {
-    XLS_UBYTE = 0xC0,
-    XLS_UINT16 = 0xC1,
-    XLS_UINT32 = 0xC2,
-    XLS_SINT16 = 0xC3,
-    XLS_SINT32 = 0xC4,
-    XLS_REAL32 = 0xC5,
-    XLS_UBYTE_ARRAY = 0xC8,
-    XLS_UINT16_ARRAY = 0xC9,
-    XLS_SINT16_BOX = 0xE3,
-    XLS_ATTR_UBYTE = 0xF8,
-    XLS_ATTR_UINT16 = 0xF9,
-    XLS_EMBEDDED = 0xFA,
-    XLS_EMBEDDED_BYTE = 0xFB,
-};
-
-// Operators the spool side dispatches on.
-enum : BYTE {
-    XLOP_BeginSession = 0x41,
-    XLOP_EndSession = 0x42,
-    XLOP_BeginPage = 0x43,
-    XLOP_EndPage = 0x44,
-    XLOP_Comment = 0x47,
-    XLOP_CloseDataSource = 0x49,
-    XLOP_PopGS = 0x60,
-    XLOP_SetClipReplace = 0x62,
-    XLOP_SetBrushSource = 0x63,
-    XLOP_SetClipIntersect = 0x67,
-    XLOP_SetClipRectangle = 0x68,
-    XLOP_SetClipToPage = 0x69,
-    XLOP_SetColorSpace = 0x6A,
-    XLOP_SetCursor = 0x6B,
-    XLOP_SetFillMode = 0x6E,
-    XLOP_SetLineDash = 0x70,
-    XLOP_SetLineCap = 0x71,
-    XLOP_SetLineJoin = 0x72,
-    XLOP_SetMiterLimit = 0x73,
-    XLOP_SetPageDefaultCTM = 0x74,
-    XLOP_SetPageOrigin = 0x75,
-    XLOP_SetPageRotation = 0x76,
-    XLOP_SetPageScale = 0x77,
-    XLOP_SetPaintTxMode = 0x78,
-    XLOP_SetPenSource = 0x79,
-    XLOP_SetPenWidth = 0x7A,
-    XLOP_SetROP = 0x7B,
-    XLOP_SetSourceTxMode = 0x7C,
-    XLOP_SetClipMode = 0x7F,
-    XLOP_SetPathToClip = 0x80,
-    XLOP_BeginImage = 0xB0,
-    XLOP_EndImage = 0xB2,
-    XLOP_KMUMComm = 0xFF,
-};
-
-// Attribute ids the spool side looks for.
-enum : BYTE {
-    XLATTR_CommentData = 0x81,
-    XLATTR_ObjectType = 0xFE,
-    XLATTR_KMUMCommCode = 0xFF,
-};
+// Tag, attribute and operator values are the renderer's own (gdi/xl_tags.h):
+// both ends of the stream speak from one table.
 
 // Largest token the reader accepts (raw bytes). A whole uncompressed page
 // image of a large sheet stays below it; a length beyond it is taken as a
