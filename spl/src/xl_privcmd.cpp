@@ -14,25 +14,6 @@
 
 namespace {
 
-enum : DWORD {
-    CMD_SENDDEVMODE = 0,
-    CMD_SENDDOCNAME = 1,
-    CMD_STARTIMAGELINK = 2,
-    CMD_ENDIMAGELINK = 3,
-    CMD_STARTSPOOLRENSHA = 4,
-    CMD_ENDSPOOLRENSHA = 5,
-    CMD_OUTPUTRENSHA = 6,
-    CMD_CLOSERENSHA = 7,
-    CMD_TIMESTAMP = 8,
-    CMD_OPENTMPBUF = 9,
-    CMD_STARTSPOOLTMPBUF = 10,
-    CMD_ENDSPOOLTMPBUF = 11,
-    CMD_OUTPUTTMPBUF = 12,
-    CMD_CLOSETMPBUF = 13,
-    CMD_INITCGS = 14,
-    CMD_PAGESTART = 15,
-};
-
 // Bytes of the document name kept from senddocname: 259 characters.
 constexpr DWORD DOCNAME_MAX_BYTES = 518;
 // The colour-correction word of the document-type block.
@@ -134,52 +115,52 @@ void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op) {
     XLData* last = list->prev;
     const XLData* data = IsEmbedData(last) && IsOperator(last->prev) ? last : nullptr;
     switch (code->value[0]) {
-    case CMD_SENDDEVMODE:
+    case XL_NT_SENDDEVMODE:
         sendDevmode(ctx, data);
         break;
-    case CMD_SENDDOCNAME:
+    case XL_NT_SENDDOCNAME:
         sendDocName(ctx, data);
         break;
-    case CMD_STARTIMAGELINK:
+    case XL_NT_STARTIMAGELINK:
         XLSpl_StartImageLink(ctx);
         break;
-    case CMD_ENDIMAGELINK:
+    case XL_NT_ENDIMAGELINK:
         XLSpl_EndImageLink(ctx, op);
         break;
-    case CMD_STARTSPOOLRENSHA:
+    case XL_NT_STARTSPOOLRENSHA:
         XLSpl_StartSpoolRensha(ctx);
         break;
-    case CMD_ENDSPOOLRENSHA:
+    case XL_NT_ENDSPOOLRENSHA:
         XLSpl_EndSpoolRensha(ctx);
         break;
-    case CMD_OUTPUTRENSHA:
+    case XL_NT_OUTPUTRENSHA:
         XLSpl_OutputRensha(ctx);
         break;
-    case CMD_CLOSERENSHA:
+    case XL_NT_CLOSERENSHA:
         XLSpl_CloseRensha(ctx);
         break;
-    case CMD_TIMESTAMP:
+    case XL_NT_TIMESTAMP:
         if (!DDMS_GetBool(ctx, EXTRA_NO_XL_COMMENT)) timeStamp(ctx, op, data);
         break;
-    case CMD_OPENTMPBUF:
+    case XL_NT_OPENTMPBUF:
         XLSpl_OpenTmpBuf(ctx);
         break;
-    case CMD_STARTSPOOLTMPBUF:
+    case XL_NT_STARTSPOOLTMPBUF:
         XLSpl_StartSpoolTmpBuf(ctx, argument(data));
         break;
-    case CMD_ENDSPOOLTMPBUF:
+    case XL_NT_ENDSPOOLTMPBUF:
         XLSpl_EndSpoolTmpBuf(ctx);
         break;
-    case CMD_OUTPUTTMPBUF:
+    case XL_NT_OUTPUTTMPBUF:
         XLSpl_OutputTmpBuf(ctx, argument(data));
         break;
-    case CMD_CLOSETMPBUF:
+    case XL_NT_CLOSETMPBUF:
         XLSpl_CloseTmpBuf(ctx);
         break;
-    case CMD_INITCGS:
+    case XL_NT_INITCGS:
         InitXLCGS(ctx);
         break;
-    case CMD_PAGESTART:
+    case XL_NT_PAGESTART:
         XLSpl_PageStart(ctx, argument(data));
         break;
     default:

@@ -5,29 +5,7 @@
 #pragma once
 
 #include "gdi/xl_encoder.h"
-
-// Command codes of KMUMComm.
-enum : BYTE {
-    XL_NT_SENDDEVMODE = 0,
-    XL_NT_SENDDOCNAME = 1,
-    XL_NT_STARTIMAGELINK = 2,
-    XL_NT_ENDIMAGELINK = 3,
-    XL_NT_TIMESTAMP = 8,
-    XL_NT_OPENTMPBUF = 9,
-    XL_NT_STARTSPOOLTMPBUF = 10,
-    XL_NT_ENDSPOOLTMPBUF = 11,
-    XL_NT_OUTPUTTMPBUF = 12,
-    XL_NT_CLOSETMPBUF = 13,
-    XL_NT_INITCGS = 14,
-    XL_NT_PAGESTART = 15,
-};
-
-// Object types of the private SetColorSpace attribute.
-enum : BYTE {
-    XL_OBJ_GRAPHICS = 0,
-    XL_OBJ_TEXT = 1,
-    XL_OBJ_IMAGE = 2,
-};
+#include "gdi/xl_tags.h"
 
 // Every writer returns 0 or -1.
 int xl_nt_senddevmode(PXLENC pdev, ULONG length, const void* bytes);

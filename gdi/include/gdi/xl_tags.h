@@ -175,3 +175,31 @@ enum : BYTE {
     // Private: a command from the renderer to the spool side.
     XLO_KMUMComm = 0xFF,
 };
+
+// Command codes of KMUMComm. Codes 4 to 7 (the repeat-page spool areas) are
+// understood by the spool side; the renderer does not send them today.
+enum : BYTE {
+    XL_NT_SENDDEVMODE = 0,
+    XL_NT_SENDDOCNAME = 1,
+    XL_NT_STARTIMAGELINK = 2,
+    XL_NT_ENDIMAGELINK = 3,
+    XL_NT_STARTSPOOLRENSHA = 4,
+    XL_NT_ENDSPOOLRENSHA = 5,
+    XL_NT_OUTPUTRENSHA = 6,
+    XL_NT_CLOSERENSHA = 7,
+    XL_NT_TIMESTAMP = 8,
+    XL_NT_OPENTMPBUF = 9,
+    XL_NT_STARTSPOOLTMPBUF = 10,
+    XL_NT_ENDSPOOLTMPBUF = 11,
+    XL_NT_OUTPUTTMPBUF = 12,
+    XL_NT_CLOSETMPBUF = 13,
+    XL_NT_INITCGS = 14,
+    XL_NT_PAGESTART = 15,
+};
+
+// Values of the private ObjectType attribute.
+enum : BYTE {
+    XL_OBJ_GRAPHICS = 0,
+    XL_OBJ_TEXT = 1,
+    XL_OBJ_IMAGE = 2,
+};
