@@ -80,17 +80,18 @@ TEST(ImageBands, WorstCasesFitTheBuffers) {
         DWORD padRleSize = 0;
         MakeAddData_Press(&padRleSize, zeros, padRle, b.padBytes);
         DWORD worstRle = 0, worstDelta = 0;
-        Bytes row(std::max<DWORD>(n, 1)), seed(n, 0), out(4 * n + 16);
+        BYTE row[16] = {};
+        Bytes seed(n, 0), out(4 * n + 16);
         for (DWORD pattern = 0; pattern < (1u << n); ++pattern) {
             // Bit i: byte i equals its neighbour (run-length) / differs from the seed (delta).
             row[0] = 1;
             for (DWORD i = 1; i < n; ++i)
                 row[i] = BYTE(row[i - 1] + ((pattern >> i) & 1 ? 0 : 1));
-            worstRle = std::max(worstRle, Run_LengthCompress(nullptr, row.data(), n) + padRleSize);
+            worstRle = std::max(worstRle, Run_LengthCompress(nullptr, row, n) + padRleSize);
             for (DWORD i = 0; i < n; ++i)
                 row[i] = BYTE((pattern >> i) & 1);
             worstDelta =
-                std::max(worstDelta, DeltaRowCompress(out.data(), row.data(), seed.data(), n));
+                std::max(worstDelta, DeltaRowCompress(out.data(), row, seed.data(), n));
         }
         EXPECT_LE(worstRle, b.compressBytes) << n << " bytes";
         EXPECT_LE(worstDelta, b.deltaRowBytes) << n << " bytes";

@@ -179,13 +179,20 @@ TEST(XlRecord, RecordedJobInItsOwnOrderIsByteForByteTheJob) {
     EXPECT_EQ(tempFiles(), 0u);
 }
 
+// "P<i>", built by appending: the prepending form trips a false warning of GCC 12.
+std::string pageLabel(int i) {
+    std::string s = "P";
+    s += std::to_string(i);
+    return s;
+}
+
 TEST(XlRecord, SixHundredSidesGrowThePageTable) {
     std::vector<Side> sides;
     Labels want = {"S"};
     for (int i = 0; i < 600; i++)
-        sides.push_back({"P" + std::to_string(i), 0});
+        sides.push_back({pageLabel(i), 0});
     for (int i = 599; i >= 0; i--)
-        want.push_back("P" + std::to_string(i));
+        want.push_back(pageLabel(i));
     EXPECT_EQ(labels(runJob({.bin = 12}, jobOf(sides))), want);
 }
 
@@ -204,7 +211,7 @@ TEST(XlRecord, AreasAreRecordedAndReplayedWhereAsked) {
     Stream b = sessionHead();
     b.cmd(OPENTMP);
     for (uint32_t k : {0u, 1u, 1000u})
-        b.cmd32(STARTTMP, k).comment("A" + std::to_string(k)).cmd(ENDTMP);
+        b.cmd32(STARTTMP, k).comment(std::string("A") + std::to_string(k)).cmd(ENDTMP);
     for (uint32_t k : {1000u, 0u, 1u, 0u, 7u, 60000u, 1000u})
         b.cmd32(OUTTMP, k);
     b.cmd(CLOSETMP).cmd32(OUTTMP, 0).closeDataSource().endSession();
