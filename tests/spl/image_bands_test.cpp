@@ -90,8 +90,7 @@ TEST(ImageBands, WorstCasesFitTheBuffers) {
             worstRle = std::max(worstRle, Run_LengthCompress(nullptr, row, n) + padRleSize);
             for (DWORD i = 0; i < n; ++i)
                 row[i] = BYTE((pattern >> i) & 1);
-            worstDelta =
-                std::max(worstDelta, DeltaRowCompress(out.data(), row, seed.data(), n));
+            worstDelta = std::max(worstDelta, DeltaRowCompress(out.data(), row, seed.data(), n));
         }
         EXPECT_LE(worstRle, b.compressBytes) << n << " bytes";
         EXPECT_LE(worstDelta, b.deltaRowBytes) << n << " bytes";
