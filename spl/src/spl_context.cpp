@@ -227,3 +227,9 @@ DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
     readSetting(c, id, size, v);
     return v.dw;
 }
+
+WORD XlCom_GetDevmodeWord(XlComContext* c, DWORD offset) {
+    if (offset > sizeof c->devmode - 2) return 0;
+    const BYTE* dm = reinterpret_cast<const BYTE*>(&c->devmode);
+    return (WORD)(dm[offset] | dm[offset + 1] << 8);
+}
