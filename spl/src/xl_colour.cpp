@@ -236,7 +236,7 @@ BOOL SetGrayPalette(XlComContext* ctx, XLData** list) {
     XLData* old = SearchAttributeData(*list, XLA_PaletteData);
     if (!old || old->tag != XLT_UBYTE_ARRAY || old->valueLength < 2) return FALSE;
     const BYTE g0 = old->value[0], g1 = old->value[1];
-    const BYTE raw[9] = {XLT_UBYTE_ARRAY, XLT_UBYTE, 6, g0, g0, g0, g1, g1, g1};
+    const BYTE raw[10] = {XLT_UBYTE_ARRAY, XLT_UINT16, 6, 0, g0, g0, g0, g1, g1, g1};
     XLData* fresh = XLDataMake(ctx, raw, sizeof raw);
     if (!fresh) return FALSE;
     XLListAddTail(old, fresh); // links it in just before the old value
