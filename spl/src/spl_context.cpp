@@ -1,6 +1,7 @@
 // The job context: built by DrvSplStartDoc, checked on every hook, freed by
 // DrvSplClose; and the accessors through which the later stages read it.
 #include "spl/xlcom.h"
+#include "spl/xl_stages.h"
 
 #include "common/cddd.h"
 #include "common/ddm_field.h"
@@ -150,6 +151,10 @@ void XlCom_EndInput(XlComContext* c) {
 void XlCom_Close(XlComContext* c) {
     XlCom_EndInput(c);
     PrnBufRestore(c);
+    // Whatever of the colour stage the thread's procedure left behind (the
+    // heap goes with the context, the engine and held tokens do not).
+    FreeRGBtoRGB(c);
+    ExitXLCC(c);
     release(c);
 }
 

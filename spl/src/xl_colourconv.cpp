@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr DDMID DDMID_RENDER_MODE = 275; // 0 automatic colour, 1 grayscale, 2 colour
-constexpr DDMID DDMID_GRAY_NO_MATCHING = 276;
-constexpr DDMID DDMID_ADJUST_OBJECTS = 279;
 constexpr DDMID DDMID_ICC_MATCHING = 308;
 constexpr DDMID DDMID_TEXT_FLAT_GRAY = 316;
 constexpr DDMID DDMID_TEXT_BLACK = 318;
@@ -19,10 +16,6 @@ constexpr DDMID DDMID_NO_AUTO_GRAY = 516;
 constexpr DWORD DM_GRAY_METHOD = 1156;
 
 constexpr WORD RENDER_AUTO = 0;
-constexpr WORD RENDER_GRAY = 1;
-
-// Bits of the adjust-object set by object index.
-constexpr DWORD kAdjustBit[XLCC_OBJECTS] = {1, 2, 4};
 
 void swapToRgb(BYTE* data, DWORD n) {
     for (DWORD i = 0; i < n; ++i) {
@@ -73,7 +66,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     const bool text = t == XLCC_OBJECT_TEXT;
     const bool graphics = t == XLCC_OBJECT_GRAPHICS;
     const bool image = t == XLCC_OBJECT_IMAGE;
-    const WORD mode = XlCom_GetWORD(ctx, DDMID_RENDER_MODE);
+    const WORD mode = XlCom_GetWORD(ctx, XLCC_RENDER_MODE);
     const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
     // The gray checks of automatic colour can be switched off.
     const bool grayChecks = mode != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);
@@ -91,8 +84,8 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     };
 
     bool adjust = true;
-    if (mode == RENDER_GRAY && ((text && XlCom_GetBOOL(ctx, DDMID_TEXT_BLACK)) ||
-                                (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_BLACK)))) {
+    if (mode == XLCC_RENDER_GRAY && ((text && XlCom_GetBOOL(ctx, DDMID_TEXT_BLACK)) ||
+                                     (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_BLACK)))) {
         if (!grayBuffer()) return giveUp();
         cil_ColorToBlack(data, data, width, height, 3);
         cil_ColorToFlatGray(data, gray, width, height);
@@ -101,8 +94,8 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
                grayChecks && FullGrayJudgment(data, n)) {
         if (!grayBuffer()) return giveUp();
         cil_ColorToFlatGray(data, gray, width, height);
-    } else if (mode != RENDER_GRAY || image) {
-        if (mode == RENDER_GRAY && XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING) == 1) {
+    } else if (mode != XLCC_RENDER_GRAY || image) {
+        if (mode == XLCC_RENDER_GRAY && XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1) {
             adjust = false;
         } else if (XlCom_GetWORD(ctx, DDMID_ICC_MATCHING) != 0) {
             // TODO(seam): ICC matching of colours; no ICC parameter block is
@@ -113,7 +106,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
         XLCC_ColorToGray(method, text, data, gray, width, height);
     }
 
-    if (adjust && (XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS) & kAdjustBit[index])) {
+    if (adjust && (XlCom_GetBOOL(ctx, XLCC_ADJUST_OBJECTS) & XLCC_ADJUST_BIT[index])) {
         if (gray)
             cil_LCC_Conv_sGray(cc.lccGray[index], gray, gray, n);
         else if (cc.lcc[index])
@@ -121,7 +114,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     }
 
     if (image && !gray) {
-        if (mode == RENDER_GRAY) {
+        if (mode == XLCC_RENDER_GRAY) {
             if (!grayBuffer()) return giveUp();
             ColorToBlanceGray(method, data, gray, width, height);
         } else if (cc.grayImage && grayChecks && CheckGrayFormat(data, n)) {

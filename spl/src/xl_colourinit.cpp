@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr DDMID DDMID_RENDER_MODE = 275;
-constexpr DDMID DDMID_GRAY_NO_MATCHING = 276;
-constexpr DDMID DDMID_ADJUST_OBJECTS = 279;
 constexpr DDMID DDMID_PHOTO_CORRECTION = 322;
 constexpr DDMID DDMID_OWN_ADJUSTMENTS = 330;
 constexpr WORD MSG_PHOTO_ENGINE = 3000;
@@ -25,7 +22,6 @@ constexpr size_t kEnginePathChars = 260;
 // contrast, red, green, blue); in each group text, graphics, image, common.
 constexpr DDMID kGroup[6] = {281, 285, 289, 384, 388, 392};
 constexpr int kCommon = 3;
-constexpr DWORD kAdjustBit[XLCC_OBJECTS] = {1, 2, 4};
 
 template <class T> void freeBlock(XlComContext* ctx, T*& block) {
     if (block) HeapFree(ctx->heap, 0, block);
@@ -56,10 +52,10 @@ bool loadEngine(XlComContext* ctx) {
 
 bool makeAdjustments(XlComContext* ctx) {
     XlColourState& cc = ctx->cc;
-    const DWORD objects = XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS);
+    const DWORD objects = XlCom_GetBOOL(ctx, XLCC_ADJUST_OBJECTS);
     const bool own = XlCom_GetBOOL(ctx, DDMID_OWN_ADJUSTMENTS) != 0;
     for (int i = 0; i < XLCC_OBJECTS; ++i) {
-        if (!(objects & kAdjustBit[i])) continue;
+        if (!(objects & XLCC_ADJUST_BIT[i])) continue;
         short v[6];
         for (int g = 0; g < 6; ++g)
             v[g] = XlCom_GetSHORT(ctx, (DDMID)(kGroup[g] + (own ? i : kCommon)));
@@ -83,8 +79,8 @@ int InitXLCC(XlComContext* ctx) {
     freeAdjustments(ctx);
     if (XlCom_GetWORD(ctx, DDMID_PHOTO_CORRECTION) != 0 && !loadEngine(ctx)) return 0;
     if (ctx->cc.held) return 0;
-    if (XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING) == 1 &&
-        XlCom_GetWORD(ctx, DDMID_RENDER_MODE) == 1)
+    if (XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1 &&
+        XlCom_GetWORD(ctx, XLCC_RENDER_MODE) == XLCC_RENDER_GRAY)
         return 1;
     // TODO(seam): the ICC parameter blocks for colours and images; ICC
     // matching is not built yet, so none is made.

@@ -32,6 +32,13 @@ enum : BYTE {
     XLCC_OBJECT_IMAGE = 2,
 };
 
+// Settings of the job's devmode that more than one part of the stage reads.
+constexpr DDMID XLCC_RENDER_MODE = 275; // 0 automatic colour, 1 grayscale, 2 colour
+constexpr DDMID XLCC_GRAY_NO_MATCHING = 276;
+constexpr DDMID XLCC_ADJUST_OBJECTS = 279; // bit per object index: XLCC_ADJUST_BIT
+constexpr DWORD XLCC_ADJUST_BIT[XLCC_OBJECTS] = {1, 2, 4};
+constexpr WORD XLCC_RENDER_GRAY = 1;
+
 // A DLUT table: 17 x 17 x 17 nodes of three 16-bit words, no header.
 constexpr DWORD XLCC_DLUT_BYTES = 17 * 17 * 17 * 3 * 2;
 static_assert(XLCC_DLUT_BYTES == 29478);
