@@ -243,8 +243,8 @@ TEST(GrayAdjustment, GainAndOffsetFromContrastAndBrightness) {
 
     CilLccGrayParam limited{};
     ASSERT_EQ(cil_Create_LCC_Param_sGray(&limited, 150, -150), 0); // as 100, -100
-    EXPECT_EQ(limited.k, 45875);                                    // g = 0.7
-    EXPECT_EQ(limited.offset, 8290304);                             // 126.5
+    EXPECT_EQ(limited.k, 45875);                                   // g = 0.7
+    EXPECT_EQ(limited.offset, 8290304);                            // 126.5
     EXPECT_EQ(cil_Create_LCC_Param_sGray(nullptr, 0, 0), -1);
 
     std::vector<BYTE> copy(3, 0);
