@@ -1,6 +1,7 @@
 // The job context: built by DrvSplStartDoc, checked on every hook, freed by
 // DrvSplClose; and the accessors through which the later stages read it.
 #include "spl/xlcom.h"
+#include "spl/xl_stages.h"
 
 #include "common/cddd.h"
 #include "common/ddm_field.h"
@@ -150,6 +151,10 @@ void XlCom_EndInput(XlComContext* c) {
 void XlCom_Close(XlComContext* c) {
     XlCom_EndInput(c);
     PrnBufRestore(c);
+    // Whatever of the colour stage the thread's procedure left behind (the
+    // heap goes with the context, the engine and held tokens do not).
+    FreeRGBtoRGB(c);
+    ExitXLCC(c);
     release(c);
 }
 
@@ -226,4 +231,10 @@ DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
     CdmValue v;
     readSetting(c, id, size, v);
     return v.dw;
+}
+
+WORD XlCom_GetDevmodeWord(XlComContext* c, DWORD offset) {
+    if (offset > sizeof c->devmode - 2) return 0;
+    const BYTE* dm = reinterpret_cast<const BYTE*>(&c->devmode);
+    return (WORD)(dm[offset] | dm[offset + 1] << 8);
 }

@@ -16,9 +16,6 @@ namespace {
 
 // Bytes of the document name kept from senddocname: 259 characters.
 constexpr DWORD DOCNAME_MAX_BYTES = 518;
-// The colour-correction word of the document-type block.
-constexpr DWORD DEVMODE_COLOR_CORRECTION = 1104;
-constexpr DDMID DDMID_NO_DLUT_TABLES = 515;
 // A Comment's text is a ubyte_array with a uint16 length.
 constexpr size_t COMMENT_MAX = 0xFFFF;
 
@@ -35,13 +32,7 @@ void sendDevmode(XlComContext* ctx, const XLData* data) {
         std::memcpy(dm, data->value, VRM_DEVMODE_SIZE);
         cdm_SanitizeDevmode(dm);
     }
-    const BYTE* dm = reinterpret_cast<const BYTE*>(XlCom_GetVrmDevmode(ctx));
-    WORD correction = (WORD)(dm[DEVMODE_COLOR_CORRECTION] | dm[DEVMODE_COLOR_CORRECTION + 1] << 8);
-    if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB) && correction == 2) {
-        FreeRGBtoRGB(ctx);
-        MakePTRCTable(ctx);
-        if (!DDMS_GetBool(ctx, DDMID_NO_DLUT_TABLES)) SetDLUT(ctx);
-    }
+    XLCC_SettleTables(ctx);
 }
 
 void sendDocName(XlComContext* ctx, const XLData* data) {

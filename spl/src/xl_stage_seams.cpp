@@ -9,22 +9,6 @@
 void XLSpl_StartImageLink(XlComContext*) {}
 void XLSpl_EndImageLink(XlComContext*, XLOperator*) {}
 
-// TODO(seam): the colour stage (ObjectType, held SetColorSpace, conversion).
-int XLColorConv(XlComContext*, XLOperator*) {
-    return 1;
-}
-int ExitXLCC(XlComContext*) {
-    return 1;
-}
-// TODO(seam): the output tables (PTRC pre-tables, DLUT tables).
-void FreeRGBtoRGB(XlComContext*) {}
-int MakePTRCTable(XlComContext*) {
-    return 1;
-}
-int SetDLUT(XlComContext*) {
-    return 1;
-}
-
 // TODO(seam): the PJL job header and the closing UEL.
 int OutputPJL(XlComContext*) {
     return 1;

@@ -228,3 +228,35 @@ TEST(FlatGray, EqualBytesStayOthersAreWeighted) {
     cil_ColorToFlatGray(nullptr, untouched.data(), 1, 1);
     EXPECT_EQ(untouched, (std::vector<BYTE>{7, 7}));
 }
+
+TEST(GrayAdjustment, GainAndOffsetFromContrastAndBrightness) {
+    CilLccGrayParam p{};
+    ASSERT_EQ(cil_Create_LCC_Param_sGray(&p, 20, 50), 0);
+    // g = 1.15: k = 1.15 x 65536, offset = ((1 - g) x 255 + 10) x 65536.
+    EXPECT_EQ(p.k, 75366);
+    EXPECT_NEAR(p.offset, -1851392, 1); // -28.25, as far as 1 - 1.15 is exact
+    // The offset's integer part is taken by the arithmetic shift: -28.25
+    // counts as -29.
+    std::vector<BYTE> px = {0, 100, 255};
+    cil_LCC_Conv_sGray(&p, px.data(), px.data(), 3);
+    EXPECT_EQ(px, (std::vector<BYTE>{0, 86, 255}));
+
+    CilLccGrayParam limited{};
+    ASSERT_EQ(cil_Create_LCC_Param_sGray(&limited, 150, -150), 0); // as 100, -100
+    EXPECT_EQ(limited.k, 45875);                                   // g = 0.7
+    EXPECT_EQ(limited.offset, 8290304);                            // 126.5
+    EXPECT_EQ(cil_Create_LCC_Param_sGray(nullptr, 0, 0), -1);
+
+    std::vector<BYTE> copy(3, 0);
+    cil_LCC_Conv_sGray(nullptr, px.data(), copy.data(), 3);
+    EXPECT_EQ(copy, px);
+}
+
+TEST(ColorToBlack, EveryPixelButWhiteBecomesBlack) {
+    std::vector<BYTE> px = {255, 255, 255, 0, 0, 255, 254, 255, 255, 0, 0, 0};
+    std::vector<BYTE> out(12, 7);
+    cil_ColorToBlack(px.data(), out.data(), 2, 2, 3);
+    EXPECT_EQ(out, (std::vector<BYTE>{255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    cil_ColorToBlack(px.data(), px.data(), 4, 1, 3);
+    EXPECT_EQ(px, out);
+}

@@ -2,6 +2,8 @@
 
 #include "printer_fixture.h"
 
+#include "spl/xl_stages.h"
+
 #include "common/ddm_field.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
@@ -75,11 +77,21 @@ std::vector<uint8_t> Job::port() const {
 }
 
 void Job::setFlag(DDMID id, bool on) {
+    setSetting(ctx_, id, on ? 1 : 0);
+}
+
+void setSetting(XlComContext* ctx, DDMID id, LONG value) {
     WORD type = 0;
-    DWORD size = 0, value = 0;
-    ddm_GetValue(id, &ctx_->devmode, &ctx_->printerData, &type, &size, &value);
-    value = on ? 1 : 0;
-    EXPECT_EQ(ddm_SetValue(id, &ctx_->devmode, &ctx_->printerData, type, size, &value), DDM_OK);
+    DWORD size = 0, old = 0;
+    ddm_GetValue(id, &ctx->devmode, &ctx->printerData, &type, &size, &old);
+    // 16-bit fields take the low half of the cell.
+    EXPECT_EQ(ddm_SetValue(id, &ctx->devmode, &ctx->printerData, type, size, &value), DDM_OK);
+}
+
+void setDevmodeWord(XlComContext* ctx, size_t offset, WORD value) {
+    BYTE* dm = reinterpret_cast<BYTE*>(&ctx->devmode);
+    dm[offset] = (BYTE)value;
+    dm[offset + 1] = (BYTE)(value >> 8);
 }
 
 XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
@@ -112,9 +124,15 @@ XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
     return list;
 }
 
-BareContext::BareContext() : ctx(new XlComContext{}) {}
+BareContext::BareContext() : ctx(new XlComContext{}) {
+    ctx->heap = HeapCreate(0, 1, 0);
+    ctx->objectType = 0xFF;
+}
 BareContext::~BareContext() {
     ExitXLCGS(ctx);
+    FreeRGBtoRGB(ctx);
+    ExitXLCC(ctx);
+    if (ctx->heap) HeapDestroy(ctx->heap);
     delete ctx;
 }
 

@@ -38,7 +38,7 @@ class Job {
 };
 
 // A context without printer or thread, for the list-level tests: tokens,
-// pool and graphics-state cache only.
+// pool, graphics-state cache and colour stage, with a job heap.
 struct BareContext {
     BareContext();
     ~BareContext();
@@ -46,6 +46,13 @@ struct BareContext {
     XlComContext* operator->() { return ctx; }
     operator XlComContext*() { return ctx; }
 };
+
+// Sets a numeric field of the context's devmode copy by DDMID, in the
+// field's own width.
+void setSetting(XlComContext* ctx, DDMID id, LONG value);
+// Sets a 16-bit word of the devmode copy at a byte offset (the document-type
+// block has no DDMIDs).
+void setDevmodeWord(XlComContext* ctx, size_t offset, WORD value);
 
 // The stream's tokens as one list (built with XLDataMake); null for no bytes.
 // Fails the test on bytes that are no whole tokens.

@@ -61,19 +61,24 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     xlt::Job job;
     Bytes out = job.run(rendererJob(dm), 7);
     EXPECT_TRUE(job.alive());
+    // Read as a renderer stream, the only faults are the two SetColorSpace
+    // operators whose ObjectType the colour stage took out.
     xld::Dump d = xld::parse(out, xld::Mode::Raw);
-    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    ASSERT_EQ(d.errors.size(), 2u);
+    for (const xld::Issue& e : d.errors)
+        EXPECT_EQ(e.message, "SetColorSpace without the ObjectType the spool side needs");
     EXPECT_EQ(d.privateCommands, 0u);
     std::vector<std::string> comments;
     for (const xld::Op& op : d.ops)
         if (op.tag == 0x47) comments.push_back(op.find(0x81)->value.text());
     EXPECT_EQ(comments,
               (std::vector<std::string>{"[2024/03/05,06:07:08]", "[0ms]page", "[0ms]end"}));
-    // Everything else is written as the renderer wrote it.
+    // Everything else is written as the renderer wrote it, but for the
+    // ObjectType of each SetColorSpace.
     Stream plain;
     plain.beginSession().openDataSource().comment("[2024/03/05,06:07:08]");
-    plain.comment("[0ms]page").beginPage().colorSpace(1, 0).u8(128).attr(0x09).op(0x63);
-    plain.rectangle(10, 10, 200, 200).colorSpace(2, 2).image(2, 2, Bytes(16, 0x80));
+    plain.comment("[0ms]page").beginPage().colorSpaceOut(1).u8(128).attr(0x09).op(0x63);
+    plain.rectangle(10, 10, 200, 200).colorSpaceOut(2).image(2, 2, Bytes(16, 0x80));
     plain.endPage().comment("[0ms]end").closeDataSource().endSession();
     EXPECT_EQ(out, plain.b);
     EXPECT_EQ(job.ctx()->devmode.dm.dmDeviceName[0], u'Q');

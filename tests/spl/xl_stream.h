@@ -88,6 +88,8 @@ struct Stream {
     Stream& colorSpace(uint8_t space, uint8_t objectType) {
         return u8(space).attr(0x03).u8(objectType).attr(0xFE).op(0x6A);
     }
+    // SetColorSpace as the spool side writes it on: ObjectType taken out.
+    Stream& colorSpaceOut(uint8_t space) { return u8(space).attr(0x03).op(0x6A); }
     Stream& colorSpacePalette(uint8_t space, uint8_t depth, const Bytes& palette,
                               uint8_t objectType) {
         return u8(space)

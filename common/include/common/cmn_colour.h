@@ -38,6 +38,26 @@ int cil_Create_LCC_Param_sBGR(CilLccParam* param, short brightness, short chroma
 // destination may be the same buffer. Null buffers: nothing happens.
 void cil_LCC_Conv_sBGR(const CilLccParam* param, const BYTE* src, BYTE* dst, DWORD count);
 
+// The colour adjustment of gray bytes: out = in x gain + offset, both 16.16.
+// Owned by the caller.
+struct CilLccGrayParam {
+    LONG k;
+    LONG offset;
+};
+static_assert(sizeof(CilLccGrayParam) == 8, "two words");
+
+// Builds the gray adjustment from brightness and contrast (each limited to
+// -100..100). 0, or -1 for a null block.
+int cil_Create_LCC_Param_sGray(CilLccGrayParam* param, short brightness, short contrast);
+
+// Applies `param` to `count` gray bytes; a null block copies them. Source and
+// destination may be the same buffer. Null buffers: nothing happens.
+void cil_LCC_Conv_sGray(const CilLccGrayParam* param, const BYTE* src, BYTE* dst, DWORD count);
+
+// Every pixel of `pixelSize` bytes that is not all 255 becomes all 0. The
+// destination may be the source.
+void cil_ColorToBlack(const BYTE* src, BYTE* dst, WORD width, WORD height, WORD pixelSize);
+
 // width x height pixels to one gray byte each. The destination may be the
 // source itself (the gray bytes then fill its start).
 void cil_ColorToFlatGray(const BYTE* src, BYTE* dst, WORD width, WORD height);

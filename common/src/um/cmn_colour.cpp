@@ -144,3 +144,36 @@ void cil_ColorToFlatGray(const BYTE* src, BYTE* dst, WORD width, WORD height) {
         dst[i] = (b == g && g == r) ? r : (BYTE)(((unsigned)(r + b) * 85 + (unsigned)g * 86) >> 8);
     }
 }
+
+int cil_Create_LCC_Param_sGray(CilLccGrayParam* param, short brightness, short contrast) {
+    if (!param) return -1;
+    const double g = 1.0 + 0.003 * limit100(contrast);
+    param->k = fixed16(g);
+    param->offset = fixed16((1.0 - g) * 255.0 + 0.5 * limit100(brightness));
+    return 0;
+}
+
+void cil_LCC_Conv_sGray(const CilLccGrayParam* param, const BYTE* src, BYTE* dst, DWORD count) {
+    if (!src || !dst) return;
+    if (!param) {
+        if (src != dst) std::memmove(dst, src, count);
+        return;
+    }
+    // The same arithmetic shifts as the colour form.
+    const long long k = (long long)(param->k >> 2);
+    const long long off = (long long)(param->offset >> 16);
+    for (DWORD i = 0; i < count; i++)
+        dst[i] = clamp255((((long long)src[i] * 257 * k) >> 22) + off);
+}
+
+void cil_ColorToBlack(const BYTE* src, BYTE* dst, WORD width, WORD height, WORD pixelSize) {
+    if (!src || !dst || pixelSize == 0) return;
+    const size_t n = (size_t)width * height;
+    for (size_t i = 0; i < n; i++) {
+        const BYTE* p = src + i * pixelSize;
+        bool white = true;
+        for (WORD c = 0; c < pixelSize; c++)
+            white = white && p[c] == 255;
+        std::memset(dst + i * pixelSize, white ? 255 : 0, pixelSize);
+    }
+}

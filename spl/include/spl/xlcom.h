@@ -8,6 +8,7 @@
 #include "common/jbw_client.h"
 
 #include "spl/xl_cgsfilter.h"
+#include "spl/xl_colour.h"
 #include "spl/xl_record.h"
 #include "spl/xl_token.h"
 
@@ -74,8 +75,9 @@ struct XlComContext {
     HANDLE parserThread;
     VrmDevmode devmode; // filled by the stream's senddevmode
     WCHAR docName[XLCOM_DOCNAME_CHARS];
-    XlCgsCache cgs;  // the printer's graphics state as the filter knows it
-    BYTE objectType; // current ObjectType, 0xFF before the first
+    XlCgsCache cgs;   // the printer's graphics state as the filter knows it
+    BYTE objectType;  // current ObjectType, 0xFF before the first
+    XlColourState cc; // held SetColorSpace, adjustment blocks, output tables
     DWORD umThroughMode;
     BYTE prnBuf[XLCOM_PRNBUF_BYTES];
     HBDJW hbdjw; // open document-monitor session, or null
@@ -147,3 +149,6 @@ WORD XlCom_GetWORD(XlComContext* context, DDMID id);
 DWORD XlCom_GetBOOL(XlComContext* context, DDMID id);
 // A flag bit (0 or 1), read without the width checks.
 DWORD DDMS_GetBool(XlComContext* context, DDMID id);
+// The little-endian 16-bit word at a byte offset of the devmode copy (the
+// document-type block has no DDMIDs); 0 for an offset past its end.
+WORD XlCom_GetDevmodeWord(XlComContext* context, DWORD offset);

@@ -1,0 +1,152 @@
+// The colour stage of the spool side: it holds every SetColorSpace until the
+// brush, pen, raster pattern or image that uses it arrives, converts the
+// colours of that object (black-only, flat gray, per-object adjustment, gray
+// conversion, output tables), turns colours that became gray into PCL XL
+// gray, removes the private ObjectType attribute and always leaves R, G, B
+// byte order behind. The renderer writes colours in B, G, R order.
+#pragma once
+
+#include "common/cmn_colour.h"
+#include "common/devmode.h"
+#include "win/types.h"
+
+#include <array>
+
+struct XlComContext;
+struct XLData;
+struct XLOperator;
+struct TpeLoaderHandle;
+
+// Object types index the output tables and the per-object settings.
+enum : int {
+    XLCC_TEXT = 0,
+    XLCC_GRAPHIC = 1,
+    XLCC_IMAGE = 2,
+    XLCC_OBJECTS = 3,
+};
+
+// Values of the private ObjectType attribute.
+enum : BYTE {
+    XLCC_OBJECT_GRAPHICS = 0,
+    XLCC_OBJECT_TEXT = 1,
+    XLCC_OBJECT_IMAGE = 2,
+};
+
+// Settings of the job's devmode that more than one part of the stage reads.
+constexpr DDMID XLCC_RENDER_MODE = 275; // 0 automatic colour, 1 grayscale, 2 colour
+constexpr DDMID XLCC_GRAY_NO_MATCHING = 276;
+constexpr DDMID XLCC_ADJUST_OBJECTS = 279; // bit per object index: XLCC_ADJUST_BIT
+constexpr DWORD XLCC_ADJUST_BIT[XLCC_OBJECTS] = {1, 2, 4};
+constexpr WORD XLCC_RENDER_GRAY = 1;
+
+// A DLUT table: 17 x 17 x 17 nodes of three 16-bit words, no header.
+constexpr DWORD XLCC_DLUT_BYTES = 17 * 17 * 17 * 3 * 2;
+static_assert(XLCC_DLUT_BYTES == 29478);
+
+// The special-colour list of the devmode: 16 entries of 8 bytes.
+constexpr SHORT XLCC_SPECIAL_MAX = 16;
+constexpr DWORD XLCC_SPECIAL_BYTES = 8;
+
+// The colour stage's share of the job context, zero-filled with it.
+struct XlColourState {
+    XLData* held;   // the SetColorSpace list waiting for its user
+    BYTE grayImage; // 1: images may go out in gray
+    BYTE paintTxMode;
+    BYTE sourceTxMode;
+    // Per-object colour adjustment; null where the object type has none.
+    CilLccParam* lcc[XLCC_OBJECTS];
+    CilLccGrayParam* lccGray[XLCC_OBJECTS]; // text and graphics only
+    TpeLoaderHandle* tpe;                   // the photo-correction engine
+    // Output tables. Equal table numbers share one block.
+    WORD* dlut[XLCC_OBJECTS];
+    BYTE* ptrc[XLCC_OBJECTS];
+    BOOL mmx;
+    BOOL tablesSettled;
+};
+
+// ---- The stage ----------------------------------------------------------------
+// XLColorConv, ExitXLCC and the output-table entry points are declared with
+// the other stages in spl/xl_stages.h.
+int InitXLCC(XlComContext* ctx);
+// Each handler reports as XLColorConv does: 0 fail, 1 emit, 2 held.
+int XLCC_SetColorSpace(XlComContext* ctx, XLOperator* op);
+int XLCC_SetBrushSource(XlComContext* ctx, XLOperator* op);
+int XLCC_SetPenSource(XlComContext* ctx, XLOperator* op);
+int XLCC_ReadRastPattern(XlComContext* ctx, XLOperator* op);
+// 1 emit the image with its colour space, 0 nothing to emit.
+int XLCC_EndImage(XlComContext* ctx, XLOperator* op);
+// Replaces the gray palette of *list by the RGB form of its first two
+// entries; FALSE when there is no such palette or memory runs out (the list
+// is then unchanged). *list follows when its head is replaced.
+BOOL SetGrayPalette(XlComContext* ctx, XLData** list);
+
+// The object type's index: text 0, graphics 1, image 2 (anything else is
+// taken as graphics).
+int XLCC_ObjectIndex(BYTE objectType);
+
+// Converts width x height B, G, R pixels in place for the current object
+// type. Afterwards the data holds either the pixels in R, G, B order
+// (*bytes = 3n) or n bytes of 8-bit gray at its start (*bytes = n). 0 when a
+// work buffer cannot be had: the data then keeps what was done so far, in
+// R, G, B order.
+int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD* bytes);
+
+// ---- Gray -------------------------------------------------------------------
+// Pixels are B, G, R; a gray byte is 0 black .. 255 white; ink is its
+// complement.
+typedef BYTE (*XlccGrayInk)(BYTE b, BYTE g, BYTE r);
+BYTE ntsc_to_gray(BYTE b, BYTE g, BYTE r);
+BYTE rgb_to_kgray(BYTE b, BYTE g, BYTE r);
+BYTE dlut_grayfunc(BYTE b, BYTE g, BYTE r);
+// The converter of a gray method word: 2 the gray grid, 3 full ink, else NTSC.
+XlccGrayInk set_gray_parameter(WORD method);
+// The gray byte of one pixel: white stays white, black stays black when
+// forced, else 255 - the method's ink.
+BYTE rgb_to_gray_printer(XlccGrayInk ink, BYTE b, BYTE g, BYTE r, BOOL forceBlack);
+// width x height pixels to gray bytes; the destination may be the source.
+void XLCC_ColorToGray(WORD method, BOOL text, const BYTE* src, BYTE* dst, WORD width, WORD height);
+void ColorToBlanceGray(WORD method, const BYTE* src, BYTE* dst, WORD width, WORD height);
+
+// The built-in gray grid: 17 x 17 x 17 nodes of four 16-bit values, indexed
+// by blue, then green, then red in steps of 16; the fourth value is the ink
+// times 256.
+constexpr DWORD XLCC_GRAYGRID_NODES = 17 * 17 * 17;
+extern const std::array<WORD, XLCC_GRAYGRID_NODES * 4> _Dlut_graygrid;
+
+// TRUE when every one of n B, G, R pixels has three equal bytes.
+BOOL FullGrayJudgment(const BYTE* data, DWORD n);
+BOOL CheckGrayFormat(const BYTE* data, DWORD n);
+// The first byte of each of n pixels into dst (which may be data).
+void MakeGrayFormat(const BYTE* data, BYTE* dst, DWORD n);
+
+// ---- Files of the driver --------------------------------------------------------
+// Device-data message `id` of the job's printer, a block of the library's
+// memory (cmn_Free); null when there is none.
+WCHAR* XLCC_GetMessage(XlComContext* ctx, WORD id);
+// The full path of `name` in the printer driver's directory (the driver
+// path up to its last backslash) into out[capacity], terminated. FALSE when
+// the spooler cannot say, the name is no bare file name, or the path does
+// not fit: a cut path would name some other file.
+BOOL XLCC_DriverFilePath(XlComContext* ctx, const WCHAR* name, WCHAR* out, size_t capacity);
+
+// ---- Output tables ------------------------------------------------------------
+// Builds the output tables of the devmode in force (freeing any earlier
+// ones) and marks them settled: the PTRC pre-tables and, unless switched
+// off, the DLUT tables, when the tables are on and colour correction is
+// done on the host.
+void XLCC_SettleTables(XlComContext* ctx);
+// Loads the three DLUT tables of `size` bytes (TEXT, GRAPHIC, IMAGE).
+int ReadDLUTTable(XlComContext* ctx, DWORD size);
+// The base name of the table files (device-data message 1200), a block of
+// the library's memory (cmn_Free); null when there is none.
+WCHAR* GetDLUTFileName(XlComContext* ctx);
+// Device-data binary item 1100 + number as a new job-heap block of exactly
+// XLCC_DLUT_BYTES; null when it is missing or shorter.
+WORD* GetDLUTData(XlComContext* ctx, WORD number);
+// Imaging mode 1 with ROP protection off: the bi-level tables (+100).
+BOOL CheckBiLevel(const VrmDevmode* devmode);
+// Applies the output tables of `index` to `count` R, G, B pixels in place.
+void RGBtoRGBHost(XlComContext* ctx, BYTE* pixels, int index, DWORD count);
+// The output tables without a DLUT table: specials and the pre-table.
+void PTRC_SolidColor(BYTE* pixels, DWORD count, const BYTE* preTable, SHORT nSpecial,
+                     const BYTE* special, int index);

@@ -1,0 +1,135 @@
+// Converting one colour array of the current object: black-only, flat gray,
+// host gray, per-object adjustment, gray images and the output tables.
+#include "spl/xl_colour.h"
+#include "spl/xlcom.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DDMID DDMID_ICC_MATCHING = 308;
+constexpr DDMID DDMID_TEXT_FLAT_GRAY = 316;
+constexpr DDMID DDMID_TEXT_BLACK = 318;
+constexpr DDMID DDMID_GRAPHICS_FLAT_GRAY = 319;
+constexpr DDMID DDMID_GRAPHICS_BLACK = 321;
+constexpr DDMID DDMID_NO_AUTO_GRAY = 516;
+constexpr DWORD DM_GRAY_METHOD = 1156;
+
+constexpr WORD RENDER_AUTO = 0;
+
+void swapToRgb(BYTE* data, DWORD n) {
+    for (DWORD i = 0; i < n; ++i) {
+        BYTE* p = data + (size_t)i * 3;
+        BYTE b = p[0];
+        p[0] = p[2];
+        p[2] = b;
+    }
+}
+
+} // namespace
+
+int XLCC_ObjectIndex(BYTE objectType) {
+    switch (objectType) {
+    case XLCC_OBJECT_TEXT:
+        return XLCC_TEXT;
+    case XLCC_OBJECT_IMAGE:
+        return XLCC_IMAGE;
+    default:
+        return XLCC_GRAPHIC;
+    }
+}
+
+BOOL FullGrayJudgment(const BYTE* data, DWORD n) {
+    for (DWORD i = 0; i < n; ++i) {
+        const BYTE* p = data + (size_t)i * 3;
+        if (p[0] != p[1] || p[1] != p[2]) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CheckGrayFormat(const BYTE* data, DWORD n) {
+    return FullGrayJudgment(data, n);
+}
+
+void MakeGrayFormat(const BYTE* data, BYTE* dst, DWORD n) {
+    for (DWORD i = 0; i < n; ++i)
+        dst[i] = data[(size_t)i * 3];
+}
+
+int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD* bytes) {
+    const DWORD n = (DWORD)width * height;
+    if (bytes) *bytes = n * 3;
+    if (!data || n == 0) return 1;
+    XlColourState& cc = ctx->cc;
+    const BYTE t = ctx->objectType;
+    const int index = XLCC_ObjectIndex(t);
+    const bool text = t == XLCC_OBJECT_TEXT;
+    const bool graphics = t == XLCC_OBJECT_GRAPHICS;
+    const bool image = t == XLCC_OBJECT_IMAGE;
+    const WORD mode = XlCom_GetWORD(ctx, XLCC_RENDER_MODE);
+    const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
+    // The gray checks of automatic colour can be switched off.
+    const bool grayChecks = mode != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);
+
+    BYTE* gray = nullptr;
+    auto grayBuffer = [&]() -> BYTE* {
+        gray = (BYTE*)HeapAlloc(ctx->heap, 0, n);
+        return gray;
+    };
+    // Without a work buffer the colour goes on as it stands; turning it
+    // round needs no memory, so it never leaves in the renderer's order.
+    auto giveUp = [&]() {
+        swapToRgb(data, n);
+        return 0;
+    };
+
+    bool adjust = true;
+    if (mode == XLCC_RENDER_GRAY && ((text && XlCom_GetBOOL(ctx, DDMID_TEXT_BLACK)) ||
+                                     (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_BLACK)))) {
+        if (!grayBuffer()) return giveUp();
+        cil_ColorToBlack(data, data, width, height, 3);
+        cil_ColorToFlatGray(data, gray, width, height);
+    } else if (((text && XlCom_GetBOOL(ctx, DDMID_TEXT_FLAT_GRAY)) ||
+                (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_FLAT_GRAY))) &&
+               grayChecks && FullGrayJudgment(data, n)) {
+        if (!grayBuffer()) return giveUp();
+        cil_ColorToFlatGray(data, gray, width, height);
+    } else if (mode != XLCC_RENDER_GRAY || image) {
+        if (mode == XLCC_RENDER_GRAY && XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1) {
+            adjust = false;
+        } else if (XlCom_GetWORD(ctx, DDMID_ICC_MATCHING) != 0) {
+            // TODO(seam): ICC matching of colours; no ICC parameter block is
+            // built yet, so colours are not matched.
+        }
+    } else {
+        if (!grayBuffer()) return giveUp();
+        XLCC_ColorToGray(method, text, data, gray, width, height);
+    }
+
+    if (adjust && (XlCom_GetBOOL(ctx, XLCC_ADJUST_OBJECTS) & XLCC_ADJUST_BIT[index])) {
+        if (gray)
+            cil_LCC_Conv_sGray(cc.lccGray[index], gray, gray, n);
+        else if (cc.lcc[index])
+            cil_LCC_Conv_sBGR(cc.lcc[index], data, data, n);
+    }
+
+    if (image && !gray) {
+        if (mode == XLCC_RENDER_GRAY) {
+            if (!grayBuffer()) return giveUp();
+            ColorToBlanceGray(method, data, gray, width, height);
+        } else if (cc.grayImage && grayChecks && CheckGrayFormat(data, n)) {
+            if (!grayBuffer()) return giveUp();
+            MakeGrayFormat(data, gray, n);
+        }
+    }
+
+    if (!gray) {
+        swapToRgb(data, n);
+        if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB)) RGBtoRGBHost(ctx, data, index, n);
+        return 1;
+    }
+    std::memcpy(data, gray, n);
+    HeapFree(ctx->heap, 0, gray);
+    if (bytes) *bytes = n;
+    return 1;
+}

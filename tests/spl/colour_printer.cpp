@@ -1,0 +1,69 @@
+#include "colour_printer.h"
+
+#include "win/winspool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace xlt {
+
+namespace {
+
+std::string hexOf(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+std::string modelJson(const ColourModel& m) {
+    std::ifstream in(qt::sourceDir() + "/models/default.json");
+    nlohmann::json j = nlohmann::json::parse(in);
+    if (!m.tableBase.empty()) j["messages"].push_back({{"id", 1200}, {"text", m.tableBase}});
+    if (!m.engineFile.empty()) j["messages"].push_back({{"id", 3000}, {"text", m.engineFile}});
+    for (const auto& [number, data] : m.binaries)
+        j["binaries"].push_back({{"id", 1100 + number}, {"data", hexOf(data)}});
+    return j.dump();
+}
+
+} // namespace
+
+ColourPrinter::ColourPrinter(const ColourModel& model)
+    : fx_(std::make_unique<qt::PrinterFixture>(modelJson(model))) {
+    std::u16string name = u"Colour Printer", data = qt::W(fx_->model().mainName);
+    STANDIN_PRINTER_SETUP s{};
+    s.pPrinterName = name.c_str();
+    s.pDriverName = u"Colour Driver";
+    s.pPortName = u"LPT1:";
+    s.pDataFile = data.c_str();
+    s.pDriverPath = u"libqovagdi.so";
+    if (!Standin_AddPrinterEx(&s)) throw std::runtime_error("colour printer not installed");
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer_, &defaults))
+        throw std::runtime_error("colour printer does not open");
+}
+
+ColourPrinter::~ColourPrinter() {
+    ClosePrinter(printer_);
+}
+
+void ColourPrinter::put(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    qt::writeFile(fx_->driverDir() + "/" + name, bytes);
+}
+
+std::vector<uint8_t> markedTable(uint16_t marker, size_t bytes) {
+    std::vector<uint8_t> t(bytes, 0);
+    if (bytes >= 2) {
+        t[0] = (uint8_t)marker;
+        t[1] = (uint8_t)(marker >> 8);
+    }
+    return t;
+}
+
+} // namespace xlt
