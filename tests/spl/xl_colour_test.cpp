@@ -305,7 +305,9 @@ TEST(ColourStage, TransparentTwoEntryPaletteEndsWithWhite) {
         SCOPED_TRACE(c.what);
         Stage s;
         if (c.flatGray) xlt::setSetting(s.ctx, kGraphicsFlatGray, 1);
-        if (c.transparent) EXPECT_EQ(s.run(transparent).r, 1);
+        if (c.transparent) {
+            EXPECT_EQ(s.run(transparent).r, 1);
+        }
         Result res = s.pair(palette(2, c.in), use);
         ASSERT_EQ(res.r, 1);
         EXPECT_EQ(res.out, cat({paletteOut(c.outSpace, c.out), use}));
