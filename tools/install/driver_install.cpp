@@ -86,10 +86,6 @@ bool spoolerCall(BOOL ok, const char* what, std::string& error) {
 
 } // namespace
 
-std::string driverDirectory(const std::string& root) {
-    return (fs::path(root) / "system32/spool/drivers/w32x86/2").string();
-}
-
 bool installDriverFiles(const std::string& buildDir, const std::string& root, DriverFiles& files,
                         std::string& error) {
     const fs::path lib = fs::path(buildDir) / "lib", models = fs::path(buildDir) / "models";
