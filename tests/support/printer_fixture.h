@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "dddc.h"
+#include "driver_install.h"
 
 #include "win/winspool.h"
 
@@ -24,7 +25,7 @@ class PrinterFixture {
     PrinterFixture& operator=(const PrinterFixture&) = delete;
 
     const std::string& root() const { return dir_.path(); }
-    std::string driverDir() const { return dir_.path() + "/system32/spool/drivers/w32x86/2"; }
+    std::string driverDir() const { return qinst::driverDirectory(dir_.path()); }
     const std::u16string& printerName() const { return printer_; }
     const std::u16string& driverName() const { return driver_; }
     const dddc::Output& model() const { return model_; }

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "win/kernel32.h"
+#include "wide_text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,20 +10,11 @@
 namespace qt {
 
 std::u16string W(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
-    std::u16string out((size_t)n, u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), out.data(), n);
-    return out;
+    return qinst::toWide(utf8);
 }
 
 std::string U8(const std::u16string& wide) {
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
-    return out;
+    return qinst::toUtf8(wide);
 }
 
 std::string U8(const WCHAR* wide) {

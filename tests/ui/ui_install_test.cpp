@@ -10,6 +10,7 @@
 #include "common/pd_printerdata.h"
 
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,202 @@
+// Whole jobs through qovaprint: installation on first use and reuse, the job
+// the printer receives, settings that reach it, page counts, a failing port,
+// and the command itself.
+#include "qovaprint_run.h"
+
+#include "driver_install.h"
+
+#include "win/spooljob.h"
+#include "win/winspool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qt::Printed;
+
+std::vector<const xld::Op*> opsNamed(const xld::Dump& d, const std::string& name) {
+    std::vector<const xld::Op*> out;
+    for (const xld::Op& op : d.ops)
+        if (op.name() == name) out.push_back(&op);
+    return out;
+}
+
+bool hasText(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string printerData(const std::u16string& printer, const char16_t* value) {
+    std::u16string name = printer, v = value;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) return "";
+    WCHAR buf[128] = {};
+    DWORD type = 0, needed = 0;
+    DWORD rc = GetPrinterDataW(h, v.data(), &type, (LPBYTE)buf, sizeof buf - 2, &needed);
+    ClosePrinter(h);
+    return rc == ERROR_SUCCESS ? qt::U8(buf) : "";
+}
+
+struct Qovaprint : ::testing::Test {
+    qt::QovaprintRun q;
+};
+
+TEST_F(Qovaprint, FirstUseInstallsTheDriverAndASecondRunReusesThePrinter) {
+    ASSERT_FALSE(fs::exists(q.root()));
+    Printed first = q.run({q.letter()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(hasText(first.err, "installed the printer \"Qova XL\"")) << first.err;
+
+    const std::string dir = qinst::driverDirectory(q.root());
+    for (const char* name :
+         {"QOVAXL.DDD", "libqovagdi.so", "libqovaui.so", "libqovaspl.so", "libqovares.so"})
+        EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+    for (const char* name :
+         {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so", "libqovaenh.so", "libqovanet.so"})
+        EXPECT_EQ(fs::exists(dir + "/" + name), fs::exists(qt::buildDir() + "/lib/" + name))
+            << name;
+    EXPECT_EQ(fs::exists(q.root() + "/system32/ws2_32.dll"),
+              fs::exists(qt::buildDir() + "/lib/ws2_32.dll"));
+    // The initialise event and the upgrade wrote the printer data, which
+    // names the spool side for the spooler.
+    EXPECT_EQ(printerData(u"Qova XL", u"SPLUserModePrinterDriver"), "libqovaspl.so");
+    const auto firstJob = qt::readFile(q.output());
+
+    // A damaged copy of a library is replaced; the printer stays.
+    qt::writeFile(dir + "/libqovaspl.so", {0x7F, 'E', 'L', 'F'});
+    Printed second = q.run({q.letter()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(hasText(second.err, "installed")) << second.err;
+    EXPECT_EQ(fs::file_size(dir + "/libqovaspl.so"),
+              fs::file_size(qt::buildDir() + "/lib/libqovaspl.so"));
+    EXPECT_EQ(qt::readFile(q.output()).size(), firstJob.size());
+}
+
+// The job as the printer receives it: the PJL job header, the stream header,
+// one session with the document's pages, the closing UEL, and nothing of the
+// private extensions between the renderer and the spool side.
+TEST_F(Qovaprint, TheJobIsACompletePrinterJob) {
+    Printed p = q.run({q.letter()});
+    ASSERT_EQ(p.status, 0) << p.err;
+    xld::Dump d = q.job(xld::Mode::Job);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_FALSE(d.pjl.empty());
+    EXPECT_FALSE(d.streamHeader.empty());
+    EXPECT_EQ(d.sessions, 1u);
+    EXPECT_EQ(d.pages, 2u);
+    EXPECT_GE(d.uels, 2u);
+    EXPECT_EQ(d.privateCommands, 0u);
+    for (const xld::Op& op : d.ops) {
+        EXPECT_NE(op.tag, 0xFF) << op.offset;
+        EXPECT_EQ(op.find(0xFE), nullptr) << op.offset;
+    }
+    EXPECT_TRUE(hasText(p.err, "job written to " + q.output() + " (2 pages, " +
+                                   std::to_string(d.size) + " bytes)"))
+        << p.err;
+}
+
+TEST_F(Qovaprint, SettingsByNameAndByNumberReachTheJob) {
+    ASSERT_EQ(q.run({q.letter()}).status, 0);
+    xld::Dump plain = q.job();
+    ASSERT_TRUE(plain.ok());
+    Printed p = q.run({"--set", "dmPaperSize=1", "--set", "16=2", "--set", "0xC=3", "--set",
+                       "EXTRA_NO_XL_COMMENT=1", q.letter()});
+    ASSERT_EQ(p.status, 0) << p.err;
+    xld::Dump set = q.job();
+    ASSERT_TRUE(set.ok());
+
+    auto pages = opsNamed(set, "BeginPage"), plainPages = opsNamed(plain, "BeginPage");
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(plainPages.size(), 2u);
+    const uint16_t kMediaSize = 0x25, kDuplexPageMode = 0x35, kPageCopies = 0x31;
+    // Letter in place of A4, duplex in place of simplex.
+    EXPECT_EQ(plainPages[0]->find(kMediaSize)->value.at(0), 2);
+    EXPECT_EQ(pages[0]->find(kMediaSize)->value.at(0), 0);
+    EXPECT_EQ(plainPages[0]->find(kDuplexPageMode), nullptr);
+    ASSERT_NE(pages[0]->find(kDuplexPageMode), nullptr);
+    EXPECT_EQ(opsNamed(plain, "EndPage")[0]->find(kPageCopies)->value.at(0), 1);
+    EXPECT_EQ(opsNamed(set, "EndPage")[0]->find(kPageCopies)->value.at(0), 3);
+    // The engine switch drops the time-stamp comments.
+    auto stamps = [](const xld::Dump& d) {
+        size_t n = 0;
+        for (const xld::Op* c : opsNamed(d, "Comment"))
+            n += c->find(0x81) && c->find(0x81)->value.text().rfind('[', 0) == 0;
+        return n;
+    };
+    EXPECT_GT(stamps(plain), 0u);
+    EXPECT_EQ(stamps(set), 0u);
+}
+
+TEST_F(Qovaprint, FormFeedsSeparatePages) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"", 1}, {"one", 1}, {"one\f", 1}, {"\f", 1}, {"one\ftwo", 2}, {"one\f\fthree\f", 3},
+    };
+    for (const auto& [text, pages] : cases) {
+        Printed p = q.run({q.input(text)});
+        ASSERT_EQ(p.status, 0) << p.err;
+        xld::Dump d = q.job();
+        EXPECT_TRUE(d.ok());
+        EXPECT_EQ(d.pages, pages) << testing::PrintToString(std::string(text));
+        EXPECT_TRUE(
+            hasText(p.err, "(" + std::to_string(pages) + (pages == 1 ? " page," : " pages,")))
+            << p.err;
+    }
+}
+
+TEST_F(Qovaprint, OnATerminalEachPageIsShown) {
+    Printed p = q.run({q.letter()}, true, true);
+    ASSERT_EQ(p.status, 0) << p.err;
+    size_t one = p.err.find("qovaprint: page 1 of 2\n"),
+           two = p.err.find("qovaprint: page 2 of 2\n");
+    EXPECT_NE(one, std::string::npos) << p.err;
+    EXPECT_NE(two, std::string::npos) << p.err;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, p.err.find("job written"));
+}
+
+TEST_F(Qovaprint, AFailingPortFailsTheJob) {
+    ASSERT_EQ(q.run({q.letter()}).status, 0);
+    const STANDIN_WRITE_FAULTS faults{0, -1, 0, 0, ERROR_DISK_FULL};
+    ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &faults));
+    Printed p = q.run({q.letter()});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(hasText(p.err, "qovaprint: printing the job failed (error " +
+                                   std::to_string(ERROR_DISK_FULL) + ")"))
+        << p.err;
+    EXPECT_FALSE(hasText(p.err, "job written")) << p.err;
+}
+
+// The command as a user runs it: the build tree found from the executable.
+TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
+    const std::string tool = qt::buildDir() + "/bin/qovaprint", log = q.input("", "stderr.txt");
+    std::vector<std::string> args = {tool, "--root", q.root(), "-o", q.output(), q.letter()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_TRUNC, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    auto bytes = qt::readFile(log);
+    std::string err(bytes.begin(), bytes.end());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_FALSE(hasText(err, "page 1 of")) << "no progress without a terminal";
+    EXPECT_TRUE(hasText(err, "qovaprint: job written to " + q.output() + " (2 pages, " +
+                                 std::to_string(fs::file_size(q.output())) + " bytes)"))
+        << err;
+}
+
+} // namespace

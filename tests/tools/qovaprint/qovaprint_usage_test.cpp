@@ -1,0 +1,131 @@
+// Bad usage and settings: every mistake is exit status 2 with a message and
+// touches neither the root nor the output; values are read by the field's
+// type and written where the field lies.
+#include "qovaprint_run.h"
+#include "qp_settings.h"
+
+#include "common/ddm_field.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
+    qt::QovaprintRun q;
+    const std::string in = q.input("text");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus", in}, "unknown option --bogus"},
+        {{in, in}, "more than one input"},
+        {{"--set"}, "option --set needs a value"},
+        {{}, "no input file given"},
+        {{q.input("", "missing.txt") + ".gone"}, "cannot read the input"},
+        {{"--set", "noSuchField=1", in}, "unknown field noSuchField"},
+        {{"--set", "600=1", in}, "unknown field 600"},
+        {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
+        {{"--set", "dmCopies=many", in}, "value many does not fit field dmCopies"},
+        {{"--set", "1025=1", in}, "field 1025 is not a setting of the job's DEVMODE"},
+    };
+    for (const Case& c : cases) {
+        qt::Printed p = q.run(c.args);
+        EXPECT_EQ(p.status, 2) << c.message;
+        EXPECT_NE(p.err.find(std::string("qovaprint: ") + c.message), std::string::npos) << p.err;
+        EXPECT_FALSE(fs::exists(q.root())) << c.message;
+        EXPECT_FALSE(fs::exists(q.output())) << c.message;
+    }
+}
+
+TEST(QovaprintUsage, ASettingTheFieldRefusesIsStatusTwo) {
+    qt::QovaprintRun q;
+    qt::Printed p = q.run({"--set", "dmFormName=" + std::string(40, 'x'), q.input("text")});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_NE(p.err.find("was refused: the text is too long for the field"), std::string::npos)
+        << p.err;
+    EXPECT_FALSE(fs::exists(q.output()));
+}
+
+TEST(QovaprintUsage, HelpListsTheOptions) {
+    qt::QovaprintRun q;
+    qt::Printed p = q.run({"--help"}, false);
+    EXPECT_EQ(p.status, 0);
+    for (const char* option :
+         {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME", "--set FIELD=VALUE", "--help"})
+        EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+// A number as the field's type holds it, read back through the field model.
+TEST(QovaprintSettings, NumbersAreReadByTheFieldsType) {
+    struct Case {
+        const char* text;
+        bool ok;
+        DWORD read; // as ddm_GetValue gives it back
+    };
+    const Case cases[] = {
+        {"dmCopies=7", true, 7},
+        {"12=0x10", true, 16},
+        {"dmOrientation=-2", true, 0xFFFFFFFEu}, // SHORT, sign-extended on reading
+        {"dmCopies=32767", true, 32767},
+        {"dmCopies=32768", false, 0},
+        {"dmCopies=0xFFFF", true, 0xFFFFFFFFu}, // hex is the field's bit pattern
+        {"dmCopies=0x10000", false, 0},
+        {"dmSpecVersion=-1", false, 0}, // WORD
+        {"dmSpecVersion=65535", true, 65535},
+        {"dmFields=4294967295", true, 0xFFFFFFFFu}, // DWORD
+        {"dmFields=4294967296", false, 0},
+        {"dmFields=-1", false, 0},
+        {"EXTRA_NO_XL_COMMENT=1", true, 1},
+        {"DEBUG_FONT_HEADER_SPACING=1", true, 1},
+        {"dmCopies=", false, 0},
+        {"dmCopies=0x", false, 0},
+        {"dmCopies=1x", false, 0},
+        {"dmCopies= 1", false, 0},
+        {"0=1", false, 0},
+        {"0x10000=1", false, 0},
+    };
+    for (const Case& c : cases) {
+        qp::Setting s;
+        std::string error;
+        ASSERT_EQ(qp::parseSetting(c.text, s, error), c.ok) << c.text << ": " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.text;
+            continue;
+        }
+        VrmDevmode dm{};
+        ASSERT_TRUE(qp::applySetting(s, &dm, error)) << c.text << ": " << error;
+        WORD type = 0;
+        DWORD size = 0;
+        CdmValue cell{};
+        ASSERT_EQ(ddm_GetValue(s.id, &dm, nullptr, &type, &size, &cell), DDM_OK);
+        EXPECT_EQ(cdmDmConvertDWORD(type, &cell), c.read) << c.text;
+    }
+}
+
+TEST(QovaprintSettings, TextsAreStoredInTheFieldsEncoding) {
+    qp::Setting s;
+    std::string error;
+    VrmDevmode dm{};
+    // A UTF-16 field, from UTF-8.
+    ASSERT_TRUE(qp::parseSetting("dmFormName=Lettre \xC3\xA9t\xC3\xA9", s, error)) << error;
+    ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+    EXPECT_EQ(std::u16string(dm.dm.dmFormName), u"Lettre \u00E9t\u00E9");
+    // The one ANSI field, in the system code page.
+    ASSERT_TRUE(qp::parseSetting("357=caf\xC3\xA9", s, error)) << error;
+    ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    ASSERT_EQ(ddm_GetValue(357, &dm, nullptr, &type, &size, &cell), DDM_OK);
+    EXPECT_EQ(std::string((const char*)cell.str), "caf\xE9");
+    // Not UTF-8, or not in the code page: refused before anything is written.
+    EXPECT_FALSE(qp::parseSetting("dmFormName=\xFF", s, error));
+    EXPECT_FALSE(qp::parseSetting("357=\xE2\x82\xAC\xE4\xB8\x80", s, error));
+}
+
+} // namespace

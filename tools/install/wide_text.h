@@ -1,0 +1,16 @@
+// UTF-8 <-> UTF-16 through the stand-in's code-page conversion, for names
+// and paths that cross into the system.
+#pragma once
+
+#include "win/types.h"
+
+#include <string>
+
+namespace qinst {
+
+// Empty for empty input; text that is not valid UTF-8 converts with
+// replacement characters, as MultiByteToWideChar does.
+std::u16string toWide(const std::string& utf8);
+std::string toUtf8(const std::u16string& wide);
+
+} // namespace qinst

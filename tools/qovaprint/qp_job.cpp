@@ -1,0 +1,234 @@
+#include "qp_job.h"
+
+#include "driver_install.h"
+#include "ui_module.h"
+#include "wide_text.h"
+
+#include "win/ddihost.h"
+#include "win/user32.h"
+#include "win/kernel32.h"
+#include "win/spooljob.h"
+#include "win/winspool.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace qp {
+namespace {
+
+constexpr char16_t kDriverName[] = u"Qova XL Driver";
+constexpr char16_t kPort[] = u"LPT1:";
+
+// A failure that ends the job: its exit status and message.
+struct Stop {
+    int status;
+    std::string message;
+};
+
+std::string lastError() {
+    return "error " + std::to_string(GetLastError());
+}
+
+struct Printer {
+    HANDLE handle = nullptr;
+    ~Printer() {
+        if (handle) ClosePrinter(handle);
+    }
+};
+
+bool openPrinter(const std::u16string& name, Printer& p) {
+    std::u16string n = name;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    return OpenPrinterW(n.data(), &p.handle, &defaults);
+}
+
+// The renderer and the user interface, as the printer's driver names them.
+bool driverPaths(HANDLE printer, std::u16string& renderer, std::u16string& ui) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buf.data(), needed, &needed))
+        return false;
+    auto* info = (DRIVER_INFO_2W*)buf.data();
+    if (!info->pDriverPath || !info->pConfigFile) return false;
+    renderer = info->pDriverPath;
+    ui = info->pConfigFile;
+    return true;
+}
+
+// The driver files brought up to date, the printer added when it is new, and
+// qovaui loaded. A new printer is initialised; an existing one is upgraded
+// when its files were replaced.
+std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& result,
+                                                std::u16string& renderer, Stop& stop) {
+    qinst::DriverFiles files;
+    std::string error;
+    if (!qinst::installDriverFiles(r.buildDir, r.root, files, error)) {
+        stop = {kJobFailed, error};
+        return nullptr;
+    }
+    Printer p;
+    if (!openPrinter(r.printer, p)) {
+        if (!qinst::addPrinter(r.printer, kDriverName, kPort, files, error) ||
+            !openPrinter(r.printer, p)) {
+            stop = {kJobFailed, error.empty() ? "cannot open the new printer" : error};
+            return nullptr;
+        }
+        result.installed = true;
+    }
+    std::u16string uiPath;
+    if (!driverPaths(p.handle, renderer, uiPath)) {
+        stop = {kJobFailed, "the printer " + qinst::toUtf8(r.printer) + " names no driver files"};
+        return nullptr;
+    }
+    auto ui = std::make_unique<qinst::UiModule>(uiPath);
+    if (!ui->ready()) {
+        stop = {kJobFailed, ui->missing()
+                                ? std::string("the user interface does not export ") + ui->missing()
+                                : "cannot load the user interface " + qinst::toUtf8(uiPath)};
+        return nullptr;
+    }
+    bool ok = result.installed ? qinst::initialisePrinter(*ui, r.printer, error)
+              : files.changed  ? qinst::upgradePrinter(*ui, r.printer, error)
+                               : true;
+    if (!ok) {
+        stop = {kJobFailed, error};
+        return nullptr;
+    }
+    return ui;
+}
+
+// The printer's defaults from the document properties, the settings applied,
+// and the record merged back as an application's.
+bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, VrmDevmode& devmode, Stop& stop) {
+    Printer p;
+    if (!openPrinter(r.printer, p)) {
+        stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
+        return false;
+    }
+    std::u16string name = r.printer;
+    LONG size = ui.DrvDocumentProperties(nullptr, p.handle, name.data(), nullptr, nullptr, 0);
+    if (size != (LONG)sizeof(VrmDevmode)) {
+        stop = {kJobFailed,
+                "the document properties give a DEVMODE of " + std::to_string(size) + " bytes"};
+        return false;
+    }
+    VrmDevmode defaults{};
+    if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&defaults, nullptr,
+                                 DM_OUT_BUFFER) != IDOK) {
+        stop = {kJobFailed, "the document properties gave no DEVMODE (" + lastError() + ")"};
+        return false;
+    }
+    std::string error;
+    for (const Setting& s : r.settings)
+        if (!applySetting(s, &defaults, error)) {
+            stop = {kBadUsage, error};
+            return false;
+        }
+    if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&devmode,
+                                 (DEVMODEW*)&defaults, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+        stop = {kJobFailed, "the document properties refused the settings (" + lastError() + ")"};
+        return false;
+    }
+    return true;
+}
+
+// Draws the pages (blank: there is no drawing yet) and ends the document,
+// which prints the job. The job id, or 0.
+DWORD drawPages(const JobRequest& r, const std::u16string& renderer, const VrmDevmode& devmode,
+                std::ostream& err, Stop& stop) {
+    STANDIN_DDI_DRIVER* driver = Standin_DdiHostLoadDriver(renderer.c_str(), 0, 0);
+    if (!driver) {
+        stop = {kJobFailed,
+                "cannot load the renderer " + qinst::toUtf8(renderer) + " (" + lastError() + ")"};
+        return 0;
+    }
+    DWORD job = 0;
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(driver, r.printer.c_str(), &devmode.dm);
+    if (!dc) {
+        stop = {kJobFailed, "the renderer made no device context (" + lastError() + ")"};
+    } else if (!(job = Standin_DdiHostStartDoc(dc, r.doc.c_str()))) {
+        stop = {kJobFailed, "the document could not be started (" + lastError() + ")"};
+    } else {
+        bool ok = true;
+        for (unsigned page = 1; ok && page <= r.pages; ++page) {
+            if (r.progress) err << "qovaprint: page " << page << " of " << r.pages << "\n";
+            ok = Standin_DdiHostStartPage(dc) && Standin_DdiHostEndPage(dc);
+            if (!ok)
+                stop = {kJobFailed,
+                        "page " + std::to_string(page) + " failed (" + lastError() + ")"};
+        }
+        if (!ok) {
+            Standin_DdiHostAbortDoc(dc);
+            job = 0;
+        } else if (!Standin_DdiHostEndDoc(dc)) {
+            stop = {kJobFailed, "the document could not be ended (" + lastError() + ")"};
+            job = 0;
+        }
+    }
+    if (dc) Standin_DdiHostDeleteDC(dc);
+    Standin_DdiHostUnloadDriver(driver);
+    return job;
+}
+
+// How the spooler printed the job, and what the file holds.
+bool checkOutput(const JobRequest& r, DWORD job, JobResult& result, Stop& stop) {
+    STANDIN_JOB_RESULT jr{};
+    if (!Standin_GetJobResult(job, &jr)) {
+        stop = {kJobFailed, "the spooler knows no job " + std::to_string(job)};
+        return false;
+    }
+    if (jr.Error) {
+        stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) + "); " +
+                                r.output + " is incomplete"};
+        return false;
+    }
+    if (!(jr.Status & JOB_STATUS_PRINTED) || !jr.UserModeDriver) {
+        stop = {kJobFailed, "the spooler did not print the job through the spool side"};
+        return false;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(r.output, ec);
+    if (ec || jr.PortBytes == 0 || size != jr.PortBytes) {
+        stop = {kJobFailed, r.output + " does not hold the " + std::to_string(jr.PortBytes) +
+                                " bytes the port received"};
+        return false;
+    }
+    result.bytes = jr.PortBytes;
+    return true;
+}
+
+} // namespace
+
+JobResult printJob(const JobRequest& r, std::ostream& err) {
+    JobResult result;
+    Stop stop{kJobFailed, ""};
+    std::u16string renderer;
+    std::unique_ptr<qinst::UiModule> ui = preparePrinter(r, result, renderer, stop);
+    if (result.installed && ui)
+        err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
+            << r.root << "\n";
+    VrmDevmode devmode{};
+    DWORD job = 0;
+    std::u16string output = qinst::toWide(r.output);
+    STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
+    if (ui && jobDevmode(*ui, r, devmode, stop)) {
+        if (!Standin_SetPortSink(r.printer.c_str(), &sink))
+            stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
+        else if ((job = drawPages(r, renderer, devmode, err, stop)) &&
+                 checkOutput(r, job, result, stop))
+            stop.status = kPrinted;
+    }
+    ui.reset();
+    if (stop.status != kPrinted) {
+        err << "qovaprint: " << stop.message << "\n";
+        result.status = stop.status;
+        return result;
+    }
+    result.status = kPrinted;
+    err << "qovaprint: job written to " << r.output << " (" << r.pages
+        << (r.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
+    return result;
+}
+
+} // namespace qp

@@ -1,0 +1,38 @@
+// One job as an application and the spooler make it: the printer installed
+// on first use, the job's DEVMODE from the document properties with the
+// settings applied, the pages drawn through the renderer on a printer DC,
+// and the spooled stream despooled through the spool side into a file.
+#pragma once
+
+#include "qp_settings.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qp {
+
+struct JobRequest {
+    std::string buildDir; // the libraries (lib/) and the compiled model (models/)
+    std::string root;     // the system root, set already
+    std::string output;   // absolute host path
+    std::u16string printer;
+    std::u16string doc;
+    std::vector<Setting> settings;
+    unsigned pages = 1;
+    bool progress = false; // a line for each page
+};
+
+// Exit statuses.
+constexpr int kPrinted = 0, kJobFailed = 1, kBadUsage = 2;
+
+struct JobResult {
+    int status = kJobFailed;
+    bool installed = false; // the printer was added by this job
+    unsigned long long bytes = 0;
+};
+
+// Messages ("qovaprint: ...") go to `err`.
+JobResult printJob(const JobRequest& request, std::ostream& err);
+
+} // namespace qp

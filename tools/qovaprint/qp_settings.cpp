@@ -1,0 +1,222 @@
+#include "qp_settings.h"
+
+#include "common/ddm_field.h"
+
+#include "win/kernel32.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace qp {
+namespace {
+
+struct Name {
+    const char* name;
+    DDMID id;
+};
+
+#define QP_ID(n)                                                                                   \
+    { #n, n }
+
+// The public DEVMODE fields by their names (14 holds two of them and is
+// reached by number only), then the engine switches by their constants.
+constexpr Name kNames[] = {
+    {"dmDeviceName", 1},
+    {"dmSpecVersion", 2},
+    {"dmDriverVersion", 3},
+    {"dmSize", 4},
+    {"dmDriverExtra", 5},
+    {"dmFields", 6},
+    {"dmOrientation", 7},
+    {"dmPaperSize", 8},
+    {"dmPaperLength", 9},
+    {"dmPaperWidth", 10},
+    {"dmScale", 11},
+    {"dmCopies", 12},
+    {"dmDefaultSource", 13},
+    {"dmColor", 15},
+    {"dmDuplex", 16},
+    {"dmTTOption", 17},
+    {"dmCollate", 18},
+    {"dmFormName", 19},
+    {"dmPrintQuality", 20},
+    {"dmYResolution", 21},
+    {"dmICMMethod", 22},
+    {"dmICMIntent", 23},
+    {"dmMediaType", 24},
+    {"dmDitherType", 25},
+    QP_ID(EXTRA_HP_COMPATIBLE),
+    QP_ID(EXTRA_HP_COMPATIBLE_PJL_ONLY),
+    QP_ID(EXTRA_OUTPUT_ERROR_PAGE),
+    QP_ID(EXTRA_NO_XL_COMMENT),
+    QP_ID(EXTRA_CP_REGION32),
+    QP_ID(EXTRA_CLIP_REGION_EXPANSION),
+    QP_ID(EXTRA_CLIP_EXPANSION_THRESHOLD),
+    QP_ID(EXTRA_LARGE_PATTERN),
+    QP_ID(EXTRA_SMALL_PATTERN),
+    QP_ID(EXTRA_FONT_4BYTE_ALIGN),
+    QP_ID(EXTRA_FONT_BITMAP_ROTATION),
+    QP_ID(EXTRA_CLEAR_DL_FONTS),
+    QP_ID(EXTRA_RLE_COMPRESS),
+    QP_ID(EXTRA_YCRCB_RLE),
+    QP_ID(EXTRA_BITMAP_ROTATION),
+    QP_ID(EXTRA_BITMAP_ROTATION_ALWAYS),
+    QP_ID(EXTRA_RESOLUTION_CONVERSION),
+    QP_ID(EXTRA_NO_RESCONV_WITH_CLIPRGN),
+    QP_ID(EXTRA_BW_DITHER),
+    QP_ID(EXTRA_BITMAP_ROTATION_A4_MC),
+    QP_ID(EXTRA_BITMAP_WITHOUT_MASKS),
+    QP_ID(EXTRA_MULTIPLE_PROPERTY_SHEETS),
+    QP_ID(EXTRA_SCANLINE_COMMAND),
+    QP_ID(EXTRA_STAMP_TEXT),
+    QP_ID(EXTRA_DLUT_RGB),
+    QP_ID(EXTRA_DLUT_MMX),
+    QP_ID(EXTRA_DLUT_16BIT),
+    QP_ID(EXTRA_GRAPHICS_DLUT),
+    QP_ID(EXTRA_DMCOLOR_BY_APPLICATION),
+    QP_ID(EXTRA_RESCONV_FIX_RATE),
+    QP_ID(EXTRA_COLOR_JUDGMENT),
+    QP_ID(EXTRA_TRANSPARENT_STAMP_ROP),
+    QP_ID(DEBUG_EXT_DEVICE_CAPS),
+    QP_ID(DEBUG_CLIP_IN_PATH),
+    QP_ID(DEBUG_BITMAP_VERTICAL_FONT),
+    QP_ID(DEBUG_DELTAROW_COMPRESS),
+    QP_ID(DEBUG_NOP_ROP2_PATH_CONTROL),
+    QP_ID(DEBUG_FONT_HEADER_SPACING),
+};
+
+#undef QP_ID
+
+// A whole unsigned number, decimal or 0x hex.
+bool parseUnsigned(std::string_view s, uint64_t& out, bool& hex) {
+    hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (hex) s.remove_prefix(2);
+    if (s.empty()) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out, hex ? 16 : 10);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// A number that fits the field: decimal within the type's range, hex as the
+// field's bit pattern.
+bool parseNumber(const std::string& s, WORD type, DWORD size, DWORD& out) {
+    bool negative = !s.empty() && s[0] == '-';
+    uint64_t magnitude = 0;
+    bool hex = false;
+    if (!parseUnsigned(std::string_view(s).substr(negative ? 1 : 0), magnitude, hex)) return false;
+    const bool isSigned =
+        type == CDM_TYPE_LONG || type == CDM_TYPE_SHORT || type == CDM_TYPE_OFFSET;
+    const uint64_t bits = size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    int64_t value;
+    if (hex) {
+        if (negative || magnitude > bits) return false;
+        out = (DWORD)magnitude;
+        return true;
+    }
+    if (magnitude > (uint64_t)INT64_MAX) return false;
+    value = negative ? -(int64_t)magnitude : (int64_t)magnitude;
+    const int64_t low = isSigned ? -(int64_t)(bits / 2) - 1 : 0;
+    const int64_t high = isSigned ? (int64_t)(bits / 2) : (int64_t)bits;
+    if (value < low || value > high) return false;
+    out = (DWORD)(uint32_t)(int32_t)value & (DWORD)bits;
+    return true;
+}
+
+// UTF-8 from the command line into the field's encoding; false for text that
+// is not UTF-8 or that the code page cannot hold.
+bool toText(const std::string& utf8, bool ansi, std::u16string& wide, std::string& narrow) {
+    wide.clear();
+    narrow.clear();
+    if (utf8.empty()) return true;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(),
+                                nullptr, 0);
+    if (n <= 0) return false;
+    wide.resize((size_t)n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), wide.data(),
+                        n);
+    if (!ansi) return true;
+    BOOL lost = FALSE;
+    int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr,
+                                &lost);
+    if (m <= 0 || lost) return false;
+    narrow.resize((size_t)m);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, narrow.data(), m, nullptr,
+                        &lost);
+    return !lost;
+}
+
+bool fieldOf(const std::string& field, DDMID& id) {
+    if ((id = fieldId(field))) return true;
+    uint64_t n = 0;
+    bool hex = false;
+    if (!parseUnsigned(field, n, hex) || n == 0 || n > 0xFFFF) return false;
+    id = (DDMID)n;
+    return true;
+}
+
+} // namespace
+
+DDMID fieldId(const std::string& name) {
+    for (const Name& n : kNames)
+        if (name == n.name) return n.id;
+    return 0;
+}
+
+bool parseSetting(const std::string& text, Setting& out, std::string& error) {
+    out = Setting{};
+    out.text = text;
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "setting " + text + " is not FIELD=VALUE";
+        return false;
+    }
+    const std::string field = text.substr(0, eq), value = text.substr(eq + 1);
+    if (!fieldOf(field, out.id)) {
+        error = "unknown field " + field;
+        return false;
+    }
+    // The type and width do not depend on the record's contents; an empty
+    // text reports its terminator, so its size is the field's character unit.
+    VrmDevmode blank{};
+    CdmValue cell{};
+    WORD st = ddm_GetValue(out.id, &blank, nullptr, &out.type, &out.size, &cell);
+    if (st == DDM_ERR_ID) {
+        error = "unknown field " + field;
+        return false;
+    }
+    if (st != DDM_OK) {
+        error = "field " + field + " is not a setting of the job's DEVMODE";
+        return false;
+    }
+    if (out.type != CDM_TYPE_STRING) {
+        if (parseNumber(value, out.type, out.size, out.number)) return true;
+        error = "value " + value + " does not fit field " + field;
+        return false;
+    }
+    // Numbers are done; texts of the one ANSI field are stored in the system
+    // code page, the others in UTF-16.
+    out.ansiField = out.size == 1;
+    if (!toText(value, out.ansiField, out.wide, out.ansi)) {
+        error = "value " + value + " is not a text field " + field + " can hold";
+        return false;
+    }
+    out.size = out.ansiField ? (DWORD)out.ansi.size() + 1 : (DWORD)(out.wide.size() + 1) * 2;
+    return true;
+}
+
+bool applySetting(const Setting& setting, VrmDevmode* devmode, std::string& error) {
+    CdmValue cell{};
+    const void* value = &setting.number;
+    if (setting.type == CDM_TYPE_STRING) {
+        cell.str = setting.ansiField ? (const void*)setting.ansi.c_str()
+                                     : (const void*)setting.wide.c_str();
+        value = &cell;
+    }
+    WORD st = ddm_SetValue(setting.id, devmode, nullptr, setting.type, setting.size, value);
+    if (st == DDM_OK) return true;
+    error = "setting " + setting.text + " was refused" +
+            (st == DDM_ERR_LENGTH ? ": the text is too long for the field"
+                                  : " (status " + std::to_string(st) + ")");
+    return false;
+}
+
+} // namespace qp
