@@ -144,9 +144,10 @@ TEST_F(Qovaprint, FormFeedsSeparatePages) {
         xld::Dump d = q.job();
         EXPECT_TRUE(d.ok());
         EXPECT_EQ(d.pages, pages) << testing::PrintToString(std::string(text));
-        EXPECT_TRUE(
-            hasText(p.err, "(" + std::to_string(pages) + (pages == 1 ? " page," : " pages,")))
-            << p.err;
+        std::string count = "(";
+        count += std::to_string(pages);
+        count += pages == 1 ? " page," : " pages,";
+        EXPECT_TRUE(hasText(p.err, count)) << p.err;
     }
 }
 
