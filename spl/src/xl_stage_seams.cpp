@@ -24,11 +24,3 @@ int MakePTRCTable(XlComContext*) {
 int SetDLUT(XlComContext*) {
     return 1;
 }
-
-// TODO(seam): the PJL job header and the closing UEL.
-int OutputPJL(XlComContext*) {
-    return 1;
-}
-int OutputUEL(XlComContext*) {
-    return 1;
-}

@@ -61,7 +61,9 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     xlt::Job job;
     Bytes out = job.run(rendererJob(dm), 7);
     EXPECT_TRUE(job.alive());
-    xld::Dump d = xld::parse(out, xld::Mode::Raw);
+    xlt::JobBytes j = xlt::splitJob(out);
+    ASSERT_TRUE(j.ok);
+    xld::Dump d = xld::parse(j.stream, xld::Mode::Raw);
     EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     EXPECT_EQ(d.privateCommands, 0u);
     std::vector<std::string> comments;
@@ -75,7 +77,8 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     plain.comment("[0ms]page").beginPage().colorSpace(1, 0).u8(128).attr(0x09).op(0x63);
     plain.rectangle(10, 10, 200, 200).colorSpace(2, 2).image(2, 2, Bytes(16, 0x80));
     plain.endPage().comment("[0ms]end").closeDataSource().endSession();
-    EXPECT_EQ(out, plain.b);
+    EXPECT_EQ(j.stream, plain.b);
+    EXPECT_EQ(j.tail, xlt::kUel);
     EXPECT_EQ(job.ctx()->devmode.dm.dmDeviceName[0], u'Q');
     EXPECT_EQ(std::u16string(job.ctx()->docName), u"Job");
 }
@@ -108,9 +111,11 @@ TEST(XlParse, AFailureStopsTheJobAndDropsTheUnfinishedList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         xlt::Job job;
-        Bytes out = job.run(cat({head, c.tail, Stream().fillMode(0).b}));
+        xlt::JobBytes out = xlt::splitJob(job.run(cat({head, c.tail, Stream().fillMode(0).b})));
         EXPECT_FALSE(job.alive());
-        EXPECT_EQ(out, head);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.stream, head);
+        EXPECT_EQ(out.tail, ""); // a failed job has no closing UEL
         EXPECT_EQ(job.ctx()->reader.pool.count, 0u);
     }
 }
