@@ -3,6 +3,7 @@
 #include "xl_job.h"
 #include "xl_stream.h"
 #include "xldump.h"
+#include "test_support.h"
 
 #include "win/kernel32.h"
 #include "win/standin.h"
@@ -27,18 +28,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 // A fixed clock for the time stamps: 2024-03-05 06:07:08 local, tick `tick`.
-struct FixedClock {
-    explicit FixedClock(DWORD tick) {
-        SYSTEMTIME t{};
-        t.wYear = 2024;
-        t.wMonth = 3;
-        t.wDay = 5;
-        t.wHour = 6;
-        t.wMinute = 7;
-        t.wSecond = 8;
-        EXPECT_TRUE(Standin_SetClock(&t, 0, tick));
-    }
-    ~FixedClock() { Standin_SetClock(nullptr, 0, 0); }
+struct FixedClock : qt::FixedClock {
+    explicit FixedClock(DWORD tick) : qt::FixedClock(2024, 3, 5, 6, 7, 8, tick) {}
 };
 
 // The renderer's stream of a one-page job, with every private command it

@@ -14,7 +14,6 @@
 #include "spl/xl_token.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/kernel32_runtime.h"
 #include "win/spooljob.h"
 #include "win/standin.h"
 
@@ -35,17 +34,6 @@ QOVA_API BOOL DrvSplEndDoc(HANDLE job);
 QOVA_API void DrvSplClose(HANDLE job);
 
 namespace {
-
-void setClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-    SYSTEMTIME t{};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
-    ASSERT_TRUE(Standin_SetClock(&t, 0, 0));
-}
 
 Bytes devmodeBytes() {
     VrmDevmode dm{};
@@ -86,10 +74,12 @@ std::string lineOf(const xlt::JobBytes& j, const std::string& key) {
 }
 
 TEST(XlPjlJob, HeaderOnceThenTheStreamThenTheUel) {
-    setClock(2024, 12, 31, 23, 59, 58);
+    Bytes out;
     xlt::Job job;
-    Bytes out = job.run(rendererJob());
-    Standin_SetClock(nullptr, 0, 0);
+    {
+        qt::FixedClock clock(2024, 12, 31, 23, 59, 58);
+        out = job.run(rendererJob());
+    }
     EXPECT_TRUE(job.alive());
     xld::Dump d = xld::parse(out, xld::Mode::Job);
     EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
@@ -110,11 +100,10 @@ TEST(XlPjlJob, HeaderOnceThenTheStreamThenTheUel) {
 TEST(XlPjlJob, EachJobTakesItsOwnSubmitTime) {
     std::vector<std::string> times;
     for (WORD minute : {10, 11}) {
-        setClock(2025, 1, 2, 8, minute, 0);
+        qt::FixedClock clock(2025, 1, 2, 8, minute, 0);
         xlt::Job job;
         times.push_back(lineOf(xlt::splitJob(job.run(rendererJob())), "@PJL COMMENT TIME="));
     }
-    Standin_SetClock(nullptr, 0, 0);
     EXPECT_EQ(times, (std::vector<std::string>{"08:10:00", "08:11:00"}));
 }
 

@@ -3,10 +3,9 @@
 // collation and language rules, the document-name rules, and texts from
 // outside that try to add a line or break the stream header.
 #include "spl/xl_pjl.h"
+#include "test_support.h"
 
 #include "common/ddm_field.h"
-#include "win/kernel32_runtime.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +17,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// A fixed clock: 2024-03-05 06:07:08 local.
-struct FixedClock {
-    FixedClock() {
-        SYSTEMTIME t{};
-        t.wYear = 2024;
-        t.wMonth = 3;
-        t.wDay = 5;
-        t.wHour = 6;
-        t.wMinute = 7;
-        t.wSecond = 8;
-        EXPECT_TRUE(Standin_SetClock(&t, 0, 0));
-    }
-    ~FixedClock() { Standin_SetClock(nullptr, 0, 0); }
-};
 
 struct Texts {
     const char* doc = "";
@@ -106,7 +90,7 @@ std::string value(const Lines& lines, const std::string& key) {
 }
 
 TEST(XlPjl, EveryLineInItsOrder) {
-    FixedClock clock;
+    qt::FixedClock clock(2024, 3, 5, 6, 7, 8);
     Settings s;
     s.set(EXTRA_HP_COMPATIBLE, 1).set(EXTRA_OUTPUT_ERROR_PAGE, 1).device(u"Qova Laser");
     s.set(263, 3).set(397, 1).set(273, 1).set(396, 1).set(274, 5);
