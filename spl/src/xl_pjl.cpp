@@ -198,7 +198,7 @@ void deviceName(const VrmDevmode* dm, char* out, size_t room) {
     WCHAR wide[CCHDEVICENAME + 1] = {};
     std::memcpy(wide, dm->dm.dmDeviceName, sizeof dm->dm.dmDeviceName);
     char ansi[2 * CCHDEVICENAME + 1];
-    if (!CopyUnicode2Str(ansi, wide, (int)sizeof ansi)) ansi[0] = '\0';
+    CopyUnicode2Str(ansi, wide, (int)sizeof ansi);
     RemoveCtrlCode(out, room, ansi);
 }
 
@@ -346,12 +346,9 @@ int OutputPJL(XlComContext* ctx) {
     char doc[XLPJL_DOCNAME_BYTES], user[XLPJL_NAME_BYTES], host[XLPJL_NAME_BYTES],
         userId[XLPJL_NAME_BYTES], port[XLPJL_PATH_BYTES], printer[XLPJL_PATH_BYTES],
         dest[XLPJL_DEST_BYTES], jobClientId[XLPJL_JOBCLIENTID_BYTES];
-    auto ansi = [](char* out, size_t room, const WCHAR* text) {
-        if (!CopyUnicode2Str(out, text, (int)room)) out[0] = '\0';
-    };
-    ansi(doc, sizeof doc, ctx->docName);
-    ansi(port, sizeof port, ctx->portName);
-    ansi(printer, sizeof printer, ctx->printerName);
+    CopyUnicode2Str(doc, ctx->docName, (int)sizeof doc);
+    CopyUnicode2Str(port, ctx->portName, (int)sizeof port);
+    CopyUnicode2Str(printer, ctx->printerName, (int)sizeof printer);
     XlGetUserName(ctx, user, sizeof user);
     XlGetHostName(ctx, host, sizeof host);
     XlGetUserID(ctx, userId, sizeof userId);
