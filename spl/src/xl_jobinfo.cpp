@@ -30,7 +30,7 @@ constexpr int kSystemTries = 3;
 void copyText(char* out, size_t room, std::string_view text) {
     if (!room) return;
     size_t n = text.size() < room - 1 ? text.size() : room - 1;
-    std::memcpy(out, text.data(), n);
+    if (n) std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
 
