@@ -86,7 +86,7 @@ std::vector<std::string> values(const Lines& lines, const std::string& key) {
 }
 std::string value(const Lines& lines, const std::string& key) {
     auto v = values(lines, key);
-    return v.size() == 1 ? v[0] : "<" + std::to_string(v.size()) + " lines>";
+    return v.size() == 1 ? v[0] : std::to_string(v.size()) + " lines";
 }
 
 TEST(XlPjl, EveryLineInItsOrder) {
