@@ -197,39 +197,48 @@ LONG XlCom_PutData(XlComContext* c, const void* bytes, DWORD n) {
 
 namespace {
 
-// A setting of the devmode copy or the printer data with its width; the cell
-// is big enough for whatever the field model hands back.
-WORD readSetting(XlComContext* c, DDMID id, DWORD& size, CdmValue& value) {
+// A setting of the devmode or the printer data with its width; the cell is
+// big enough for whatever the field model hands back.
+WORD readSetting(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id, DWORD& size,
+                 CdmValue& value) {
     WORD type = 0;
     size = 0;
     value = CdmValue{};
-    return ddm_GetValue(id, &c->devmode, &c->printerData, &type, &size, &value);
+    return ddm_GetValue(id, dm, pd, &type, &size, &value);
 }
 
 } // namespace
 
-SHORT XlCom_GetSHORT(XlComContext* c, DDMID id) {
+WORD XLGetWORD(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id) {
     DWORD size;
     CdmValue v;
-    if (readSetting(c, id, size, v) != DDM_OK || size != 2) return 0;
-    return v.s;
+    if (readSetting(dm, pd, id, size, v) != DDM_OK || size != 2) return 0;
+    return v.w;
+}
+
+DWORD XLGetBOOL(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id) {
+    DWORD size;
+    CdmValue v;
+    if (readSetting(dm, pd, id, size, v) != DDM_OK || size != 4) return 0;
+    return v.dw;
+}
+
+SHORT XlCom_GetSHORT(XlComContext* c, DDMID id) {
+    return (SHORT)XLGetWORD(&c->devmode, &c->printerData, id);
 }
 
 WORD XlCom_GetWORD(XlComContext* c, DDMID id) {
-    return (WORD)XlCom_GetSHORT(c, id);
+    return XLGetWORD(&c->devmode, &c->printerData, id);
 }
 
 DWORD XlCom_GetBOOL(XlComContext* c, DDMID id) {
-    DWORD size;
-    CdmValue v;
-    if (readSetting(c, id, size, v) != DDM_OK || size != 4) return 0;
-    return v.dw;
+    return XLGetBOOL(&c->devmode, &c->printerData, id);
 }
 
 DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
     DWORD size;
     CdmValue v;
-    readSetting(c, id, size, v);
+    readSetting(&c->devmode, &c->printerData, id, size, v);
     return v.dw;
 }
 

@@ -26,7 +26,12 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
         // The header goes out before the BeginSession list, and with
         // recording on, BeginSession is the first thing recorded.
         XLSpl_Init(ctx);
-        OutputPJL(ctx);
+        // A stream without its job header is never sent as a job.
+        if (!OutputPJL(ctx)) {
+            FreeOperator(ctx, op.list);
+            ctx->alive.store(0);
+            return 0;
+        }
         break;
     case XLO_CloseDataSource:
         XLSpl_CloseDataSource(ctx);
@@ -49,7 +54,7 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
         else
             FreeOperator(ctx, op.list);
         if (op.tag == XLO_EndSession) {
-            OutputUEL(ctx);
+            if (!OutputUEL(ctx)) ctx->alive.store(0);
             XLSpl_Exit(ctx);
         } else if (op.tag == XLO_EndPage) {
             XLSpl_EndPage(ctx);

@@ -1,5 +1,5 @@
-// The later stages as the token reader sees them until each is built: the
-// list goes on unchanged and nothing is recorded, linked or converted.
+// The image link of photo correction as the token reader sees it until it is
+// built: nothing is linked, every image band goes out on its own.
 #include "spl/xlcom.h"
 #include "spl/xl_stages.h"
 
@@ -8,11 +8,3 @@
 // TODO(seam): the image link of photo correction; bands go out one by one.
 void XLSpl_StartImageLink(XlComContext*) {}
 void XLSpl_EndImageLink(XlComContext*, XLOperator*) {}
-
-// TODO(seam): the PJL job header and the closing UEL.
-int OutputPJL(XlComContext*) {
-    return 1;
-}
-int OutputUEL(XlComContext*) {
-    return 1;
-}

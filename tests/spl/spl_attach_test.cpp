@@ -46,7 +46,8 @@ struct Attach : ::testing::Test {
 TEST_F(Attach, HelpersPresentAreBoundByName) {
     install({{"libqovadlut.so", "libqovadlut.so"},
              {"libqovajpeg.so", "libqovajpeg.so"},
-             {"libqovaimg.so", "libqovaimg.so"}});
+             {"libqovaimg.so", "libqovaimg.so"},
+             {"libqovanet.so", "libqovanet.so"}});
     ASSERT_TRUE(DllEntryPoint(spl, DLL_PROCESS_ATTACH, nullptr));
     EXPECT_EQ(hInst, spl);
     EXPECT_NE(hDllModuleDlut, nullptr);
@@ -67,14 +68,16 @@ TEST_F(Attach, HelpersPresentAreBoundByName) {
     // The bound functions are the libraries' own.
     EXPECT_EQ(reinterpret_cast<void*>(gpfnJVXZJC),
               reinterpret_cast<void*>(GetProcAddress(hDllModuleJpeg, "JVXZJC")));
-    // No local IP address library here: its feature is off.
-    EXPECT_EQ(hDllModuleNet, nullptr);
-    EXPECT_EQ(gpfnJvGetIpAddress, nullptr);
+    EXPECT_NE(hDllModuleNet, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(gpfnJvGetIpAddress),
+              reinterpret_cast<void*>(GetProcAddress(hDllModuleNet, "JvGetIpAddress")));
 
     ASSERT_TRUE(DllEntryPoint(spl, DLL_PROCESS_DETACH, nullptr));
     EXPECT_EQ(hDllModuleDlut, nullptr);
     EXPECT_EQ(hDllModuleJpeg, nullptr);
     EXPECT_EQ(hDllModuleImg, nullptr);
+    EXPECT_EQ(hDllModuleNet, nullptr);
+    EXPECT_EQ(gpfnJvGetIpAddress, nullptr);
     EXPECT_EQ(gpfnDLUTFunc, nullptr);
     EXPECT_EQ(gpfnJVXZJC, nullptr);
     EXPECT_EQ(gpfnTPE_LoadTPE32, nullptr);
@@ -83,7 +86,7 @@ TEST_F(Attach, HelpersPresentAreBoundByName) {
 // Helpers on the system search path are not the library's own.
 TEST_F(Attach, HelpersAbsentLeaveEveryFeatureOff) {
     fs::create_directories(fx.root() + "/system32");
-    for (const char* name : {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so"})
+    for (const char* name : {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so", "libqovanet.so"})
         fs::create_symlink(lib(name), fx.root() + "/system32/" + name);
     install({});
     EXPECT_TRUE(DllEntryPoint(spl, DLL_PROCESS_ATTACH, nullptr));

@@ -538,7 +538,7 @@ TEST(ColourJob, ThePortSeesNoObjectTypeAndRgbBrushes) {
     xlt::Job job;
     Bytes out = job.run(s.b, 5);
     ASSERT_TRUE(job.alive());
-    xld::Dump d = xld::parse(out, xld::Mode::Fragment);
+    xld::Dump d = xld::parse(out, xld::Mode::Job);
     ASSERT_TRUE(d.ok()) << d.errors[0].message;
     std::vector<std::vector<double>> colours, palettes, images;
     size_t spaces = 0;

@@ -80,12 +80,46 @@ void Job::setFlag(DDMID id, bool on) {
     setSetting(ctx_, id, on ? 1 : 0);
 }
 
+void Job::setValue(DDMID id, DWORD value) {
+    setSetting(ctx_, id, (LONG)value);
+}
+
+JobBytes splitJob(const std::vector<uint8_t>& port) {
+    JobBytes j;
+    const std::string s(port.begin(), port.end());
+    const std::string uel = kUel;
+    if (s.compare(0, uel.size(), uel) != 0) return j;
+    size_t header = s.find("\n) ");
+    size_t end = header == std::string::npos ? header : s.find('\n', header + 1);
+    if (end == std::string::npos) return j;
+    j.ok = true;
+    j.header = s.substr(0, end + 1);
+    size_t streamEnd = s.size();
+    if (s.size() >= end + 1 + uel.size() && s.compare(s.size() - uel.size(), uel.size(), uel) == 0)
+        streamEnd -= uel.size();
+    j.stream.assign(port.begin() + (long)end + 1, port.begin() + (long)streamEnd);
+    j.tail = s.substr(streamEnd);
+    return j;
+}
+
+std::vector<std::string> JobBytes::lines() const {
+    std::vector<std::string> v;
+    size_t at = header.compare(0, sizeof kUel - 1, kUel) == 0 ? sizeof kUel - 1 : 0;
+    while (at < header.size()) {
+        size_t nl = header.find('\n', at);
+        if (nl == std::string::npos) nl = header.size();
+        v.push_back(header.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return v;
+}
+
 void setSetting(XlComContext* ctx, DDMID id, LONG value) {
     WORD type = 0;
     DWORD size = 0, old = 0;
     ddm_GetValue(id, &ctx->devmode, &ctx->printerData, &type, &size, &old);
     // 16-bit fields take the low half of the cell.
-    EXPECT_EQ(ddm_SetValue(id, &ctx->devmode, &ctx->printerData, type, size, &value), DDM_OK);
+    EXPECT_EQ(ddm_SetValue(id, &ctx->devmode, &ctx->printerData, type, size, &value), DDM_OK) << id;
 }
 
 void setDevmodeWord(XlComContext* ctx, size_t offset, WORD value) {

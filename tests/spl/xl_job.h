@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace xlt {
@@ -30,12 +31,30 @@ class Job {
     bool alive() const { return ctx_->alive.load() != 0; }
     // Sets a flag field of the job's devmode copy by DDMID.
     void setFlag(DDMID id, bool on);
+    // Sets a numeric field of the devmode copy or the printer data by DDMID,
+    // in the field's own type and width.
+    void setValue(DDMID id, DWORD value);
 
   private:
     HANDLE printer_ = nullptr;
     DWORD doc_ = 0;
     XlComContext* ctx_ = nullptr;
 };
+
+// A printer job cut into its PJL job header (up to and with the stream
+// header's line), the PCL XL stream and the closing UEL (empty when the job
+// has none). `ok` is false unless the bytes start with a UEL and hold a
+// stream header.
+struct JobBytes {
+    bool ok = false;
+    std::string header;
+    std::vector<uint8_t> stream;
+    std::string tail;
+    // The header's lines without their line ends, the UEL dropped.
+    std::vector<std::string> lines() const;
+};
+JobBytes splitJob(const std::vector<uint8_t>& port);
+constexpr char kUel[] = "\x1B%-12345X";
 
 // A context without printer or thread, for the list-level tests: tokens,
 // pool, graphics-state cache and colour stage, with a job heap.

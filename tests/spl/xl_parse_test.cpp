@@ -3,6 +3,7 @@
 #include "xl_job.h"
 #include "xl_stream.h"
 #include "xldump.h"
+#include "test_support.h"
 
 #include "win/kernel32.h"
 #include "win/standin.h"
@@ -27,18 +28,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 // A fixed clock for the time stamps: 2024-03-05 06:07:08 local, tick `tick`.
-struct FixedClock {
-    explicit FixedClock(DWORD tick) {
-        SYSTEMTIME t{};
-        t.wYear = 2024;
-        t.wMonth = 3;
-        t.wDay = 5;
-        t.wHour = 6;
-        t.wMinute = 7;
-        t.wSecond = 8;
-        EXPECT_TRUE(Standin_SetClock(&t, 0, tick));
-    }
-    ~FixedClock() { Standin_SetClock(nullptr, 0, 0); }
+struct FixedClock : qt::FixedClock {
+    explicit FixedClock(DWORD tick) : qt::FixedClock(2024, 3, 5, 6, 7, 8, tick) {}
 };
 
 // The renderer's stream of a one-page job, with every private command it
@@ -61,12 +52,11 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     xlt::Job job;
     Bytes out = job.run(rendererJob(dm), 7);
     EXPECT_TRUE(job.alive());
-    // Read as a renderer stream, the only faults are the two SetColorSpace
-    // operators whose ObjectType the colour stage took out.
-    xld::Dump d = xld::parse(out, xld::Mode::Raw);
-    ASSERT_EQ(d.errors.size(), 2u);
-    for (const xld::Issue& e : d.errors)
-        EXPECT_EQ(e.message, "SetColorSpace without the ObjectType the spool side needs");
+    xlt::JobBytes j = xlt::splitJob(out);
+    ASSERT_TRUE(j.ok);
+    // As the printer receives it: a whole job without faults.
+    xld::Dump d = xld::parse(out, xld::Mode::Job);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     EXPECT_EQ(d.privateCommands, 0u);
     std::vector<std::string> comments;
     for (const xld::Op& op : d.ops)
@@ -80,7 +70,8 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     plain.comment("[0ms]page").beginPage().colorSpaceOut(1).u8(128).attr(0x09).op(0x63);
     plain.rectangle(10, 10, 200, 200).colorSpaceOut(2).image(2, 2, Bytes(16, 0x80));
     plain.endPage().comment("[0ms]end").closeDataSource().endSession();
-    EXPECT_EQ(out, plain.b);
+    EXPECT_EQ(j.stream, plain.b);
+    EXPECT_EQ(j.tail, xlt::kUel);
     EXPECT_EQ(job.ctx()->devmode.dm.dmDeviceName[0], u'Q');
     EXPECT_EQ(std::u16string(job.ctx()->docName), u"Job");
 }
@@ -113,9 +104,11 @@ TEST(XlParse, AFailureStopsTheJobAndDropsTheUnfinishedList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         xlt::Job job;
-        Bytes out = job.run(cat({head, c.tail, Stream().fillMode(0).b}));
+        xlt::JobBytes out = xlt::splitJob(job.run(cat({head, c.tail, Stream().fillMode(0).b})));
         EXPECT_FALSE(job.alive());
-        EXPECT_EQ(out, head);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.stream, head);
+        EXPECT_EQ(out.tail, ""); // a failed job has no closing UEL
         EXPECT_EQ(job.ctx()->reader.pool.count, 0u);
     }
 }

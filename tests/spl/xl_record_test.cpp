@@ -4,6 +4,7 @@
 // file left behind.
 #include "xl_job.h"
 #include "xl_stream.h"
+#include "xldump.h"
 
 #include "common/ddm_field.h"
 #include "spl/xl_record.h"
@@ -29,14 +30,6 @@ using xlb::Stream;
 
 constexpr uint8_t PAGESTART = 15, OPENTMP = 9, STARTTMP = 10, ENDTMP = 11, OUTTMP = 12,
                   CLOSETMP = 13;
-
-void setValue(xlt::Job& job, DDMID id, DWORD value) {
-    WORD type = 0;
-    DWORD size = 0, old = 0;
-    XlComContext* c = job.ctx();
-    ddm_GetValue(id, &c->devmode, &c->printerData, &type, &size, &old);
-    ASSERT_EQ(ddm_SetValue(id, &c->devmode, &c->printerData, type, size, &value), DDM_OK) << id;
-}
 
 // The "~JV" files in the spooler's temporary directory.
 size_t tempFiles() {
@@ -92,13 +85,13 @@ struct Settings {
 
 Bytes runJob(const Settings& st, const Bytes& stream, bool* alive = nullptr) {
     xlt::Job job;
-    setValue(job, 265, st.bin);
-    setValue(job, 334, st.collate);
-    setValue(job, 12, st.copies);
-    setValue(job, 16, st.duplex);
-    setValue(job, 1061, st.banner);
-    setValue(job, 341, st.layout);
-    setValue(job, 1070, st.collation);
+    job.setValue(265, st.bin);
+    job.setValue(334, st.collate);
+    job.setValue(12, st.copies);
+    job.setValue(16, st.duplex);
+    job.setValue(1061, st.banner);
+    job.setValue(341, st.layout);
+    job.setValue(1070, st.collation);
     Bytes out = job.run(stream);
     if (alive) *alive = job.alive();
     return out;
@@ -168,14 +161,23 @@ TEST(XlRecord, ReplaysSidesInTheOrderAndNumberTheBinNeeds) {
 TEST(XlRecord, RecordedJobInItsOwnOrderIsByteForByteTheJob) {
     // Repeat layout on a printer that collates: recorded, replayed once.
     Bytes stream = jobOf({{"P1", 0}, {"P2", 1}, {"P3", 0}});
-    Bytes plain = runJob({}, stream);
-    Bytes recorded = runJob({.collate = 1, .layout = 2, .collation = 2}, stream);
-    EXPECT_FALSE(plain.empty());
-    EXPECT_EQ(recorded, plain);
+    xlt::JobBytes plain = xlt::splitJob(runJob({}, stream));
+    const Bytes recordedJob = runJob({.collate = 1, .layout = 2, .collation = 2}, stream);
+    xlt::JobBytes recorded = xlt::splitJob(recordedJob);
+    ASSERT_TRUE(plain.ok && recorded.ok);
+    EXPECT_FALSE(plain.stream.empty());
+    EXPECT_EQ(recorded.stream, plain.stream);
+    // One header and one tail, written around the replay, never recorded.
+    xld::Dump d = xld::parse(recordedJob, xld::Mode::Job);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(d.uels, 2u);
+    EXPECT_EQ(d.sessions, 1u);
+    EXPECT_EQ(recorded.tail, xlt::kUel);
     // Without any pagestart the whole recording still comes out.
     Stream bare = sessionHead();
     bare.beginPage().comment("only").endPage().closeDataSource().endSession();
-    EXPECT_EQ(runJob({.bin = 12}, bare.b), runJob({}, bare.b));
+    EXPECT_EQ(xlt::splitJob(runJob({.bin = 12}, bare.b)).stream,
+              xlt::splitJob(runJob({}, bare.b)).stream);
     EXPECT_EQ(tempFiles(), 0u);
 }
 
@@ -280,7 +282,7 @@ TEST(XlRecord, FullDiskAsksUntilCancelThenAbortsTheJob) {
         answers.push_back(IDCANCEL);
         Standin_QueueMessageBoxAnswers(answers.data(), answers.size());
         xlt::Job job;
-        setValue(job, 265, 12);
+        job.setValue(265, 12);
         Bytes out;
         {
             FullDisk full;
@@ -312,7 +314,7 @@ TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
         EXPECT_EQ(XLSpl_PutData(c, b, 3), -1);
         Parser(c); // the stream is empty; its clean-up ends recording
     });
-    setValue(job, 265, 12);
+    job.setValue(265, 12);
     job.run({});
     EXPECT_EQ(tempFiles(), 0u);
 }
@@ -333,7 +335,7 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         EXPECT_EQ(c->alive.load(), 0u);
         EXPECT_EQ(tempFiles(), 0u);
     });
-    setValue(grow, 265, 12);
+    grow.setValue(265, 12);
     grow.run({});
 
     // A replay whose output is refused stops and fails the job.
@@ -348,7 +350,7 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         EXPECT_EQ(c->alive.load(), 0u);
         EXPECT_EQ(tempFiles(), 0u);
     });
-    setValue(replay, 265, 12);
+    replay.setValue(265, 12);
     replay.run({});
     EXPECT_TRUE(replay.port().empty());
 }

@@ -13,6 +13,11 @@ PrinterFixture::PrinterFixture(const std::string& modelJson, const std::string& 
     : printer_(W(printerName)), driver_(W(driverName)) {
     Standin_SetSystemRoot(dir_.path().c_str());
     std::filesystem::create_directories(driverDir());
+    // A machine has its socket library in the system directory, where a bare
+    // module name is looked up.
+    const std::string winsock = buildDir() + "/lib/ws2_32.dll";
+    if (std::filesystem::exists(winsock))
+        std::filesystem::create_symlink(winsock, dir_.path() + "/system32/ws2_32.dll");
     std::string error;
     bool ok = modelJson.empty()
                   ? dddc::compileFile(sourceDir() + "/models/default.json", model_, error)

@@ -1,5 +1,6 @@
-// A fresh machine with one printer: a new system root, a model compiled into
-// the driver directory and a printer installed on it.
+// A fresh machine with one printer: a new system root with the build's
+// socket library in its system directory, a model compiled into the driver
+// directory and a printer installed on it.
 #pragma once
 
 #include "test_support.h"

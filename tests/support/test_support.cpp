@@ -1,6 +1,9 @@
 #include "test_support.h"
 
 #include "wide_text.h"
+#include "win/kernel32.h"
+#include "win/kernel32_runtime.h"
+#include "win/standin_runtime.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +11,22 @@
 #include <stdexcept>
 
 namespace qt {
+
+FixedClock::FixedClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
+                       DWORD tick) {
+    SYSTEMTIME t{};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    if (!Standin_SetClock(&t, 0, tick)) throw std::runtime_error("the clock refused the time");
+}
+
+FixedClock::~FixedClock() {
+    Standin_SetClock(nullptr, 0, 0);
+}
 
 std::u16string W(const std::string& utf8) {
     return qinst::toWide(utf8);

@@ -32,6 +32,17 @@ class TempDir {
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFile(const std::string& path);
 
+// The stand-in's clock fixed at a local time (UTC bias 0) and tick count
+// for as long as the object lives.
+class FixedClock {
+  public:
+    FixedClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
+               DWORD tick = 0);
+    ~FixedClock();
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
+
 // The source tree and the build tree (for the compiled default model).
 std::string sourceDir();
 std::string buildDir();

@@ -38,6 +38,8 @@ void FreeRGBtoRGB(XlComContext* ctx);
 int MakePTRCTable(XlComContext* ctx);
 int SetDLUT(XlComContext* ctx);
 
-// The PJL job header at BeginSession and the closing UEL after EndSession.
+// The PJL job header at BeginSession and the closing UEL after EndSession,
+// both straight to the port: 1, or 0 when it cannot be built, which fails
+// the job.
 int OutputPJL(XlComContext* ctx);
 int OutputUEL(XlComContext* ctx);

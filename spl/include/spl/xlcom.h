@@ -147,6 +147,9 @@ SHORT XlCom_GetSHORT(XlComContext* context, DDMID id);
 WORD XlCom_GetWORD(XlComContext* context, DDMID id);
 // A 32-bit setting likewise; 0 unless it is 4 bytes wide.
 DWORD XlCom_GetBOOL(XlComContext* context, DDMID id);
+// The same reads of a devmode and printer-data block outside a context.
+WORD XLGetWORD(const VrmDevmode* devmode, const PrinterDataBlock* printerData, DDMID id);
+DWORD XLGetBOOL(const VrmDevmode* devmode, const PrinterDataBlock* printerData, DDMID id);
 // A flag bit (0 or 1), read without the width checks.
 DWORD DDMS_GetBool(XlComContext* context, DDMID id);
 // The little-endian 16-bit word at a byte offset of the devmode copy (the
