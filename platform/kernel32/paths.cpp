@@ -97,11 +97,9 @@ std::string standin_mapPath(const std::string& in) {
             rest = tail;
         }
     } else if (!p.empty() && p[0] == '/') {
-        base = "";
+        base.assign(1, '/');
         rest = p.substr(1);
-        base = "/";
     } else {
-        base = "";
         rest = p;
     }
     // Walk the components, replacing each existing one by its real spelling.

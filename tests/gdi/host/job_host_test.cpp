@@ -85,9 +85,14 @@ std::vector<std::string> names(const xld::Dump& d) {
             const xld::Attr* a = op.find(0xFF);
             unsigned code = a ? (unsigned)a->value.at(0) : 99;
             std::string n = xld::commandName(code) ? xld::commandName(code) : "?";
-            if (code == 8 && op.hasData) n += " " + std::string(op.data.begin(), op.data.end());
-            if ((code == 10 || code == 12 || code == 15) && op.data.size() == 4)
-                n += " " + std::to_string(op.data[0]);
+            if (code == 8 && op.hasData) {
+                n += ' ';
+                n.append(op.data.begin(), op.data.end());
+            }
+            if ((code == 10 || code == 12 || code == 15) && op.data.size() == 4) {
+                n += ' ';
+                n += std::to_string(op.data[0]);
+            }
             out.push_back(n);
         } else {
             out.push_back(op.name());
