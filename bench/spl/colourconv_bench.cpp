@@ -20,7 +20,7 @@ struct Context {
     std::unique_ptr<XlComContext> ctx{new XlComContext{}};
     Context(WORD renderMode, WORD grayMethod) {
         ctx->heap = HeapCreate(0, 1, 0);
-        ctx->objectType = XLCC_OBJECT_GRAPHICS;
+        ctx->objectType = XL_OBJ_GRAPHICS;
         DWORD v = renderMode;
         ddm_SetValue(275, &ctx->devmode, &ctx->printerData, CDM_TYPE_WORD, 2, &v);
         BYTE* dm = reinterpret_cast<BYTE*>(&ctx->devmode);

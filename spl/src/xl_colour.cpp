@@ -121,7 +121,7 @@ void convertPalette(XlComContext* ctx, XLOperator* op) {
     if (length == 0 || length % 3 != 0 || length / 3 > 0xFFFF) return;
     DWORD bytes = 0;
     if (!XLCC_ColorConv(ctx, palette->value, (WORD)(length / 3), 1, &bytes)) return;
-    if (ctx->objectType == XLCC_OBJECT_GRAPHICS && length == 6 &&
+    if (ctx->objectType == XL_OBJ_GRAPHICS && length == 6 &&
         (cc.paintTxMode == TXMODE_TRANSPARENT || cc.sourceTxMode == TXMODE_TRANSPARENT))
         keepTransparentWhite(palette->value, bytes);
     if (bytes < length) {

@@ -30,9 +30,9 @@ void swapToRgb(BYTE* data, DWORD n) {
 
 int XLCC_ObjectIndex(BYTE objectType) {
     switch (objectType) {
-    case XLCC_OBJECT_TEXT:
+    case XL_OBJ_TEXT:
         return XLCC_TEXT;
-    case XLCC_OBJECT_IMAGE:
+    case XL_OBJ_IMAGE:
         return XLCC_IMAGE;
     default:
         return XLCC_GRAPHIC;
@@ -63,9 +63,9 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     XlColourState& cc = ctx->cc;
     const BYTE t = ctx->objectType;
     const int index = XLCC_ObjectIndex(t);
-    const bool text = t == XLCC_OBJECT_TEXT;
-    const bool graphics = t == XLCC_OBJECT_GRAPHICS;
-    const bool image = t == XLCC_OBJECT_IMAGE;
+    const bool text = t == XL_OBJ_TEXT;
+    const bool graphics = t == XL_OBJ_GRAPHICS;
+    const bool image = t == XL_OBJ_IMAGE;
     const WORD mode = XlCom_GetWORD(ctx, XLCC_RENDER_MODE);
     const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
     // The gray checks of automatic colour can be switched off.

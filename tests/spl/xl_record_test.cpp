@@ -305,7 +305,9 @@ TEST(XlRecord, FullDiskAsksUntilCancelThenAbortsTheJob) {
 }
 
 TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
+    // The action runs as soon as the job starts: it sets the bin itself.
     xlt::Job job([](XlComContext* c) {
+        xlt::setSetting(c, 265, 12);
         XLSpl_Init(c);
         XLSpl_OpenTmpBuf(c);
         EXPECT_EQ(tempFiles(), 2u);
@@ -314,7 +316,6 @@ TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
         EXPECT_EQ(XLSpl_PutData(c, b, 3), -1);
         Parser(c); // the stream is empty; its clean-up ends recording
     });
-    job.setValue(265, 12);
     job.run({});
     EXPECT_EQ(tempFiles(), 0u);
 }
@@ -325,7 +326,9 @@ namespace {
 
 TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
     // The page table cannot grow: the recording is gone, and so is the job.
+    // Each action runs as soon as its job starts: it sets the bin itself.
     xlt::Job grow([](XlComContext* c) {
+        xlt::setSetting(c, 265, 12);
         ASSERT_EQ(XLSpl_Init(c), 1);
         for (int i = 0; i < 512; i++)
             ASSERT_EQ(XLSpl_PageStart(c, 0), 1);
@@ -335,11 +338,11 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         EXPECT_EQ(c->alive.load(), 0u);
         EXPECT_EQ(tempFiles(), 0u);
     });
-    grow.setValue(265, 12);
     grow.run({});
 
     // A replay whose output is refused stops and fails the job.
     xlt::Job replay([](XlComContext* c) {
+        xlt::setSetting(c, 265, 12);
         ASSERT_EQ(XLSpl_Init(c), 1);
         const BYTE page[5] = {'p', 'a', 'g', 'e', 0};
         ASSERT_EQ(XLSpl_PutData(c, page, 4), 4);
@@ -350,7 +353,6 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         EXPECT_EQ(c->alive.load(), 0u);
         EXPECT_EQ(tempFiles(), 0u);
     });
-    replay.setValue(265, 12);
     replay.run({});
     EXPECT_TRUE(replay.port().empty());
 }

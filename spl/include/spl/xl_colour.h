@@ -8,6 +8,7 @@
 
 #include "common/cmn_colour.h"
 #include "common/devmode.h"
+#include "gdi/xl_tags.h"
 #include "win/types.h"
 
 #include <array>
@@ -23,13 +24,6 @@ enum : int {
     XLCC_GRAPHIC = 1,
     XLCC_IMAGE = 2,
     XLCC_OBJECTS = 3,
-};
-
-// Values of the private ObjectType attribute.
-enum : BYTE {
-    XLCC_OBJECT_GRAPHICS = 0,
-    XLCC_OBJECT_TEXT = 1,
-    XLCC_OBJECT_IMAGE = 2,
 };
 
 // Settings of the job's devmode that more than one part of the stage reads.
