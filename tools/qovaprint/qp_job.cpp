@@ -179,8 +179,10 @@ bool checkOutput(const JobRequest& r, DWORD job, JobResult& result, Stop& stop) 
         return false;
     }
     if (jr.Error) {
+        std::error_code ec;
+        const bool written = std::filesystem::exists(r.output, ec);
         stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) + "); " +
-                                r.output + " is incomplete"};
+                                r.output + (written ? " is incomplete" : " could not be written")};
         return false;
     }
     if (!(jr.Status & JOB_STATUS_PRINTED) || !jr.UserModeDriver) {

@@ -172,6 +172,15 @@ TEST_F(Qovaprint, AFailingPortFailsTheJob) {
                                    std::to_string(ERROR_DISK_FULL) + ")"))
         << p.err;
     EXPECT_FALSE(hasText(p.err, "job written")) << p.err;
+
+    // An output file that cannot be made is named as such.
+    const STANDIN_WRITE_FAULTS none{-1, -1, 0, 0, 0};
+    ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &none));
+    const std::string nowhere = q.root() + "/no such folder/job.prn";
+    Printed lost = q.run({"--root", q.root(), "-o", nowhere, q.letter()}, false);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_TRUE(hasText(lost.err, nowhere + " could not be written")) << lost.err;
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 // The command as a user runs it: the build tree found from the executable.
