@@ -242,8 +242,19 @@ DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
     return v.dw;
 }
 
-WORD XlCom_GetDevmodeWord(XlComContext* c, DWORD offset) {
-    if (offset > sizeof c->devmode - 2) return 0;
-    const BYTE* dm = reinterpret_cast<const BYTE*>(&c->devmode);
+DWORD XLGetDevmodeDWORD(const VrmDevmode* devmode, DWORD offset) {
+    if (offset > sizeof *devmode - 4) return 0;
+    const BYTE* dm = reinterpret_cast<const BYTE*>(devmode);
+    return dm[offset] | dm[offset + 1] << 8 | (DWORD)dm[offset + 2] << 16 |
+           (DWORD)dm[offset + 3] << 24;
+}
+
+WORD XLGetDevmodeWord(const VrmDevmode* devmode, DWORD offset) {
+    if (offset > sizeof *devmode - 2) return 0;
+    const BYTE* dm = reinterpret_cast<const BYTE*>(devmode);
     return (WORD)(dm[offset] | dm[offset + 1] << 8);
+}
+
+WORD XlCom_GetDevmodeWord(XlComContext* c, DWORD offset) {
+    return XLGetDevmodeWord(&c->devmode, offset);
 }

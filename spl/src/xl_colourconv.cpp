@@ -66,7 +66,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     const bool text = t == XL_OBJ_TEXT;
     const bool graphics = t == XL_OBJ_GRAPHICS;
     const bool image = t == XL_OBJ_IMAGE;
-    const WORD mode = XlCom_GetWORD(ctx, XLCC_RENDER_MODE);
+    const WORD mode = XlCom_GetWORD(ctx, ID_RENDER_MODE);
     const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
     // The gray checks of automatic colour can be switched off.
     const bool grayChecks = mode != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);

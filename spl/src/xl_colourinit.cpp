@@ -80,7 +80,7 @@ int InitXLCC(XlComContext* ctx) {
     if (XlCom_GetWORD(ctx, DDMID_PHOTO_CORRECTION) != 0 && !loadEngine(ctx)) return 0;
     if (ctx->cc.held) return 0;
     if (XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1 &&
-        XlCom_GetWORD(ctx, XLCC_RENDER_MODE) == XLCC_RENDER_GRAY)
+        XlCom_GetWORD(ctx, ID_RENDER_MODE) == XLCC_RENDER_GRAY)
         return 1;
     // TODO(seam): the ICC parameter blocks for colours and images; ICC
     // matching is not built yet, so none is made.

@@ -4,6 +4,7 @@
 
 #include "spl/bdjw_session.h"
 #include "spl/xl_pjl.h"
+#include "spl/xl_settings.h"
 
 #include "common/cddd.h"
 #include "common/ddd_query.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-constexpr DDMID ID_OUTPUT_BIN = 265, ID_JOB_DOC_MONITOR = 331, ID_JOB_CLIENT_ID = 357,
-                ID_DOC_MONITOR = 1025, ID_PD_USER_NAME = 1027, ID_USER_NAME_SOURCE = 1051,
-                ID_HOST_NAME_SOURCE = 1067, ID_PD_HOST_NAME = 1068;
+constexpr DDMID ID_JOB_DOC_MONITOR = 331, ID_JOB_CLIENT_ID = 357, ID_DOC_MONITOR = 1025,
+                ID_PD_USER_NAME = 1027, ID_USER_NAME_SOURCE = 1051, ID_HOST_NAME_SOURCE = 1067,
+                ID_PD_HOST_NAME = 1068;
 
 constexpr DWORD kNameChars = 256;
 constexpr int kSystemTries = 3;

@@ -29,8 +29,6 @@ constexpr DWORD DM_SPECIAL_LIST = 1196;
 constexpr DWORD DM_PTRC[XLCC_OBJECTS] = {1144, 1162, 1180};
 constexpr DWORD DM_DLUT_NUMBER[XLCC_OBJECTS] = {1148, 1166, 1184};
 
-constexpr DDMID DDMID_NO_DLUT_TABLES = 515;
-constexpr DDMID DDMID_ROP_PROTECTION = 353;
 constexpr WORD MSG_DLUT_BASE_NAME = 1200;
 constexpr WORD BIN_DLUT_FIRST = 1100;
 constexpr WORD CORRECTION_HOST = 2;
@@ -154,7 +152,7 @@ BOOL CheckBiLevel(const VrmDevmode* devmode) {
     WORD type = 0;
     DWORD size = 0;
     CdmValue protection{};
-    ddm_GetValue(DDMID_ROP_PROTECTION, devmode, nullptr, &type, &size, &protection);
+    ddm_GetValue(ID_ROP_PROTECT, devmode, nullptr, &type, &size, &protection);
     return protection.w == 2 || (protection.w == 0 && devmodeWord(devmode, DM_ROP_PROTECTION) == 0);
 }
 
@@ -204,7 +202,7 @@ void XLCC_SettleTables(XlComContext* ctx) {
     if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB) &&
         XlCom_GetDevmodeWord(ctx, DM_COLOR_CORRECTION) == CORRECTION_HOST) {
         MakePTRCTable(ctx);
-        if (!DDMS_GetBool(ctx, DDMID_NO_DLUT_TABLES)) SetDLUT(ctx);
+        if (!DDMS_GetBool(ctx, ID_FAST_CMS)) SetDLUT(ctx);
     }
     ctx->cc.tablesSettled = TRUE;
 }

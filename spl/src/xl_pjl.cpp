@@ -6,6 +6,7 @@
 
 #include "spl/spl_helpers.h"
 #include "spl/xl_jobinfo.h"
+#include "spl/xl_settings.h"
 #include "spl/xl_stages.h"
 #include "spl/xlcom.h"
 
@@ -87,41 +88,29 @@ constexpr DWORD kHeadBytes = 8000;
 constexpr DWORD kTailBytes = 50;
 constexpr WORD kWinsockVersion = 0x0101;
 
-constexpr DDMID ID_SPEC_VERSION = 2, ID_DRIVER_VERSION = 3, ID_COPIES = 12, ID_NUP = 263,
-                ID_OUTPUT_BIN = 265, ID_MEDIA_TYPE = 267, ID_SLIP_SHEET = 273,
-                ID_SLIP_SHEET_FEEDER = 274, ID_RENDER_MODE = 275, ID_TRAPPING = 324,
-                ID_COLLATE = 334, ID_LAYOUT = 341, ID_ROP_PROTECT = 353, ID_SLIP_SHEET_KIND = 396,
-                ID_PAPER_DIRECTION = 397, ID_FAST_CMS = 515, ID_PRINTER_COLLATES = 771,
-                ID_BANNER_POSITION = 1061, ID_TIMEOUT = 1063, ID_BLANK_PAGE = 1066,
-                ID_FAST_PRINT = 1069, ID_COLLATION = 1070, ID_TRAY_SUBSTITUTION = 1073;
+constexpr DDMID ID_SPEC_VERSION = 2, ID_DRIVER_VERSION = 3, ID_NUP = 263, ID_MEDIA_TYPE = 267,
+                ID_SLIP_SHEET = 273, ID_SLIP_SHEET_FEEDER = 274, ID_TRAPPING = 324,
+                ID_SLIP_SHEET_KIND = 396, ID_PAPER_DIRECTION = 397, ID_TIMEOUT = 1063,
+                ID_BLANK_PAGE = 1066, ID_FAST_PRINT = 1069, ID_TRAY_SUBSTITUTION = 1073;
 
 // Fixed offsets of the document-type block in the devmode.
-constexpr size_t AT_PRINT_QUALITY = 1098, AT_GLOSS = 1102, AT_ROP_PROTECT = 1106,
-                 AT_COLOR_CORRECT = 1104, AT_XL_LOSSY = 1108, AT_PHOTO_ENHANCE = 1110,
-                 AT_YELLOW = 1116, AT_MAGENTA = 1118, AT_CYAN = 1120, AT_BLACK = 1122,
-                 AT_IMAGING_MODE = 1124, AT_QCI = 1126, AT_SMOOTHING = 1128, AT_TONER_SAVE = 1130,
-                 AT_TONER_SAVE_LEVELS = 1132, AT_UFLAG = 1324, AT_USER_VALUES = 1328,
-                 AT_FILTER = 1374;
+constexpr DWORD AT_PRINT_QUALITY = 1098, AT_GLOSS = 1102, AT_ROP_PROTECT = 1106,
+                AT_COLOR_CORRECT = 1104, AT_XL_LOSSY = 1108, AT_PHOTO_ENHANCE = 1110,
+                AT_YELLOW = 1116, AT_MAGENTA = 1118, AT_CYAN = 1120, AT_BLACK = 1122,
+                AT_IMAGING_MODE = 1124, AT_QCI = 1126, AT_SMOOTHING = 1128, AT_TONER_SAVE = 1130,
+                AT_TONER_SAVE_LEVELS = 1132, AT_UFLAG = 1324, AT_USER_VALUES = 1328,
+                AT_FILTER = 1374;
 
 // The per-object records of the document-type block, 18 bytes each.
 struct ObjectRecord {
     const char* word;
-    size_t at;
+    DWORD at;
 };
 constexpr ObjectRecord kObjects[] = {{"TEXT", 1140}, {"GRAPHIC", 1158}, {"IMAGE", 1176}};
 
-SHORT i16At(const VrmDevmode* dm, size_t at) {
-    SHORT v;
-    std::memcpy(&v, reinterpret_cast<const BYTE*>(dm) + at, sizeof v);
-    return v;
-}
-WORD u16At(const VrmDevmode* dm, size_t at) {
-    return (WORD)i16At(dm, at);
-}
-DWORD u32At(const VrmDevmode* dm, size_t at) {
-    DWORD v;
-    std::memcpy(&v, reinterpret_cast<const BYTE*>(dm) + at, sizeof v);
-    return v;
+// The block's words are signed unless said otherwise.
+SHORT i16At(const VrmDevmode* dm, DWORD at) {
+    return (SHORT)XLGetDevmodeWord(dm, at);
 }
 
 // The header text, line by line, bounded by its buffer; once a line does not
@@ -167,15 +156,14 @@ int nupPages(WORD code) {
 }
 
 void collation(PjlText& t, const VrmDevmode* dm, const PrinterDataBlock* pd) {
-    if (!XLGetBOOL(dm, pd, ID_PRINTER_COLLATES) && XLGetWORD(dm, pd, ID_COLLATION) != 2) {
+    if (!XlPrinterCollates(dm, pd)) {
         // The driver orders and repeats the pages itself.
         t.line("@PJL SET COLLATE=%s\n", "OFF");
         return;
     }
     SHORT copies = (SHORT)XLGetWORD(dm, pd, ID_COPIES);
     int collate = XLGetBOOL(dm, pd, ID_COLLATE) == 1 && copies > 1 ? 1 : 0;
-    WORD bin = XLGetWORD(dm, pd, ID_OUTPUT_BIN);
-    int reverse = bin == 2 || bin == 12 || bin == 15 ? 1 : 0;
+    int reverse = XlIsReverseBin(XLGetWORD(dm, pd, ID_OUTPUT_BIN)) ? 1 : 0;
     t.word("@PJL SET COLLATE=%s\n", CollateTBL, reverse * 2 + collate);
     if (reverse || collate)
         t.word("@PJL SET CBANNER=%s\n", CBannerTBL, XLGetWORD(dm, pd, ID_BANNER_POSITION));
@@ -189,7 +177,8 @@ void objectRecord(PjlText& t, const VrmDevmode* dm, const ObjectRecord& o) {
     t.line("@PJL SET ATRC%s=%d\n", o.word, i16At(dm, o.at + 6));
     t.line("@PJL SET DLUT%s=%d\n", o.word, i16At(dm, o.at + 8));
     if (i16At(dm, o.at + 10) != 100) t.line("@PJL SET GTRC%s=%d\n", o.word, i16At(dm, o.at + 10));
-    if (DWORD dmax = u32At(dm, o.at + 12)) t.line("@PJL SET DMAX%s=0x%x\n", o.word, dmax);
+    if (DWORD dmax = XLGetDevmodeDWORD(dm, o.at + 12))
+        t.line("@PJL SET DMAX%s=0x%x\n", o.word, dmax);
     t.line("@PJL SET GRAYCMS%s=%s\n", o.word, XlPjlId2Str(GrayCmsTBL, i16At(dm, o.at + 16)));
 }
 
@@ -282,7 +271,7 @@ DWORD xlpcl_getQJCLCommandsHead(const VrmDevmode* dm, const PrinterDataBlock* pd
     const SHORT imaging = i16At(dm, AT_IMAGING_MODE);
     if (imaging == 1)
         t.word("@PJL SET PHOTOENHANCE=%s\n", PhotoEnhanceTBL, i16At(dm, AT_PHOTO_ENHANCE));
-    LONG gloss = (media == 13 || media == 17 ? 1L << 16 : 0) | u16At(dm, AT_GLOSS);
+    LONG gloss = (media == 13 || media == 17 ? 1L << 16 : 0) | XLGetDevmodeWord(dm, AT_GLOSS);
     t.word("@PJL SET GLOSS=%s\n", GrossTBL, gloss);
     const struct {
         const char* format;
@@ -304,17 +293,18 @@ DWORD xlpcl_getQJCLCommandsHead(const VrmDevmode* dm, const PrinterDataBlock* pd
         const char* const levels[] = {"@PJL SET TSY=0x%x\n", "@PJL SET TSM=0x%x\n",
                                       "@PJL SET TSC=0x%x\n", "@PJL SET TSK=0x%x\n"};
         for (size_t i = 0; i < 4; ++i)
-            t.line(levels[i], u16At(dm, AT_TONER_SAVE_LEVELS + 2 * i));
+            t.line(levels[i], XLGetDevmodeWord(dm, AT_TONER_SAVE_LEVELS + 2 * i));
     }
     WORD rop = XLGetWORD(dm, pd, ID_ROP_PROTECT);
     t.word("@PJL SET ROPPROTECT=%s\n", RopProtectTBL, rop ? rop : i16At(dm, AT_ROP_PROTECT));
-    if (WORD filter = u16At(dm, AT_FILTER)) t.line("@PJL SET FILTER=%d\n", filter);
+    if (WORD filter = XLGetDevmodeWord(dm, AT_FILTER)) t.line("@PJL SET FILTER=%d\n", filter);
     for (const ObjectRecord& o : kObjects)
         objectRecord(t, dm, o);
     if (SHORT uflag = i16At(dm, AT_UFLAG)) {
         t.line("@PJL SET UFLAG=%d\n", uflag);
         for (int i = 0; i < 9; ++i)
-            t.line("@PJL SET U%02d=%d\n", i, (LONG)u32At(dm, AT_USER_VALUES + 4 * (size_t)i));
+            t.line("@PJL SET U%02d=%d\n", i,
+                   (LONG)XLGetDevmodeDWORD(dm, AT_USER_VALUES + 4 * (DWORD)i));
     }
     t.word("@PJL SET TRAPPING=%s\n", TrappingTBL, (LONG)XLGetBOOL(dm, pd, ID_TRAPPING));
     t.word("@PJL SET FASTCMS=%s\n", FastCmsTBL, (LONG)XLGetBOOL(dm, pd, ID_FAST_CMS));

@@ -3,6 +3,7 @@
 // recording at CloseDataSource in the order and number the printer cannot
 // make by itself.
 #include "spl/xl_record.h"
+#include "spl/xl_settings.h"
 
 #include "spl/xl_stages.h"
 #include "spl/xlcom.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-constexpr DDMID ID_COPIES = 12;
 constexpr DDMID ID_DUPLEX = 16;
-constexpr DDMID ID_OUTPUT_BIN = 265;
-constexpr DDMID ID_COLLATE = 334;
-constexpr DDMID ID_LAYOUT = 341;
-constexpr DDMID ID_PRINTER_COLLATES = 771;
-constexpr DDMID ID_BANNER_POSITION = 1061;
-constexpr DDMID ID_COLLATION = 1070;
 
 XlRecordState& rs(XlComContext* ctx) {
     return ctx->record;
@@ -95,14 +89,21 @@ int XLSpl_OutputTmpBufArea(XlComContext* ctx, DWORD from, DWORD to, bool intoStr
     return copyRange(ctx, rs(ctx).store, from, to, intoStream);
 }
 
+bool XlPrinterCollates(const VrmDevmode* dm, const PrinterDataBlock* pd) {
+    return XLGetBOOL(dm, pd, ID_PRINTER_COLLATES) || XLGetWORD(dm, pd, ID_COLLATION) == 2;
+}
+
+bool XlIsReverseBin(WORD bin) {
+    return bin == 2 || bin == 12 || bin == 15;
+}
+
 int XLSpl_Init(XlComContext* ctx) {
     XlRecordState& r = rs(ctx);
-    if (DDMS_GetBool(ctx, ID_PRINTER_COLLATES) || XlCom_GetWORD(ctx, ID_COLLATION) == 2) {
+    if (XlPrinterCollates(&ctx->devmode, &ctx->printerData)) {
         r.reverse = 0;
         r.collate = 0;
     } else {
-        WORD bin = XlCom_GetWORD(ctx, ID_OUTPUT_BIN);
-        r.reverse = (bin == 15 || bin == 2 || bin == 12) ? 1 : 0;
+        r.reverse = XlIsReverseBin(XlCom_GetWORD(ctx, ID_OUTPUT_BIN)) ? 1 : 0;
         r.collate = XlCom_GetBOOL(ctx, ID_COLLATE) == 1 ? 1 : 0;
     }
     r.repeat = XlCom_GetWORD(ctx, ID_LAYOUT) == 2 ? 1 : 0;

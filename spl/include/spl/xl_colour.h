@@ -9,6 +9,7 @@
 #include "common/cmn_colour.h"
 #include "common/devmode.h"
 #include "gdi/xl_tags.h"
+#include "spl/xl_settings.h"
 #include "win/types.h"
 
 #include <array>
@@ -27,7 +28,6 @@ enum : int {
 };
 
 // Settings of the job's devmode that more than one part of the stage reads.
-constexpr DDMID XLCC_RENDER_MODE = 275; // 0 automatic colour, 1 grayscale, 2 colour
 constexpr DDMID XLCC_GRAY_NO_MATCHING = 276;
 constexpr DDMID XLCC_ADJUST_OBJECTS = 279; // bit per object index: XLCC_ADJUST_BIT
 constexpr DWORD XLCC_ADJUST_BIT[XLCC_OBJECTS] = {1, 2, 4};

@@ -152,6 +152,9 @@ WORD XLGetWORD(const VrmDevmode* devmode, const PrinterDataBlock* printerData, D
 DWORD XLGetBOOL(const VrmDevmode* devmode, const PrinterDataBlock* printerData, DDMID id);
 // A flag bit (0 or 1), read without the width checks.
 DWORD DDMS_GetBool(XlComContext* context, DDMID id);
-// The little-endian 16-bit word at a byte offset of the devmode copy (the
+// The little-endian 16- and 32-bit words at a byte offset of a devmode (the
 // document-type block has no DDMIDs); 0 for an offset past its end.
+WORD XLGetDevmodeWord(const VrmDevmode* devmode, DWORD offset);
+DWORD XLGetDevmodeDWORD(const VrmDevmode* devmode, DWORD offset);
+// The same of the job's devmode copy.
 WORD XlCom_GetDevmodeWord(XlComContext* context, DWORD offset);
