@@ -9,7 +9,6 @@
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
 #include "common/ddd_query.h"
-#include "common/ddm_field.h"
 #include "common/textconv.h"
 
 #include "win/kernel32.h"
@@ -38,11 +37,6 @@ constexpr size_t kPathChars = 256;
 
 void freeBlock(XlComContext* ctx, void* block) {
     if (block) HeapFree(ctx->heap, 0, block);
-}
-
-WORD devmodeWord(const VrmDevmode* devmode, DWORD offset) {
-    const BYTE* dm = reinterpret_cast<const BYTE*>(devmode);
-    return (WORD)(dm[offset] | dm[offset + 1] << 8);
 }
 
 // The special colours of the devmode, at most as many as the table holds.
@@ -148,12 +142,10 @@ WORD* GetDLUTData(XlComContext* ctx, WORD number) {
 }
 
 BOOL CheckBiLevel(const VrmDevmode* devmode) {
-    if (!devmode || devmodeWord(devmode, DM_IMAGING_MODE) != 1) return FALSE;
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue protection{};
-    ddm_GetValue(ID_ROP_PROTECT, devmode, nullptr, &type, &size, &protection);
-    return protection.w == 2 || (protection.w == 0 && devmodeWord(devmode, DM_ROP_PROTECTION) == 0);
+    if (!devmode || XLGetDevmodeWord(devmode, DM_IMAGING_MODE) != 1) return FALSE;
+    const WORD protection = XLGetWORD(devmode, nullptr, ID_ROP_PROTECT);
+    return protection == 2 ||
+           (protection == 0 && XLGetDevmodeWord(devmode, DM_ROP_PROTECTION) == 0);
 }
 
 int ReadDLUTTable(XlComContext* ctx, DWORD size) {
