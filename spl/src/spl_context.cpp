@@ -167,6 +167,10 @@ VrmDevmode* XlCom_GetVrmDevmode(XlComContext* c) {
 HANDLE XlCom_GetHeapHandle(XlComContext* c) {
     return c->heap;
 }
+
+void XlCom_HeapFree(XlComContext* c, void* block) {
+    if (block) HeapFree(c->heap, 0, block);
+}
 WCHAR* XlCom_GetDocName(XlComContext* c) {
     return c->docName;
 }

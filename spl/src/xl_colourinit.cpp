@@ -24,7 +24,7 @@ constexpr DDMID kGroup[6] = {281, 285, 289, 384, 388, 392};
 constexpr int kCommon = 3;
 
 template <class T> void freeBlock(XlComContext* ctx, T*& block) {
-    if (block) HeapFree(ctx->heap, 0, block);
+    XlCom_HeapFree(ctx, block);
     block = nullptr;
 }
 

@@ -35,10 +35,6 @@ constexpr WORD PTRC_NONE = 100;
 constexpr DWORD BILEVEL_OFFSET = 100;
 constexpr size_t kPathChars = 256;
 
-void freeBlock(XlComContext* ctx, void* block) {
-    if (block) HeapFree(ctx->heap, 0, block);
-}
-
 // The special colours of the devmode, at most as many as the table holds.
 SHORT specialCount(XlComContext* ctx) {
     SHORT n = (SHORT)XlCom_GetDevmodeWord(ctx, DM_SPECIAL_COUNT);
@@ -79,7 +75,7 @@ WORD* readTableFile(XlComContext* ctx, const WCHAR* path, DWORD size) {
     }
     CloseHandle(file);
     if (got < size) {
-        freeBlock(ctx, table);
+        XlCom_HeapFree(ctx, table);
         return nullptr;
     }
     return reinterpret_cast<WORD*>(table);
@@ -101,7 +97,7 @@ int MakePTRCTable(XlComContext* ctx) {
     XlColourState& cc = ctx->cc;
     int ok = 1;
     for (int i = 0; i < XLCC_OBJECTS; ++i) {
-        freeBlock(ctx, cc.ptrc[i]);
+        XlCom_HeapFree(ctx, cc.ptrc[i]);
         cc.ptrc[i] = nullptr;
         WORD g = XlCom_GetDevmodeWord(ctx, DM_PTRC[i]);
         if (g == PTRC_NONE) continue;
@@ -181,8 +177,8 @@ void FreeRGBtoRGB(XlComContext* ctx) {
         bool shared = false;
         for (int j = 0; j < i; ++j)
             shared = shared || cc.dlut[j] == cc.dlut[i];
-        if (!shared) freeBlock(ctx, cc.dlut[i]);
-        freeBlock(ctx, cc.ptrc[i]);
+        if (!shared) XlCom_HeapFree(ctx, cc.dlut[i]);
+        XlCom_HeapFree(ctx, cc.ptrc[i]);
     }
     for (int i = 0; i < XLCC_OBJECTS; ++i)
         cc.dlut[i] = nullptr, cc.ptrc[i] = nullptr;

@@ -20,16 +20,12 @@ XlRecordState& rs(XlComContext* ctx) {
     return ctx->record;
 }
 
-void heapFree(XlComContext* ctx, void* p) {
-    if (p) HeapFree(ctx->heap, 0, p);
-}
-
 // Grows a zero-filled table to `wanted` entries; false when it cannot.
 template <class T> bool growTable(XlComContext* ctx, T*& table, DWORD& capacity, DWORD wanted) {
     T* bigger = (T*)HeapAlloc(ctx->heap, HEAP_ZERO_MEMORY, sizeof(T) * (size_t)wanted);
     if (!bigger) return false;
     if (table) std::memcpy(bigger, table, sizeof(T) * (size_t)capacity);
-    heapFree(ctx, table);
+    XlCom_HeapFree(ctx, table);
     table = bigger;
     capacity = wanted;
     return true;
@@ -39,7 +35,7 @@ void closeStore(XlComContext* ctx) {
     XlRecordState& r = rs(ctx);
     if (r.store) TempFile_Close(r.store);
     r.store = nullptr;
-    heapFree(ctx, r.areas);
+    XlCom_HeapFree(ctx, r.areas);
     r.areas = nullptr;
     r.areaCapacity = 0;
     r.storeOffset = 0;
@@ -110,7 +106,7 @@ int XLSpl_Init(XlComContext* ctx) {
     // A second BeginSession starts over; nothing of an earlier one is kept.
     if (r.recording) TempFile_Close(r.recording);
     r.recording = nullptr;
-    heapFree(ctx, r.pages);
+    XlCom_HeapFree(ctx, r.pages);
     r.pages = nullptr;
     r.pageCapacity = 0;
     r.recOffset = 0;
@@ -130,7 +126,7 @@ int XLSpl_Exit(XlComContext* ctx) {
     XlRecordState& r = rs(ctx);
     if (r.recording) TempFile_Close(r.recording);
     r.recording = nullptr;
-    heapFree(ctx, r.pages);
+    XlCom_HeapFree(ctx, r.pages);
     r.pages = nullptr;
     r.pageCapacity = 0;
     r.pageCount = 0;

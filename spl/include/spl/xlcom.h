@@ -132,6 +132,8 @@ DWORD Parser(XlComContext* context);
 PrinterDataBlock* XlCom_GetPrinterData(XlComContext* context);
 VrmDevmode* XlCom_GetVrmDevmode(XlComContext* context);
 HANDLE XlCom_GetHeapHandle(XlComContext* context);
+// Frees a block of the job heap; null is ignored.
+void XlCom_HeapFree(XlComContext* context, void* block);
 WCHAR* XlCom_GetDocName(XlComContext* context);
 DWORD XlCom_GetJobId(XlComContext* context);
 HANDLE XlCom_GetPrinterHandle(XlComContext* context);
