@@ -17,14 +17,14 @@ WORD blockWord(const VrmDevmode* devmode, WORD at) {
 BOOL cdmDtResotoPQReso(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     if (!devmode) return FALSE;
     DWORD both = DWORD(blockWord(devmode, CDM_DT_RESOLUTION_AT)) * 65537u;
-    return cdm_SetValue(14, devmode, printerData, 4, CDM_TYPE_DWORD, &both);
+    return cdm_SetValue(DDMID_RESOLUTION, devmode, printerData, 4, CDM_TYPE_DWORD, &both);
 }
 
 BOOL cdmIcmModeToIcmMethod(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     if (!devmode) return FALSE;
     DWORD method =
         blockWord(devmode, CDM_DT_ICMMODE_AT) == 1 ? CDM_ICMMETHOD_SYSTEM : CDM_ICMMETHOD_NONE;
-    return cdm_SetValue(22, devmode, printerData, 4, CDM_TYPE_DWORD, &method);
+    return cdm_SetValue(DDMID_ICM_METHOD, devmode, printerData, 4, CDM_TYPE_DWORD, &method);
 }
 
 namespace {
@@ -49,9 +49,6 @@ BOOL writeLong(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WOR
     return cdm_SetValue(id, devmode, printerData, 4, type, &v);
 }
 
-constexpr DDMID kTTOption = 17, kFontSubst = 329, kCollate = 18, kPrivateCollate = 334;
-constexpr DDMID kAdjustEach = 330, kAdjustObject = 279, kInputTray = 264, kDefaultSource = 13;
-constexpr WORD kTrayNone = 258; // input tray value that leaves dmDefaultSource alone
 constexpr DWORD kFontSubstKeep = 255;
 
 // Per-object adjustment ids by the bit value their group contributes.
@@ -70,37 +67,38 @@ const AdjustGroup kAdjustGroups[4] = {
 
 BOOL cdmTTOptionToFontType(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from) {
     DWORD v = 0;
-    if (from == kTTOption) {
+    if (from == DDMID_TT_OPTION) {
         DWORD subst = 0;
-        if (!readNumber(kTTOption, devmode, printerData, &v) ||
-            !readNumber(kFontSubst, devmode, printerData, &subst))
+        if (!readNumber(DDMID_TT_OPTION, devmode, printerData, &v) ||
+            !readNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &subst))
             return FALSE;
         WORD next = SHORT(v) == 1 ? 0 : subst == kFontSubstKeep ? WORD(kFontSubstKeep) : 1;
-        return writeWord(kFontSubst, devmode, printerData, CDM_TYPE_WORD, next);
+        return writeWord(DDMID_FONT_SUBST_MODE, devmode, printerData, CDM_TYPE_WORD, next);
     }
-    if (from == kFontSubst) {
-        if (!readNumber(kFontSubst, devmode, printerData, &v)) return FALSE;
-        return writeWord(kTTOption, devmode, printerData, CDM_TYPE_SHORT, v ? 3 : 1);
+    if (from == DDMID_FONT_SUBST_MODE) {
+        if (!readNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &v)) return FALSE;
+        return writeWord(DDMID_TT_OPTION, devmode, printerData, CDM_TYPE_SHORT, v ? 3 : 1);
     }
     return FALSE;
 }
 
 BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from) {
     DWORD v = 0;
-    if (from == kCollate) {
-        if (!readNumber(kCollate, devmode, printerData, &v)) return FALSE;
-        return writeLong(kPrivateCollate, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
+    if (from == DDMID_COLLATE) {
+        if (!readNumber(DDMID_COLLATE, devmode, printerData, &v)) return FALSE;
+        return writeLong(DDMID_PRIVATE_COLLATE, devmode, printerData, CDM_TYPE_LONG,
+                         v == 1 ? 1 : 0);
     }
-    if (from == kPrivateCollate) {
-        if (!readNumber(kPrivateCollate, devmode, printerData, &v)) return FALSE;
-        return writeLong(kCollate, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
+    if (from == DDMID_PRIVATE_COLLATE) {
+        if (!readNumber(DDMID_PRIVATE_COLLATE, devmode, printerData, &v)) return FALSE;
+        return writeLong(DDMID_COLLATE, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
     }
     return FALSE;
 }
 
 BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     DWORD each = 0;
-    if (!readNumber(kAdjustEach, devmode, printerData, &each)) return FALSE;
+    if (!readNumber(DDMID_ADJUST_EACH_OBJECT, devmode, printerData, &each)) return FALSE;
     // Adjusting each object uses the first three groups, otherwise only the
     // group for all objects counts.
     int first = each == 1 ? 0 : 3, last = each == 1 ? 2 : 3;
@@ -114,12 +112,12 @@ BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
                 break;
             }
         }
-    return writeLong(kAdjustObject, devmode, printerData, CDM_TYPE_DWORD, set);
+    return writeLong(DDMID_ADJUST_OBJECTS, devmode, printerData, CDM_TYPE_DWORD, set);
 }
 
 BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     DWORD tray = 0;
-    if (!readNumber(kInputTray, devmode, printerData, &tray)) return FALSE;
-    if (tray == kTrayNone) return TRUE;
-    return writeWord(kDefaultSource, devmode, printerData, CDM_TYPE_SHORT, WORD(tray));
+    if (!readNumber(DDMID_INPUT_TRAY, devmode, printerData, &tray)) return FALSE;
+    if (tray == TRAY_AUTO) return TRUE;
+    return writeWord(DDMID_DEFAULT_SOURCE, devmode, printerData, CDM_TYPE_SHORT, WORD(tray));
 }

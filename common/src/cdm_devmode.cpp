@@ -42,7 +42,8 @@ int cdm_SetDefaultDevmode(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock*
 
 int cdm_IsDevmode(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* printerData) {
     if (!devmode) return 0;
-    static const DDMID kChecked[] = {2, 3, 4, 5, 257};
+    static const DDMID kChecked[] = {DDMID_SPEC_VERSION, DDMID_DRIVER_VERSION, DDMID_SIZE,
+                                     DDMID_DRIVER_EXTRA, DDMID_PRIVATE_DRIVER_VERSION};
     for (DDMID id : kChecked)
         if (!cdmCheckData(ddd, id, devmode, printerData)) return 0;
     return 1;

@@ -16,13 +16,6 @@
 
 namespace {
 
-constexpr DDMID kPaperSizeId = 8;
-constexpr DDMID kResolutionId = 14;
-constexpr DDMID kFontSubstId = 329;
-constexpr DDMID kDocTypeId = 333;
-constexpr DDMID kFaceNameId = 360;
-constexpr DDMID kWmColorChoiceId = 400;
-constexpr DDMID kWmUserColorId = 370;
 constexpr WORD kDefaultPaperId = 9; // A4, when the device data names no default paper
 constexpr WORD kUserNameMessage = 4000;
 constexpr WORD kHostNameMessage = 4001;
@@ -120,12 +113,12 @@ BOOL deviceDefault(DddHandle* h, DDMID id, DWORD* out, bool* none) {
 BOOL defaultUserPaper(DddHandle* h, WORD* width, WORD* length) {
     CdmValue v{};
     WORD type = 0, err = 0;
-    BOOL got = cdddGetDefaultDataInfo(h, kPaperSizeId, &v, &type, &err);
+    BOOL got = cdddGetDefaultDataInfo(h, DDMID_PAPER_SIZE, &v, &type, &err);
     if (!got && err != CDM_DEF_NONE) return FALSE;
     WORD fallback = kDefaultPaperId;
     const void* value = got ? cdmSetValueData(type, &v) : &fallback;
     WORD paperType = got ? type : CDM_TYPE_WORD;
-    BOOL ok = value && cdddGetPaperSize(h, kPaperSizeId, value, width, length, nullptr, nullptr,
+    BOOL ok = value && cdddGetPaperSize(h, DDMID_PAPER_SIZE, value, width, length, nullptr, nullptr,
                                         &paperType, &err);
     if (got) cdddGetDefaultDataFree(&v, type);
     return ok;
@@ -164,7 +157,7 @@ WORD presetCount(DddHandle* h) {
     return 0;
 #else
     WCHAR* prefix = nullptr;
-    if (!h || ddma_GetNameFromDDD(h->main, h->linked, kDocTypeId, nullptr, &prefix) != DDD_OK ||
+    if (!h || ddma_GetNameFromDDD(h->main, h->linked, DDMID_DOC_TYPE, nullptr, &prefix) != DDD_OK ||
         !prefix)
         return 0;
 #ifndef QOVA_KERNEL_MODE
@@ -214,21 +207,21 @@ BOOL cdmFields(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
 BOOL cdmPaperLength(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (!r || request != CDM_REQ_DEFAULT) return FALSE;
     WORD width = 0, length = 0, err = 0;
-    if (!cdddGetDefaultPaperSize(h, kPaperSizeId, &width, &length, &err)) return FALSE;
+    if (!cdddGetDefaultPaperSize(h, DDMID_PAPER_SIZE, &width, &length, &err)) return FALSE;
     return giveNumber(r, CDM_TYPE_SHORT, length);
 }
 
 BOOL cdmPaperWidth(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (!r || request != CDM_REQ_DEFAULT) return FALSE;
     WORD width = 0, length = 0, err = 0;
-    if (!cdddGetDefaultPaperSize(h, kPaperSizeId, &width, &length, &err)) return FALSE;
+    if (!cdddGetDefaultPaperSize(h, DDMID_PAPER_SIZE, &width, &length, &err)) return FALSE;
     return giveNumber(r, CDM_TYPE_SHORT, width);
 }
 
 BOOL cdmFormName(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (!r || request != CDM_REQ_DEFAULT) return FALSE;
     WORD err = 0;
-    WCHAR* name = cdddGetDefaultPaperName(h, kPaperSizeId, &err);
+    WCHAR* name = cdddGetDefaultPaperName(h, DDMID_PAPER_SIZE, &err);
     if (!name) return FALSE;
     BOOL ok = giveText(r, name, kNameChars);
     cMoveMemFree(name);
@@ -262,7 +255,7 @@ BOOL cdmResolutionDT(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (request == CDM_REQ_DEFAULT) {
         DWORD v = 0;
         bool none = false;
-        if (deviceDefault(h, kResolutionId, &v, &none))
+        if (deviceDefault(h, DDMID_RESOLUTION, &v, &none))
             return giveNumber(r, CDM_TYPE_DWORD, (v & 0xFFFF) * 65537u);
         return none ? giveNumber(r, CDM_TYPE_DWORD, kDefaultResolution) : FALSE;
     }
@@ -285,7 +278,7 @@ BOOL cdmTTOption(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (request == CDM_REQ_DEFAULT) {
         DWORD v = 0;
         bool none = false;
-        if (deviceDefault(h, kFontSubstId, &v, &none))
+        if (deviceDefault(h, DDMID_FONT_SUBST_MODE, &v, &none))
             return giveNumber(r, CDM_TYPE_SHORT, v ? 3 : 1);
         return none ? giveNumber(r, CDM_TYPE_SHORT, 1) : FALSE;
     }
@@ -381,7 +374,7 @@ BOOL cdmWMFontName(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     void* value = nullptr;
     WCHAR* name = nullptr;
     WORD type = 0, err = 0;
-    if (!cdddGetSelectItemData(h, kFaceNameId, 1, &value, &name, &type, &err)) return FALSE;
+    if (!cdddGetSelectItemData(h, DDMID_WM_FACE_NAME, 1, &value, &name, &type, &err)) return FALSE;
     const WCHAR* face = type == CDM_TYPE_STRING && value ? static_cast<const WCHAR*>(value) : name;
     BOOL ok = face && giveText(r, face, kFaceChars);
     cdddSelectItemDataFree(value, name);
@@ -392,11 +385,12 @@ BOOL cdmWMCurColor(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) {
     if (!r || request != CDM_REQ_DEFAULT) return FALSE;
     DWORD color = 0;
     bool none = false;
-    if (!tableDefault(h, r->printerData, kWmColorChoiceId, &color, &none)) {
+    if (!tableDefault(h, r->printerData, DDMID_WM_COLOR_CHOICE, &color, &none)) {
         if (!none) return FALSE;
         return giveNumber(r, CDM_TYPE_DWORD, 0);
     }
-    if (color == 0xFFFFFFFFu && !tableDefault(h, r->printerData, kWmUserColorId, &color, &none)) {
+    if (color == 0xFFFFFFFFu &&
+        !tableDefault(h, r->printerData, DDMID_WM_USER_COLOR, &color, &none)) {
         if (!none) return FALSE;
         color = 0;
     }
@@ -521,7 +515,9 @@ BOOL cdmDefineLengthTrans(DddHandle* h, WORD request, DDMID, CdmFuncRequest* r) 
 }
 
 BOOL cdmDefineName(DddHandle* h, WORD request, DDMID id, CdmFuncRequest* r) {
-    if (!r || request != CDM_REQ_DEFAULT || !h || id < 1043 || id > 1047) return FALSE;
+    if (!r || request != CDM_REQ_DEFAULT || !h || id < DDMID_USER_PAPER_NAME_FIRST ||
+        id > DDMID_USER_PAPER_NAME_FIRST + 4)
+        return FALSE;
     const WCHAR* name = cdmGetUserPaperName(h->main, h->linked, WORD(id - 1042));
     return name && giveText(r, name, kUserPaperChars);
 }

@@ -357,37 +357,25 @@ CdmDmDataFuncRow* cdmSerchDmDataFuncTbl(DDMID id) {
     return nullptr;
 }
 
-namespace {
-// DEVMODE field bits.
-constexpr DWORD kDmOrientation = 0x00000001;
-constexpr DWORD kDmPaperSize = 0x00000002;
-constexpr DWORD kDmPaperLengthWidth = 0x0000000C;
-constexpr DWORD kDmScale = 0x00000010;
-constexpr DWORD kDmCopies = 0x00000100;
-constexpr DWORD kDmDefaultSource = 0x00000200;
-constexpr DWORD kDmPrintQuality = 0x00000400;
-constexpr DWORD kDmColor = 0x00000800;
-constexpr DWORD kDmDuplex = 0x00001000;
-constexpr DWORD kDmYResolution = 0x00002000;
-constexpr DWORD kDmTTOption = 0x00004000;
-constexpr DWORD kDmCollate = 0x00008000;
-constexpr DWORD kDmFormName = 0x00010000;
-constexpr DWORD kDmICMMethod = 0x00800000;
-constexpr DWORD kDmICMIntent = 0x01000000;
-constexpr DWORD kDmMediaType = 0x02000000;
-constexpr DWORD kDmDitherType = 0x04000000;
-} // namespace
-
 const CdmFieldTypeRow CdmFieldType[CDM_FIELDTYPE_ROWS] = {
-    {kDmOrientation, 7, 0, 3, 0},      {kDmPaperSize, 8, 0, 3, 0},
-    {kDmPaperLengthWidth, 9, 0, 3, 0}, {kDmPaperLengthWidth, 10, 0, 3, 0},
-    {kDmScale, 11, 0, 0, 0},           {kDmCopies, 12, 0, 3, 0},
-    {kDmDefaultSource, 13, 0, 3, 0},   {kDmPrintQuality, 20, 0, 3, 0},
-    {kDmColor, 15, 0, 3, 0},           {kDmDuplex, 16, 0, 3, 0},
-    {kDmYResolution, 21, 0, 3, 0},     {kDmTTOption, 17, 0, 3, 0},
-    {kDmCollate, 18, 0, 3, 0},         {kDmFormName, 19, 0, 3, 0},
-    {kDmICMMethod, 22, 1, 0, 3},       {kDmICMIntent, 23, 1, 0, 3},
-    {kDmMediaType, 24, 1, 0, 3},       {kDmDitherType, 25, 1, 0, 3},
+    {DM_ORIENTATION, 7, 0, 3, 0},
+    {DM_PAPERSIZE, 8, 0, 3, 0},
+    {DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 0, 3, 0},
+    {DM_PAPERLENGTH | DM_PAPERWIDTH, 10, 0, 3, 0},
+    {DM_SCALE, 11, 0, 0, 0},
+    {DM_COPIES, 12, 0, 3, 0},
+    {DM_DEFAULTSOURCE, 13, 0, 3, 0},
+    {DM_PRINTQUALITY, 20, 0, 3, 0},
+    {DM_COLOR, 15, 0, 3, 0},
+    {DM_DUPLEX, 16, 0, 3, 0},
+    {DM_YRESOLUTION, 21, 0, 3, 0},
+    {DM_TTOPTION, 17, 0, 3, 0},
+    {DM_COLLATE, 18, 0, 3, 0},
+    {DM_FORMNAME, 19, 0, 3, 0},
+    {DM_ICMMETHOD, 22, 1, 0, 3},
+    {DM_ICMINTENT, 23, 1, 0, 3},
+    {DM_MEDIATYPE, 24, 1, 0, 3},
+    {DM_DITHERTYPE, 25, 1, 0, 3},
 };
 
 DWORD cdmGetFields(DddHandle* handle, WORD selector) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr DDMID kFields = 6, kColor = 15;
-
 BOOL readDword(DDMID id, const VrmDevmode* devmode, DWORD* out) {
     WORD type = 0;
     DWORD size = 0;
@@ -45,7 +43,8 @@ int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input
     cdm_SanitizeDevmode(&in);
 
     DWORD inFields = 0, curFields = 0;
-    if (!readDword(kFields, &in, &inFields) || !readDword(kFields, current, &curFields)) return 0;
+    if (!readDword(DDMID_FIELDS, &in, &inFields) || !readDword(DDMID_FIELDS, current, &curFields))
+        return 0;
 
     if (flags & CDM_MODIFY_PUBLIC) {
         DWORD allowed = cdmGetFields(ddd, 2);
@@ -59,7 +58,8 @@ int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input
                 return 0;
             curFields |= row.field;
         }
-        if (!cdm_SetValue(kFields, current, printerData, 4, CDM_TYPE_DWORD, &curFields)) return 0;
+        if (!cdm_SetValue(DDMID_FIELDS, current, printerData, 4, CDM_TYPE_DWORD, &curFields))
+            return 0;
     }
 
     // Another driver's record, another driver version or a record without
@@ -82,19 +82,21 @@ BOOL cdmPublicCheck(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* print
     BOOL ok = TRUE;
     // 14 and 22 always pass: their checks rewrite them from the
     // document-type block.
-    static const DDMID kChecked[] = {12, 14, 13, 16, 7, 17, 22};
+    static const DDMID kChecked[] = {DDMID_COPIES,    DDMID_RESOLUTION,  DDMID_DEFAULT_SOURCE,
+                                     DDMID_DUPLEX,    DDMID_ORIENTATION, DDMID_TT_OPTION,
+                                     DDMID_ICM_METHOD};
     for (DDMID id : kChecked)
         if (!cdmCheckData(ddd, id, devmode, printerData))
             ok = cdmSetDefaultData(ddd, devmode, id, printerData) && ok;
 
     DWORD byApplication = 0, color = 0;
     if (!readDword(EXTRA_DMCOLOR_BY_APPLICATION, devmode, &byApplication) ||
-        !readDword(kColor, devmode, &color))
+        !readDword(DDMID_COLOR, devmode, &color))
         return FALSE;
     SHORT dmColor = SHORT(color);
     bool reset = byApplication == 1 ? dmColor != DMCOLOR_MONOCHROME && dmColor != DMCOLOR_COLOR
                                     : dmColor != cdddGetPrinterColor(ddd);
-    if (reset) ok = cdmSetDefaultData(ddd, devmode, kColor, printerData) && ok;
+    if (reset) ok = cdmSetDefaultData(ddd, devmode, DDMID_COLOR, printerData) && ok;
 
     DWORD mask = cdmDmConvertDWORD(type, cdmSetValueData(type, fields));
     ok = cdmCheckPaperSize_NT(ddd, devmode, printerData, printer, mask) && ok;

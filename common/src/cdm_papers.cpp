@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DDMID kPaperSize = 8, kPaperLength = 9, kPaperWidth = 10, kFormName = 19;
 constexpr size_t kFormNameChars = 31; // dmFormName without its terminator
 constexpr LONG kMaxTenths = 32767;    // dmPaperWidth and dmPaperLength are 16-bit
 
@@ -77,7 +76,7 @@ int tieBreak(DddHandle* handle, const FORM_INFO_1W* forms, const WORD* candidate
     size.length = WORD(key->length);
     CdddPaperInfo known{};
     WORD err = 0;
-    if (cdddSamePaper(handle, kPaperSize, CDDD_SAME_SIZE, &size, &known, &err)) {
+    if (cdddSamePaper(handle, DDMID_PAPER_SIZE, CDDD_SAME_SIZE, &size, &known, &err)) {
         pick = namedCandidate(forms, candidates, count, known.name);
         cdddSamePaperFree(&known);
         if (pick >= 0) return pick;
@@ -107,7 +106,7 @@ BOOL writeShort(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, SH
 BOOL writeName(VrmDevmode* devmode, PrinterDataBlock* printerData, const WCHAR* name) {
     CdmValue cell{};
     cell.str = name;
-    return cdm_SetValue(kFormName, devmode, printerData, 0xFFFFFFFFu, CDM_TYPE_STRING, &cell);
+    return cdm_SetValue(DDMID_FORM_NAME, devmode, printerData, 0xFFFFFFFFu, CDM_TYPE_STRING, &cell);
 }
 
 } // namespace
@@ -189,10 +188,10 @@ BOOL cdmCheckPaperSize_NT(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlo
     WORD type = 0;
     DWORD size = 0;
     CdmValue name{};
-    if (!readShort(kPaperLength, devmode, &key.length) ||
-        !readShort(kPaperWidth, devmode, &key.width) ||
-        !readShort(kPaperSize, devmode, &key.position) ||
-        ddm_GetValue(kFormName, devmode, nullptr, &type, &size, &name) != DDM_OK)
+    if (!readShort(DDMID_PAPER_LENGTH, devmode, &key.length) ||
+        !readShort(DDMID_PAPER_WIDTH, devmode, &key.width) ||
+        !readShort(DDMID_PAPER_SIZE, devmode, &key.position) ||
+        ddm_GetValue(DDMID_FORM_NAME, devmode, nullptr, &type, &size, &name) != DDM_OK)
         return FALSE;
     key.name = static_cast<const WCHAR*>(name.str);
 
@@ -214,24 +213,24 @@ BOOL cdmCheckPaperSize_NT(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlo
 
     if (found) {
         BOOL ok = writeName(devmode, printerData, form.name) &&
-                  writeShort(kPaperLength, devmode, printerData, form.length) &&
-                  writeShort(kPaperWidth, devmode, printerData, form.width) &&
-                  writeShort(kPaperSize, devmode, printerData, form.position);
+                  writeShort(DDMID_PAPER_LENGTH, devmode, printerData, form.length) &&
+                  writeShort(DDMID_PAPER_WIDTH, devmode, printerData, form.width) &&
+                  writeShort(DDMID_PAPER_SIZE, devmode, printerData, form.position);
         cdmFormSearchFree(&form);
         return ok;
     }
     // A size that matches no form is a custom size, kept as it is.
     if (bySize) return TRUE;
-    return cdmSetDefaultData(handle, devmode, kPaperLength, printerData) &&
-           cdmSetDefaultData(handle, devmode, kPaperWidth, printerData) &&
-           cdmSetDefaultData(handle, devmode, kFormName, printerData) &&
-           cdmSetDefaultData(handle, devmode, kPaperSize, printerData);
+    return cdmSetDefaultData(handle, devmode, DDMID_PAPER_LENGTH, printerData) &&
+           cdmSetDefaultData(handle, devmode, DDMID_PAPER_WIDTH, printerData) &&
+           cdmSetDefaultData(handle, devmode, DDMID_FORM_NAME, printerData) &&
+           cdmSetDefaultData(handle, devmode, DDMID_PAPER_SIZE, printerData);
 }
 
 BOOL cdmConvertPaperSize_NT(DddHandle* handle, HANDLE printer, VrmDevmode* devmode,
                             PrinterDataBlock* printerData) {
     SHORT paper = 0;
-    if (!handle || !readShort(kPaperSize, devmode, &paper)) return FALSE;
+    if (!handle || !readShort(DDMID_PAPER_SIZE, devmode, &paper)) return FALSE;
     BOOL ok = FALSE;
     if (paper >= SHORT(CDM_USER_PAPER_FIRST_ID) &&
         paper < SHORT(CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS)) {
@@ -243,7 +242,8 @@ BOOL cdmConvertPaperSize_NT(DddHandle* handle, HANDLE printer, VrmDevmode* devmo
         key.paperId = WORD(paper);
         CdddPaperInfo known{};
         WORD err = 0;
-        if (!cdddSamePaper(handle, kPaperSize, CDDD_SAME_ID, &key, &known, &err)) return FALSE;
+        if (!cdddSamePaper(handle, DDMID_PAPER_SIZE, CDDD_SAME_ID, &key, &known, &err))
+            return FALSE;
         ok = known.name && writeName(devmode, printerData, known.name);
         cdddSamePaperFree(&known);
     }

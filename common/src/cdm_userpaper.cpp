@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr WORD kPaperOption = 8;
-
 struct NameCache {
     bool valid = false;
     uint64_t key = 0;
@@ -53,7 +51,7 @@ void setBuiltInNames() {
 
 void readNames(DddFile* main, DddFile* linked) {
     void* option = nullptr;
-    if (ddd_GetDataByIDX(1, main, linked, DDD_CAT_DOCOPTION, kPaperOption, 0, &option)) return;
+    if (ddd_GetDataByIDX(1, main, linked, DDD_CAT_DOCOPTION, DDMID_PAPER_SIZE, 0, &option)) return;
     const auto* opt = static_cast<const DddOption*>(option);
     int found = 0;
     for (WORD i = 1; i <= opt->itemCount && found < CDM_USER_PAPERS; ++i) {

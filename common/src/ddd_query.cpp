@@ -365,7 +365,7 @@ BOOL DDMIDtoCategory(WORD ddmid, const void* value, WORD* category, WORD* id) {
     *category = 0;
     *id = ddmid;
     const Range* r;
-    if (ddmid == 1 || ddmid == 258) {
+    if (ddmid == DDMID_DEVICE_NAME || ddmid == DDMID_MODEL_NAME) {
         *category = DDD_CAT_FILEINFO;
     } else if (find(kDocOptions, ddmid)) {
         *category = DDD_CAT_DOCOPTION;
@@ -417,7 +417,7 @@ WORD ddma_GetDataX(WORD full, DddFile* main, DddFile* linked, WORD ddmid, const 
     if (id == 0) return value ? DDD_NOTFOUND : DDD_ERROR;
 
     if (cat == DDD_CAT_FILEINFO) {
-        if (id != 1 && id != 258) return DDD_NOTFOUND;
+        if (id != DDMID_DEVICE_NAME && id != DDMID_MODEL_NAME) return DDD_NOTFOUND;
         DddFileInfo* info = nullptr;
         WORD st = ddd_GetFileInfo(main, &info);
         if (st) return st;

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr WORD DDMID_ORIENTATION = 7, DDMID_DMCOPIES = 12, DDMID_DUPLEX = 16;
-constexpr WORD DDMID_COLORMODE = 275, DDMID_FONTSTREAM = 329, DDMID_SIDE_ORIENTATION = 335;
-constexpr WORD DDMID_LAYOUT = 341, DDMID_BANNER_POSITION = 1061;
-
 PXLPDEV pdevOf(SURFOBJ* so) {
     if (so && bValidatePDEV(so->dhpdev)) return (PXLPDEV)so->dhpdev;
     EngSetLastError(ERROR_INVALID_PARAMETER);
@@ -47,12 +43,12 @@ void takeBannerForm(PXLPDEV pdev) {
 BOOL startSession(PXLPDEV pdev) {
     PXLENC xl = &pdev->xl;
     if (ddd_GetFontStreamCacheSize(pdev->dddMain) != 0 &&
-        DDMS_GetWord(pdev, DDMID_FONTSTREAM) != 255 &&
+        DDMS_GetWord(pdev, DDMID_FONT_SUBST_MODE) != 255 &&
         !fts_CreateCache(pdev, ddd_GetFontStreamCacheSize(pdev->dddMain)))
         return FALSE;
     xlfont_InitCache(pdev);
-    if (pdev->pageColorEscape) DDMS_SetShort(pdev, DDMID_COLORMODE, 0);
-    DDMS_SetShort(pdev, DDMID_DMCOPIES, (SHORT)pdev->copyCount);
+    if (pdev->pageColorEscape) DDMS_SetShort(pdev, DDMID_RENDER_MODE, 0);
+    DDMS_SetShort(pdev, DDMID_COPIES, (SHORT)pdev->copyCount);
     if (xl_nt_senddevmode(xl, sizeof(VrmDevmode), &pdev->devmode)) return FALSE;
     size_t n = 0;
     if (pdev->docName)

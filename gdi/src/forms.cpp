@@ -4,6 +4,7 @@
 #include "gdi/xlpdev.h"
 
 #include "common/cdm_forms.h"
+#include "common/cdm_userpaper.h"
 #include "common/cmn_platform.h"
 #include "common/ddd_query.h"
 
@@ -13,14 +14,6 @@
 
 namespace {
 
-constexpr DWORD DM_ORIENTATION_BIT = 0x00000001;
-constexpr DWORD DM_PAPERSIZE_BIT = 0x00000002;
-constexpr DWORD DM_PAPERLENGTH_WIDTH = 0x0000000C;
-constexpr DWORD DM_FORMNAME_BIT = 0x00010000;
-constexpr WORD PAPER_USER_FIRST = 262;
-constexpr WORD PAPER_USER_LAST = 266;
-constexpr WORD PAPER_SAME_AS_DOCUMENT = 267;
-constexpr WORD TRAY_AUTO = 258;
 constexpr DWORD FORM_NAME_MAX = 31;  // characters kept of a database name
 constexpr DWORD PAPER_NAME_MAX = 32; // characters kept of a device-data name
 constexpr LONG WIDE_PAPER = 3049;    // 1/10 mm: wide papers get 5 mm side margins
@@ -203,7 +196,8 @@ WORD GetSameDddPaper(DddFile* main, DddFile* linked, LONG width, LONG height, Dd
         auto* p = (DddPaper*)rec;
         LONG dx = (LONG)p->paperLower.x - width, dy = (LONG)p->paperLower.y - height;
         // The user-defined sizes are no papers of their own.
-        bool user = p->head.id >= PAPER_USER_FIRST && p->head.id <= PAPER_USER_LAST;
+        bool user = p->head.id >= CDM_USER_PAPER_FIRST_ID &&
+                    p->head.id < CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS;
         if (!user && dx >= -10 && dx <= 10 && dy >= -10 && dy <= 10) {
             *out = p;
             return DDD_OK;
@@ -279,7 +273,7 @@ BOOL SetPrinterFormImageableArea(XLFORM* form, const DddPaper* paper, LONG width
 BOOL GetCustomImageableArea(PXLPDEV pdev, DddPOINT* first, DddPOINT* second) {
     if (!pdev || !first || !second) return FALSE;
     DddPaper* paper;
-    if (paperById(pdev->dddMain, pdev->dddLinked, PAPER_USER_FIRST, &paper)) return FALSE;
+    if (paperById(pdev->dddMain, pdev->dddLinked, CDM_USER_PAPER_FIRST_ID, &paper)) return FALSE;
     *first = paper->marginFirst;
     *second = paper->marginSecond;
     freePaper(&paper);
@@ -309,7 +303,7 @@ int formFromDatabase(PXLPDEV pdev, const WCHAR* name, XLFORM* form) {
     if (st != FORM_OK) return -1;
     DddPaper* paper;
     if (GetDddPaperByFormName(pdev->dddMain, pdev->dddLinked, name, &paper) &&
-        paperById(pdev->dddMain, pdev->dddLinked, PAPER_USER_FIRST, &paper))
+        paperById(pdev->dddMain, pdev->dddLinked, CDM_USER_PAPER_FIRST_ID, &paper))
         return -1;
     BOOL ok = SetPrinterFormImageableArea(form, paper, w, h);
     freePaper(&paper);
@@ -334,10 +328,10 @@ BOOL formFromPaper(DddPaper* paper, XLFORM* form) {
 BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
     if (!pdev || !form) return FALSE;
     std::memset(form, 0, sizeof *form);
-    DWORD fields = DDMS_GetUlong(pdev, 6);
+    DWORD fields = DDMS_GetUlong(pdev, DDMID_FIELDS);
 
-    if (fields & DM_FORMNAME_BIT) {
-        const WCHAR* name = DDMS_GetPStr(pdev, 19);
+    if (fields & DM_FORMNAME) {
+        const WCHAR* name = DDMS_GetPStr(pdev, DDMID_FORM_NAME);
         if (name && *name) {
             int r = formFromDatabase(pdev, name, form);
             if (r < 0) return FALSE;
@@ -345,8 +339,9 @@ BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
         }
     }
 
-    if (fields & DM_PAPERLENGTH_WIDTH) {
-        LONG w = DDMS_GetShort(pdev, 10), l = DDMS_GetShort(pdev, 9);
+    if (fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
+        LONG w = DDMS_GetShort(pdev, DDMID_PAPER_WIDTH),
+             l = DDMS_GetShort(pdev, DDMID_PAPER_LENGTH);
         DddPaper* paper;
         WORD st = GetSameDddPaper(pdev->dddMain, pdev->dddLinked, w, l, &paper);
         if (st == DDD_OK) return formFromPaper(paper, form);
@@ -357,8 +352,8 @@ BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
         return TRUE;
     }
 
-    if (fields & DM_PAPERSIZE_BIT) {
-        WORD id = DDMS_GetWord(pdev, 8);
+    if (fields & DM_PAPERSIZE) {
+        WORD id = DDMS_GetWord(pdev, DDMID_PAPER_SIZE);
         DddPaper* paper;
         WORD st = paperById(pdev->dddMain, pdev->dddLinked, id, &paper);
         if (st == DDD_OK) return formFromPaper(paper, form);
@@ -367,7 +362,8 @@ BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
         st = form_GetPaperSize(pdev->printer, nullptr, id, &w, &h, &l, &t, &r, &b, pdev->dddMain,
                                pdev->dddLinked);
         if (st == FORM_OK) {
-            if (paperById(pdev->dddMain, pdev->dddLinked, PAPER_USER_FIRST, &paper)) return FALSE;
+            if (paperById(pdev->dddMain, pdev->dddLinked, CDM_USER_PAPER_FIRST_ID, &paper))
+                return FALSE;
             BOOL ok = SetPrinterFormImageableArea(form, paper, w, h);
             freePaper(&paper);
             return ok;
@@ -384,7 +380,7 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
     if (!pdev || !form) return FALSE;
     std::memset(form, 0, sizeof *form);
     DddFile *main = pdev->dddMain, *linked = pdev->dddLinked;
-    WORD output = DDMS_GetWord(pdev, 261);
+    WORD output = DDMS_GetWord(pdev, DDMID_OUTPUT_PAPER);
     DddPaper* paper;
 
     if (output != PAPER_SAME_AS_DOCUMENT) {
@@ -431,7 +427,9 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
 
 BOOL AdjustPrinterFormLandscape(PXLPDEV pdev, XLFORM* form) {
     if (!pdev || !form) return FALSE;
-    if (!(DDMS_GetUlong(pdev, 6) & DM_ORIENTATION_BIT) || DDMS_GetShort(pdev, 7) != 2) return TRUE;
+    if (!(DDMS_GetUlong(pdev, DDMID_FIELDS) & DM_ORIENTATION) ||
+        DDMS_GetShort(pdev, DDMID_ORIENTATION) != 2)
+        return TRUE;
     XLFORM old = *form;
     form->width = old.height;
     form->height = old.width;
@@ -456,8 +454,8 @@ BOOL SameDevmodeForm(const XLPDEV* a, const XLPDEV* b) {
 
 BOOL SameDevmodeTray(const XLPDEV* newPdev, const XLPDEV* oldPdev) {
     if (!newPdev || !oldPdev) return FALSE;
-    WORD tray = DDMS_GetWord(newPdev, 264);
-    SHORT source = DDMS_GetShort(newPdev, 13);
+    WORD tray = DDMS_GetWord(newPdev, DDMID_INPUT_TRAY);
+    SHORT source = DDMS_GetShort(newPdev, DDMID_DEFAULT_SOURCE);
     if (tray != TRAY_AUTO && tray != (WORD)source) return TRUE;
-    return source == DDMS_GetShort(oldPdev, 13);
+    return source == DDMS_GetShort(oldPdev, DDMID_DEFAULT_SOURCE);
 }

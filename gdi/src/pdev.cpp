@@ -7,6 +7,7 @@
 #include "common/cddd.h"
 #include "common/cdm_defaults.h"
 #include "common/cdm_merge.h"
+#include "common/cdm_userpaper.h"
 #include "common/cmn_platform.h"
 #include "common/ddd.h"
 #include "common/ddd_query.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr WORD PAPER_USER_FIRST = 262;
-constexpr WORD PAPER_SAME_AS_DOCUMENT = 267;
 constexpr WORD PAPER_A4 = 9;
 // Without a range for the user-defined paper only this size passes.
 constexpr WORD USER_FALLBACK_WIDTH = 3302;
@@ -154,28 +153,30 @@ BOOL FillPsDevData(PXLPDEV pdev, const DEVMODEW* appDevmode, const WCHAR* device
                                              pdev->printer, MERGE_ALL))
             break;
 
-        if (DDMS_GetWord(pdev, 261) == PAPER_SAME_AS_DOCUMENT) {
-            LONG w = DDMS_GetShort(pdev, 10), l = DDMS_GetShort(pdev, 9);
-            WORD id = PAPER_USER_FIRST, type = CDM_TYPE_WORD;
+        if (DDMS_GetWord(pdev, DDMID_OUTPUT_PAPER) == PAPER_SAME_AS_DOCUMENT) {
+            LONG w = DDMS_GetShort(pdev, DDMID_PAPER_WIDTH),
+                 l = DDMS_GetShort(pdev, DDMID_PAPER_LENGTH);
+            WORD id = CDM_USER_PAPER_FIRST_ID, type = CDM_TYPE_WORD;
             WORD minW, minL, maxW, maxL;
             bool fits;
             if (cdddGetPaperSize(ddd, DDMID_PAPER, &id, &minW, &minL, &maxW, &maxL, &type, nullptr))
                 fits = w >= minW && w <= maxW && l >= minL && l <= maxL;
             else
                 fits = w == USER_FALLBACK_WIDTH && l == USER_FALLBACK_LENGTH;
-            if (!fits && DDMS_SetWord(pdev, 261, PAPER_A4) != DDM_OK) break;
+            if (!fits && DDMS_SetWord(pdev, DDMID_OUTPUT_PAPER, PAPER_A4) != DDM_OK) break;
         }
 
         if (!SetFormMetrics(pdev)) break;
         pdev->logicalPage = 0;
         pdev->physicalPage = 1;
-        pdev->copyCount = DDMS_GetShort(pdev, 12);
+        pdev->copyCount = DDMS_GetShort(pdev, DDMID_COPIES);
 
         // No table only means no substitution.
         pdev->ttSubstTable = ttsb_CurrentTrueTypeSubstTable(pdev->printer, 0, pdev->engineDevice);
         if (!pdev->ttSubstTable) pdev->ttSubstTable = ttsb_DefaultTrueTypeSubstTable(ddd);
 
-        pdev->logicalResolution = DDMS_GetShort(pdev, 20) * DDMS_GetShort(pdev, 11) / 100;
+        pdev->logicalResolution =
+            DDMS_GetShort(pdev, DDMID_X_RESOLUTION) * DDMS_GetShort(pdev, DDMID_SCALE) / 100;
         ok = TRUE;
     } while (false);
     cddd_HandleFree(ddd);
@@ -185,8 +186,8 @@ BOOL FillPsDevData(PXLPDEV pdev, const DEVMODEW* appDevmode, const WCHAR* device
 BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* out) {
     if (!pdev || !out) return FALSE;
     const XLFORM& f = pdev->curForm;
-    LONG res = DDMS_GetShort(pdev, 20);
-    LONG scale = DDMS_GetShort(pdev, 11);
+    LONG res = DDMS_GetShort(pdev, DDMID_X_RESOLUTION);
+    LONG scale = DDMS_GetShort(pdev, DDMID_SCALE);
     // The field check keeps the scale positive; never divide by a broken one.
     if (scale <= 0) scale = 100;
     PSReal iw = f.right - f.left, ih = f.top - f.bottom;
@@ -198,7 +199,7 @@ BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* out) {
     gi.ulVertSize = (ULONG)(LONG) - ((long long)PSRealToMicron(ih) * 100 / scale);
     gi.ulHorzRes = (ULONG)PSRealToPixel(iw, res);
     gi.ulVertRes = (ULONG)PSRealToPixel(ih, res);
-    if (DDMS_GetUlong(pdev, 513)) {
+    if (DDMS_GetUlong(pdev, DDMID_MONOCHROME_DEVICE)) {
         gi.cBitsPixel = 1;
         gi.cPlanes = 1;
         gi.ulNumColors = 2;
@@ -237,7 +238,8 @@ BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* out) {
     gi.ulDevicePelsDPI = 0;
     gi.ulPrimaryOrder = 0;
     gi.ulHTPatternSize = PickDefaultHTPatSize((ULONG)res, (ULONG)res, FALSE);
-    gi.ulHTOutputFormat = DDMS_GetShort(pdev, 15) == 2 && DDMS_GetWord(pdev, 275) != 1 ? 2 : 0;
+    gi.ulHTOutputFormat =
+        DDMS_GetShort(pdev, DDMID_COLOR) == 2 && DDMS_GetWord(pdev, DDMID_RENDER_MODE) != 1 ? 2 : 0;
     gi.flHTFlags = 2;
 
     std::memcpy(out, &gi, bytes < sizeof gi ? bytes : sizeof gi);
@@ -259,9 +261,9 @@ bool printerValue(HANDLE printer, const char16_t* name, void* data, DWORD bytes)
 
 BOOL FillPsDevInfo(PXLPDEV pdev, ULONG bytes, DEVINFO* out) {
     if (!pdev || !out) return FALSE;
-    LONG res = DDMS_GetShort(pdev, 20);
+    LONG res = DDMS_GetShort(pdev, DDMID_X_RESOLUTION);
     DEVINFO di{};
-    di.flGraphicsCaps = 0x11F | (DDMS_GetUlong(pdev, 1028) == 0 ? 0x2000 : 0);
+    di.flGraphicsCaps = 0x11F | (DDMS_GetUlong(pdev, DDMID_GRAPHICS_CAPS) == 0 ? 0x2000 : 0);
 
     LOGFONTW& lf = di.lfDefaultFont;
     lf.lfHeight = -(10 * res + 36) / 72;
@@ -445,12 +447,13 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         bool formChanged = !SameDevmodeForm(nw, old);
         VrmDevmode asked = nw->devmode;
         nw->devmode = old->devmode;
-        for (DDMID id : {(DDMID)7, (DDMID)8, (DDMID)9, (DDMID)10, (DDMID)19})
+        for (DDMID id : {DDMID_ORIENTATION, DDMID_PAPER_SIZE, DDMID_PAPER_LENGTH, DDMID_PAPER_WIDTH,
+                         DDMID_FORM_NAME})
             copyField(nw, &asked, id);
-        WORD layout = DDMS_GetWord(old, 341);
-        bool layoutAllows = DDMS_GetWord(old, 263) == 0 && layout != 1 && layout != 4;
-        bool formHonoured =
-            formChanged && layoutAllows && DDMS_GetWord(old, 261) == PAPER_SAME_AS_DOCUMENT;
+        WORD layout = DDMS_GetWord(old, DDMID_LAYOUT);
+        bool layoutAllows = DDMS_GetWord(old, DDMID_NUP) == 0 && layout != 1 && layout != 4;
+        bool formHonoured = formChanged && layoutAllows &&
+                            DDMS_GetWord(old, DDMID_OUTPUT_PAPER) == PAPER_SAME_AS_DOCUMENT;
         if (!formHonoured) {
             freePaper(&nw->outForm.paper);
             nw->outForm = old->outForm;
@@ -459,7 +462,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         bool trayHonoured = trayChanged && layoutAllows;
         if (trayHonoured) {
             copyField(nw, &asked, 13);
-            copyField(nw, &asked, 264);
+            copyField(nw, &asked, DDMID_INPUT_TRAY);
         }
         if (!formHonoured && !trayHonoured) nw->physicalPage = old->physicalPage;
         copyField(nw, &old->devmode, 16);
@@ -503,7 +506,7 @@ extern "C" HSURF DrvEnableSurface(DHPDEV dhpdev) {
         return nullptr;
     }
     auto* pdev = (PXLPDEV)dhpdev;
-    LONG res = DDMS_GetShort(pdev, 20);
+    LONG res = DDMS_GetShort(pdev, DDMID_X_RESOLUTION);
     const XLFORM& f = pdev->curForm;
     SIZEL size{PSRealToPixel(f.right - f.left, res), PSRealToPixel(f.top - f.bottom, res)};
     HSURF surface = EngCreateDeviceSurface((DHSURF)pdev, size, BMF_24BPP);

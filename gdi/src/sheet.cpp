@@ -9,11 +9,7 @@
 
 namespace {
 
-constexpr WORD DDMID_DEFAULTSOURCE = 13, DDMID_DUPLEX = 16;
-constexpr WORD DDMID_XRES = 20, DDMID_YRES = 21, DDMID_NUP = 263, DDMID_SOURCE = 264;
-constexpr WORD DDMID_BIN = 265, DDMID_COLORMODE = 275, DDMID_COLLATE = 334, DDMID_LAYOUT = 341;
-constexpr WORD DDMID_COLUMNS = 342, DDMID_ROWS = 343;
-constexpr WORD SOURCE_USE_DEFAULT = 258, PAPER_NO_FIXED_SIZE = 81;
+constexpr WORD PAPER_NO_FIXED_SIZE = 81;
 
 enum class Side { Normal, Banner, Booklet };
 
@@ -35,9 +31,9 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
         return failJob(pdev);
     if (colorCode >= 1 && colorCode <= 3 && xl_colorcomment(xl, colorCode)) return failJob(pdev);
 
-    WORD source = DDMS_GetWord(pdev, DDMID_SOURCE);
-    if (kind != Side::Banner && source == SOURCE_USE_DEFAULT)
-        source = DDMS_GetWord(pdev, DDMID_DEFAULTSOURCE);
+    WORD source = DDMS_GetWord(pdev, DDMID_INPUT_TRAY);
+    if (kind != Side::Banner && source == TRAY_AUTO)
+        source = DDMS_GetWord(pdev, DDMID_DEFAULT_SOURCE);
     BYTE tray = 0, bin = 0;
     if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, source, &tray))
         return failJob(pdev);
@@ -56,8 +52,8 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
         PSReal2FloatObjMm(&h, pdev->outForm.height);
     }
 
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_BIN, DDMS_GetWord(pdev, DDMID_BIN),
-                   &bin))
+    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_BIN,
+                   DDMS_GetWord(pdev, DDMID_OUTPUT_BIN), &bin))
         return failJob(pdev);
 
     SHORT duplex = DDMS_GetShort(pdev, DDMID_DUPLEX);
@@ -112,7 +108,8 @@ BOOL IsNupFirstPage(const XLPDEV* pdev, LONG n) {
     else if (nup >= 15 && nup <= 18)
         per = 32;
     else if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 1) {
-        LONG c = (LONG)DDMS_GetWord(pdev, DDMID_COLUMNS) * (LONG)DDMS_GetWord(pdev, DDMID_ROWS);
+        LONG c = (LONG)DDMS_GetWord(pdev, DDMID_LAYOUT_COLUMNS) *
+                 (LONG)DDMS_GetWord(pdev, DDMID_LAYOUT_ROWS);
         if (c > 1) per = c;
     }
     return per ? n % per == 1 : TRUE;
@@ -130,7 +127,7 @@ void InitPageColorMode(PXLPDEV pdev, BOOL reset) {
         WORD code = pdev->pageColorCode;
         pdev->pageColorMode = code == 1 || code == 2 ? (LONG)code : XL_PCM_AUTO;
     } else {
-        WORD mode = DDMS_GetWord(pdev, DDMID_COLORMODE);
+        WORD mode = DDMS_GetWord(pdev, DDMID_RENDER_MODE);
         pdev->pageColorMode = mode == 1 || mode == 2 ? XL_PCM_NOT_JUDGED : XL_PCM_AUTO;
     }
 }
@@ -153,8 +150,8 @@ BOOL FlushAutoColorSpool(PXLPDEV pdev) {
 BOOL XlStartJob(PXLPDEV pdev) {
     PXLENC xl = &pdev->xl;
     BYTE errorReport = DDMS_GetBool(pdev, EXTRA_OUTPUT_ERROR_PAGE) ? 3 : 0;
-    if (xl_beginsession(xl, DDMS_GetWord(pdev, DDMID_XRES), DDMS_GetWord(pdev, DDMID_YRES),
-                        XL_MEASURE_INCH, errorReport) ||
+    if (xl_beginsession(xl, DDMS_GetWord(pdev, DDMID_X_RESOLUTION),
+                        DDMS_GetWord(pdev, DDMID_Y_RESOLUTION), XL_MEASURE_INCH, errorReport) ||
         xl_opendatasource(xl, XL_SOURCETYPE_DEFAULT, XL_DATAORG_BINARY_LOW_FIRST) ||
         xl_nt_timestamp(xl, nullptr))
         return FALSE;
@@ -182,7 +179,7 @@ BOOL XlBookletPageInit(PXLPDEV pdev, ULONG backSide, int pageColorCode) {
 
 BOOL XlPageEnd_Simple(PXLPDEV pdev) {
     LONG copies = pdev->copyCount > 0 ? pdev->copyCount : 1;
-    if (DDMS_GetBool(pdev, DDMID_COLLATE) && copies > 1) copies = 1;
+    if (DDMS_GetBool(pdev, DDMID_PRIVATE_COLLATE) && copies > 1) copies = 1;
     return sheetEnd(pdev, "EndPage", (WORD)(copies > 0xFFFF ? 0xFFFF : copies));
 }
 
@@ -207,8 +204,9 @@ BOOL XlPageEnd(PXLPDEV pdev) {
         ULONG c = pdev->bookletPageCount;
         if (xl_nt_endspooltmpbuf(&pdev->xl)) return FALSE;
         if (c && !SetPageColorModeToTable(pdev, (ULONG)GetPageColorMode(pdev), c - 1)) return FALSE;
-        WORD perBooklet = DDMS_GetWord(pdev, 420);
-        if (DDMS_GetBool(pdev, 419) && c && c % 4 == 0 && perBooklet && c / 4 == perBooklet) {
+        WORD perBooklet = DDMS_GetWord(pdev, DDMID_SHEETS_PER_BOOKLET);
+        if (DDMS_GetBool(pdev, DDMID_SUB_BOOKLETS) && c && c % 4 == 0 && perBooklet &&
+            c / 4 == perBooklet) {
             if (!BookletOutput(pdev) || xl_nt_opentmpbuf(&pdev->xl)) return FALSE;
         }
         return TRUE;

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr DDMID DDMID_ICC_MATCHING = 308;
-constexpr DDMID DDMID_TEXT_FLAT_GRAY = 316;
-constexpr DDMID DDMID_TEXT_BLACK = 318;
-constexpr DDMID DDMID_GRAPHICS_FLAT_GRAY = 319;
-constexpr DDMID DDMID_GRAPHICS_BLACK = 321;
-constexpr DDMID DDMID_NO_AUTO_GRAY = 516;
 constexpr DWORD DM_GRAY_METHOD = 1156;
 
 constexpr WORD RENDER_AUTO = 0;
@@ -66,7 +60,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     const bool text = t == XL_OBJ_TEXT;
     const bool graphics = t == XL_OBJ_GRAPHICS;
     const bool image = t == XL_OBJ_IMAGE;
-    const WORD mode = XlCom_GetWORD(ctx, ID_RENDER_MODE);
+    const WORD mode = XlCom_GetWORD(ctx, DDMID_RENDER_MODE);
     const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
     // The gray checks of automatic colour can be switched off.
     const bool grayChecks = mode != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);
@@ -95,7 +89,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
         if (!grayBuffer()) return giveUp();
         cil_ColorToFlatGray(data, gray, width, height);
     } else if (mode != XLCC_RENDER_GRAY || image) {
-        if (mode == XLCC_RENDER_GRAY && XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1) {
+        if (mode == XLCC_RENDER_GRAY && XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING) == 1) {
             adjust = false;
         } else if (XlCom_GetWORD(ctx, DDMID_ICC_MATCHING) != 0) {
             // TODO(seam): ICC matching of colours; no ICC parameter block is
@@ -106,7 +100,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
         XLCC_ColorToGray(method, text, data, gray, width, height);
     }
 
-    if (adjust && (XlCom_GetBOOL(ctx, XLCC_ADJUST_OBJECTS) & XLCC_ADJUST_BIT[index])) {
+    if (adjust && (XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS) & XLCC_ADJUST_BIT[index])) {
         if (gray)
             cil_LCC_Conv_sGray(cc.lccGray[index], gray, gray, n);
         else if (cc.lcc[index])

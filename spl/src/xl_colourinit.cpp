@@ -13,14 +13,13 @@
 
 namespace {
 
-constexpr DDMID DDMID_PHOTO_CORRECTION = 322;
-constexpr DDMID DDMID_OWN_ADJUSTMENTS = 330;
 constexpr WORD MSG_PHOTO_ENGINE = 3000;
 constexpr size_t kEnginePathChars = 260;
 
 // The first DDMID of each of the six adjustment groups (brightness, chroma,
 // contrast, red, green, blue); in each group text, graphics, image, common.
-constexpr DDMID kGroup[6] = {281, 285, 289, 384, 388, 392};
+constexpr DDMID kGroup[6] = {DDMID_BRIGHTNESS_FIRST, DDMID_CHROMA_FIRST, DDMID_CONTRAST_FIRST,
+                             DDMID_RED_FIRST,        DDMID_GREEN_FIRST,  DDMID_BLUE_FIRST};
 constexpr int kCommon = 3;
 
 template <class T> void freeBlock(XlComContext* ctx, T*& block) {
@@ -52,8 +51,8 @@ bool loadEngine(XlComContext* ctx) {
 
 bool makeAdjustments(XlComContext* ctx) {
     XlColourState& cc = ctx->cc;
-    const DWORD objects = XlCom_GetBOOL(ctx, XLCC_ADJUST_OBJECTS);
-    const bool own = XlCom_GetBOOL(ctx, DDMID_OWN_ADJUSTMENTS) != 0;
+    const DWORD objects = XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS);
+    const bool own = XlCom_GetBOOL(ctx, DDMID_ADJUST_EACH_OBJECT) != 0;
     for (int i = 0; i < XLCC_OBJECTS; ++i) {
         if (!(objects & XLCC_ADJUST_BIT[i])) continue;
         short v[6];
@@ -79,8 +78,8 @@ int InitXLCC(XlComContext* ctx) {
     freeAdjustments(ctx);
     if (XlCom_GetWORD(ctx, DDMID_PHOTO_CORRECTION) != 0 && !loadEngine(ctx)) return 0;
     if (ctx->cc.held) return 0;
-    if (XlCom_GetWORD(ctx, XLCC_GRAY_NO_MATCHING) == 1 &&
-        XlCom_GetWORD(ctx, ID_RENDER_MODE) == XLCC_RENDER_GRAY)
+    if (XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING) == 1 &&
+        XlCom_GetWORD(ctx, DDMID_RENDER_MODE) == XLCC_RENDER_GRAY)
         return 1;
     // TODO(seam): the ICC parameter blocks for colours and images; ICC
     // matching is not built yet, so none is made.

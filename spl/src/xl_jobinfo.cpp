@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr DDMID ID_JOB_DOC_MONITOR = 331, ID_JOB_CLIENT_ID = 357, ID_DOC_MONITOR = 1025,
-                ID_PD_USER_NAME = 1027, ID_USER_NAME_SOURCE = 1051, ID_HOST_NAME_SOURCE = 1067,
-                ID_PD_HOST_NAME = 1068;
-
 constexpr DWORD kNameChars = 256;
 constexpr int kSystemTries = 3;
 
@@ -113,13 +109,13 @@ BOOL XlGetUserNameSub(XlComContext* ctx, char* destination, size_t room) {
 
 void XlGetUserName(XlComContext* ctx, char* destination, size_t room) {
     copyText(destination, room, {});
-    switch (XlCom_GetWORD(ctx, ID_USER_NAME_SOURCE)) {
+    switch (XlCom_GetWORD(ctx, DDMID_JOB_USER_NAME_SOURCE)) {
     case 0:
         copyText(destination, room, "UnknownUser");
         XlGetUserNameSub(ctx, destination, room);
         break;
     case 1:
-        toAnsi(destination, room, (const WCHAR*)textSetting(ctx, ID_PD_USER_NAME));
+        toAnsi(destination, room, (const WCHAR*)textSetting(ctx, DDMID_JOB_USER_NAME));
         break;
     default:
         break;
@@ -133,7 +129,7 @@ void XlGetUserID(XlComContext* ctx, char* destination, size_t room) {
 
 void XlGetHostName(XlComContext* ctx, char* destination, size_t room) {
     copyText(destination, room, {});
-    switch (XlCom_GetWORD(ctx, ID_HOST_NAME_SOURCE)) {
+    switch (XlCom_GetWORD(ctx, DDMID_JOB_HOST_NAME_SOURCE)) {
     case 0: {
         copyText(destination, room, "UnknownHost");
         WCHAR name[kNameChars];
@@ -142,7 +138,7 @@ void XlGetHostName(XlComContext* ctx, char* destination, size_t room) {
         break;
     }
     case 1:
-        toAnsi(destination, room, (const WCHAR*)textSetting(ctx, ID_PD_HOST_NAME));
+        toAnsi(destination, room, (const WCHAR*)textSetting(ctx, DDMID_JOB_HOST_NAME));
         break;
     default:
         break;
@@ -153,7 +149,7 @@ void XlGetDestName(XlComContext* ctx, char* destination, size_t room) {
     copyText(destination, room, "UnknownTray");
     DddHandle* ddd = cddd_Open(ctx->printer);
     if (!ddd) return;
-    WORD bin = XlCom_GetWORD(ctx, ID_OUTPUT_BIN);
+    WORD bin = XlCom_GetWORD(ctx, DDMID_OUTPUT_BIN);
     WORD category = 0;
     void* record = nullptr;
     if (ddma_GetDataX(1, ddd->main, ddd->linked, DDMID_BIN, &bin, &category, &record) == DDD_OK &&
@@ -169,8 +165,8 @@ void XlGetJobClientID(XlComContext* ctx, const char* userName, const char* print
                       const char* destName, const char* docName, const char* portName,
                       char* jobClientId) {
     jobClientId[0] = '\0';
-    const DWORD jobMonitor = XlCom_GetBOOL(ctx, ID_JOB_DOC_MONITOR);
-    if (XlCom_GetBOOL(ctx, ID_DOC_MONITOR) == 1 && jobMonitor == 1 && bdjw_IsValid()) {
+    const DWORD jobMonitor = XlCom_GetBOOL(ctx, DDMID_JOB_DOC_MONITOR);
+    if (XlCom_GetBOOL(ctx, DDMID_DOC_MONITOR) == 1 && jobMonitor == 1 && bdjw_IsValid()) {
         // A second BeginSession starts the job's session over.
         if (HBDJW open = XlCom_GetHBDJW(ctx)) bdjw_Reset(open);
         XlCom_SetHBDJW(ctx, nullptr);
@@ -183,7 +179,7 @@ void XlGetJobClientID(XlComContext* ctx, const char* userName, const char* print
         return;
     }
     if (jobMonitor != 0) return;
-    const char* given = (const char*)textSetting(ctx, ID_JOB_CLIENT_ID);
+    const char* given = (const char*)textSetting(ctx, DDMID_JOB_CLIENT_ID);
     if (!given || !*given) return;
     copyText(jobClientId, XLPJL_JOBCLIENTID_BYTES, given);
     // The identifier belongs to this one job.

@@ -139,7 +139,7 @@ WORD* GetDLUTData(XlComContext* ctx, WORD number) {
 
 BOOL CheckBiLevel(const VrmDevmode* devmode) {
     if (!devmode || XLGetDevmodeWord(devmode, DM_IMAGING_MODE) != 1) return FALSE;
-    const WORD protection = XLGetWORD(devmode, nullptr, ID_ROP_PROTECT);
+    const WORD protection = XLGetWORD(devmode, nullptr, DDMID_ROP_PROTECT);
     return protection == 2 ||
            (protection == 0 && XLGetDevmodeWord(devmode, DM_ROP_PROTECTION) == 0);
 }
@@ -190,7 +190,7 @@ void XLCC_SettleTables(XlComContext* ctx) {
     if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB) &&
         XlCom_GetDevmodeWord(ctx, DM_COLOR_CORRECTION) == CORRECTION_HOST) {
         MakePTRCTable(ctx);
-        if (!DDMS_GetBool(ctx, ID_FAST_CMS)) SetDLUT(ctx);
+        if (!DDMS_GetBool(ctx, DDMID_FAST_CMS)) SetDLUT(ctx);
     }
     ctx->cc.tablesSettled = TRUE;
 }

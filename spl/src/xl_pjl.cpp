@@ -88,11 +88,6 @@ constexpr DWORD kHeadBytes = 8000;
 constexpr DWORD kTailBytes = 50;
 constexpr WORD kWinsockVersion = 0x0101;
 
-constexpr DDMID ID_SPEC_VERSION = 2, ID_DRIVER_VERSION = 3, ID_NUP = 263, ID_MEDIA_TYPE = 267,
-                ID_SLIP_SHEET = 273, ID_SLIP_SHEET_FEEDER = 274, ID_TRAPPING = 324,
-                ID_SLIP_SHEET_KIND = 396, ID_PAPER_DIRECTION = 397, ID_TIMEOUT = 1063,
-                ID_BLANK_PAGE = 1066, ID_FAST_PRINT = 1069, ID_TRAY_SUBSTITUTION = 1073;
-
 // Fixed offsets of the document-type block in the devmode.
 constexpr DWORD AT_PRINT_QUALITY = 1098, AT_GLOSS = 1102, AT_ROP_PROTECT = 1106,
                 AT_COLOR_CORRECT = 1104, AT_XL_LOSSY = 1108, AT_PHOTO_ENHANCE = 1110,
@@ -161,12 +156,12 @@ void collation(PjlText& t, const VrmDevmode* dm, const PrinterDataBlock* pd) {
         t.line("@PJL SET COLLATE=%s\n", "OFF");
         return;
     }
-    SHORT copies = (SHORT)XLGetWORD(dm, pd, ID_COPIES);
-    int collate = XLGetBOOL(dm, pd, ID_COLLATE) == 1 && copies > 1 ? 1 : 0;
-    int reverse = XlIsReverseBin(XLGetWORD(dm, pd, ID_OUTPUT_BIN)) ? 1 : 0;
+    SHORT copies = (SHORT)XLGetWORD(dm, pd, DDMID_COPIES);
+    int collate = XLGetBOOL(dm, pd, DDMID_PRIVATE_COLLATE) == 1 && copies > 1 ? 1 : 0;
+    int reverse = XlIsReverseBin(XLGetWORD(dm, pd, DDMID_OUTPUT_BIN)) ? 1 : 0;
     t.word("@PJL SET COLLATE=%s\n", CollateTBL, reverse * 2 + collate);
     if (reverse || collate)
-        t.word("@PJL SET CBANNER=%s\n", CBannerTBL, XLGetWORD(dm, pd, ID_BANNER_POSITION));
+        t.word("@PJL SET CBANNER=%s\n", CBannerTBL, XLGetWORD(dm, pd, DDMID_BANNER_POSITION));
     if (collate) t.line("@PJL SET CCOPIES=%d\n", copies);
 }
 
@@ -247,23 +242,23 @@ DWORD xlpcl_getQJCLCommandsHead(const VrmDevmode* dm, const PrinterDataBlock* pd
         t.line("@PJL COMMENT JOBCLIENTID=%s\n", clean);
     }
 
-    if (WORD layout = XLGetWORD(dm, pd, ID_LAYOUT))
+    if (WORD layout = XLGetWORD(dm, pd, DDMID_LAYOUT))
         t.word("@PJL SET NUP=%s\n", NupTBL, layout);
     else
-        t.line("@PJL SET NUP=UP%d\n", nupPages(XLGetWORD(dm, pd, ID_NUP)));
+        t.line("@PJL SET NUP=UP%d\n", nupPages(XLGetWORD(dm, pd, DDMID_NUP)));
     t.word("@PJL SET PAPERDIRECTION=%s\n", PaperDirectionTBL,
-           XLGetWORD(dm, pd, ID_PAPER_DIRECTION));
-    LONG slip = (LONG)XLGetBOOL(dm, pd, ID_SLIP_SHEET);
-    if (slip) slip += XLGetWORD(dm, pd, ID_SLIP_SHEET_KIND);
+           XLGetWORD(dm, pd, DDMID_PAPER_DIRECTION));
+    LONG slip = (LONG)XLGetBOOL(dm, pd, DDMID_SLIP_SHEET);
+    if (slip) slip += XLGetWORD(dm, pd, DDMID_SLIP_SHEET_KIND);
     t.word("@PJL SET SLIPSHEET=%s\n", SlipSheetTBL, slip);
     if (slip)
         t.word("@PJL SET SLIPSHEETFEEDER=%s\n", SlipSheetFeederTBL,
-               XLGetWORD(dm, pd, ID_SLIP_SHEET_FEEDER));
+               XLGetWORD(dm, pd, DDMID_SLIP_SHEET_FEEDER));
     collation(t, dm, pd);
 
-    const WORD media = XLGetWORD(dm, pd, ID_MEDIA_TYPE);
+    const WORD media = XLGetWORD(dm, pd, DDMID_PRIVATE_MEDIA_TYPE);
     t.word("@PJL SET MEDIATYPE=%s\n", MediaTypeTBL, media);
-    t.word("@PJL SET RENDERMODE=%s\n", RenderModeTBL, XLGetWORD(dm, pd, ID_RENDER_MODE));
+    t.word("@PJL SET RENDERMODE=%s\n", RenderModeTBL, XLGetWORD(dm, pd, DDMID_RENDER_MODE));
     t.word("@PJL SET PRINTQUALITY=%s\n", PrintQualityTBL, i16At(dm, AT_PRINT_QUALITY));
     t.word("@PJL SET COLORCORRECT=%s\n", ColorCorrectTBL, i16At(dm, AT_COLOR_CORRECT));
     t.line("@PJL SET LPARM:%s XLLOSSY=%s\n", language,
@@ -295,7 +290,7 @@ DWORD xlpcl_getQJCLCommandsHead(const VrmDevmode* dm, const PrinterDataBlock* pd
         for (size_t i = 0; i < 4; ++i)
             t.line(levels[i], XLGetDevmodeWord(dm, AT_TONER_SAVE_LEVELS + 2 * i));
     }
-    WORD rop = XLGetWORD(dm, pd, ID_ROP_PROTECT);
+    WORD rop = XLGetWORD(dm, pd, DDMID_ROP_PROTECT);
     t.word("@PJL SET ROPPROTECT=%s\n", RopProtectTBL, rop ? rop : i16At(dm, AT_ROP_PROTECT));
     if (WORD filter = XLGetDevmodeWord(dm, AT_FILTER)) t.line("@PJL SET FILTER=%d\n", filter);
     for (const ObjectRecord& o : kObjects)
@@ -306,21 +301,21 @@ DWORD xlpcl_getQJCLCommandsHead(const VrmDevmode* dm, const PrinterDataBlock* pd
             t.line("@PJL SET U%02d=%d\n", i,
                    (LONG)XLGetDevmodeDWORD(dm, AT_USER_VALUES + 4 * (DWORD)i));
     }
-    t.word("@PJL SET TRAPPING=%s\n", TrappingTBL, (LONG)XLGetBOOL(dm, pd, ID_TRAPPING));
-    t.word("@PJL SET FASTCMS=%s\n", FastCmsTBL, (LONG)XLGetBOOL(dm, pd, ID_FAST_CMS));
-    t.word("@PJL SET OVERRIDE=%s\n", SubstituteTrayTBL, XLGetWORD(dm, pd, ID_TRAY_SUBSTITUTION));
-    t.line("@PJL SET TIMEOUT=%d\n", XLGetWORD(dm, pd, ID_TIMEOUT));
-    t.word("@PJL SET NULLPRINT=%s\n", SaveWhitePaperTBL, (LONG)XLGetBOOL(dm, pd, ID_BLANK_PAGE));
-    t.word("@PJL SET FASTPRINT=%s\n", FastPrintTBL, XLGetWORD(dm, pd, ID_FAST_PRINT));
+    t.word("@PJL SET TRAPPING=%s\n", TrappingTBL, (LONG)XLGetBOOL(dm, pd, DDMID_TRAPPING));
+    t.word("@PJL SET FASTCMS=%s\n", FastCmsTBL, (LONG)XLGetBOOL(dm, pd, DDMID_FAST_CMS));
+    t.word("@PJL SET OVERRIDE=%s\n", SubstituteTrayTBL, XLGetWORD(dm, pd, DDMID_TRAY_SUBSTITUTION));
+    t.line("@PJL SET TIMEOUT=%d\n", XLGetWORD(dm, pd, DDMID_TIMEOUT));
+    t.word("@PJL SET NULLPRINT=%s\n", SaveWhitePaperTBL, (LONG)XLGetBOOL(dm, pd, DDMID_BLANK_PAGE));
+    t.word("@PJL SET FASTPRINT=%s\n", FastPrintTBL, XLGetWORD(dm, pd, DDMID_FAST_PRINT));
     if (XLGetBOOL(dm, pd, EXTRA_HP_COMPATIBLE) && XLGetBOOL(dm, pd, EXTRA_OUTPUT_ERROR_PAGE))
         t.line("@PJL SET PAPER=%s\n", "A4");
     t.line("@PJL ENTER LANGUAGE=%s\n", language);
 
-    const WORD v = XLGetWORD(dm, pd, ID_DRIVER_VERSION);
+    const WORD v = XLGetWORD(dm, pd, DDMID_DRIVER_VERSION);
     char device[2 * CCHDEVICENAME + 1];
     deviceName(dm, device, sizeof device);
     t.line(") %s;2;0;WINDOWS-%x,XLDRV-%d.%d.%d-%d,%s\n", hp ? "HP-PCL XL" : "KPR5",
-           XLGetWORD(dm, pd, ID_SPEC_VERSION), v >> 12, (v >> 8) & 15, v & 255, 0, device);
+           XLGetWORD(dm, pd, DDMID_SPEC_VERSION), v >> 12, (v >> 8) & 15, v & 255, 0, device);
     return t.length();
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DDMID ID_DUPLEX = 16;
-
 XlRecordState& rs(XlComContext* ctx) {
     return ctx->record;
 }
@@ -86,7 +84,7 @@ int XLSpl_OutputTmpBufArea(XlComContext* ctx, DWORD from, DWORD to, bool intoStr
 }
 
 bool XlPrinterCollates(const VrmDevmode* dm, const PrinterDataBlock* pd) {
-    return XLGetBOOL(dm, pd, ID_PRINTER_COLLATES) || XLGetWORD(dm, pd, ID_COLLATION) == 2;
+    return XLGetBOOL(dm, pd, DDMID_PRINTER_COLLATES) || XLGetWORD(dm, pd, DDMID_COLLATION) == 2;
 }
 
 bool XlIsReverseBin(WORD bin) {
@@ -99,10 +97,10 @@ int XLSpl_Init(XlComContext* ctx) {
         r.reverse = 0;
         r.collate = 0;
     } else {
-        r.reverse = XlIsReverseBin(XlCom_GetWORD(ctx, ID_OUTPUT_BIN)) ? 1 : 0;
-        r.collate = XlCom_GetBOOL(ctx, ID_COLLATE) == 1 ? 1 : 0;
+        r.reverse = XlIsReverseBin(XlCom_GetWORD(ctx, DDMID_OUTPUT_BIN)) ? 1 : 0;
+        r.collate = XlCom_GetBOOL(ctx, DDMID_PRIVATE_COLLATE) == 1 ? 1 : 0;
     }
-    r.repeat = XlCom_GetWORD(ctx, ID_LAYOUT) == 2 ? 1 : 0;
+    r.repeat = XlCom_GetWORD(ctx, DDMID_LAYOUT) == 2 ? 1 : 0;
     // A second BeginSession starts over; nothing of an earlier one is kept.
     if (r.recording) TempFile_Close(r.recording);
     r.recording = nullptr;
@@ -191,7 +189,7 @@ bool outputCopy(XlComContext* ctx, DWORD first, DWORD last) {
             if (!outputPage(ctx, j)) return false;
         return true;
     }
-    if (XlCom_GetSHORT(ctx, ID_DUPLEX) == 1) {
+    if (XlCom_GetSHORT(ctx, DDMID_DUPLEX) == 1) {
         for (DWORD j = last; j-- > first;)
             if (!outputPage(ctx, j)) return false;
         return true;
@@ -208,14 +206,14 @@ bool outputCopy(XlComContext* ctx, DWORD first, DWORD last) {
 bool replay(XlComContext* ctx) {
     XlRecordState& r = rs(ctx);
     // Never fewer than one copy: a job with no copies set still prints.
-    SHORT copies = r.collate ? XlCom_GetSHORT(ctx, ID_COPIES) : 1;
+    SHORT copies = r.collate ? XlCom_GetSHORT(ctx, DDMID_COPIES) : 1;
     if (copies < 1) copies = 1;
     DWORD sessionEnd = r.pageCount ? r.pages[0].start : r.recOffset;
     if (!XLSpl_OutputArea(ctx, 0, sessionEnd, false)) return false;
     DWORD count = r.pageCount;
     if (!XLSpl_PageStart(ctx, 0) || !r.recording) return false;
     r.pageCount = count; // the end entry closes the last page without being one
-    WORD position = XlCom_GetWORD(ctx, ID_BANNER_POSITION);
+    WORD position = XlCom_GetWORD(ctx, DDMID_BANNER_POSITION);
     bool bannerFirst = count > 0 && ((!r.reverse && position == 1) || (r.reverse && position == 2));
     bool bannerLast = count > 0 && ((!r.reverse && position == 2) || (r.reverse && position == 1));
     DWORD first = 0, last = count;

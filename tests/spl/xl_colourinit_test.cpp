@@ -83,7 +83,8 @@ TEST_F(Engine, NotLoadedWhenPhotoCorrectionIsOff) {
 
 // The six values of an object (or the common ones) in group order.
 void setGroup(XlComContext* ctx, int object, short first) {
-    const DDMID group[6] = {281, 285, 289, 384, 388, 392};
+    const DDMID group[6] = {DDMID_BRIGHTNESS_FIRST, DDMID_CHROMA_FIRST, DDMID_CONTRAST_FIRST,
+                            DDMID_RED_FIRST,        DDMID_GREEN_FIRST,  DDMID_BLUE_FIRST};
     for (int g = 0; g < 6; ++g)
         xlt::setSetting(ctx, (DDMID)(group[g] + object), first + g);
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr DDMID kPaperSizeId = 8;
-constexpr DDMID kResolutionId = 14;
-constexpr DDMID kPaperSourceId = 264;
-constexpr DDMID kDuplexUnitId = 775;
-constexpr DDMID kUserPaperNameId = 1043; // of size 1; size k is 1043 + k - 1
 // The paper-source value that stands for "no tray of its own".
 constexpr WORD kNoBin = 258;
 
@@ -102,7 +97,7 @@ int w40c_GetDDDPaperInfo(HANDLE printer, DddHandle* ddd, W40cPaperInfo* out, int
     std::vector<W40cPaperInfo> list;
     bool offered[CDM_USER_PAPERS] = {};
     for (WORD index = 1; index != 0; ++index) {
-        Choice c(ddd, kPaperSizeId, index);
+        Choice c(ddd, DDMID_PAPER_SIZE, index);
         if (c.status == DDD_NOTFOUND) break;
         if (c.status != DDD_OK || !c.value) return -1;
         WORD paper = cdmDmConvertWORD(c.type, c.value);
@@ -112,7 +107,7 @@ int w40c_GetDDDPaperInfo(HANDLE printer, DddHandle* ddd, W40cPaperInfo* out, int
             continue;
         }
         WORD width = 0, length = 0, error = 0;
-        if (!cdddGetPaperSize(ddd, kPaperSizeId, c.value, &width, &length, nullptr, nullptr,
+        if (!cdddGetPaperSize(ddd, DDMID_PAPER_SIZE, c.value, &width, &length, nullptr, nullptr,
                               &c.type, &error))
             return -1;
         W40cPaperInfo rec{};
@@ -134,8 +129,8 @@ int w40c_GetDDDPaperInfo(HANDLE printer, DddHandle* ddd, W40cPaperInfo* out, int
             WORD type = 0;
             DWORD size = 0;
             CdmValue name{};
-            if (ddm_GetValue(DDMID(kUserPaperNameId + k - 1), nullptr, &printerData, &type, &size,
-                             &name) != DDM_OK)
+            if (ddm_GetValue(DDMID(DDMID_USER_PAPER_NAME_FIRST + k - 1), nullptr, &printerData,
+                             &type, &size, &name) != DDM_OK)
                 return -1;
             W40cPaperInfo rec{};
             rec.paperNumber = (WORD)(i + 1);
@@ -154,7 +149,7 @@ int w40c_GetDDDBinInfo(DddHandle* ddd, W40cBinInfo* out, int capacity) {
     if (!ddd) return -1;
     std::vector<W40cBinInfo> list;
     for (WORD index = 1; index != 0; ++index) {
-        Choice c(ddd, kPaperSourceId, index);
+        Choice c(ddd, DDMID_INPUT_TRAY, index);
         if (c.status == DDD_NOTFOUND) break;
         if (c.status != DDD_OK || !c.value) return -1;
         W40cBinInfo rec{};
@@ -170,7 +165,7 @@ int w40c_GetDDDResInfo(DddHandle* ddd, W40cResInfo* out, int capacity) {
     if (!ddd) return -1;
     std::vector<W40cResInfo> list;
     for (WORD index = 1; index != 0; ++index) {
-        Choice c(ddd, kResolutionId, index);
+        Choice c(ddd, DDMID_RESOLUTION, index);
         if (c.status == DDD_NOTFOUND) break;
         if (c.status != DDD_OK || !c.value) return -1;
         DWORD v = cdmDmConvertDWORD(c.type, c.value);
@@ -267,7 +262,7 @@ DWORD duplexAnswer(HANDLE printer, DddHandle* ddd) {
     if (!pd_GetPrinterData(printer, &printerData, ddd)) return kFailed;
     WORD type = 0;
     DWORD size = 0, value = 0;
-    if (ddm_GetValue(kDuplexUnitId, nullptr, &printerData, &type, &size, &value) != DDM_OK)
+    if (ddm_GetValue(DDMID_DUPLEX_UNIT, nullptr, &printerData, &type, &size, &value) != DDM_OK)
         return kFailed;
     return cdmDmConvertDWORD(type, &value) ? 1 : 0;
 }

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr WORD kFirstDriverPaper = 256;
-constexpr DDMID kUserWidthId = 1033;      // default width of the user-defined sizes
-constexpr DDMID kUserLengthId = 1038;     // and their default length
 constexpr LONG kUserWidthFallback = 2100; // 0.1 mm, A4
 constexpr LONG kUserLengthFallback = 2970;
 
@@ -61,8 +59,8 @@ BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd) {
         if (add && userSizeOf(id, &k)) {
             name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
             add = name && !formExists(printer, name, ddd);
-            if (add && (!defaultOf(ddd, kUserWidthId, &width) ||
-                        !defaultOf(ddd, kUserLengthId, &length))) {
+            if (add && (!defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, &width) ||
+                        !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, &length))) {
                 width = kUserWidthFallback;
                 length = kUserLengthFallback;
             }

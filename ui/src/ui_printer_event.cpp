@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr DDMID kBlockSizeId = 1048;
-constexpr DDMID kBlockVersionId = 1049;
 constexpr WORD kCurrentVersion = 0x1001;
 
 bool readWord(const PrinterDataBlock* block, DDMID id, WORD* out) {
@@ -53,7 +51,8 @@ BOOL UpgradePrinterProperties(HANDLE printer, DddHandle* ddd) {
         UpgradeTrueTypeSubstTable(printer, ddd);
     }
     WORD version = 0, size = 0;
-    if (!readWord(&block, kBlockVersionId, &version) || !readWord(&block, kBlockSizeId, &size))
+    if (!readWord(&block, DDMID_BLOCK_DRIVER_VERSION, &version) ||
+        !readWord(&block, DDMID_BLOCK_SIZE, &size))
         return FALSE;
     if (version < kCurrentVersion) {
         // An older block keeps what it had; the fields it did not have start
@@ -61,9 +60,9 @@ BOOL UpgradePrinterProperties(HANDLE printer, DddHandle* ddd) {
         PrinterDataBlock migrated{};
         std::memcpy(&migrated, &block, std::min<size_t>(size, sizeof migrated));
         WORD blockSize = sizeof(PrinterDataBlock);
-        cdm_SetValue(kBlockVersionId, nullptr, &migrated, sizeof(WORD), CDM_TYPE_WORD,
+        cdm_SetValue(DDMID_BLOCK_DRIVER_VERSION, nullptr, &migrated, sizeof(WORD), CDM_TYPE_WORD,
                      &kCurrentVersion);
-        if (!cdm_SetValue(kBlockSizeId, nullptr, &migrated, sizeof(WORD), CDM_TYPE_WORD,
+        if (!cdm_SetValue(DDMID_BLOCK_SIZE, nullptr, &migrated, sizeof(WORD), CDM_TYPE_WORD,
                           &blockSize))
             return FALSE;
         block = migrated;

@@ -16,11 +16,7 @@
 
 #include "common/ddd_file.h"
 #include "common/ddd_records.h"
-
-// Pseudo-DDMIDs that fetch a paper, input tray or output bin by its id.
-constexpr WORD DDMID_PAPER = 0x8001;
-constexpr WORD DDMID_TRAY = 0x8002;
-constexpr WORD DDMID_BIN = 0x8003;
+#include "common/ddmid.h" // DDMID_PAPER, DDMID_TRAY, DDMID_BIN
 
 // ---- Printer-information values (main file only) ----
 

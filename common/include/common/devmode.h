@@ -9,12 +9,11 @@
 // ddm_SetValue, apart from the few fixed-offset readers named below.
 #pragma once
 
+#include "common/ddmid.h"
 #include "win/devmode.h"
 #include "win/types.h"
 
 #include <cstddef>
-
-typedef WORD DDMID;
 
 #pragma pack(push, 2)
 
@@ -302,48 +301,11 @@ DWORD cdm_GetExtraSize();
 void cdm_SanitizeDevmode(VrmDevmode* devmode);
 void cdm_SanitizePrinterData(PrinterDataBlock* printerData);
 
-// Engine switches: one DDMID per bit of ExtraField (448 + bit) and DebugField
-// (480 + bit).
-constexpr DDMID EXTRA_HP_COMPATIBLE = 448;
-constexpr DDMID EXTRA_HP_COMPATIBLE_PJL_ONLY = 449;
-constexpr DDMID EXTRA_OUTPUT_ERROR_PAGE = 450;
-constexpr DDMID EXTRA_NO_XL_COMMENT = 451;
-constexpr DDMID EXTRA_CP_REGION32 = 452;
-constexpr DDMID EXTRA_CLIP_REGION_EXPANSION = 453;
-constexpr DDMID EXTRA_CLIP_EXPANSION_THRESHOLD = 454;
-constexpr DDMID EXTRA_LARGE_PATTERN = 455;
-constexpr DDMID EXTRA_SMALL_PATTERN = 456;
-constexpr DDMID EXTRA_FONT_4BYTE_ALIGN = 457;
-constexpr DDMID EXTRA_FONT_BITMAP_ROTATION = 458;
-constexpr DDMID EXTRA_CLEAR_DL_FONTS = 459;
-constexpr DDMID EXTRA_RLE_COMPRESS = 460;
-constexpr DDMID EXTRA_YCRCB_RLE = 461;
-constexpr DDMID EXTRA_BITMAP_ROTATION = 462;
-constexpr DDMID EXTRA_BITMAP_ROTATION_ALWAYS = 463;
-constexpr DDMID EXTRA_RESOLUTION_CONVERSION = 464;
-constexpr DDMID EXTRA_NO_RESCONV_WITH_CLIPRGN = 465;
-constexpr DDMID EXTRA_BW_DITHER = 466;
-constexpr DDMID EXTRA_BITMAP_ROTATION_A4_MC = 467;
-constexpr DDMID EXTRA_BITMAP_WITHOUT_MASKS = 468;
-constexpr DDMID EXTRA_MULTIPLE_PROPERTY_SHEETS = 469;
-constexpr DDMID EXTRA_SCANLINE_COMMAND = 470;
-constexpr DDMID EXTRA_STAMP_TEXT = 471;
-constexpr DDMID EXTRA_DLUT_RGB = 472;
-constexpr DDMID EXTRA_DLUT_MMX = 473;
-constexpr DDMID EXTRA_DLUT_16BIT = 474;
-constexpr DDMID EXTRA_GRAPHICS_DLUT = 475;
-constexpr DDMID EXTRA_DMCOLOR_BY_APPLICATION = 476;
-constexpr DDMID EXTRA_RESCONV_FIX_RATE = 477;
-constexpr DDMID EXTRA_COLOR_JUDGMENT = 478;
-constexpr DDMID EXTRA_TRANSPARENT_STAMP_ROP = 479;
-
-constexpr DDMID DEBUG_EXT_DEVICE_CAPS = 480;
-constexpr DDMID DEBUG_CLIP_IN_PATH = 481;
-constexpr DDMID DEBUG_BITMAP_VERTICAL_FONT = 482;
-constexpr DDMID DEBUG_DELTAROW_COMPRESS = 483;
-constexpr DDMID DEBUG_NOP_ROP2_PATH_CONTROL = 484;
-constexpr DDMID DEBUG_FONT_HEADER_SPACING = 485;
-// Bits 6..31 of DebugField (486..511) are reserved.
+// Values of the input tray (DDMID_INPUT_TRAY) and the output paper
+// (DDMID_OUTPUT_PAPER) with a meaning of their own; the user-defined sizes
+// are CDM_USER_PAPER_FIRST_ID and on.
+constexpr WORD TRAY_AUTO = 258;              // the tray dmDefaultSource names
+constexpr WORD PAPER_SAME_AS_DOCUMENT = 267; // print on the paper the document asks for
 
 constexpr DWORD EXTRA_FIELD_DEFAULT = 0x71035031;
 constexpr DWORD DEBUG_FIELD_DEFAULT = 0x0000000B;

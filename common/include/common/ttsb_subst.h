@@ -5,15 +5,13 @@
 // of the library's memory, freed with ttsb_FreeTrueTypeSubstTable.
 #pragma once
 
+#include "common/ddmid.h" // DDMID_FONTSUBST
 #include "win/types.h"
 
 #include <cstddef>
 
 struct DddHandle;
 struct HDEV__;
-
-// The device-data feature that lists the substituting printer fonts.
-constexpr WORD DDMID_FONTSUBST = 0x8004;
 
 // The printer's table: the stored one when it is well formed, else the
 // model's default. In the kernel build the model is opened through the

@@ -1,5 +1,5 @@
 // User mode: the model's document-type presets in the driver directory, named
-// after the display name of option 333.
+// after the display name of the document-type option.
 #include "../cdm_preset_platform.h"
 
 #include "common/cddd.h"
@@ -8,7 +8,6 @@
 #include "common/dtf_presets.h"
 
 namespace {
-constexpr WORD kDocTypeOption = 333;
 constexpr UINT kDirChars = 520;
 } // namespace
 
@@ -16,7 +15,7 @@ BOOL cmn_LoadDefaultPreset(DddHandle* ddd, VrmDevmode* devmode, bool* failed) {
     *failed = false;
     if (!ddd || !devmode) return FALSE;
     WCHAR* prefix = nullptr;
-    if (ddma_GetNameFromDDD(ddd->main, ddd->linked, kDocTypeOption, nullptr, &prefix) != DDD_OK ||
+    if (ddma_GetNameFromDDD(ddd->main, ddd->linked, DDMID_DOC_TYPE, nullptr, &prefix) != DDD_OK ||
         !prefix)
         return FALSE;
     WCHAR dir[kDirChars];

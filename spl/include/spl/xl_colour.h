@@ -27,9 +27,7 @@ enum : int {
     XLCC_OBJECTS = 3,
 };
 
-// Settings of the job's devmode that more than one part of the stage reads.
-constexpr DDMID XLCC_GRAY_NO_MATCHING = 276;
-constexpr DDMID XLCC_ADJUST_OBJECTS = 279; // bit per object index: XLCC_ADJUST_BIT
+// Values of the job's settings that more than one part of the stage reads.
 constexpr DWORD XLCC_ADJUST_BIT[XLCC_OBJECTS] = {1, 2, 4};
 constexpr WORD XLCC_RENDER_GRAY = 1;
 
