@@ -8,6 +8,7 @@
 
 #include "common/cddd.h"
 #include "common/ddd_query.h"
+#include "common/ddmid.h"
 #include "common/ddm_field.h"
 #include "common/jbw_loader.h"
 #include "common/textconv.h"
@@ -168,8 +169,7 @@ void XlGetJobClientID(XlComContext* ctx, const char* userName, const char* print
     const DWORD jobMonitor = XlCom_GetBOOL(ctx, DDMID_JOB_DOC_MONITOR);
     if (XlCom_GetBOOL(ctx, DDMID_DOC_MONITOR) == 1 && jobMonitor == 1 && bdjw_IsValid()) {
         // A second BeginSession starts the job's session over.
-        if (HBDJW open = XlCom_GetHBDJW(ctx)) bdjw_Reset(open);
-        XlCom_SetHBDJW(ctx, nullptr);
+        XlCom_EndMonitorSession(ctx, false);
         HBDJW session = nullptr;
         char id[BDJW_JOBCLIENTID_BYTES] = {};
         if (bdjw_Ready(&session, id, portName, docName, destName, printerName, userName) == 1) {
