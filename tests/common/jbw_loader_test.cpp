@@ -106,18 +106,23 @@ TEST_F(JbwLoader, OpensAndClosesASessionThroughTheRegisteredLibrary) {
     EXPECT_EQ(fake.calls(), "JbwInitializeJobwatch;JbwUnInitializeJobwatch;");
 }
 
-TEST_F(JbwLoader, ClientWithoutTheVersion4RecordLoadsWithTheFlagClear) {
-    Fake fake("jbwfake_v3");
-    install(jbwFakePath("jbwfake_v3"));
-    HBDJW s = InitializeJobwatch(0);
-    ASSERT_NE(s, nullptr);
-    JbwApiTable t;
-    ASSERT_TRUE(bound(&t));
-    EXPECT_FALSE(t.bBD40Client);
-    EXPECT_EQ(t.JbwSetJbwDataEx, nullptr);
-    EXPECT_NE(t.JbwSetJbwData, nullptr);
-    EXPECT_NE(t.JbwExecJobwatchWithStatus, nullptr);
-    EXPECT_EQ(UnInitializeJobwatch(s), TRUE);
+TEST_F(JbwLoader, ClientWithoutTheOptionalEntryPointsLoadsWithTheFlagClear) {
+    for (bool withStatus : {true, false}) {
+        const char* lib = withStatus ? "jbwfake_v3" : "jbwfake_min";
+        SCOPED_TRACE(lib);
+        Fake fake(lib);
+        install(jbwFakePath(lib));
+        HBDJW s = InitializeJobwatch(0);
+        ASSERT_NE(s, nullptr);
+        JbwApiTable t;
+        ASSERT_TRUE(bound(&t));
+        EXPECT_FALSE(t.bBD40Client);
+        EXPECT_EQ(t.JbwSetJbwDataEx, nullptr);
+        EXPECT_NE(t.JbwSetJbwData, nullptr);
+        EXPECT_EQ(t.JbwExecJobwatchWithStatus != nullptr, withStatus);
+        EXPECT_EQ(t.JbwExecJobwatchPreferencesWithStatus != nullptr, withStatus);
+        EXPECT_EQ(UnInitializeJobwatch(s), TRUE);
+    }
 }
 
 TEST_F(JbwLoader, ClientMissingARequiredEntryPointIsNotUsed) {
