@@ -8,7 +8,6 @@
 
 #include "common/cddd.h"
 #include "common/ddd_query.h"
-#include "common/ddmid.h"
 #include "common/ddm_field.h"
 #include "common/jbw_loader.h"
 #include "common/textconv.h"
