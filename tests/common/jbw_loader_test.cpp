@@ -27,18 +27,11 @@ using qt::jbwFakePath;
 
 class JbwLoader : public ::testing::Test {
   protected:
-    qt::TempDir root;
+    qt::FreshMachine machine;
+    const qt::TempDir& root = machine.root();
 
-    void SetUp() override {
-        Standin_SetSystemRoot(root.path().c_str());
-        Standin_RegistryReload();
-        qt::writeFile(root.file("jobwatch.exe"), {'M', 'Z'});
-    }
-    void TearDown() override {
-        Standin_SetUserIsAdministrator(TRUE);
-        Standin_RegistryReload();
-        Standin_SetSystemRoot(nullptr);
-    }
+    void SetUp() override { qt::writeFile(root.file("jobwatch.exe"), {'M', 'Z'}); }
+    void TearDown() override { Standin_SetUserIsAdministrator(TRUE); }
 
     static HKEY key() {
         HKEY k = nullptr;

@@ -74,17 +74,9 @@ Ready ready(const Texts& t = {}) {
 
 class BdjwSession : public ::testing::Test {
   protected:
-    qt::TempDir root;
+    qt::FreshMachine machine;
 
-    void SetUp() override {
-        Standin_SetSystemRoot(root.path().c_str());
-        Standin_RegistryReload();
-    }
-    void TearDown() override {
-        Standin_FailGlobalAllocAfter(-1);
-        Standin_RegistryReload();
-        Standin_SetSystemRoot(nullptr);
-    }
+    void TearDown() override { Standin_FailGlobalAllocAfter(-1); }
 };
 
 constexpr char kOpened[] = "JbwInitializeJobwatch;JbwCreateClientId;JbwCreateJobId;";
