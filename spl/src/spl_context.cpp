@@ -66,6 +66,9 @@ void release(XlComContext* c) {
 DWORD parserMain(LPVOID param) {
     auto* c = static_cast<XlComContext*>(param);
     c->parserProc(c);
+    // A job that failed or stopped before the end of input left its session
+    // open: it still ends, without the client running for the job.
+    XlCom_EndMonitorSession(c, false);
     c->parserEnded.store(1);
     SetEvent(c->hDataConsumedEvent);
     return 0;

@@ -20,15 +20,6 @@ constexpr DWORD kMaxPiece = 0x7FFFFFFF;
 // The chunk of the byte-copying modes follows the published buffer.
 constexpr LONG kMaxChunk = 1024;
 
-void endSession(XlComContext* c, bool run) {
-    if (!c->hbdjw) return;
-    if (run)
-        bdjw_Go(c->hbdjw);
-    else
-        bdjw_Reset(c->hbdjw);
-    c->hbdjw = nullptr;
-}
-
 void passBytes(XlComContext* c, bool copy) {
     BYTE chunk[kMaxChunk];
     for (;;) {
@@ -41,6 +32,16 @@ void passBytes(XlComContext* c, bool copy) {
 }
 
 } // namespace
+
+void XlCom_EndMonitorSession(XlComContext* c, bool run) {
+    HBDJW session = c->hbdjw;
+    if (!session) return;
+    c->hbdjw = nullptr;
+    if (run)
+        bdjw_Go(session);
+    else
+        bdjw_Reset(session);
+}
 
 BOOL DataAvail(XlComContext* c, const BYTE* buffer, DWORD bytes, DWORD* written) {
     if (written) *written = 0;
@@ -64,10 +65,10 @@ BOOL DataAvail(XlComContext* c, const BYTE* buffer, DWORD bytes, DWORD* written)
 DWORD GetData(XlComContext* c, BYTE* destination, DWORD n) {
     if (!c->alive.load()) {
         SetEvent(c->hDataConsumedEvent); // a writer that waits is let go
-        endSession(c, false);
+        XlCom_EndMonitorSession(c, false);
         return 0;
     }
-    if (c->flags.load() & XLCOM_FLAG_ABORT) endSession(c, false);
+    if (c->flags.load() & XLCOM_FLAG_ABORT) XlCom_EndMonitorSession(c, false);
     if (n == 0) return 0;
     DWORD delivered = 0;
     for (;;) {
@@ -77,7 +78,7 @@ DWORD GetData(XlComContext* c, BYTE* destination, DWORD n) {
         }
         LONG length = c->inputLength.load();
         if (length < 0) { // the end of input
-            endSession(c, true);
+            XlCom_EndMonitorSession(c, true);
             return delivered;
         }
         DWORD take = std::min(n, (DWORD)length);

@@ -168,8 +168,7 @@ void XlGetJobClientID(XlComContext* ctx, const char* userName, const char* print
     const DWORD jobMonitor = XlCom_GetBOOL(ctx, DDMID_JOB_DOC_MONITOR);
     if (XlCom_GetBOOL(ctx, DDMID_DOC_MONITOR) == 1 && jobMonitor == 1 && bdjw_IsValid()) {
         // A second BeginSession starts the job's session over.
-        if (HBDJW open = XlCom_GetHBDJW(ctx)) bdjw_Reset(open);
-        XlCom_SetHBDJW(ctx, nullptr);
+        XlCom_EndMonitorSession(ctx, false);
         HBDJW session = nullptr;
         char id[BDJW_JOBCLIENTID_BYTES] = {};
         if (bdjw_Ready(&session, id, portName, docName, destName, printerName, userName) == 1) {

@@ -1,6 +1,7 @@
 // The document-monitor loader against fake clients: present, absent or not
 // registered properly, missing an entry point, failing at start, and several
 // jobs at once.
+#include "jbw_fake.h"
 #include "test_support.h"
 
 #include "common/jbw_loader.h"
@@ -21,48 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fakePath(const char* name) {
-    return qt::buildDir() + "/lib/lib" + name + ".so";
-}
-
-template <class Fn> Fn entry(HMODULE m, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-}
-
-// The test's own hold on a fake client, so that its record outlives the
-// loader's loads and frees, and its controls.
-struct Fake {
-    HMODULE module;
-    explicit Fake(const char* name) : module(LoadLibraryA(fakePath(name).c_str())) {
-        if (module) entry<void (*)()>(module, "JbwFake_Reset")();
-    }
-    ~Fake() {
-        if (module) FreeLibrary(module);
-    }
-    void failAt(const char* e) const { entry<void (*)(const char*)>(module, "JbwFake_FailAt")(e); }
-    void reset() const { entry<void (*)()>(module, "JbwFake_Reset")(); }
-    int live() const { return entry<int (*)()>(module, "JbwFake_LiveSessions")(); }
-    std::string calls() const {
-        char buf[4096];
-        entry<int (*)(char*, int)>(module, "JbwFake_Calls")(buf, sizeof buf);
-        return buf;
-    }
-};
+using Fake = qt::JbwFake;
+using qt::jbwFakePath;
 
 class JbwLoader : public ::testing::Test {
   protected:
-    qt::TempDir root;
+    qt::FreshMachine machine;
+    const qt::TempDir& root = machine.root();
 
-    void SetUp() override {
-        Standin_SetSystemRoot(root.path().c_str());
-        Standin_RegistryReload();
-        qt::writeFile(root.file("jobwatch.exe"), {'M', 'Z'});
-    }
-    void TearDown() override {
-        Standin_SetUserIsAdministrator(TRUE);
-        Standin_RegistryReload();
-        Standin_SetSystemRoot(nullptr);
-    }
+    void SetUp() override { qt::writeFile(root.file("jobwatch.exe"), {'M', 'Z'}); }
+    void TearDown() override { Standin_SetUserIsAdministrator(TRUE); }
 
     static HKEY key() {
         HKEY k = nullptr;
@@ -71,19 +40,9 @@ class JbwLoader : public ::testing::Test {
                   ERROR_SUCCESS);
         return k;
     }
-    static void setSz(const char16_t* name, const std::u16string& v) {
-        HKEY k = key();
-        EXPECT_EQ(RegSetValueExW(k, name, 0, REG_SZ, (const BYTE*)v.c_str(),
-                                 (DWORD)((v.size() + 1) * sizeof(WCHAR))),
-                  ERROR_SUCCESS);
-        RegCloseKey(k);
-    }
+    static void setSz(const char16_t* name, const std::u16string& v) { qt::jbwSetValue(name, v); }
     // The monitor program and the client library, as an installation leaves them.
-    static void install(const std::string& library,
-                        const std::u16string& monitor = u"C:\\WINDOWS\\jobwatch.exe") {
-        setSz(nullptr, monitor);
-        setSz(JBW_REGISTRY_API_VALUE, qt::W(library));
-    }
+    static void install(const std::string& library) { qt::jbwInstall(library); }
     static bool bound(JbwApiTable* t = nullptr) {
         JbwApiTable local;
         return GetJbwApiTable(t ? t : &local) != FALSE;
@@ -94,8 +53,8 @@ class JbwLoader : public ::testing::Test {
 
 TEST_F(JbwLoader, OpensAndClosesASessionThroughTheRegisteredLibrary) {
     Fake fake("jbwfake");
-    ASSERT_NE(fake.module, nullptr);
-    install(fakePath("jbwfake"));
+    ASSERT_NE(fake.module(), nullptr);
+    install(jbwFakePath("jbwfake"));
     EXPECT_FALSE(bound());
 
     HBDJW s = InitializeJobwatch(0);
@@ -125,7 +84,8 @@ TEST_F(JbwLoader, OpensAndClosesASessionThroughTheRegisteredLibrary) {
     for (const void* p : slots)
         EXPECT_NE(p, nullptr);
     // The bound entry points are the library's own.
-    EXPECT_EQ((void*)t.JbwCreateClientId, (void*)GetProcAddress(fake.module, "JbwCreateClientId"));
+    EXPECT_EQ((void*)t.JbwCreateClientId,
+              (void*)GetProcAddress(fake.module(), "JbwCreateClientId"));
     EXPECT_EQ(fake.live(), 1);
 
     EXPECT_EQ(UnInitializeJobwatch(s), TRUE);
@@ -139,23 +99,28 @@ TEST_F(JbwLoader, OpensAndClosesASessionThroughTheRegisteredLibrary) {
     EXPECT_EQ(fake.calls(), "JbwInitializeJobwatch;JbwUnInitializeJobwatch;");
 }
 
-TEST_F(JbwLoader, ClientWithoutTheVersion4RecordLoadsWithTheFlagClear) {
-    Fake fake("jbwfake_v3");
-    install(fakePath("jbwfake_v3"));
-    HBDJW s = InitializeJobwatch(0);
-    ASSERT_NE(s, nullptr);
-    JbwApiTable t;
-    ASSERT_TRUE(bound(&t));
-    EXPECT_FALSE(t.bBD40Client);
-    EXPECT_EQ(t.JbwSetJbwDataEx, nullptr);
-    EXPECT_NE(t.JbwSetJbwData, nullptr);
-    EXPECT_NE(t.JbwExecJobwatchWithStatus, nullptr);
-    EXPECT_EQ(UnInitializeJobwatch(s), TRUE);
+TEST_F(JbwLoader, ClientWithoutTheOptionalEntryPointsLoadsWithTheFlagClear) {
+    for (bool withStatus : {true, false}) {
+        const char* lib = withStatus ? "jbwfake_v3" : "jbwfake_min";
+        SCOPED_TRACE(lib);
+        Fake fake(lib);
+        install(jbwFakePath(lib));
+        HBDJW s = InitializeJobwatch(0);
+        ASSERT_NE(s, nullptr);
+        JbwApiTable t;
+        ASSERT_TRUE(bound(&t));
+        EXPECT_FALSE(t.bBD40Client);
+        EXPECT_EQ(t.JbwSetJbwDataEx, nullptr);
+        EXPECT_NE(t.JbwSetJbwData, nullptr);
+        EXPECT_EQ(t.JbwExecJobwatchWithStatus != nullptr, withStatus);
+        EXPECT_EQ(t.JbwExecJobwatchPreferencesWithStatus != nullptr, withStatus);
+        EXPECT_EQ(UnInitializeJobwatch(s), TRUE);
+    }
 }
 
 TEST_F(JbwLoader, ClientMissingARequiredEntryPointIsNotUsed) {
     Fake fake("jbwfake_nodest");
-    install(fakePath("jbwfake_nodest"));
+    install(jbwFakePath("jbwfake_nodest"));
     JBW_ERROR_CODE status = JBW_OK;
     ASSERT_TRUE(VerifyJobwatchRegistry());
     EXPECT_EQ(LoadJbwApi(0, &status), nullptr);
@@ -168,7 +133,7 @@ TEST_F(JbwLoader, ClientMissingARequiredEntryPointIsNotUsed) {
 
 TEST_F(JbwLoader, ClientThatFailsToStartGivesBackTheLibrary) {
     Fake fake("jbwfake");
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     fake.failAt("JbwInitializeJobwatch");
     EXPECT_EQ(InitializeJobwatch(0), nullptr);
     EXPECT_FALSE(bound());
@@ -185,7 +150,7 @@ TEST_F(JbwLoader, ClientThatFailsToStartGivesBackTheLibrary) {
 
 TEST_F(JbwLoader, NotRegisteredProperlyMeansNoClient) {
     fs::create_directories(root.file("system32"));
-    fs::copy_file(fakePath("jbwfake"), root.file("system32/jbwclient.so"));
+    fs::copy_file(jbwFakePath("jbwfake"), root.file("system32/jbwclient.so"));
     fs::create_directories(root.file("jobwatch.dir"));
     struct Case {
         const char* what;
@@ -194,9 +159,10 @@ TEST_F(JbwLoader, NotRegisteredProperlyMeansNoClient) {
         bool registryPasses;
     } cases[] = {
         {"no key", u"", u"", false},
-        {"no monitor program value", u"", qt::W(fakePath("jbwfake")), false},
-        {"monitor program missing", u"C:\\WINDOWS\\nowhere.exe", qt::W(fakePath("jbwfake")), false},
-        {"monitor program is a folder", u"C:\\WINDOWS\\jobwatch.dir", qt::W(fakePath("jbwfake")),
+        {"no monitor program value", u"", qt::W(jbwFakePath("jbwfake")), false},
+        {"monitor program missing", u"C:\\WINDOWS\\nowhere.exe", qt::W(jbwFakePath("jbwfake")),
+         false},
+        {"monitor program is a folder", u"C:\\WINDOWS\\jobwatch.dir", qt::W(jbwFakePath("jbwfake")),
          false},
         {"no library value", u"C:\\WINDOWS\\jobwatch.exe", u"", false},
         // A bare or relative name would be searched for; refused although a
@@ -227,7 +193,7 @@ TEST_F(JbwLoader, NotRegisteredProperlyMeansNoClient) {
 TEST_F(JbwLoader, LibraryValueOfAnotherTypeIsRefused) {
     setSz(nullptr, u"C:\\WINDOWS\\jobwatch.exe");
     HKEY k = key();
-    std::u16string path = qt::W(fakePath("jbwfake"));
+    std::u16string path = qt::W(jbwFakePath("jbwfake"));
     ASSERT_EQ(RegSetValueExW(k, JBW_REGISTRY_API_VALUE, 0, REG_EXPAND_SZ, (const BYTE*)path.c_str(),
                              (DWORD)((path.size() + 1) * 2)),
               ERROR_SUCCESS);
@@ -240,7 +206,7 @@ TEST_F(JbwLoader, LibraryValueOfAnotherTypeIsRefused) {
 
 TEST_F(JbwLoader, LibraryOnADrivePathInsideTheSystemRoot) {
     fs::create_directories(root.file("system32"));
-    fs::copy_file(fakePath("jbwfake"), root.file("system32/jbwclient.so"));
+    fs::copy_file(jbwFakePath("jbwfake"), root.file("system32/jbwclient.so"));
     install("C:\\WINDOWS\\system32\\jbwclient.so");
     EXPECT_EQ(bdjw_IsValid(), TRUE);
     EXPECT_FALSE(bound());
@@ -248,7 +214,7 @@ TEST_F(JbwLoader, LibraryOnADrivePathInsideTheSystemRoot) {
 
 TEST_F(JbwLoader, UsersWhoMayNotWriteTheKeyStillFindTheClient) {
     Fake fake("jbwfake");
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     Standin_SetUserIsAdministrator(FALSE);
     EXPECT_EQ(JobwatchInstalled(GetOsVersion()), 2);
     EXPECT_EQ(bdjw_IsValid(), TRUE);
@@ -257,7 +223,7 @@ TEST_F(JbwLoader, UsersWhoMayNotWriteTheKeyStillFindTheClient) {
 
 TEST_F(JbwLoader, IsValidReportsTheResultOfClosingTheTrialSession) {
     Fake fake("jbwfake");
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     EXPECT_EQ(bdjw_IsValid(), TRUE);
     fake.failAt("JbwUnInitializeJobwatch");
     EXPECT_EQ(bdjw_IsValid(), FALSE);
@@ -268,7 +234,7 @@ TEST_F(JbwLoader, IsValidReportsTheResultOfClosingTheTrialSession) {
 TEST_F(JbwLoader, OperatingSystemAndInstallationTests) {
     EXPECT_EQ(GetOsVersion(), 3);
     EXPECT_FALSE(VerifyJobwatchIni());
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     EXPECT_EQ(JobwatchInstalled(3), 2);
     EXPECT_EQ(JobwatchInstalled(2), 2);
     EXPECT_EQ(JobwatchInstalled(1), 0); // only the initialisation file counts there
@@ -277,7 +243,7 @@ TEST_F(JbwLoader, OperatingSystemAndInstallationTests) {
 
 TEST_F(JbwLoader, TheClientStaysBoundUntilTheLastSessionCloses) {
     Fake fake("jbwfake");
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     HBDJW a = InitializeJobwatch(0);
     HBDJW b = InitializeJobwatch(0);
     ASSERT_NE(a, nullptr);
@@ -285,7 +251,7 @@ TEST_F(JbwLoader, TheClientStaysBoundUntilTheLastSessionCloses) {
     EXPECT_NE(a, b);
 
     // Another library registered meanwhile is not mixed with the open sessions.
-    install(fakePath("jbwfake_v3"));
+    install(jbwFakePath("jbwfake_v3"));
     EXPECT_EQ(InitializeJobwatch(0), nullptr);
     JbwApiTable t;
     ASSERT_TRUE(bound(&t));
@@ -307,7 +273,7 @@ TEST_F(JbwLoader, TheClientStaysBoundUntilTheLastSessionCloses) {
 
 TEST_F(JbwLoader, SeveralJobsAtOnceKeepTheCountRight) {
     Fake fake("jbwfake");
-    install(fakePath("jbwfake"));
+    install(jbwFakePath("jbwfake"));
     std::atomic<int> failures{0};
     std::vector<std::thread> jobs;
     for (int j = 0; j < 6; j++) {

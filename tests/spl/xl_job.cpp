@@ -23,13 +23,18 @@ qt::PrinterFixture& machine() {
     return *fx;
 }
 
+// The action of the one job that has one; jobs without an action never touch
+// it, so that several of those can run at once.
 Action gAction;
 
 DWORD runAction(XlComContext* c) {
-    if (gAction)
-        gAction(c);
-    else
-        Parser(c);
+    gAction(c);
+    PrnBufRestore(c);
+    return 0;
+}
+
+DWORD runParser(XlComContext* c) {
+    Parser(c);
     PrnBufRestore(c);
     return 0;
 }
@@ -42,8 +47,9 @@ Job::Job(Action onParserThread) {
     DOC_INFO_1W info{(LPWSTR)u"port", nullptr, nullptr};
     doc_ = StartDocPrinterW(printer_, 1, (LPBYTE)&info);
     EXPECT_NE(doc_, 0u);
-    gAction = std::move(onParserThread);
-    ctx_ = XlCom_StartDoc(printer_, doc_, runAction);
+    ownsAction_ = static_cast<bool>(onParserThread);
+    if (ownsAction_) gAction = std::move(onParserThread);
+    ctx_ = XlCom_StartDoc(printer_, doc_, ownsAction_ ? runAction : runParser);
     if (!ctx_) {
         ADD_FAILURE() << "the job context did not start";
         std::abort();
@@ -52,7 +58,7 @@ Job::Job(Action onParserThread) {
 
 Job::~Job() {
     XlCom_Close(ctx_);
-    gAction = nullptr;
+    if (ownsAction_) gAction = nullptr;
     AbortPrinter(printer_);
     ClosePrinter(printer_);
 }

@@ -16,7 +16,8 @@ using Action = std::function<void(XlComContext*)>;
 
 class Job {
   public:
-    // Without an action the thread runs the job's own Parser.
+    // Without an action the thread runs the job's own Parser; such jobs may
+    // run at once, a job with an action runs alone.
     explicit Job(Action onParserThread = {});
     ~Job();
     Job(const Job&) = delete;
@@ -39,6 +40,7 @@ class Job {
     HANDLE printer_ = nullptr;
     DWORD doc_ = 0;
     XlComContext* ctx_ = nullptr;
+    bool ownsAction_ = false;
 };
 
 // A printer job cut into its PJL job header (up to and with the stream

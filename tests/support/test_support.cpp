@@ -1,8 +1,10 @@
 #include "test_support.h"
 
 #include "wide_text.h"
+#include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/kernel32_runtime.h"
+#include "win/standin.h"
 #include "win/standin_runtime.h"
 
 #include <cstdlib>
@@ -26,6 +28,16 @@ FixedClock::FixedClock(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
 
 FixedClock::~FixedClock() {
     Standin_SetClock(nullptr, 0, 0);
+}
+
+FreshMachine::FreshMachine() {
+    Standin_SetSystemRoot(dir_.path().c_str());
+    Standin_RegistryReload();
+}
+
+FreshMachine::~FreshMachine() {
+    Standin_RegistryReload();
+    Standin_SetSystemRoot(nullptr);
 }
 
 std::u16string W(const std::string& utf8) {

@@ -32,6 +32,20 @@ class TempDir {
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readFile(const std::string& path);
 
+// The stand-in's machine on a fresh, empty system root whose registry is read
+// from there, for as long as the object lives; then the default root again.
+class FreshMachine {
+  public:
+    FreshMachine();
+    ~FreshMachine();
+    FreshMachine(const FreshMachine&) = delete;
+    FreshMachine& operator=(const FreshMachine&) = delete;
+    const TempDir& root() const { return dir_; }
+
+  private:
+    TempDir dir_;
+};
+
 // The stand-in's clock fixed at a local time (UTC bias 0) and tick count
 // for as long as the object lives.
 class FixedClock {

@@ -127,6 +127,10 @@ LONG PrnBufRestore(XlComContext* context);
 // The job's thread procedure: the pass-through modes or full processing by
 // "UmThroughMode". Returns 0.
 DWORD Parser(XlComContext* context);
+// Parser thread only: ends the job's open document-monitor session, running
+// the client for the job first when `run`. The handle is cleared, so each
+// session ends once; without a session nothing happens.
+void XlCom_EndMonitorSession(XlComContext* context, bool run);
 
 // Accessors of the later stages.
 PrinterDataBlock* XlCom_GetPrinterData(XlComContext* context);

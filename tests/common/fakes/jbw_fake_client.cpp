@@ -1,7 +1,8 @@
 // A document-monitor client library for the suites: it honours the client's
 // contract, records every call and the last job record, and fails any entry
-// point on demand. Built three times: whole, without JbwSetJbwDataEx
-// (JBWFAKE_NO_DATAEX) and without JbwSetJobDestinations (JBWFAKE_NO_DESTINATIONS).
+// point on demand. Built four times: whole, without JbwSetJbwDataEx
+// (JBWFAKE_NO_DATAEX), without any optional entry point (JBWFAKE_NO_OPTIONAL)
+// and without JbwSetJobDestinations (JBWFAKE_NO_DESTINATIONS).
 // Tests reach the controls (JbwFake_*) through the module they load.
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #define FAKE_API extern "C" __attribute__((visibility("default")))
+
+#ifdef JBWFAKE_NO_OPTIONAL
+#define JBWFAKE_NO_DATAEX 1
+#endif
 
 namespace {
 
@@ -26,9 +31,13 @@ std::string g_calls;
 std::set<std::string> g_failing;
 std::string g_clientId = "QOVACLIENT";
 std::string g_jobId = "0001";
-std::vector<uint8_t> g_record;
-int g_recordKind = 0;
-std::set<void*> g_sessions; // open ones: a stale or foreign session is refused
+bool g_numberJobIds = false; // job ids are the session's number
+struct Record {
+    int kind; // 4 the version-4 record, 3 the older one
+    std::vector<uint8_t> bytes;
+};
+std::vector<Record> g_records; // every record handed over, in order
+std::set<void*> g_sessions;    // open ones: a stale or foreign session is refused
 int g_opened = 0;
 
 // Logs the call; false when the test wants this entry point to fail.
@@ -63,8 +72,7 @@ int writeId(const std::string& id, char* out) {
 void keepRecord(const void* rec, size_t bytes, int kind) {
     std::lock_guard<std::mutex> g(g_lock);
     const auto* p = static_cast<const uint8_t*>(rec);
-    g_record.assign(p, p + bytes);
-    g_recordKind = kind;
+    g_records.push_back({kind, std::vector<uint8_t>(p, p + bytes)});
 }
 
 } // namespace
@@ -76,8 +84,8 @@ FAKE_API void JbwFake_Reset(void) {
     g_failing.clear();
     g_clientId = "QOVACLIENT";
     g_jobId = "0001";
-    g_record.clear();
-    g_recordKind = 0;
+    g_numberJobIds = false;
+    g_records.clear();
 }
 
 FAKE_API void JbwFake_FailAt(const char* entry) {
@@ -106,19 +114,34 @@ FAKE_API int JbwFake_Calls(char* out, int size) {
     return (int)g_calls.size();
 }
 
+// Job ids from now on: the number of the session (counted from the library's
+// load) when on, else the id set.
+FAKE_API void JbwFake_NumberJobIds(int on) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_numberJobIds = on != 0;
+}
+
 FAKE_API int JbwFake_LiveSessions(void) {
     std::lock_guard<std::mutex> g(g_lock);
     return (int)g_sessions.size();
 }
 
-// The last job record handed over (kind 4 for the version-4 record, 3 for
-// the older one): bytes copied into `out`, at most `size`.
-FAKE_API int JbwFake_LastRecord(void* out, int size, int* kind) {
+FAKE_API int JbwFake_RecordCount(void) {
     std::lock_guard<std::mutex> g(g_lock);
-    if (kind) *kind = g_recordKind;
-    size_t n = std::min(g_record.size(), (size_t)std::max(size, 0));
-    if (out && n) std::memcpy(out, g_record.data(), n);
-    return (int)n;
+    return (int)g_records.size();
+}
+
+// Job record `index` in the order handed over: its kind (4 the version-4
+// record, 3 the older one), up to `size` of its bytes copied into `out`; its
+// full length, or -1 when there is no such record.
+FAKE_API int JbwFake_Record(int index, void* out, int size, int* kind) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (index < 0 || (size_t)index >= g_records.size()) return -1;
+    const Record& r = g_records[(size_t)index];
+    if (kind) *kind = r.kind;
+    size_t n = std::min(r.bytes.size(), (size_t)std::max(size, 0));
+    if (out && n) std::memcpy(out, r.bytes.data(), n);
+    return (int)r.bytes.size();
 }
 
 // The client's entry points.
@@ -148,7 +171,12 @@ FAKE_API int JbwCreateClientId(void* s, char* id) {
 
 FAKE_API int JbwCreateJobId(void* s, char* id) {
     if (!enter("JbwCreateJobId") || !valid(s)) return 0;
-    return writeId(g_jobId, id);
+    std::string job;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        job = g_numberJobIds ? std::to_string(static_cast<Session*>(s)->number) : g_jobId;
+    }
+    return writeId(job, id);
 }
 
 #ifndef JBWFAKE_NO_DATAEX
@@ -178,21 +206,25 @@ FAKE_API int JbwExecJobwatch(void* s) {
     return enter("JbwExecJobwatch") && valid(s) ? 1 : 0;
 }
 
+#ifndef JBWFAKE_NO_OPTIONAL
 FAKE_API int JbwExecJobwatchWithStatus(void* s, int* status) {
     bool ok = enter("JbwExecJobwatchWithStatus") && valid(s);
     if (status) *status = ok ? 0 : 1;
     return ok ? 1 : 0;
 }
+#endif
 
 FAKE_API int JbwExecJobwatchPreferences(void* s) {
     return enter("JbwExecJobwatchPreferences") && valid(s) ? 1 : 0;
 }
 
+#ifndef JBWFAKE_NO_OPTIONAL
 FAKE_API int JbwExecJobwatchPreferencesWithStatus(void* s, int* status) {
     bool ok = enter("JbwExecJobwatchPreferencesWithStatus") && valid(s);
     if (status) *status = ok ? 0 : 1;
     return ok ? 1 : 0;
 }
+#endif
 
 FAKE_API int JbwSetGroupStyle(void* s, unsigned) {
     return enter("JbwSetGroupStyle") && valid(s) ? 1 : 0;
