@@ -121,13 +121,6 @@ int userSizeRange(DddHandle* handle, SHORT width, SHORT length) {
     return width >= minW && width <= maxW && length >= minL && length <= maxL ? 1 : 0;
 }
 
-bool isUserSizeForm(DddHandle* handle, const WCHAR* name) {
-    if (!handle) return false;
-    for (WORD n = 1; n <= CDM_USER_PAPERS; ++n)
-        if (sameText(name, cdmGetUserPaperName(handle->main, handle->linked, n))) return true;
-    return false;
-}
-
 } // namespace
 
 void cdmFormSearchFree(CdmFormResult* result) {
@@ -235,7 +228,8 @@ BOOL cdmCheckPaperSize_NT(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlo
         // last defined for it, but a DEVMODE that names it together with a
         // width and length of its own inside the model's range asks for
         // that size.
-        bool ownSize = bySize && isUserSizeForm(handle, form.name) &&
+        bool ownSize = bySize && handle &&
+                       cdmIsUserSizeFormName(handle->main, handle->linked, form.name) &&
                        userSizeRange(handle, key.width, key.length) == 1;
         BOOL ok = writeName(devmode, printerData, form.name) &&
                   (ownSize || (writeShort(DDMID_PAPER_LENGTH, devmode, printerData, form.length) &&

@@ -153,8 +153,7 @@ std::string utf8(const std::u16string& wide) {
                                 nullptr);
     if (n <= 0) return {};
     std::string out((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
     return out;
 }
 
