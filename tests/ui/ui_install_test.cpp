@@ -121,6 +121,37 @@ TEST_F(InstallDriverPaper, InitialisingAddsFormsAndWritesPrinterData) {
     EXPECT_TRUE(hasValue(u"FontSubTableSize"));
 }
 
+// A paper the spooler refuses in the middle of the list does not keep the
+// papers after it from their forms; margins that reach across a paper leave
+// it imageable whole in that direction.
+TEST(InstallBadPapers, EveryPaperAfterABadOneGetsItsForm) {
+    using namespace qt::bad_papers;
+    qt::UiLibrary ui;
+    ASSERT_TRUE(ui.ready());
+    for (Bad bad : {WideMargins, LongName, CutShort}) {
+        qt::PrinterFixture fx(qt::bad_papers::modelWithBadMiddlePaper(bad));
+        std::u16string name = fx.printerName();
+        EXPECT_TRUE(ui.DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+        HANDLE printer = fx.open(PRINTER_ALL_ACCESS);
+        ASSERT_NE(printer, nullptr);
+        DWORD needed = 0, count = 0;
+        EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buf(needed);
+        ASSERT_TRUE(EnumFormsW(printer, 1, buf.data(), needed, &needed, &count));
+        std::map<std::string, RECTL> forms;
+        auto* f = (FORM_INFO_1W*)buf.data();
+        for (DWORD i = 0; i < count; ++i)
+            forms[U8(f[i].pName)] = f[i].ImageableArea;
+        EXPECT_TRUE(forms.count("Last Card")) << bad;
+        EXPECT_EQ(forms.count("Middle Card"), bad == WideMargins ? 1u : 0u) << bad;
+        if (bad == WideMargins) {
+            EXPECT_EQ(forms["Middle Card"].left, 0);
+            EXPECT_EQ(forms["Middle Card"].right, 100000);
+        }
+        ClosePrinter(printer);
+    }
+}
+
 TEST_F(Install, UpgradeKeepsAUserSizeFormThatExists) {
     ASSERT_TRUE(ui_.DrvPrinterEvent(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
     std::u16string stored = u"CustomUser Defined Size 3";
