@@ -335,6 +335,19 @@ class PaperCheck : public cx::PrinterTest {
     Got paper(const VrmDevmode& dm) {
         return {dm.dm.dmPaperSize, dm.dm.dmPaperLength, dm.dm.dmPaperWidth, text(dm.dm.dmFormName)};
     }
+    // A form of one of our user-defined sizes; its position in the list.
+    SHORT addUserForm(const std::u16string& name, LONG cx, LONG cy) {
+        FORM_INFO_1W f = form(name, cx, cy);
+        EXPECT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
+        return SHORT(names(printer, h, false).size());
+    }
+    void expectPaper(const VrmDevmode& dm, const Paper& want, const char* what) {
+        Got got = paper(dm);
+        EXPECT_EQ(got.size, want.size) << what;
+        EXPECT_EQ(got.length, want.length) << what;
+        EXPECT_EQ(got.width, want.width) << what;
+        EXPECT_EQ(got.name, want.name) << what;
+    }
     void set(VrmDevmode& dm, const Paper& p) {
         dm.dm.dmPaperSize = p.size;
         dm.dm.dmPaperLength = p.length;
@@ -383,11 +396,7 @@ TEST_F(PaperCheck, MethodsInOrderAndWhatIsKeptWhenNothingMatches) {
         VrmDevmode dm = base;
         set(dm, c.in);
         EXPECT_TRUE(cdmCheckPaperSize_NT(h, &dm, &pd, printer, c.mask)) << c.what;
-        Got got = paper(dm);
-        EXPECT_EQ(got.size, c.out.size) << c.what;
-        EXPECT_EQ(got.length, c.out.length) << c.what;
-        EXPECT_EQ(got.width, c.out.width) << c.what;
-        EXPECT_EQ(got.name, c.out.name) << c.what;
+        expectPaper(dm, c.out, c.what);
     }
     // The value form of the same check answers 1 whatever happened.
     VrmDevmode dm = base;
@@ -403,10 +412,7 @@ TEST_F(PaperCheck, FormNameFromThePaperId) {
     VrmDevmode dm;
     PrinterDataBlock pd;
     defaults(dm, pd);
-    std::u16string user = u"User Defined Size 4";
-    FORM_INFO_1W f = form(user, 120000, 180000);
-    ASSERT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
-    SHORT userPos = SHORT(names(printer, h, false).size());
+    SHORT userPos = addUserForm(u"User Defined Size 4", 120000, 180000);
 
     dm.dm.dmPaperSize = 265;
     ASSERT_TRUE(cdmConvertPaperSize_NT(h, printer, &dm, &pd));
@@ -435,10 +441,7 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
     VrmDevmode base;
     PrinterDataBlock pd;
     defaults(base, pd);
-    std::u16string user = u"User Defined Size 2";
-    FORM_INFO_1W f = form(user, 210000, 297000);
-    ASSERT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
-    SHORT userPos = SHORT(names(printer, h, false).size());
+    SHORT userPos = addUserForm(u"User Defined Size 2", 210000, 297000);
     const DWORD mask = DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
     struct Case {
         const char* what;
@@ -457,11 +460,7 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
         VrmDevmode dm = base;
         set(dm, c.in);
         EXPECT_TRUE(cdmCheckPaperSize_NT(h, &dm, &pd, printer, mask)) << c.what;
-        Got got = paper(dm);
-        EXPECT_EQ(got.size, c.out.size) << c.what;
-        EXPECT_EQ(got.length, c.out.length) << c.what;
-        EXPECT_EQ(got.width, c.out.width) << c.what;
-        EXPECT_EQ(got.name, c.out.name) << c.what;
+        expectPaper(dm, c.out, c.what);
     }
 }
 

@@ -49,37 +49,12 @@ struct Job : ::testing::Test {
         }
     }
 
-    // One page printed with the printer's merged DEVMODE as `change` leaves
-    // it, handed to CreateDC as an application's.
-    std::vector<uint8_t> printWith(const std::function<void(VrmDevmode&)>& change) {
-        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
-        EXPECT_NE(dc, nullptr);
-        if (!dc) return {};
-        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
-        Standin_DdiHostDeleteDC(dc);
-        dm.colorMode = 1;
-        change(dm);
-        dc = Standin_DdiHostCreateDC(drv, kPrinter, &dm.dm);
-        EXPECT_NE(dc, nullptr);
-        if (!dc) return {};
-        DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
-        EXPECT_NE(job, 0u);
-        EXPECT_TRUE(Standin_DdiHostStartPage(dc));
-        EXPECT_TRUE(Standin_DdiHostEndPage(dc));
-        EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
-        Standin_DdiHostDeleteDC(dc);
-        DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
-        std::vector<uint8_t> out(needed);
-        EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, out.data(), needed, &needed));
-        return out;
-    }
-
     // Prints `pages` blank pages after `setup` has changed the record, and
-    // returns the spooled renderer stream.
+    // returns the spooled renderer stream. `devmode` is the application's.
     std::vector<uint8_t> print(int pages, const std::function<void(XLPDEV*)>& setup,
-                               const char16_t* docName = u"Doc") {
-        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+                               const char16_t* docName = u"Doc",
+                               const DEVMODEW* devmode = nullptr) {
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
         if (!dc) return {};
         auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
@@ -92,6 +67,23 @@ struct Job : ::testing::Test {
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
         Standin_DdiHostDeleteDC(dc);
+        return spooled(job);
+    }
+
+    // One page printed with the printer's merged DEVMODE as `change` leaves
+    // it, handed to CreateDC as an application's.
+    std::vector<uint8_t> printWith(const std::function<void(VrmDevmode&)>& change) {
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return {};
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+        Standin_DdiHostDeleteDC(dc);
+        dm.colorMode = 1;
+        change(dm);
+        return print(1, nullptr, u"Doc", &dm.dm);
+    }
+
+    static std::vector<uint8_t> spooled(DWORD job) {
         DWORD needed = 0;
         Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
         std::vector<uint8_t> out(needed);
@@ -451,11 +443,7 @@ TEST_F(Job, APageEndWithoutAnOpenPageWritesNothing) {
     EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
     Standin_DdiHostDeleteDC(dc);
 
-    DWORD needed = 0;
-    Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
-    std::vector<uint8_t> out(needed);
-    ASSERT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, out.data(), needed, &needed));
-    xld::Dump d = xld::parse(out, xld::Mode::Raw);
+    xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     EXPECT_EQ(opsNamed(d, "EndPage").size(), 1u);
 }
