@@ -7,7 +7,6 @@
 #include "common/cdm_userpaper.h"
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
-#include "common/ddd_query.h"
 #include "common/ddm_field.h"
 #include "common/movemem.h"
 #include "common/textconv.h"
