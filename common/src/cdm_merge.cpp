@@ -8,10 +8,15 @@
 #include "common/cddd.h"
 #include "common/ddm_field.h"
 
+#include "win/devmode.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The ways a DEVMODE names its paper.
+constexpr DWORD kPaperFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
 
 BOOL readDword(DDMID id, const VrmDevmode* devmode, DWORD* out) {
     WORD type = 0;
@@ -48,6 +53,10 @@ int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input
 
     if (flags & CDM_MODIFY_PUBLIC) {
         DWORD allowed = cdmGetFields(ddd, 2);
+        // The paper is one choice: an input that names it drops the ways the
+        // current record named it, so that a form name left from the
+        // defaults cannot override the size or paper id asked for.
+        if (inFields & allowed & kPaperFields) curFields &= ~kPaperFields;
         for (const CdmFieldTypeRow& row : CdmFieldType) {
             if (!(row.field & inFields & allowed)) continue;
             WORD type = 0;

@@ -109,6 +109,17 @@ BOOL writeName(VrmDevmode* devmode, PrinterDataBlock* printerData, const WCHAR* 
     return cdm_SetValue(DDMID_FORM_NAME, devmode, printerData, 0xFFFFFFFFu, CDM_TYPE_STRING, &cell);
 }
 
+// Whether a size lies in the range of the model's user-defined paper: 1
+// inside, 0 outside, -1 when the model has no such paper.
+int userSizeRange(DddHandle* handle, SHORT width, SHORT length) {
+    WORD id = CDM_USER_PAPER_FIRST_ID, type = CDM_TYPE_WORD;
+    WORD minW = 0, minL = 0, maxW = 0, maxL = 0;
+    if (!handle ||
+        !cdddGetPaperSize(handle, DDMID_PAPER, &id, &minW, &minL, &maxW, &maxL, &type, nullptr))
+        return -1;
+    return width >= minW && width <= maxW && length >= minL && length <= maxL ? 1 : 0;
+}
+
 } // namespace
 
 void cdmFormSearchFree(CdmFormResult* result) {
@@ -212,15 +223,24 @@ BOOL cdmCheckPaperSize_NT(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlo
             cdmFormSearch(handle, devmode, printerData, printer, CDM_FORMSEARCH_SIZE, &key, &form);
 
     if (found) {
+        // A user-defined size is a variable paper: its form holds the size
+        // last defined for it, but a DEVMODE that names it together with a
+        // width and length of its own inside the model's range asks for
+        // that size.
+        bool ownSize = bySize && handle &&
+                       cdmIsUserSizeFormName(handle->main, handle->linked, form.name) &&
+                       userSizeRange(handle, key.width, key.length) == 1;
         BOOL ok = writeName(devmode, printerData, form.name) &&
-                  writeShort(DDMID_PAPER_LENGTH, devmode, printerData, form.length) &&
-                  writeShort(DDMID_PAPER_WIDTH, devmode, printerData, form.width) &&
+                  (ownSize || (writeShort(DDMID_PAPER_LENGTH, devmode, printerData, form.length) &&
+                               writeShort(DDMID_PAPER_WIDTH, devmode, printerData, form.width))) &&
                   writeShort(DDMID_PAPER_SIZE, devmode, printerData, form.position);
         cdmFormSearchFree(&form);
         return ok;
     }
-    // A size that matches no form is a custom size, kept as it is.
-    if (bySize) return TRUE;
+    // A size that matches no form is a custom size, kept as it is when the
+    // printer can take it; a size outside the range of its user-defined
+    // paper is refused like a paper it does not know.
+    if (bySize && userSizeRange(handle, key.width, key.length) != 0) return TRUE;
     return cdmSetDefaultData(handle, devmode, DDMID_PAPER_LENGTH, printerData) &&
            cdmSetDefaultData(handle, devmode, DDMID_PAPER_WIDTH, printerData) &&
            cdmSetDefaultData(handle, devmode, DDMID_FORM_NAME, printerData) &&

@@ -146,6 +146,9 @@ extern "C" BOOL DrvStartPage(SURFOBJ* so) {
 extern "C" BOOL DrvSendPage(SURFOBJ* so) {
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
+    // Only an open page has an end to write: a second EndPage would end a
+    // sheet side that was never begun.
+    if (!(pdev->xl.flStatus & XLPDEV_PAGE_OPEN)) return TRUE;
     // TODO(seam): close an open image link (endimagelink); no band run is
     // ever opened until image output is built.
     if (xl_nt_timestamp(&pdev->xl, "EndPage(Log)")) return FALSE;
@@ -167,7 +170,9 @@ extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG fl) {
         (void)OutputBannerPage(pdev, XL_BANNER_JOB_END);
         if (!XlEndJob(pdev) || !fts_ReleaseCache(pdev)) return FALSE;
     }
-    psflush(&pdev->xl);
+    // A document whose stream did not reach the spooler has failed, also when
+    // only this last flush failed.
+    BOOL written = psflush(&pdev->xl) && !xl_OutputFailed(&pdev->xl);
     pdev->xl.flStatus &= ~(ULONG)(XLPDEV_IN_DOCUMENT | XLPDEV_SESSION_STARTED | XLPDEV_FROM_RESET);
-    return TRUE;
+    return written;
 }

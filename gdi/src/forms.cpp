@@ -7,6 +7,7 @@
 #include "common/cdm_userpaper.h"
 #include "common/cmn_platform.h"
 #include "common/ddd_query.h"
+#include "common/ddmid.h"
 
 #include "win/win32k.h"
 
@@ -294,17 +295,27 @@ namespace {
 
 // A form from the database: its name and size, the margins of the
 // device-data paper of that name, else of the first user-defined paper.
-// 1 done, 0 not in the database, -1 failure.
-int formFromDatabase(PXLPDEV pdev, const WCHAR* name, XLFORM* form) {
+// The form of a variable paper (a user-defined size) holds the size last
+// defined for it; a DEVMODE that also gives a width and length the paper
+// admits asks for that size. 1 done, 0 not in the database, -1 failure.
+int formFromDatabase(PXLPDEV pdev, const WCHAR* name, DWORD fields, XLFORM* form) {
     WORD w, h, l, t, r, b;
     WORD st = form_GetPaperSize(pdev->printer, name, 0, &w, &h, &l, &t, &r, &b, pdev->dddMain,
                                 pdev->dddLinked);
     if (st == FORM_NOTFOUND || st == FORM_EMPTY) return 0;
     if (st != FORM_OK) return -1;
     DddPaper* paper;
-    if (GetDddPaperByFormName(pdev->dddMain, pdev->dddLinked, name, &paper) &&
-        paperById(pdev->dddMain, pdev->dddLinked, CDM_USER_PAPER_FIRST_ID, &paper))
+    if (GetDddPaperByFormName(pdev->dddMain, pdev->dddLinked, name, &paper) == DDD_OK) {
+        LONG dw = DDMS_GetShort(pdev, DDMID_PAPER_WIDTH);
+        LONG dl = DDMS_GetShort(pdev, DDMID_PAPER_LENGTH);
+        if ((fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) && IsCustomDddPaper(paper) && dw > 0 &&
+            dl > 0 && IsValidSize(paper, tenthsToPSReal(dw), tenthsToPSReal(dl))) {
+            w = (WORD)dw;
+            h = (WORD)dl;
+        }
+    } else if (paperById(pdev->dddMain, pdev->dddLinked, CDM_USER_PAPER_FIRST_ID, &paper)) {
         return -1;
+    }
     BOOL ok = SetPrinterFormImageableArea(form, paper, w, h);
     freePaper(&paper);
     if (!ok) return -1;
@@ -333,7 +344,7 @@ BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
     if (fields & DM_FORMNAME) {
         const WCHAR* name = DDMS_GetPStr(pdev, DDMID_FORM_NAME);
         if (name && *name) {
-            int r = formFromDatabase(pdev, name, form);
+            int r = formFromDatabase(pdev, name, fields, form);
             if (r < 0) return FALSE;
             if (r > 0) return TRUE;
         }
@@ -376,6 +387,23 @@ BOOL GetCurForm(PXLPDEV pdev, XLFORM* form) {
     return TRUE;
 }
 
+namespace {
+
+// Whether the current form is a size on a variable paper: a custom size, or
+// a form named after a user-defined paper of the device data. -1 failure.
+int onVariablePaper(DddFile* main, DddFile* linked, const XLFORM& cur) {
+    if (!cur.name[0]) return 1;
+    DddPaper* named;
+    WORD st = GetDddPaperByFormName(main, linked, cur.name, &named);
+    if (st == DDD_NOTFOUND) return 0;
+    if (st != DDD_OK) return -1;
+    int variable = IsCustomDddPaper(named) ? 1 : 0;
+    freePaper(&named);
+    return variable;
+}
+
+} // namespace
+
 BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
     if (!pdev || !form) return FALSE;
     std::memset(form, 0, sizeof *form);
@@ -383,8 +411,24 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
     WORD output = DDMS_GetWord(pdev, DDMID_OUTPUT_PAPER);
     DddPaper* paper;
 
+    const XLFORM& cur = pdev->curForm;
     if (output != PAPER_SAME_AS_DOCUMENT) {
         if (paperById(main, linked, output, &paper)) return FALSE;
+        // A size of the document's own on a variable output paper that
+        // admits it: the sheet is that size, whatever size the paper's form
+        // was last given.
+        if (IsCustomDddPaper(paper) && IsValidSize(paper, cur.width, cur.height)) {
+            int variable = onVariablePaper(main, linked, cur);
+            if (variable < 0) {
+                freePaper(&paper);
+                return FALSE;
+            }
+            if (variable) {
+                *form = cur;
+                form->paper = paper;
+                return TRUE;
+            }
+        }
         WORD w, h, l, t, r, b;
         WORD st =
             form_GetPaperSize(pdev->printer, paper->name, 0, &w, &h, &l, &t, &r, &b, main, linked);
@@ -409,8 +453,21 @@ BOOL GetOutForm(PXLPDEV pdev, XLFORM* form) {
         freePaper(&paper);
     }
 
+    // A custom size goes on the user-defined paper when its range admits it.
+    if (!cur.name[0]) {
+        WORD st = paperById(main, linked, CDM_USER_PAPER_FIRST_ID, &paper);
+        if (st == DDD_OK) {
+            if (IsCustomDddPaper(paper) && IsValidSize(paper, cur.width, cur.height)) {
+                *form = cur;
+                form->paper = paper;
+                return TRUE;
+            }
+            freePaper(&paper);
+        } else if (st != DDD_NOTFOUND) {
+            return FALSE;
+        }
+    }
     // The document's own paper, when the device data knows it by name.
-    const XLFORM& cur = pdev->curForm;
     WORD st = GetDddPaperByFormName(main, linked, cur.name, &paper);
     if (st == DDD_OK) {
         if (!IsCustomDddPaper(paper) || IsValidSize(paper, cur.width, cur.height)) {

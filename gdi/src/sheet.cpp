@@ -5,7 +5,10 @@
 #include "gdi/xl_ntcmd.h"
 #include "gdi/xlfont_cache.h"
 
+#include "common/cmn_platform.h"
 #include "common/ddd_query.h"
+
+#include <cstring>
 
 namespace {
 
@@ -18,6 +21,25 @@ enum class Side { Normal, Banner, Booklet };
 BOOL failJob(PXLPDEV pdev) {
     pdev->xl.flStatus |= XLPDEV_OUTPUT_FAILED;
     return FALSE;
+}
+
+// The tray a sheet is fed from: the one asked for when the model has it,
+// else the model's default paper source, as for any source it lacks.
+WORD feedTray(PXLPDEV pdev, WORD asked) {
+    WORD cat = 0;
+    void* rec = nullptr;
+    WORD st = ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, &asked, &cat, &rec);
+    if (rec) ddd_Free(&rec, DDD_CAT_ANY);
+    if (st != DDD_NOTFOUND) return asked;
+    void* value = nullptr;
+    WORD type = 0;
+    if (ddma_GetDefaultPDEV(pdev->dddMain, pdev->dddLinked, DDMID_INPUT_TRAY, &value, &type) ||
+        !value)
+        return asked;
+    WORD tray = asked;
+    std::memcpy(&tray, value, sizeof tray);
+    cmn_Free(value);
+    return tray;
 }
 
 BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
@@ -35,7 +57,7 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
     if (kind != Side::Banner && source == TRAY_AUTO)
         source = DDMS_GetWord(pdev, DDMID_DEFAULT_SOURCE);
     BYTE tray = 0, bin = 0;
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, source, &tray))
+    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, feedTray(pdev, source), &tray))
         return failJob(pdev);
 
     const DddPaper* paper = kind == Side::Banner ? pdev->bannerForm.paper : pdev->outForm.paper;

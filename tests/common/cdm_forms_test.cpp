@@ -335,6 +335,19 @@ class PaperCheck : public cx::PrinterTest {
     Got paper(const VrmDevmode& dm) {
         return {dm.dm.dmPaperSize, dm.dm.dmPaperLength, dm.dm.dmPaperWidth, text(dm.dm.dmFormName)};
     }
+    // A form of one of our user-defined sizes; its position in the list.
+    SHORT addUserForm(const std::u16string& name, LONG cx, LONG cy) {
+        FORM_INFO_1W f = form(name, cx, cy);
+        EXPECT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
+        return SHORT(names(printer, h, false).size());
+    }
+    void expectPaper(const VrmDevmode& dm, const Paper& want, const char* what) {
+        Got got = paper(dm);
+        EXPECT_EQ(got.size, want.size) << what;
+        EXPECT_EQ(got.length, want.length) << what;
+        EXPECT_EQ(got.width, want.width) << what;
+        EXPECT_EQ(got.name, want.name) << what;
+    }
     void set(VrmDevmode& dm, const Paper& p) {
         dm.dm.dmPaperSize = p.size;
         dm.dm.dmPaperLength = p.length;
@@ -365,6 +378,13 @@ TEST_F(PaperCheck, MethodsInOrderAndWhatIsKeptWhenNothingMatches) {
         // Letter, Letter Small and Note share the size; the model knows Letter.
         {"size", {0, 2794, 2159, ""}, DM_PAPERWIDTH, {1, 2794, 2159, "Letter"}},
         {"custom size kept", {700, 2345, 1234, ""}, DM_PAPERLENGTH, {700, 2345, 1234, ""}},
+        // The user-defined paper takes 90..304.8 x 148..457.2 mm.
+        {"custom size at the range's corner",
+         {256, 4572, 3048, ""},
+         DM_PAPERLENGTH | DM_PAPERWIDTH,
+         {256, 4572, 3048, ""}},
+        {"custom size wider than the range", {256, 2500, 3049, ""}, DM_PAPERWIDTH, a4},
+        {"custom size shorter than the range", {256, 1479, 1000, ""}, DM_PAPERLENGTH, a4},
         {"one side only is no size", {700, 2345, 0, ""}, DM_PAPERLENGTH | DM_PAPERWIDTH, a4},
         {"position past the end", {900, 0, 0, ""}, DM_PAPERSIZE, a4},
         {"position 0", {0, 0, 0, ""}, DM_PAPERSIZE, a4},
@@ -376,11 +396,7 @@ TEST_F(PaperCheck, MethodsInOrderAndWhatIsKeptWhenNothingMatches) {
         VrmDevmode dm = base;
         set(dm, c.in);
         EXPECT_TRUE(cdmCheckPaperSize_NT(h, &dm, &pd, printer, c.mask)) << c.what;
-        Got got = paper(dm);
-        EXPECT_EQ(got.size, c.out.size) << c.what;
-        EXPECT_EQ(got.length, c.out.length) << c.what;
-        EXPECT_EQ(got.width, c.out.width) << c.what;
-        EXPECT_EQ(got.name, c.out.name) << c.what;
+        expectPaper(dm, c.out, c.what);
     }
     // The value form of the same check answers 1 whatever happened.
     VrmDevmode dm = base;
@@ -396,10 +412,7 @@ TEST_F(PaperCheck, FormNameFromThePaperId) {
     VrmDevmode dm;
     PrinterDataBlock pd;
     defaults(dm, pd);
-    std::u16string user = u"User Defined Size 4";
-    FORM_INFO_1W f = form(user, 120000, 180000);
-    ASSERT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
-    SHORT userPos = SHORT(names(printer, h, false).size());
+    SHORT userPos = addUserForm(u"User Defined Size 4", 120000, 180000);
 
     dm.dm.dmPaperSize = 265;
     ASSERT_TRUE(cdmConvertPaperSize_NT(h, printer, &dm, &pd));
@@ -419,6 +432,36 @@ TEST_F(PaperCheck, FormNameFromThePaperId) {
     dm.dm.dmPaperSize = 262;
     ASSERT_TRUE(cdmConvertPaperSize_NT(h, printer, &dm, &pd));
     EXPECT_EQ(paper(dm).name, "A4"); // no form of that name: the defaults
+}
+
+// A user-defined size is a variable paper: named together with a size of
+// its own that the printer takes, that size stands; a fixed form keeps its
+// size.
+TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
+    VrmDevmode base;
+    PrinterDataBlock pd;
+    defaults(base, pd);
+    SHORT userPos = addUserForm(u"User Defined Size 2", 210000, 297000);
+    const DWORD mask = DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    struct Case {
+        const char* what;
+        Paper in;
+        Paper out;
+    } cases[] = {
+        {"own size",
+         {0, 2500, 2000, "User Defined Size 2"},
+         {userPos, 2500, 2000, "User Defined Size 2"}},
+        {"own size outside the range",
+         {0, 2500, 5000, "User Defined Size 2"},
+         {userPos, 2970, 2100, "User Defined Size 2"}},
+        {"a fixed form", {0, 2500, 2000, "Letter"}, {1, 2794, 2159, "Letter"}},
+    };
+    for (const Case& c : cases) {
+        VrmDevmode dm = base;
+        set(dm, c.in);
+        EXPECT_TRUE(cdmCheckPaperSize_NT(h, &dm, &pd, printer, mask)) << c.what;
+        expectPaper(dm, c.out, c.what);
+    }
 }
 
 TEST_F(Forms, UserSizeTableAndPrinterData) {

@@ -106,8 +106,11 @@ TEST_F(Merge, PublicFieldsAreTakenByDmFields) {
             }
             DWORD bits =
                 c.bit & (DM_PAPERWIDTH | DM_PAPERLENGTH) ? DM_PAPERWIDTH | DM_PAPERLENGTH : c.bit;
+            // The paper is one choice: naming it one way drops the others.
+            const DWORD paper = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME;
+            DWORD kept = bits & paper ? before.dm.dmFields & ~paper : before.dm.dmFields;
             if (c.ids[0]) {
-                EXPECT_EQ(current.dm.dmFields, before.dm.dmFields | bits);
+                EXPECT_EQ(current.dm.dmFields, kept | bits) << size << " " << c.bit;
             }
         }
     }

@@ -28,6 +28,20 @@ struct Form {
     RECTL area;
 };
 
+// The forms of a printer by stored name; Windows' own only when asked for.
+std::map<std::string, Form> formsOf(HANDLE printer, bool builtIn) {
+    DWORD needed = 0, count = 0;
+    EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(EnumFormsW(printer, 1, buf.data(), needed, &needed, &count));
+    std::map<std::string, Form> out;
+    auto* forms = (FORM_INFO_1W*)buf.data();
+    for (DWORD i = 0; i < count; ++i)
+        if (builtIn || !(forms[i].Flags & FORM_BUILTIN))
+            out[U8(forms[i].pName)] = {forms[i].Size, forms[i].ImageableArea};
+    return out;
+}
+
 class Install : public ::testing::Test {
   protected:
     explicit Install(const std::string& model = {}) : fixture_(model) {}
@@ -42,18 +56,7 @@ class Install : public ::testing::Test {
     }
 
     // The forms the printer has beyond Windows' own, by stored name.
-    std::map<std::string, Form> addedForms() {
-        DWORD needed = 0, count = 0;
-        EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
-        std::vector<BYTE> buf(needed);
-        EXPECT_TRUE(EnumFormsW(printer_, 1, buf.data(), needed, &needed, &count));
-        std::map<std::string, Form> out;
-        auto* forms = (FORM_INFO_1W*)buf.data();
-        for (DWORD i = 0; i < count; ++i)
-            if (!(forms[i].Flags & FORM_BUILTIN))
-                out[U8(forms[i].pName)] = {forms[i].Size, forms[i].ImageableArea};
-        return out;
-    }
+    std::map<std::string, Form> addedForms() { return formsOf(printer_, false); }
     std::string splName() {
         WCHAR buf[64] = {};
         DWORD type = 0, needed = 0;
@@ -119,6 +122,32 @@ TEST_F(InstallDriverPaper, InitialisingAddsFormsAndWritesPrinterData) {
     EXPECT_EQ(splName(), "libqovaspl.so");
     // The model's default substitution table is stored with the new block.
     EXPECT_TRUE(hasValue(u"FontSubTableSize"));
+}
+
+// A paper the spooler refuses in the middle of the list does not keep the
+// papers after it from their forms; margins that reach across a paper leave
+// it imageable whole in that direction.
+TEST(InstallBadPapers, EveryPaperAfterABadOneGetsItsForm) {
+    using namespace qt::bad_papers;
+    qt::UiLibrary ui;
+    ASSERT_TRUE(ui.ready());
+    for (Bad bad : {WideMargins, LongName, CutShort}) {
+        qt::PrinterFixture fx(qt::bad_papers::modelWithBadMiddlePaper(bad));
+        std::u16string name = fx.printerName();
+        EXPECT_TRUE(ui.DrvPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+        HANDLE printer = fx.open(PRINTER_ALL_ACCESS);
+        ASSERT_NE(printer, nullptr);
+        std::map<std::string, Form> forms = formsOf(printer, false);
+        EXPECT_TRUE(forms.count("Last Card")) << bad;
+        EXPECT_EQ(forms.count("Middle Card"), bad == WideMargins ? 1u : 0u) << bad;
+        if (bad == WideMargins) {
+            EXPECT_EQ(forms["Middle Card"].area.left, 0);
+            EXPECT_EQ(forms["Middle Card"].area.right, 100000);
+            EXPECT_EQ(forms["Middle Card"].area.top, 10000);
+            EXPECT_EQ(forms["Middle Card"].area.bottom, 138000);
+        }
+        ClosePrinter(printer);
+    }
 }
 
 TEST_F(Install, UpgradeKeepsAUserSizeFormThatExists) {

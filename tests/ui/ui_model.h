@@ -44,4 +44,34 @@ inline std::string modelWithDriverPaper() {
     return m.dump();
 }
 
+namespace bad_papers {
+
+enum Bad { None, WideMargins, LongName, CutShort };
+
+// The default model with three driver papers of 100 x 148 mm; the middle one
+// is bad in the way asked for.
+inline std::string modelWithBadMiddlePaper(Bad bad) {
+    nlohmann::json m = defaultModel();
+    m["sizes"].push_back({{"id", 19}, {"lower", {1000, 1480}}, {"upper", {1000, 1480}}});
+    // Margins of 60 mm at each side and 10 mm at the top and bottom.
+    m["sizes"].push_back({{"id", 20}, {"lower", {600, 100}}, {"upper", {600, 100}}});
+    auto paper = [&](int id, const std::string& name, int margins) {
+        m["papers"].push_back({{"id", id},
+                               {"name", name},
+                               {"size", 19},
+                               {"imageable", 19},
+                               {"margins", margins},
+                               {"arg", 81}});
+    };
+    paper(300, "First Card", 1);
+    if (bad == WideMargins) paper(301, "Middle Card", 20);
+    if (bad == LongName) paper(301, std::string(70, 'M'), 1);
+    if (bad == CutShort) m["papers"].push_back({{"id", 301}, {"raw", "2D01"}});
+    if (bad == None) paper(301, "Middle Card", 1);
+    paper(302, "Last Card", 1);
+    return m.dump();
+}
+
+} // namespace bad_papers
+
 } // namespace qt

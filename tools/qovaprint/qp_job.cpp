@@ -120,17 +120,25 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, VrmDevmode& devm
         return false;
     }
     std::string error;
-    for (const Setting& s : r.settings)
+    for (const Setting& s : r.settings) {
         if (!applySetting(s, &defaults, error)) {
             stop = {kBadUsage, error};
             return false;
         }
+        choosePaperField(s, &defaults);
+    }
     if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&devmode,
                                  (DEVMODEW*)&defaults, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
         stop = {kJobFailed, "the document properties refused the settings (" + lastError() + ")"};
         return false;
     }
     return true;
+}
+
+// No setting is changed in silence.
+void warnChangedSettings(const JobRequest& r, const VrmDevmode& devmode, std::ostream& err) {
+    for (const std::string& line : settingsChanged(r.settings, &devmode))
+        err << "qovaprint: " << line << "\n";
 }
 
 // Draws the pages (blank: there is no drawing yet) and ends the document,
@@ -215,6 +223,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     std::u16string output = qinst::toWide(r.output);
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
     if (ui && jobDevmode(*ui, r, devmode, stop)) {
+        warnChangedSettings(r, devmode, err);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
         else if ((job = drawPages(r, renderer, devmode, err, stop)) &&

@@ -1,11 +1,14 @@
 #include "qp_settings.h"
 
 #include "common/ddm_field.h"
+#include "common/ddmid.h"
 
+#include "win/devmode.h"
 #include "win/kernel32.h"
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace qp {
 namespace {
@@ -144,6 +147,62 @@ bool toText(const std::string& utf8, bool ansi, std::u16string& wide, std::strin
     return !lost;
 }
 
+std::string utf8(const std::u16string& wide) {
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
+                                nullptr);
+    if (n <= 0) return {};
+    std::string out((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// A kept number written the way the setting was given: hex as the field's
+// bit pattern, decimal in the field's signedness.
+std::string numberText(const Setting& s, DWORD value) {
+    const std::string given = s.text.substr(s.text.find('=') + 1);
+    if (given.size() > 2 && given[0] == '0' && (given[1] == 'x' || given[1] == 'X')) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "0x%X", (unsigned)value);
+        return buf;
+    }
+    const bool isSigned =
+        s.type == CDM_TYPE_LONG || s.type == CDM_TYPE_SHORT || s.type == CDM_TYPE_OFFSET;
+    if (!isSigned) return std::to_string(value);
+    return std::to_string(s.size == 2 ? (long)(int16_t)value : (long)(int32_t)value);
+}
+
+// What the record holds in the setting's field, as text, and whether that
+// is what the setting asked for.
+bool keptValue(const Setting& s, const VrmDevmode* kept, std::string& text) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(s.id, const_cast<VrmDevmode*>(kept), nullptr, &type, &size, &cell) != DDM_OK)
+        return true;
+    if (s.type != CDM_TYPE_STRING) {
+        const DWORD mask = s.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        DWORD value = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)) & mask;
+        text = numberText(s, value);
+        return value == (s.number & mask);
+    }
+    if (s.ansiField) {
+        std::string narrow = cell.str ? (const char*)cell.str : "";
+        std::u16string wide;
+        if (!narrow.empty()) {
+            int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), nullptr, 0);
+            wide.resize(n > 0 ? (size_t)n : 0);
+            if (n > 0)
+                MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), wide.data(), n);
+        }
+        text = utf8(wide);
+        return narrow == s.ansi;
+    }
+    std::u16string wide = cell.str ? (const char16_t*)cell.str : u"";
+    text = utf8(wide);
+    return wide == s.wide;
+}
+
 bool fieldOf(const std::string& field, DDMID& id) {
     if ((id = fieldId(field))) return true;
     uint64_t n = 0;
@@ -217,6 +276,42 @@ bool applySetting(const Setting& setting, VrmDevmode* devmode, std::string& erro
             (st == DDM_ERR_LENGTH ? ": the text is too long for the field"
                                   : " (status " + std::to_string(st) + ")");
     return false;
+}
+
+void choosePaperField(const Setting& setting, VrmDevmode* devmode) {
+    constexpr DWORD paper = DM_FORMNAME | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    DWORD& fields = devmode->dm.dmFields;
+    switch (setting.id) {
+    case DDMID_FORM_NAME:
+        fields = (fields & ~paper) | DM_FORMNAME;
+        break;
+    case DDMID_PAPER_SIZE:
+        fields = (fields & ~DM_FORMNAME) | DM_PAPERSIZE;
+        break;
+    case DDMID_PAPER_WIDTH:
+        fields = (fields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERWIDTH;
+        break;
+    case DDMID_PAPER_LENGTH:
+        fields = (fields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERLENGTH;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<std::string> settingsChanged(const std::vector<Setting>& settings,
+                                         const VrmDevmode* kept) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const Setting& s = settings[i];
+        bool later = false;
+        for (size_t j = i + 1; j < settings.size() && !later; ++j)
+            later = settings[j].id == s.id;
+        std::string text;
+        if (later || keptValue(s, kept, text)) continue;
+        lines.push_back(s.text + " is not offered by this printer; " + text + " is used");
+    }
+    return lines;
 }
 
 } // namespace qp

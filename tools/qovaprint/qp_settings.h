@@ -5,6 +5,7 @@
 #include "common/devmode.h"
 
 #include <string>
+#include <vector>
 
 namespace qp {
 
@@ -28,5 +29,16 @@ bool parseSetting(const std::string& text, Setting& out, std::string& error);
 
 // ddm_SetValue with the parsed value; false with a message when it refuses.
 bool applySetting(const Setting& setting, VrmDevmode* devmode, std::string& error);
+
+// The dmFields bits an application sets when it chooses a paper field: the
+// form name, the paper size, or the width and length, each of which drops
+// the other ways of naming the paper. Other fields leave dmFields alone.
+void choosePaperField(const Setting& setting, VrmDevmode* devmode);
+
+// One line for each setting whose field the driver kept at another value
+// than asked ("FIELD=VALUE is not offered by this printer; KEPT is used");
+// of a field set more than once only the last setting counts.
+std::vector<std::string> settingsChanged(const std::vector<Setting>& settings,
+                                         const VrmDevmode* kept);
 
 } // namespace qp

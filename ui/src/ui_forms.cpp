@@ -42,49 +42,66 @@ bool formExists(HANDLE printer, const WCHAR* name, DddHandle* ddd) {
     return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
+// The imageable area of a paper from its two default-margin points, in
+// micrometres. Margins that together reach across the paper leave nothing
+// between them: in that direction the whole paper is imageable, so that the
+// area always lies on the paper.
+RECTL imageableArea(const DddPaper* paper, LONG width, LONG length) {
+    const DddPOINT* first = nullptr;
+    const DddPOINT* second = nullptr;
+    ddd_GetMarginDefault(paper, &first, &second);
+    LONG left = first ? first->x : 0, bottom = first ? first->y : 0;
+    LONG right = second ? second->x : 0, top = second ? second->y : 0;
+    if (left + right >= width) left = right = 0;
+    if (top + bottom >= length) top = bottom = 0;
+    return {left * 100, top * 100, (width - right) * 100, (length - bottom) * 100};
+}
+
+// The form of one paper record; false when the spooler refuses it.
+bool addPaperForm(HANDLE printer, DddHandle* ddd, const DddPaper* paper) {
+    WORD id = paper->head.id, k = 0;
+    const WCHAR* name = paper->name;
+    LONG width = 0, length = 0;
+    if (id < kFirstDriverPaper) return true;
+    if (userSizeOf(id, &k)) {
+        name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
+        if (!name || formExists(printer, name, ddd)) return true;
+        if (!defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, &width) ||
+            !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, &length)) {
+            width = kUserWidthFallback;
+            length = kUserLengthFallback;
+        }
+    } else {
+        const DddPOINT* lower = ddd_GetPaperLower(paper);
+        if (!name || !lower) return true;
+        width = lower->x;
+        length = lower->y;
+    }
+    FORM_INFO_1W form{};
+    form.Flags = FORM_USER;
+    form.pName = const_cast<LPWSTR>(name);
+    form.Size = {width * 100, length * 100};
+    form.ImageableArea = imageableArea(paper, width, length);
+    return XlAddForm(printer, 1, &form, ddd->main, ddd->linked) ||
+           GetLastError() == ERROR_FILE_EXISTS;
+}
+
 } // namespace
 
+// Every paper is tried: one the spooler refuses or that cannot be read fails
+// the call, but the papers after it still get their forms.
 BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd) {
     if (!printer || !ddd) return FALSE;
     BOOL result = TRUE;
-    for (WORD index = 1; index != 0 && result; ++index) {
+    WORD count = ddd_GetNumOfData(ddd->main, DDD_CAT_PAPER);
+    for (WORD index = 1; index <= count && index != 0; ++index) {
         void* record = nullptr;
-        if (ddd_GetDataByIndexX(0, ddd->main, ddd->linked, DDD_CAT_PAPER, index, &record) != DDD_OK)
-            break;
-        const auto* paper = (const DddPaper*)record;
-        WORD id = paper->head.id, k = 0;
-        const WCHAR* name = paper->name;
-        LONG width = 0, length = 0;
-        bool add = id >= kFirstDriverPaper;
-        if (add && userSizeOf(id, &k)) {
-            name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
-            add = name && !formExists(printer, name, ddd);
-            if (add && (!defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, &width) ||
-                        !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, &length))) {
-                width = kUserWidthFallback;
-                length = kUserLengthFallback;
-            }
-        } else if (add) {
-            const DddPOINT* lower = ddd_GetPaperLower(paper);
-            add = name && lower;
-            if (add) width = lower->x, length = lower->y;
+        if (ddd_GetDataByIndexX(0, ddd->main, ddd->linked, DDD_CAT_PAPER, index, &record) !=
+            DDD_OK) {
+            result = FALSE;
+            continue;
         }
-        if (add) {
-            const DddPOINT* first = nullptr;
-            const DddPOINT* second = nullptr;
-            ddd_GetMarginDefault(paper, &first, &second);
-            LONG left = first ? first->x : 0, bottom = first ? first->y : 0;
-            LONG right = second ? second->x : 0, top = second ? second->y : 0;
-            FORM_INFO_1W form{};
-            form.Flags = FORM_USER;
-            form.pName = const_cast<LPWSTR>(name);
-            form.Size = {width * 100, length * 100};
-            form.ImageableArea = {left * 100, top * 100, (width - right) * 100,
-                                  (length - bottom) * 100};
-            if (!XlAddForm(printer, 1, &form, ddd->main, ddd->linked) &&
-                GetLastError() != ERROR_FILE_EXISTS)
-                result = FALSE;
-        }
+        if (!addPaperForm(printer, ddd, (const DddPaper*)record)) result = FALSE;
         ddd_Free(&record, DDD_CAT_PAPER);
     }
     return result;

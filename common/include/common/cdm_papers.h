@@ -52,9 +52,12 @@ BOOL cdmCheckPaperSize(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock*
 // Finds the DEVMODE's paper in the database by the methods the mask enables
 // (DM_PAPERSIZE: position, DM_FORMNAME: name, DM_PAPERLENGTH or
 // DM_PAPERWIDTH: size, when both are non-zero), tried in the order position,
-// name, size, and writes the form found. Nothing found: a size search keeps
-// the DEVMODE as a custom size; otherwise the paper fields take their
-// defaults. FALSE when a field cannot be read or written.
+// name, size, and writes the form found; a user-defined size's form found
+// together with a width and length inside the range of the model's
+// user-defined paper keeps that width and length. Nothing found: a size
+// search keeps the DEVMODE as a custom size when that range admits it (or
+// the model has no user-defined paper); otherwise the paper fields take
+// their defaults. FALSE when a field cannot be read or written.
 BOOL cdmCheckPaperSize_NT(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
                           HANDLE printer, DWORD mask);
 // dmFormName from dmPaperSize (a user-defined size's display name, else the

@@ -4,7 +4,10 @@
 
 #include "gdi/xlpdev.h"
 
+#include "common/textconv.h"
+
 #include "win/ddihost.h"
+#include "win/devmode.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
@@ -47,10 +50,11 @@ struct Job : ::testing::Test {
     }
 
     // Prints `pages` blank pages after `setup` has changed the record, and
-    // returns the spooled renderer stream.
+    // returns the spooled renderer stream. `devmode` is the application's.
     std::vector<uint8_t> print(int pages, const std::function<void(XLPDEV*)>& setup,
-                               const char16_t* docName = u"Doc") {
-        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+                               const char16_t* docName = u"Doc",
+                               const DEVMODEW* devmode = nullptr) {
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
         if (!dc) return {};
         auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
@@ -63,6 +67,23 @@ struct Job : ::testing::Test {
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
         Standin_DdiHostDeleteDC(dc);
+        return spooled(job);
+    }
+
+    // One page printed with the printer's merged DEVMODE as `change` leaves
+    // it, handed to CreateDC as an application's.
+    std::vector<uint8_t> printWith(const std::function<void(VrmDevmode&)>& change) {
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return {};
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+        Standin_DdiHostDeleteDC(dc);
+        dm.colorMode = 1;
+        change(dm);
+        return print(1, nullptr, u"Doc", &dm.dm);
+    }
+
+    static std::vector<uint8_t> spooled(DWORD job) {
         DWORD needed = 0;
         Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
         std::vector<uint8_t> out(needed);
@@ -70,6 +91,31 @@ struct Job : ::testing::Test {
         return out;
     }
 };
+
+// The BeginPage attributes that say where and on what a sheet is printed.
+struct Media {
+    int source = -1, size = -1;   // MediaSource, MediaSize; -1 when absent
+    double width = 0, height = 0; // CustomMediaSize in CustomMediaSizeUnits 1 (mm)
+};
+
+Media mediaOf(const std::vector<uint8_t>& stream) {
+    Media m;
+    xld::Dump d = xld::parse(stream, xld::Mode::Raw);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    for (const xld::Op& op : d.ops) {
+        if (op.name() != "BeginPage") continue;
+        if (const xld::Attr* a = op.find(0x26)) m.source = (int)a->value.at(0);
+        if (const xld::Attr* a = op.find(0x25)) m.size = (int)a->value.at(0);
+        if (const xld::Attr* a = op.find(0x2F)) {
+            m.width = a->value.at(0);
+            m.height = a->value.at(1);
+            const xld::Attr* units = op.find(0x30);
+            EXPECT_TRUE(units && units->value.at(0) == 1);
+        }
+        break;
+    }
+    return m;
+}
 
 // Colour not judged: the sheet goes out directly.
 void plain(XLPDEV* p) {
@@ -271,8 +317,154 @@ TEST_F(Job, ASecondStartPageWritesNothingAndAFailedOutputStopsThePages) {
     EXPECT_TRUE(Standin_DdiHostEndPage(dc));
     p->xl.flStatus |= XLPDEV_OUTPUT_FAILED;
     EXPECT_FALSE(startPage(Standin_DdiHostSurface(dc)));
-    Standin_DdiHostEndDoc(dc);
+    EXPECT_FALSE(Standin_DdiHostEndDoc(dc));
     Standin_DdiHostDeleteDC(dc);
+}
+
+TEST_F(Job, UserSizesArePrintedOnTheirOwnSize) {
+    // The form the user interface keeps for user-defined size 1, at the
+    // model's default paper until the user defines the size.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &all));
+    std::u16string stored = u"CustomUser Defined Size 1";
+    FORM_INFO_1W form{FORM_USER, stored.data(), {210000, 297000}, {4200, 4200, 205800, 292800}};
+    ASSERT_TRUE(AddFormW(printer, 1, (LPBYTE)&form));
+    ClosePrinter(printer);
+
+    auto custom = [](VrmDevmode& dm, DWORD fields) {
+        dm.dm.dmFields =
+            (dm.dm.dmFields & ~(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME)) |
+            fields;
+        dm.dm.dmPaperSize = 256;
+        dm.dm.dmPaperWidth = 2000;
+        dm.dm.dmPaperLength = 2500;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(VrmDevmode&)> change;
+        Media want;
+    } cases[] = {
+        {"A4, the default", [](VrmDevmode&) {}, {1, 2, 0, 0}},
+        {"width and length",
+         [&](VrmDevmode& dm) { custom(dm, DM_PAPERWIDTH | DM_PAPERLENGTH); },
+         {1, -1, 200, 250}},
+        {"a user paper size with its size",
+         [&](VrmDevmode& dm) { custom(dm, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH); },
+         {1, -1, 200, 250}},
+        {"user size 3 by paper id",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
+             dm.dm.dmPaperSize = 264;
+         },
+         {1, -1, 200, 250}},
+        {"user size 1 by name with its size",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH);
+             CopyStringW(dm.dm.dmFormName, u"User Defined Size 1", 32);
+         },
+         {1, -1, 200, 250}},
+        {"user size 1 by name alone: its form's size",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_FORMNAME);
+             CopyStringW(dm.dm.dmFormName, u"User Defined Size 1", 32);
+         },
+         {1, -1, 210, 297}},
+        {"on the bypass tray",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_PAPERWIDTH | DM_PAPERLENGTH);
+             dm.inputTray = 4;
+         },
+         {3, -1, 200, 250}},
+        {"output paper user size 1",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_PAPERWIDTH | DM_PAPERLENGTH);
+             dm.outputPaper = 262;
+         },
+         {1, -1, 200, 250}},
+        {"a fixed paper on output paper user size 1: its form's size",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_FORMNAME);
+             CopyStringW(dm.dm.dmFormName, u"A3", 32);
+             dm.outputPaper = 262;
+         },
+         {1, -1, 210, 297}},
+        {"outside the user range: the default",
+         [&](VrmDevmode& dm) {
+             custom(dm, DM_PAPERWIDTH | DM_PAPERLENGTH);
+             dm.dm.dmPaperWidth = 3100;
+         },
+         {1, 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Media m = mediaOf(printWith(c.change));
+        EXPECT_EQ(m.source, c.want.source) << c.what;
+        EXPECT_EQ(m.size, c.want.size) << c.what;
+        EXPECT_NEAR(m.width, c.want.width, 0.01) << c.what;
+        EXPECT_NEAR(m.height, c.want.height, 0.01) << c.what;
+    }
+}
+
+TEST_F(Job, ATrayTheModelLacksTakesItsDefaultTray) {
+    // The model's trays: 7 automatic (argument 1, the default), 4 bypass (3).
+    struct Case {
+        WORD source;
+        SHORT defaultSource;
+        int want;
+    } cases[] = {{258, 15, 1}, {258, 0, 1}, {258, 4, 3}, {99, 4, 1}, {4, 15, 3}};
+    for (const Case& c : cases) {
+        Media m = mediaOf(printWith([&](VrmDevmode& dm) {
+            dm.inputTray = c.source;
+            dm.dm.dmDefaultSource = c.defaultSource;
+        }));
+        EXPECT_EQ(m.source, c.want) << c.source << " " << c.defaultSource;
+    }
+}
+
+TEST_F(Job, APageEndWithoutAnOpenPageWritesNothing) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    plain(p);
+    using SendPage = BOOL (*)(SURFOBJ*);
+    auto sendPage =
+        reinterpret_cast<SendPage>((void*)Standin_DdiHostFunction(drv, INDEX_DrvSendPage));
+    ASSERT_NE(sendPage, nullptr);
+    DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+    ASSERT_NE(job, 0u);
+    // Before the first page and after a page's end: TRUE, and no byte.
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    BYTE* pos = p->xl.outbuf.pos;
+    LONG physical = p->physicalPage;
+    EXPECT_TRUE(sendPage(Standin_DdiHostSurface(dc)));
+    EXPECT_EQ(p->xl.outbuf.pos, pos);
+    EXPECT_EQ(p->physicalPage, physical);
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+
+    xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(opsNamed(d, "EndPage").size(), 1u);
+}
+
+TEST_F(Job, ADocumentWhoseLastFlushFailsReportsFailure) {
+    STANDIN_WRITE_FAULTS faults{1, 0, 0, 0, 0};
+    ASSERT_TRUE(Standin_SetSpoolFaults(kPrinter, &faults));
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    plain((XLPDEV*)Standin_DdiHostPdev(dc));
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Doc"), 0u);
+    // The page fits the output buffer: only the flush at the end writes.
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    using EndDoc = BOOL (*)(SURFOBJ*, FLONG);
+    auto endDoc = reinterpret_cast<EndDoc>((void*)Standin_DdiHostFunction(drv, INDEX_DrvEndDoc));
+    ASSERT_NE(endDoc, nullptr);
+    EXPECT_FALSE(endDoc(Standin_DdiHostSurface(dc), 0));
+    EXPECT_FALSE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+    Standin_SetSpoolFaults(kPrinter, nullptr);
 }
 
 TEST_F(Job, BookletOfSingleSheetSubBookletsStartsANewStoreAfterEveryFourthPage) {

@@ -244,17 +244,18 @@ TEST_F(Gdi, PaperComesFromTheFirstRuleTheDevmodeAnswers) {
         SHORT width, length, paperSize;
         const char16_t* name;
         LONG psWidth, psHeight, psRight;
-        WORD outputPaper;
+        WORD outPaper; // the paper the sheets are printed on
     } cases[] = {
-        // 200 x 250 mm lies in the user-defined range 90..304.8 x 148..457.2
-        // and takes the user paper's margins.
-        {0x1000C, 2000, 2500, 0, u"", 145133, 181417, 142086, 267},
-        // 80 mm is narrower than that range: the sheets are printed on A4.
-        {0x1000C, 800, 2500, 0, u"", 58053, 181417, 55005, 9},
+        // 200 x 250 mm lies in the user-defined range 90..304.8 x 148..457.2:
+        // it takes the user paper's margins and is printed on that paper.
+        {0x1000C, 2000, 2500, 0, u"", 145133, 181417, 142086, 262},
+        // 80 mm is narrower than that range: the merge refuses the size and
+        // the paper is the default one.
+        {0x1000C, 800, 2500, 0, u"A4", A4_W, A4_H, A4_RIGHT, 9},
         // Within 1 mm of A4: the device-data paper with its name.
-        {0x1000C, 2105, 2965, 0, u"A4", A4_W, A4_H, A4_RIGHT, 267},
+        {0x1000C, 2105, 2965, 0, u"A4", A4_W, A4_H, A4_RIGHT, 9},
         // Letter by paper id.
-        {0x10002, 0, 0, 1, u"Letter", 156672, 202752, 153624, 267},
+        {0x10002, 0, 0, 1, u"Letter", 156672, 202752, 153624, 1},
     };
     for (const Case& c : cases) {
         DEVMODEW app = publicDevmode(c.fields);
@@ -266,16 +267,17 @@ TEST_F(Gdi, PaperComesFromTheFirstRuleTheDevmodeAnswers) {
         ASSERT_NE(dc, nullptr) << c.width;
         XLPDEV* p = pdev(dc);
         EXPECT_EQ(std::u16string(p->curForm.name), c.name) << c.width;
-        EXPECT_EQ(p->devmode.outputPaper, c.outputPaper) << c.width;
+        EXPECT_EQ(p->devmode.outputPaper, 267) << c.width;
         EXPECT_EQ(p->curForm.width, c.psWidth) << c.width;
         EXPECT_EQ(p->curForm.height, c.psHeight) << c.width;
         EXPECT_EQ(p->curForm.left, MARGIN) << c.width;
         EXPECT_EQ(p->curForm.right, c.psRight) << c.width;
         EXPECT_EQ(p->curForm.paper, nullptr);
+        // The sheet is the document's paper, custom sizes included.
         ASSERT_NE(p->outForm.paper, nullptr);
-        // A size without a paper of its name is printed on the model's
-        // default paper; a named paper prints on itself.
-        EXPECT_EQ(p->outForm.width, c.name[0] ? c.psWidth : A4_W) << c.width;
+        EXPECT_EQ(p->outForm.paper->head.id, c.outPaper) << c.width;
+        EXPECT_EQ(p->outForm.width, c.psWidth) << c.width;
+        EXPECT_EQ(p->outForm.height, c.psHeight) << c.width;
         Standin_DdiHostDeleteDC(dc);
     }
 }

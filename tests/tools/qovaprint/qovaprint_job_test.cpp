@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -132,6 +133,68 @@ TEST_F(Qovaprint, SettingsByNameAndByNumberReachTheJob) {
     };
     EXPECT_GT(stamps(plain), 0u);
     EXPECT_EQ(stamps(set), 0u);
+}
+
+TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
+    const uint16_t kMediaSize = 0x25, kCustomMediaSize = 0x2F, kCustomUnits = 0x30;
+    struct Case {
+        std::vector<std::string> sets;
+        int mediaSize;        // -1: a custom size
+        double width, height; // mm
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{"dmPaperWidth=2000", "dmPaperLength=2500", "dmPaperSize=256"}, -1, 200, 250, {}},
+        {{"dmPaperWidth=2000", "dmPaperLength=2500", "264=4"}, -1, 200, 250, {}},
+        // A form by name: the paper size 9 of the defaults no longer wins.
+        {{"dmFormName=Letter"}, 0, 0, 0, {}},
+        {{"dmPaperSize=1"}, 0, 0, 0, {}},
+        // A width the printer cannot take gives the default paper, and says so.
+        {{"dmPaperWidth=3100", "dmPaperLength=2500"},
+         2,
+         0,
+         0,
+         {"dmPaperWidth=3100 is not offered by this printer; 2100 is used",
+          "dmPaperLength=2500 is not offered by this printer; 2970 is used"}},
+        {{"dmPrintQuality=1200", "dmCopies=2"},
+         2,
+         0,
+         0,
+         {"dmPrintQuality=1200 is not offered by this printer; 600 is used"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& set : c.sets)
+            args.insert(args.end(), {"--set", set});
+        args.push_back(q.input("text"));
+        Printed p = q.run(args);
+        ASSERT_EQ(p.status, 0) << p.err;
+        std::vector<std::string> warnings, want;
+        std::istringstream lines(p.err);
+        for (std::string line; std::getline(lines, line);)
+            if (hasText(line, "is not offered")) warnings.push_back(line);
+        for (const std::string& w : c.warnings)
+            want.push_back("qovaprint: " + w);
+        EXPECT_EQ(warnings, want) << c.sets[0];
+
+        xld::Dump d = q.job(xld::Mode::Job);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        auto pages = opsNamed(d, "BeginPage");
+        ASSERT_EQ(pages.size(), 1u);
+        const xld::Attr* size = pages[0]->find(kMediaSize);
+        const xld::Attr* custom = pages[0]->find(kCustomMediaSize);
+        if (c.mediaSize >= 0) {
+            ASSERT_NE(size, nullptr) << c.sets[0];
+            EXPECT_EQ(size->value.at(0), c.mediaSize) << c.sets[0];
+            EXPECT_EQ(custom, nullptr) << c.sets[0];
+        } else {
+            EXPECT_EQ(size, nullptr) << c.sets[0];
+            ASSERT_NE(custom, nullptr) << c.sets[0];
+            EXPECT_NEAR(custom->value.at(0), c.width, 0.01) << c.sets[0];
+            EXPECT_NEAR(custom->value.at(1), c.height, 0.01) << c.sets[0];
+            ASSERT_NE(pages[0]->find(kCustomUnits), nullptr);
+            EXPECT_EQ(pages[0]->find(kCustomUnits)->value.at(0), 1) << c.sets[0];
+        }
+    }
 }
 
 TEST_F(Qovaprint, FormFeedsSeparatePages) {

@@ -5,9 +5,13 @@
 #include "qp_settings.h"
 
 #include "common/ddm_field.h"
+#include "common/textconv.h"
+
+#include "win/devmode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -126,6 +130,60 @@ TEST(QovaprintSettings, TextsAreStoredInTheFieldsEncoding) {
     // Not UTF-8, or not in the code page: refused before anything is written.
     EXPECT_FALSE(qp::parseSetting("dmFormName=\xFF", s, error));
     EXPECT_FALSE(qp::parseSetting("357=\xE2\x82\xAC\xE4\xB8\x80", s, error));
+}
+
+// Choosing a paper field names the paper that way only, as an application
+// does; the last choice stands.
+TEST(QovaprintSettings, APaperFieldDropsTheOtherWaysOfNamingThePaper) {
+    const DWORD all = DM_FORMNAME | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    struct Case {
+        std::vector<std::string> sets;
+        DWORD paper; // the paper bits of dmFields afterwards
+    } cases[] = {
+        {{"dmFormName=Letter"}, DM_FORMNAME},
+        {{"dmPaperSize=256"}, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH},
+        {{"dmPaperWidth=2000"}, DM_PAPERWIDTH | DM_PAPERLENGTH},
+        {{"dmPaperWidth=2000", "dmPaperLength=2500", "dmPaperSize=256"},
+         DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH},
+        {{"dmPaperSize=256", "dmPaperLength=2500"}, DM_PAPERWIDTH | DM_PAPERLENGTH},
+        {{"dmPaperWidth=2000", "dmFormName=Letter"}, DM_FORMNAME},
+        {{"dmCopies=2"}, all},
+    };
+    for (const Case& c : cases) {
+        VrmDevmode dm{};
+        dm.dm.dmFields = all | DM_COPIES;
+        for (const std::string& text : c.sets) {
+            qp::Setting s;
+            std::string error;
+            ASSERT_TRUE(qp::parseSetting(text, s, error)) << error;
+            ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+            qp::choosePaperField(s, &dm);
+        }
+        EXPECT_EQ(dm.dm.dmFields & all, c.paper) << c.sets[0];
+        EXPECT_TRUE(dm.dm.dmFields & DM_COPIES) << c.sets[0];
+    }
+}
+
+TEST(QovaprintSettings, EverySettingTheDriverChangedIsNamedOnce) {
+    std::vector<qp::Setting> sets;
+    for (const char* text : {"dmCopies=5", "dmCopies=2", "dmPrintQuality=0x4B0", "dmFormName=Nope",
+                             "dmOrientation=2", "357=abc"}) {
+        qp::Setting s;
+        std::string error;
+        ASSERT_TRUE(qp::parseSetting(text, s, error)) << error;
+        sets.push_back(s);
+    }
+    VrmDevmode kept{};
+    kept.dm.dmCopies = 2;
+    kept.dm.dmPrintQuality = 600;
+    CopyStringW(kept.dm.dmFormName, u"A4", 32);
+    kept.dm.dmOrientation = 2;
+    std::memcpy(kept.jobClientId, "abd", 4);
+    auto lines = qp::settingsChanged(sets, &kept);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "dmPrintQuality=0x4B0 is not offered by this printer; 0x258 is used",
+                         "dmFormName=Nope is not offered by this printer; A4 is used",
+                         "357=abc is not offered by this printer; abd is used"}));
 }
 
 } // namespace
