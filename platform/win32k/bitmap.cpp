@@ -114,7 +114,7 @@ QOVA_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG f
     unsigned long long stride =
         pvBits ? (unsigned long long)lWidth : ((unsigned long long)sizl.cx * bpp + 31) / 32 * 4;
     unsigned long long total = stride * (unsigned long long)sizl.cy;
-    if (stride < used || stride > (unsigned long long)LONG_MAX || total > 0xFFFFFFFFull) {
+    if (stride < used || stride > (unsigned long long)INT32_MAX || total > 0xFFFFFFFFull) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -37,7 +37,7 @@ ULONG complexityOf(const XFORML& m) {
 
 bool toLong(double v, LONG& out) {
     double r = std::round(v); // halves away from zero
-    if (!(r >= (double)LONG_MIN && r <= (double)LONG_MAX)) return false;
+    if (!(r >= (double)INT32_MIN && r <= (double)INT32_MAX)) return false;
     out = (LONG)r;
     return true;
 }
