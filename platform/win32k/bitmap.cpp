@@ -27,13 +27,20 @@ namespace eng {
 
 ULONG formatBits(ULONG format) {
     switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -60,7 +67,9 @@ bool putPixel(const SURFOBJ& so, LONG x, LONG y, ULONG v) {
         b = (x & 1) ? (BYTE)((b & 0xF0) | (v & 0x0F)) : (BYTE)((b & 0x0F) | ((v & 0x0F) << 4));
         break;
     }
-    case BMF_8BPP: r[x] = (BYTE)v; break;
+    case BMF_8BPP:
+        r[x] = (BYTE)v;
+        break;
     case BMF_16BPP:
         r[2 * x] = (BYTE)v;
         r[2 * x + 1] = (BYTE)(v >> 8);
@@ -73,7 +82,8 @@ bool putPixel(const SURFOBJ& so, LONG x, LONG y, ULONG v) {
         for (int i = 0; i < 4; ++i)
             r[4 * (size_t)x + i] = (BYTE)(v >> (8 * i));
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -83,10 +93,18 @@ bool getPixel(const SURFOBJ& so, LONG x, LONG y, ULONG& v) {
     const BYTE* r = row(so, y);
     v = 0;
     switch (so.iBitmapFormat) {
-    case BMF_1BPP: v = (r[x >> 3] >> (7 - (x & 7))) & 1; break;
-    case BMF_4BPP: v = (x & 1) ? r[x >> 1] & 0x0F : r[x >> 1] >> 4; break;
-    case BMF_8BPP: v = r[x]; break;
-    case BMF_16BPP: v = r[2 * x] | (ULONG)r[2 * x + 1] << 8; break;
+    case BMF_1BPP:
+        v = (r[x >> 3] >> (7 - (x & 7))) & 1;
+        break;
+    case BMF_4BPP:
+        v = (x & 1) ? r[x >> 1] & 0x0F : r[x >> 1] >> 4;
+        break;
+    case BMF_8BPP:
+        v = r[x];
+        break;
+    case BMF_16BPP:
+        v = r[2 * x] | (ULONG)r[2 * x + 1] << 8;
+        break;
     case BMF_24BPP:
         for (int i = 0; i < 3; ++i)
             v |= (ULONG)r[3 * (size_t)x + i] << (8 * i);
@@ -95,7 +113,8 @@ bool getPixel(const SURFOBJ& so, LONG x, LONG y, ULONG& v) {
         for (int i = 0; i < 4; ++i)
             v |= (ULONG)r[4 * (size_t)x + i] << (8 * i);
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }

@@ -99,12 +99,18 @@ BYTE hatchRow(ULONG style, int y) {
     const BYTE horizontal = y == 3 ? 0xFF : 0x00, vertical = 0x10;
     const BYTE forward = (BYTE)(0x80 >> y), backward = (BYTE)(0x01 << y);
     switch (style) {
-    case HS_HORIZONTAL: return horizontal;
-    case HS_VERTICAL: return vertical;
-    case HS_FDIAGONAL: return forward;
-    case HS_BDIAGONAL: return backward;
-    case HS_CROSS: return horizontal | vertical;
-    default: return forward | backward;
+    case HS_HORIZONTAL:
+        return horizontal;
+    case HS_VERTICAL:
+        return vertical;
+    case HS_FDIAGONAL:
+        return forward;
+    case HS_BDIAGONAL:
+        return backward;
+    case HS_CROSS:
+        return horizontal | vertical;
+    default:
+        return forward | backward;
     }
 }
 
@@ -147,7 +153,8 @@ QOVA_API BRUSHOBJ* Standin_DdiHostCreateHatchBrush(STANDIN_DDI_DC* dc, ULONG hat
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HSURF h = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+    HSURF h =
+        reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
     if (!h) return nullptr;
     SURFOBJ* so = &eng::surface(h)->so;
     for (int y = 0; y < 8; ++y)
@@ -177,9 +184,9 @@ QOVA_API BRUSHOBJ* Standin_DdiHostCreatePatternBrush(STANDIN_DDI_DC* dc, SURFOBJ
 }
 
 QOVA_API BOOL Standin_DdiHostBitBlt(STANDIN_DDI_DC* dc, SURFOBJ* source, SURFOBJ* mask,
-                                    CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* dstRect,
-                                    POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* pbo,
-                                    POINTL* brushOrigin, ROP4 rop4) {
+                                    CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* dstRect, POINTL* srcPoint,
+                                    POINTL* maskPoint, BRUSHOBJ* pbo, POINTL* brushOrigin,
+                                    ROP4 rop4) {
     if (!liveDc(dc) ||
         !liveObjects({anySurface(source), anySurface(mask), clip(pco), xlate(pxlo), brush(pbo)}))
         return FALSE;
@@ -187,8 +194,8 @@ QOVA_API BOOL Standin_DdiHostBitBlt(STANDIN_DDI_DC* dc, SURFOBJ* source, SURFOBJ
     if (!fn) return FALSE;
     SURFOBJ* target = device(dc);
     return call<BOOL>(dc->driver, INDEX_DrvBitBlt, dc->pdev.dhpdev, [&] {
-        return fn(target, source, mask, pco, pxlo, dstRect, srcPoint, maskPoint, pbo,
-                  brushOrigin, rop4);
+        return fn(target, source, mask, pco, pxlo, dstRect, srcPoint, maskPoint, pbo, brushOrigin,
+                  rop4);
     });
 }
 
@@ -196,15 +203,14 @@ QOVA_API BOOL Standin_DdiHostStretchBlt(STANDIN_DDI_DC* dc, SURFOBJ* source, SUR
                                         CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* ca,
                                         POINTL* halftoneOrigin, RECTL* dstRect, RECTL* srcRect,
                                         POINTL* maskPoint, ULONG mode) {
-    if (!liveDc(dc) ||
-        !liveObjects({anySurface(source), anySurface(mask), clip(pco), xlate(pxlo)}))
+    if (!liveDc(dc) || !liveObjects({anySurface(source), anySurface(mask), clip(pco), xlate(pxlo)}))
         return FALSE;
     auto fn = hooked<PFN_DrvStretchBlt>(dc, INDEX_DrvStretchBlt, HOOK_STRETCHBLT, 0);
     if (!fn) return FALSE;
     SURFOBJ* target = device(dc);
     return call<BOOL>(dc->driver, INDEX_DrvStretchBlt, dc->pdev.dhpdev, [&] {
-        return fn(target, source, mask, pco, pxlo, ca, halftoneOrigin, dstRect, srcRect,
-                  maskPoint, mode);
+        return fn(target, source, mask, pco, pxlo, ca, halftoneOrigin, dstRect, srcRect, maskPoint,
+                  mode);
     });
 }
 
@@ -256,9 +262,9 @@ QOVA_API BOOL Standin_DdiHostFillPath(STANDIN_DDI_DC* dc, PATHOBJ* po, CLIPOBJ* 
 }
 
 QOVA_API BOOL Standin_DdiHostStrokeAndFillPath(STANDIN_DDI_DC* dc, PATHOBJ* po, CLIPOBJ* pco,
-                                               XFORMOBJ* pxo, BRUSHOBJ* stroke,
-                                               LINEATTRS* line, BRUSHOBJ* fill,
-                                               POINTL* brushOrigin, MIX mix, FLONG options) {
+                                               XFORMOBJ* pxo, BRUSHOBJ* stroke, LINEATTRS* line,
+                                               BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix,
+                                               FLONG options) {
     FLONG caps;
     if (!liveDc(dc) ||
         !liveObjects({path(po), clip(pco), xform(pxo), brush(stroke), brush(fill)}) ||

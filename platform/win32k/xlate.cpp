@@ -52,12 +52,21 @@ QOVA_API XLATEOBJ* Standin_XlateCreate(ULONG form) {
     FLONG fl = 0;
     USHORT src = PAL_BGR;
     switch (form) {
-    case STANDIN_XLATE_TRIVIAL: fl = XO_TRIVIAL; break;
-    case STANDIN_XLATE_IDENTITY: break;
-    case STANDIN_XLATE_BYTESWAP: src = PAL_RGB; break;
+    case STANDIN_XLATE_TRIVIAL:
+        fl = XO_TRIVIAL;
+        break;
+    case STANDIN_XLATE_IDENTITY:
+        break;
+    case STANDIN_XLATE_BYTESWAP:
+        src = PAL_RGB;
+        break;
     case STANDIN_XLATE_565:
-    case STANDIN_XLATE_555: src = PAL_BITFIELDS; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case STANDIN_XLATE_555:
+        src = PAL_BITFIELDS;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
     auto* x = new Xlate;
     x->form = form;
@@ -110,13 +119,17 @@ QOVA_API ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG c) {
     }
     if (x->fn) return x->fn(x->context, c);
     switch (x->form) {
-    case STANDIN_XLATE_TRIVIAL: return c;
-    case STANDIN_XLATE_IDENTITY: return c & 0x00FFFFFF;
-    case STANDIN_XLATE_BYTESWAP: return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    case STANDIN_XLATE_TRIVIAL:
+        return c;
+    case STANDIN_XLATE_IDENTITY:
+        return c & 0x00FFFFFF;
+    case STANDIN_XLATE_BYTESWAP:
+        return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
     case STANDIN_XLATE_565:
         return widen(c >> 11 & 31, 5) << 16 | widen(c >> 5 & 63, 6) << 8 | widen(c & 31, 5);
     case STANDIN_XLATE_555:
         return widen(c >> 10 & 31, 5) << 16 | widen(c >> 5 & 31, 5) << 8 | widen(c & 31, 5);
-    default: return c < x->table.size() ? x->table[c] : 0;
+    default:
+        return c < x->table.size() ? x->table[c] : 0;
     }
 }

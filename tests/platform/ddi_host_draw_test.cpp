@@ -106,15 +106,15 @@ TEST_F(Draw, EachCallArrivesWithItsObjectsAndIsLogged) {
                                           &srcRect, nullptr, 3));
     EXPECT_TRUE(Standin_DdiHostCopyBits(dc, bitmap, clip, xl, &dst, &srcPt));
     EXPECT_TRUE(Standin_DdiHostReadBits(dc, bitmap, nullptr, xl, &srcRect, &srcPt));
-    EXPECT_TRUE(Standin_DdiHostStrokePath(dc, curves, clip, xform, pen, &org, &cosmetic,
-                                          R2_COPYPEN));
-    EXPECT_TRUE(Standin_DdiHostFillPath(dc, curves, clip, paint, &org, R2_COPYPEN,
-                                        FP_ALTERNATEMODE));
+    EXPECT_TRUE(
+        Standin_DdiHostStrokePath(dc, curves, clip, xform, pen, &org, &cosmetic, R2_COPYPEN));
+    EXPECT_TRUE(
+        Standin_DdiHostFillPath(dc, curves, clip, paint, &org, R2_COPYPEN, FP_ALTERNATEMODE));
     EXPECT_TRUE(Standin_DdiHostStrokeAndFillPath(dc, curves, clip, xform, pen, &geometric, paint,
                                                  &org, R2_COPYPEN, FP_WINDINGMODE));
 
-    const ULONG want[] = {INDEX_DrvBitBlt,     INDEX_DrvStretchBlt, INDEX_DrvCopyBits,
-                          INDEX_DrvCopyBits,   INDEX_DrvStrokePath, INDEX_DrvFillPath,
+    const ULONG want[] = {INDEX_DrvBitBlt,           INDEX_DrvStretchBlt, INDEX_DrvCopyBits,
+                          INDEX_DrvCopyBits,         INDEX_DrvStrokePath, INDEX_DrvFillPath,
                           INDEX_DrvStrokeAndFillPath};
     std::vector<STANDIN_DDI_CALL> log = calls();
     std::vector<FakeDrawCall> got = received();
@@ -166,8 +166,18 @@ TEST_F(Draw, EachCallArrivesWithItsObjectsAndIsLogged) {
 }
 
 TEST_F(Draw, CallsTheSurfaceDidNotHookOrDevinfoDoesNotClaimAreRefused) {
-    enum Call { BITBLT, STRETCHBLT, COPYBITS, READBITS, STROKE_CURVES, STROKE_GEOMETRIC,
-                STROKE_LINES, FILL_ALTERNATE, FILL_WINDING, STROKE_AND_FILL };
+    enum Call {
+        BITBLT,
+        STRETCHBLT,
+        COPYBITS,
+        READBITS,
+        STROKE_CURVES,
+        STROKE_GEOMETRIC,
+        STROKE_LINES,
+        FILL_ALTERNATE,
+        FILL_WINDING,
+        STROKE_AND_FILL
+    };
     struct Case {
         const char* name;
         FLONG hooks, caps;
@@ -183,16 +193,16 @@ TEST_F(Draw, CallsTheSurfaceDidNotHookOrDevinfoDoesNotClaimAreRefused) {
          false},
         {"stroke unhooked", FAKE_HOOKS & ~HOOK_STROKEPATH, FAKE_CAPS, STROKE_LINES,
          INDEX_DrvStrokePath, false},
-        {"fill unhooked", FAKE_HOOKS & ~HOOK_FILLPATH, FAKE_CAPS, FILL_ALTERNATE,
-         INDEX_DrvFillPath, false},
+        {"fill unhooked", FAKE_HOOKS & ~HOOK_FILLPATH, FAKE_CAPS, FILL_ALTERNATE, INDEX_DrvFillPath,
+         false},
         {"stroke and fill unhooked", FAKE_HOOKS & ~HOOK_STROKEANDFILLPATH, FAKE_CAPS,
          STROKE_AND_FILL, INDEX_DrvStrokeAndFillPath, false},
         {"curves without GCAPS_BEZIERS", FAKE_HOOKS, FAKE_CAPS & ~GCAPS_BEZIERS, STROKE_CURVES,
          INDEX_DrvStrokePath, false},
         {"lines without GCAPS_BEZIERS", FAKE_HOOKS, FAKE_CAPS & ~GCAPS_BEZIERS, STROKE_LINES,
          INDEX_DrvStrokePath, true},
-        {"geometric pen without GCAPS_GEOMETRICWIDE", FAKE_HOOKS,
-         FAKE_CAPS & ~GCAPS_GEOMETRICWIDE, STROKE_GEOMETRIC, INDEX_DrvStrokePath, false},
+        {"geometric pen without GCAPS_GEOMETRICWIDE", FAKE_HOOKS, FAKE_CAPS & ~GCAPS_GEOMETRICWIDE,
+         STROKE_GEOMETRIC, INDEX_DrvStrokePath, false},
         {"cosmetic pen without GCAPS_GEOMETRICWIDE", FAKE_HOOKS, FAKE_CAPS & ~GCAPS_GEOMETRICWIDE,
          STROKE_LINES, INDEX_DrvStrokePath, true},
         {"alternate without GCAPS_ALTERNATEFILL", FAKE_HOOKS, FAKE_CAPS & ~GCAPS_ALTERNATEFILL,

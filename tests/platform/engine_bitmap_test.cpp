@@ -57,9 +57,9 @@ TEST_F(EngineBitmap, EveryFormatInBothDirectionsReadsBackPixelByPixel) {
                 LONG stride = (cx * (LONG)f.bpp + 31) / 32 * 4;
                 if (ownBits) stride += 4; // a caller's row may be longer than needed
                 std::vector<BYTE> bits(ownBits ? (size_t)stride * cy : 0, 0);
-                HBITMAP hbm = EngCreateBitmap(SIZEL{cx, cy}, ownBits ? stride : 0, f.format,
-                                              topDown ? BMF_TOPDOWN : 0,
-                                              ownBits ? bits.data() : nullptr);
+                HBITMAP hbm =
+                    EngCreateBitmap(SIZEL{cx, cy}, ownBits ? stride : 0, f.format,
+                                    topDown ? BMF_TOPDOWN : 0, ownBits ? bits.data() : nullptr);
                 ASSERT_NE(hbm, nullptr);
                 SURFOBJ* so = EngLockSurface((HSURF)hbm);
                 ASSERT_NE(so, nullptr);
@@ -73,7 +73,8 @@ TEST_F(EngineBitmap, EveryFormatInBothDirectionsReadsBackPixelByPixel) {
                     EXPECT_EQ(first, bits.data());
                 }
                 // pvScan0 is the top line; bottom-up rows start with the bottom one.
-                EXPECT_EQ(static_cast<BYTE*>(so->pvScan0), first + (topDown ? 0 : stride * (cy - 1)));
+                EXPECT_EQ(static_cast<BYTE*>(so->pvScan0),
+                          first + (topDown ? 0 : stride * (cy - 1)));
 
                 for (LONG y = 0; y < cy; ++y)
                     for (LONG x = 0; x < cx; ++x)
@@ -116,8 +117,8 @@ TEST_F(EngineBitmap, EraseFillsTheRectangleInTheBitmapsOwnForm) {
     for (const Format& f : kFormats)
         for (bool topDown : {false, true}) {
             SCOPED_TRACE(testing::Message() << "bpp " << f.bpp << (topDown ? " top-down" : ""));
-            HBITMAP hbm = EngCreateBitmap(SIZEL{cx, cy}, 0, f.format, topDown ? BMF_TOPDOWN : 0,
-                                          nullptr);
+            HBITMAP hbm =
+                EngCreateBitmap(SIZEL{cx, cy}, 0, f.format, topDown ? BMF_TOPDOWN : 0, nullptr);
             SURFOBJ* so = EngLockSurface((HSURF)hbm);
             for (LONG y = 0; y < cy; ++y)
                 for (LONG x = 0; x < cx; ++x)

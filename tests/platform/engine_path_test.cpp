@@ -77,7 +77,11 @@ TEST_F(EnginePath, BatchesTellSubpathsLinesAndCurvesExactly) {
         std::vector<Batch> want;
     } cases[] = {
         {"empty", 256, [](PATHOBJ*) {}, 0, 0, {{0, {}, FALSE}}},
-        {"moved-to point", 256, [](PATHOBJ* p) { Standin_PathMoveTo(p, px(5), px(6)); }, 0, 0,
+        {"moved-to point",
+         256,
+         [](PATHOBJ* p) { Standin_PathMoveTo(p, px(5), px(6)); },
+         0,
+         0,
          {{B | E, {{px(5), px(6)}}, FALSE}}},
         {"open polyline",
          256,
@@ -349,7 +353,8 @@ TEST_F(EngineClip, RectanglesAndRegionsGiveTheirOutlineAsClosedRectangles) {
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].flags, B | E | C);
     // On pixel corners, from the bottom left to the right and up.
-    const POINTFIX corners[] = {{px(10), px(25)}, {px(30), px(25)}, {px(30), px(20)}, {px(10), px(20)}};
+    const POINTFIX corners[] = {
+        {px(10), px(25)}, {px(30), px(25)}, {px(30), px(20)}, {px(10), px(20)}};
     ASSERT_EQ(b[0].pts.size(), 4u);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(b[0].pts[i] == corners[i]) << i;
@@ -387,8 +392,11 @@ TEST_F(EngineClip, PreparedOutlineIsHandedOutAsGiven) {
     // A staircase with slanted one-pixel steps, which no set of rectangles
     // describes.
     PATHOBJ* stairs = Standin_PathCreate();
-    const POINTFIX pts[] = {{px(100), px(10)}, {px(101), px(50)}, {px(140), px(51)},
-                            {px(140), px(60)}, {px(100), px(60)}};
+    const POINTFIX pts[] = {{px(100), px(10)},
+                            {px(101), px(50)},
+                            {px(140), px(51)},
+                            {px(140), px(60)},
+                            {px(100), px(60)}};
     Standin_PathMoveTo(stairs, pts[0].x, pts[0].y);
     for (int i = 1; i < 5; ++i)
         Standin_PathLineTo(stairs, pts[i].x, pts[i].y);

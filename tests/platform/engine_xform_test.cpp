@@ -155,8 +155,16 @@ TEST_F(EngineXlate, EachFormAnswersTheProbesAsItsKindMust) {
          XO_TRIVIAL,
          0,
          {0xFF, 0xFF00, 0xFF0000, 0xFF000000}},
-        {"identity", Standin_XlateCreate(STANDIN_XLATE_IDENTITY), 0, 0, {0xFF, 0xFF00, 0xFF0000, 0}},
-        {"byte swap", Standin_XlateCreate(STANDIN_XLATE_BYTESWAP), 0, 0, {0xFF0000, 0xFF00, 0xFF, 0}},
+        {"identity",
+         Standin_XlateCreate(STANDIN_XLATE_IDENTITY),
+         0,
+         0,
+         {0xFF, 0xFF00, 0xFF0000, 0}},
+        {"byte swap",
+         Standin_XlateCreate(STANDIN_XLATE_BYTESWAP),
+         0,
+         0,
+         {0xFF0000, 0xFF00, 0xFF, 0}},
         // 0xFF: green 7 of 63, blue 31; 0xFF00: red 31, green 56 of 63.
         {"5-6-5", Standin_XlateCreate(STANDIN_XLATE_565), 0, 0, {0x001CFF, 0xFFE300, 0, 0}},
         // 0xFF: green 7 of 31, blue 31; 0xFF00: red 31, green 24 of 31.

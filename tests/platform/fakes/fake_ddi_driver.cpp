@@ -118,8 +118,8 @@ HSURF EnableSurface(DHPDEV dhpdev) {
     SIZEL size{4960, 7000};
     p->hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), size, BMF_24BPP);
     if (!p->hsurf) return nullptr;
-    if (!g_sw.noAssociate && !EngAssociateSurface(p->hsurf, p->hdev,
-                                                 g_sw.hooks < 0 ? FAKE_HOOKS : (FLONG)g_sw.hooks)) {
+    if (!g_sw.noAssociate &&
+        !EngAssociateSurface(p->hsurf, p->hdev, g_sw.hooks < 0 ? FAKE_HOOKS : (FLONG)g_sw.hooks)) {
         EngDeleteSurface(p->hsurf);
         return p->hsurf = nullptr;
     }
@@ -210,8 +210,8 @@ BOOL keep(FakeDrawCall c, BOOL result = TRUE) {
     return result;
 }
 
-BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-            RECTL* dst, POINTL* srcPt, POINTL* maskPt, BRUSHOBJ* brush, POINTL* org, ROP4 rop4) {
+BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst,
+            POINTL* srcPt, POINTL* maskPt, BRUSHOBJ* brush, POINTL* org, ROP4 rop4) {
     FakeDrawCall c = received(INDEX_DrvBitBlt, trg);
     c.source = src, c.mask = mask, c.clip = clip, c.xlate = xlate, c.brush = brush;
     if (dst) c.dstRect = *dst;
@@ -219,7 +219,8 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* 
     c.rop4 = rop4;
     look(c);
     if (g_sw.puntBitBlt)
-        return keep(c, EngBitBlt(trg, src, mask, clip, xlate, dst, srcPt, maskPt, brush, org, rop4));
+        return keep(c,
+                    EngBitBlt(trg, src, mask, clip, xlate, dst, srcPt, maskPt, brush, org, rop4));
     return keep(c);
 }
 
@@ -231,8 +232,8 @@ BOOL StretchBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
     if (dst) c.dstRect = *dst;
     if (srcRect) c.srcRect = *srcRect;
     if (g_sw.puntStretchBlt)
-        return keep(c, EngStretchBlt(trg, src, mask, clip, xlate, ca, ht, dst, srcRect, maskPt,
-                                     mode));
+        return keep(c,
+                    EngStretchBlt(trg, src, mask, clip, xlate, ca, ht, dst, srcRect, maskPt, mode));
     return keep(c);
 }
 
@@ -261,9 +262,8 @@ BOOL FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL
     return keep(c);
 }
 
-BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
-                       BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix,
-                       FLONG options) {
+BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                       LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix, FLONG options) {
     FakeDrawCall c = received(INDEX_DrvStrokeAndFillPath, so);
     c.path = path, c.clip = clip, c.xform = xform, c.brush = stroke, c.line = line;
     c.fill = fill, c.mix = mix, c.options = options;
@@ -271,8 +271,8 @@ BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfor
     return keep(c);
 }
 
-BOOL RealizeBrush(BRUSHOBJ* bo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
-                  XLATEOBJ* xlate, ULONG iHatch) {
+BOOL RealizeBrush(BRUSHOBJ* bo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                  ULONG iHatch) {
     FakeDrawCall c = received(INDEX_DrvRealizeBrush, target);
     c.brush = bo, c.source = pattern, c.mask = mask, c.xlate = xlate, c.iHatch = iHatch;
     if (g_sw.failRealize) {

@@ -112,7 +112,7 @@ struct STANDIN_ENG_PUNT {
     POINTL brushOrigin;
     POINTL* pHalftoneOrigin; // EngStretchBlt
     POINTL halftoneOrigin;
-    ROP4 rop4; // EngBitBlt
+    ROP4 rop4;  // EngBitBlt
     ULONG mode; // EngStretchBlt
 };
 // Copies up to `max` records, oldest first, and answers how many there are.
@@ -165,9 +165,8 @@ QOVA_API BOOL Standin_DdiHostStrokePath(STANDIN_DDI_DC* dc, PATHOBJ* path, CLIPO
                                         XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* brushOrigin,
                                         LINEATTRS* line, MIX mix);
 QOVA_API BOOL Standin_DdiHostFillPath(STANDIN_DDI_DC* dc, PATHOBJ* path, CLIPOBJ* clip,
-                                      BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
-                                      FLONG options);
+                                      BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix, FLONG options);
 QOVA_API BOOL Standin_DdiHostStrokeAndFillPath(STANDIN_DDI_DC* dc, PATHOBJ* path, CLIPOBJ* clip,
-                                               XFORMOBJ* xform, BRUSHOBJ* stroke,
-                                               LINEATTRS* line, BRUSHOBJ* fill,
-                                               POINTL* brushOrigin, MIX mix, FLONG options);
+                                               XFORMOBJ* xform, BRUSHOBJ* stroke, LINEATTRS* line,
+                                               BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix,
+                                               FLONG options);
