@@ -68,6 +68,18 @@ TEST_F(EnginePath, BatchesTellSubpathsLinesAndCurvesExactly) {
     const POINTFIX c1[3] = {{px(2), px(0)}, {px(3), px(1)}, {px(3), px(2)}};
     const POINTFIX c2[3] = {{px(3), px(3)}, {px(2), px(4)}, {px(1), px(4)}};
     auto line = [](PATHOBJ* p, int x, int y) { Standin_PathLineTo(p, px(x), px(y)); };
+    auto square = [&](PATHOBJ* p) {
+        Standin_PathMoveTo(p, 0, 0);
+        line(p, 4, 0);
+        line(p, 4, 4);
+        line(p, 0, 4);
+        Standin_PathCloseFigure(p);
+    };
+    auto twoCurves = [&](PATHOBJ* p) {
+        Standin_PathMoveTo(p, px(1), 0);
+        Standin_PathBezierTo(p, c1);
+        Standin_PathBezierTo(p, c2);
+    };
     struct Case {
         const char* name;
         ULONG batch;
@@ -96,13 +108,7 @@ TEST_F(EnginePath, BatchesTellSubpathsLinesAndCurvesExactly) {
         // The start point and one line make the first batch even at size 1.
         {"closed polyline, batch 1",
          1,
-         [&](PATHOBJ* p) {
-             Standin_PathMoveTo(p, 0, 0);
-             line(p, 4, 0);
-             line(p, 4, 4);
-             line(p, 0, 4);
-             Standin_PathCloseFigure(p);
-         },
+         square,
          0,
          3,
          {{B, {{0, 0}, {px(4), 0}}, TRUE},
@@ -110,44 +116,26 @@ TEST_F(EnginePath, BatchesTellSubpathsLinesAndCurvesExactly) {
           {E | C, {{0, px(4)}}, FALSE}}},
         {"closed polyline, batch 3",
          3,
-         [&](PATHOBJ* p) {
-             Standin_PathMoveTo(p, 0, 0);
-             line(p, 4, 0);
-             line(p, 4, 4);
-             line(p, 0, 4);
-             Standin_PathCloseFigure(p);
-         },
+         square,
          0,
          3,
          {{B, {{0, 0}, {px(4), 0}, {px(4), px(4)}}, TRUE}, {E | C, {{0, px(4)}}, FALSE}}},
         {"two curves",
          256,
-         [&](PATHOBJ* p) {
-             Standin_PathMoveTo(p, px(1), 0);
-             Standin_PathBezierTo(p, c1);
-             Standin_PathBezierTo(p, c2);
-         },
+         twoCurves,
          PO_BEZIERS,
          2,
          {{B | E | Z, {{px(1), 0}, c1[0], c1[1], c1[2], c2[0], c2[1], c2[2]}, FALSE}}},
         // A curve batch always holds whole curves, at least one.
         {"two curves, batch 2",
          2,
-         [&](PATHOBJ* p) {
-             Standin_PathMoveTo(p, px(1), 0);
-             Standin_PathBezierTo(p, c1);
-             Standin_PathBezierTo(p, c2);
-         },
+         twoCurves,
          PO_BEZIERS,
          2,
          {{B | Z, {{px(1), 0}, c1[0], c1[1], c1[2]}, TRUE}, {E | Z, {c2[0], c2[1], c2[2]}, FALSE}}},
         {"two curves, batch 6",
          6,
-         [&](PATHOBJ* p) {
-             Standin_PathMoveTo(p, px(1), 0);
-             Standin_PathBezierTo(p, c1);
-             Standin_PathBezierTo(p, c2);
-         },
+         twoCurves,
          PO_BEZIERS,
          2,
          {{B | Z, {{px(1), 0}, c1[0], c1[1], c1[2]}, TRUE}, {E | Z, {c2[0], c2[1], c2[2]}, FALSE}}},
