@@ -1,9 +1,8 @@
 // The DDI host: the graphics engine's half of a printer driver. It loads the
 // driver, keeps its table and calls the entry points in GDI's order for each
 // device context, logging every call with its result.
-#include "engine.h"
+#include "ddihost_internal.h"
 
-#include "win/ddihost.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
@@ -14,42 +13,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-struct STANDIN_DDI_DRIVER {
-    HMODULE lib = nullptr;
-    long loads = 0;
-    long dcs = 0;
-    DRVENABLEDATA ded{};
-    PFN fn[INDEX_LAST] = {};
-    std::mutex logLock;
-    std::vector<STANDIN_DDI_CALL> log;
-};
-
-namespace {
-
-struct Pdev {
-    DHPDEV dhpdev = nullptr;
-    HDEV hdev = nullptr;
-    HSURF hsurf = nullptr;
-    GDIINFO gdiinfo{};
-    DEVINFO devinfo{};
-    HSURF patterns[STANDIN_DDI_PATTERNS] = {};
-};
-
-} // namespace
-
-struct STANDIN_DDI_DC {
-    STANDIN_DDI_DRIVER* driver = nullptr;
-    HANDLE printer = nullptr;
-    std::u16string printerName;
-    std::u16string port;
-    Pdev pdev;
-    bool inDoc = false;
-    bool inPage = false;
-    DWORD jobId = 0;
-    std::u16string docName;
-    bool hasDocName = false;
-};
 
 namespace {
 
@@ -71,46 +34,18 @@ bool liveDriver(STANDIN_DDI_DRIVER* d) {
     return false;
 }
 
-bool liveDc(STANDIN_DDI_DC* dc) {
+} // namespace
+
+bool host::liveDc(STANDIN_DDI_DC* dc) {
     std::lock_guard<std::mutex> g(g_lock);
     if (dcs().count(dc)) return true;
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
 }
 
-void record(STANDIN_DDI_DRIVER* d, ULONG index, DHPDEV pdev, INT_PTR result) {
-    std::lock_guard<std::mutex> l(d->logLock);
-    d->log.push_back({index, pdev, result, GetLastError()});
-}
+using namespace host;
 
-// A call whose result tells success; a failure without an error of the
-// driver's own is reported as a general failure.
-template <class R, class F> R call(STANDIN_DDI_DRIVER* d, ULONG index, DHPDEV pdev, F f) {
-    SetLastError(0);
-    R r = f();
-    record(d, index, pdev, (INT_PTR)r);
-    if (!r && GetLastError() == 0) SetLastError(ERROR_GEN_FAILURE);
-    return r;
-}
-
-template <class F> void callVoid(STANDIN_DDI_DRIVER* d, ULONG index, DHPDEV pdev, F f) {
-    DWORD saved = GetLastError();
-    SetLastError(0);
-    f();
-    record(d, index, pdev, 0);
-    SetLastError(saved);
-}
-
-template <class T> T entry(STANDIN_DDI_DRIVER* d, ULONG index) {
-    return reinterpret_cast<T>(
-        reinterpret_cast<void*>(index < INDEX_LAST ? d->fn[index] : nullptr));
-}
-
-// Keeps the error of a failure across the clean-up after it.
-struct KeepError {
-    DWORD e = GetLastError();
-    ~KeepError() { SetLastError(e); }
-};
+namespace {
 
 bool checkTable(STANDIN_DDI_DRIVER* d) {
     const DRVENABLEDATA& ded = d->ded;
@@ -148,11 +83,6 @@ std::u16string portName(HANDLE printer) {
         !info->pPortName)
         return {};
     return info->pPortName;
-}
-
-SURFOBJ* surfobj(HSURF h) {
-    eng::Surface* s = eng::surface(h);
-    return s ? &s->so : nullptr;
 }
 
 void disablePdev(STANDIN_DDI_DC* dc, Pdev& p) {

@@ -4,9 +4,14 @@
 // refused instead of dereferenced.
 #pragma once
 
-#include "win/winddi.h"
+#include "win/winddi_draw.h"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct HDEV__ {
@@ -27,13 +32,90 @@ bool isDevice(HDEV d);
 void setDevicePdev(HDEV d, DHPDEV dhpdev);
 DHPDEV devicePdev(HDEV d); // null for an unknown device
 
+// The live objects of one kind. Lookups compare pointer values only, so a
+// stale or foreign pointer is never dereferenced.
+template <class T> class Registry {
+  public:
+    void add(T* p) {
+        std::lock_guard<std::mutex> g(lock_);
+        live_.insert(p);
+    }
+    bool remove(T* p) {
+        std::lock_guard<std::mutex> g(lock_);
+        return live_.erase(p) != 0;
+    }
+    T* find(const void* p) {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = live_.find(static_cast<T*>(const_cast<void*>(p)));
+        return it == live_.end() ? nullptr : *it;
+    }
+    long size() {
+        std::lock_guard<std::mutex> g(lock_);
+        return (long)live_.size();
+    }
+
+  private:
+    std::mutex lock_;
+    std::unordered_set<T*> live_;
+};
+
+// Device surfaces and bitmaps (surface.cpp, bitmap.cpp). The SURFOBJ comes
+// first so that the engine's SURFOBJ pointer is the surface's address.
 struct Surface {
     SURFOBJ so{};
     FLONG hooks = 0;
     bool associated = false;
+    long locks = 0;
+    void* ownBits = nullptr; // rows the engine allocated for a bitmap
 };
 // The surface behind a live handle, or null.
 Surface* surface(HSURF h);
+// The live surface whose SURFOBJ this is, or null.
+Surface* surfaceOf(const SURFOBJ* so);
+// Registers a new surface and gives it its handle.
+HSURF addSurface(Surface* s);
+// A live bitmap's SURFOBJ, or null with error 87.
+SURFOBJ* bitmapObj(SURFOBJ* so);
+// Bits per pixel of BMF_1BPP .. BMF_32BPP, else 0.
+ULONG formatBits(ULONG format);
+bool putPixel(const SURFOBJ& so, LONG x, LONG y, ULONG value);
+bool getPixel(const SURFOBJ& so, LONG x, LONG y, ULONG& value);
+
+// Paths (path.cpp). A subpath keeps its points with what each one is: the
+// start point, the end of a line, or one of a curve's three points.
+enum : BYTE { PT_START, PT_LINE, PT_CURVE };
+struct Subpath {
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    bool closed = false;
+};
+struct Path {
+    PATHOBJ po{};
+    std::vector<Subpath> subs;
+    bool open = false; // the last subpath takes lines and curves
+    ULONG batch = 256;
+    size_t sub = 0, next = 0;        // where enumeration goes on
+    std::unique_ptr<POINTFIX[]> out; // the batch handed out last
+};
+// The live path behind a PATHOBJ, or null.
+Path* path(const PATHOBJ* po);
+// Registers a path made by the engine and hands out its PATHOBJ.
+PATHOBJ* addPath(std::unique_ptr<Path> p);
+// The figures of a path, without its enumeration state.
+std::unique_ptr<Path> copyFigures(const Path& p);
+void closedRect(Path& p, FIX left, FIX top, FIX right, FIX bottom);
+
+// The live object of each kind behind a pointer, or null (clip.cpp,
+// xform.cpp, xlate.cpp, brush.cpp).
+bool isClip(const CLIPOBJ* pco);
+bool isXform(const XFORMOBJ* pxo);
+bool isXlate(const XLATEOBJ* pxlo);
+bool isBrush(const BRUSHOBJ* pbo);
+
+// A brush whose realisation the maker supplies: realize calls the driver,
+// release frees what the brush owns besides its realisation.
+BRUSHOBJ* createBrush(ULONG solidColor, std::function<BOOL(BRUSHOBJ*)> realize,
+                      std::function<void()> release);
 
 struct Palette {
     ULONG mode = 0;

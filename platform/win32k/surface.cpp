@@ -1,18 +1,20 @@
 // Device surfaces and palettes: the engine objects a printer driver makes for
 // its PDEV. The engine only records them; the driver draws the surface itself.
+// Bitmaps share the surface registry (bitmap.cpp).
 #include "engine.h"
 
 #include "win/kernel32.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <unordered_set>
 
 namespace {
 
 std::mutex g_lock;
-std::unordered_set<eng::Surface*>& surfaces() {
-    static auto* s = new std::unordered_set<eng::Surface*>;
-    return *s;
+eng::Registry<eng::Surface>& surfaces() {
+    static auto* r = new eng::Registry<eng::Surface>;
+    return *r;
 }
 std::unordered_set<eng::Palette*>& palettes() {
     static auto* s = new std::unordered_set<eng::Palette*>;
@@ -24,9 +26,17 @@ std::unordered_set<eng::Palette*>& palettes() {
 namespace eng {
 
 Surface* surface(HSURF h) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = surfaces().find(reinterpret_cast<Surface*>(h));
-    return it == surfaces().end() ? nullptr : *it;
+    return surfaces().find(h);
+}
+
+Surface* surfaceOf(const SURFOBJ* so) {
+    return surfaces().find(so);
+}
+
+HSURF addSurface(Surface* s) {
+    s->so.hsurf = reinterpret_cast<HSURF>(s);
+    surfaces().add(s);
+    return s->so.hsurf;
 }
 
 bool palette(HPALETTE h, Palette& out) {
@@ -46,13 +56,10 @@ QOVA_API HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCo
     }
     auto* s = new eng::Surface;
     s->so.dhsurf = dhsurf;
-    s->so.hsurf = reinterpret_cast<HSURF>(s);
     s->so.sizlBitmap = sizl;
     s->so.iBitmapFormat = iFormatCompat;
     s->so.iType = STYPE_DEVICE;
-    std::lock_guard<std::mutex> g(g_lock);
-    surfaces().insert(s);
-    return s->so.hsurf;
+    return eng::addSurface(s);
 }
 
 QOVA_API BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
@@ -61,13 +68,11 @@ QOVA_API BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
         return FALSE;
     }
     DHPDEV pdev = eng::devicePdev(hdev);
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = surfaces().find(reinterpret_cast<eng::Surface*>(hsurf));
-    if (it == surfaces().end()) {
+    eng::Surface* s = surfaces().find(hsurf);
+    if (!s) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    eng::Surface* s = *it;
     s->so.hdev = hdev;
     s->so.dhpdev = pdev;
     s->hooks = flHooks;
@@ -76,19 +81,33 @@ QOVA_API BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
 }
 
 QOVA_API BOOL EngDeleteSurface(HSURF hsurf) {
-    eng::Surface* s;
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        auto it = surfaces().find(reinterpret_cast<eng::Surface*>(hsurf));
-        if (it == surfaces().end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        s = *it;
-        surfaces().erase(it);
+    eng::Surface* s = surfaces().find(hsurf);
+    if (!s || !surfaces().remove(s)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
+    std::free(s->ownBits);
     delete s;
     return TRUE;
+}
+
+QOVA_API SURFOBJ* EngLockSurface(HSURF hsurf) {
+    eng::Surface* s = surfaces().find(hsurf);
+    if (!s) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    ++s->locks;
+    return &s->so;
+}
+
+QOVA_API void EngUnlockSurface(SURFOBJ* pso) {
+    eng::Surface* s = eng::surfaceOf(pso);
+    if (!s || s->locks == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    --s->locks;
 }
 
 QOVA_API HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
@@ -148,8 +167,7 @@ QOVA_API BOOL EngDeletePalette(HPALETTE hpal) {
 }
 
 QOVA_API long Standin_EngLiveSurfaces(void) {
-    std::lock_guard<std::mutex> g(g_lock);
-    return (long)surfaces().size();
+    return surfaces().size();
 }
 
 QOVA_API long Standin_EngLivePalettes(void) {

@@ -1,10 +1,8 @@
 // The DDI host: a driver library loaded at run time and driven in GDI's
 // order, with ResetDC in a document, escapes passed through, every call's
 // result logged, and the spooler job that holds what the driver wrote.
-#include "printer_fixture.h"
+#include "ddi_host_fixture.h"
 
-#include "win/ddihost.h"
-#include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
 
@@ -16,9 +14,7 @@
 
 namespace {
 
-std::u16string fakeDriver() {
-    return qt::W(qt::buildDir() + "/lib/libqova_fake_ddi.so");
-}
+using qt::fakeDriver;
 
 std::string spooled(DWORD job) {
     DWORD needed = 0;
@@ -28,54 +24,7 @@ std::string spooled(DWORD job) {
     return s;
 }
 
-struct Host : ::testing::Test {
-    qt::PrinterFixture fx;
-    HMODULE fake = nullptr;
-    void (*set)(const char*, int) = nullptr;
-    STANDIN_DDI_DRIVER* drv = nullptr;
-    long surfaces = Standin_EngLiveSurfaces(), palettes = Standin_EngLivePalettes();
-
-    void SetUp() override {
-        // The test's own reference keeps the fake's switches across loads.
-        fake = LoadLibraryW(fakeDriver().c_str());
-        ASSERT_NE(fake, nullptr);
-        set = reinterpret_cast<void (*)(const char*, int)>(
-            reinterpret_cast<void*>(GetProcAddress(fake, "Fake_Set")));
-        ASSERT_NE(set, nullptr);
-    }
-    void TearDown() override {
-        if (drv) {
-            EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
-        }
-        for (const char* s :
-             {"failEnablePdev", "failStartDoc", "failStartPage", "failResetPdev", "noAssociate"})
-            set(s, 0);
-        set("dropIndex", -1);
-        set("duplicateIndex", -1);
-        FreeLibrary(fake);
-        EXPECT_EQ(Standin_EngLiveSurfaces(), surfaces);
-        EXPECT_EQ(Standin_EngLivePalettes(), palettes);
-    }
-    STANDIN_DDI_DRIVER* load() {
-        drv = Standin_DdiHostLoadDriver(fakeDriver().c_str(), 0, 0);
-        EXPECT_NE(drv, nullptr);
-        return drv;
-    }
-    STANDIN_DDI_DC* createDC(const DEVMODEW* dm = nullptr) {
-        return Standin_DdiHostCreateDC(drv, fx.printerName().c_str(), dm);
-    }
-    std::vector<STANDIN_DDI_CALL> calls() {
-        std::vector<STANDIN_DDI_CALL> v(Standin_DdiHostCalls(drv, nullptr, 0));
-        Standin_DdiHostCalls(drv, v.data(), (ULONG)v.size());
-        return v;
-    }
-    std::vector<ULONG> order() {
-        std::vector<ULONG> v;
-        for (auto& c : calls())
-            v.push_back(c.iFunc);
-        return v;
-    }
-};
+using Host = qt::DdiHost;
 
 DEVMODEW landscape() {
     DEVMODEW dm{};
@@ -167,10 +116,10 @@ TEST_F(Host, EnableChecksTheEngineVersionAndTheTable) {
     const DRVENABLEDATA* ded = Standin_DdiHostEnableData(drv);
     ASSERT_NE(ded, nullptr);
     EXPECT_EQ(ded->iDriverVersion, DDI_DRIVER_VERSION_NT4);
-    ASSERT_EQ(ded->c, 11u);
+    ASSERT_EQ(ded->c, 18u);
     EXPECT_EQ(ded->pdrvfn[1].iFunc, (ULONG)INDEX_DrvResetPDEV);
     EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvResetPDEV), ded->pdrvfn[1].pfn);
-    EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvBitBlt), nullptr);
+    EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvTextOut), nullptr);
     EXPECT_EQ(Standin_DdiHostLoadDriver(fakeDriver().c_str(), 0, 0), drv);
     EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
     EXPECT_EQ(order(), std::vector<ULONG>{STANDIN_DDI_ENABLE_DRIVER});

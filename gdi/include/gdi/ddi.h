@@ -2,21 +2,12 @@
 // hands to the graphics engine, and the engine objects they take.
 #pragma once
 
-#include "win/winddi.h"
+#include "win/winddi_draw.h"
 
-struct CLIPOBJ;
-struct XLATEOBJ;
-struct BRUSHOBJ;
-struct PATHOBJ;
-struct XFORMOBJ;
-struct LINEATTRS;
 struct FONTOBJ;
 struct STROBJ;
 struct GLYPHDATA;
 struct IFIMETRICS;
-struct COLORADJUSTMENT;
-typedef ULONG ROP4;
-typedef ULONG MIX;
 typedef ULONG HGLYPH;
 
 // The engine's interface version the driver is written for.

@@ -61,6 +61,7 @@ struct STANDIN_DDI_CALL {
     DHPDEV dhpdev; // the PDEV the call was for, null for driver-wide calls
     INT_PTR result;
     ULONG error;
+    BOOL refused; // the host did not call the driver (not hooked, not claimed)
 };
 // Copies up to `max` records and answers how many there are.
 QOVA_API ULONG Standin_DdiHostCalls(STANDIN_DDI_DRIVER* driver, STANDIN_DDI_CALL* calls, ULONG max);

@@ -13,6 +13,27 @@ typedef FLOATOBJ* PFLOATOBJ;
 // The engine's exchange type for single-precision values.
 typedef FLOAT FLOATL;
 
+// A value that is an IEEE single or an integer, as the record holding it says
+// (line widths and styles: geometric lines use the single, cosmetic ones the
+// integer).
+union FLOAT_LONG {
+    FLOATL e;
+    LONG l;
+};
+typedef FLOAT_LONG* PFLOAT_LONG;
+static_assert(sizeof(FLOAT_LONG) == 4, "FLOAT_LONG layout");
+
+// A transform in the engine's floating-point form, laid out as XFORML.
+struct FLOATOBJ_XFORM {
+    FLOATOBJ eM11;
+    FLOATOBJ eM12;
+    FLOATOBJ eM21;
+    FLOATOBJ eM22;
+    FLOATOBJ eDx;
+    FLOATOBJ eDy;
+};
+typedef FLOATOBJ_XFORM* PFLOATOBJ_XFORM;
+
 inline void FLOATOBJ_SetFloat(PFLOATOBJ p, FLOATL f) {
     p->f = f;
 }

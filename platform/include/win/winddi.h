@@ -132,6 +132,16 @@ static_assert(sizeof(GDIINFO) == 264 && offsetof(GDIINFO, ciDevice) == 108 &&
                   offsetof(GDIINFO, ulHTPatternSize) == 236,
               "GDIINFO layout");
 
+// Graphics capabilities a driver claims in DEVINFO: the engine hands it
+// curves, geometric wide lines and each fill mode only when it claims them.
+#define GCAPS_BEZIERS 0x00000001u
+#define GCAPS_GEOMETRICWIDE 0x00000002u
+#define GCAPS_ALTERNATEFILL 0x00000004u
+#define GCAPS_WINDINGFILL 0x00000008u
+#define GCAPS_HALFTONE 0x00000010u
+#define GCAPS_OPAQUERECT 0x00000100u
+#define GCAPS_DONTJOURNAL 0x00002000u
+
 struct DEVINFO {
     FLONG flGraphicsCaps;
     LOGFONTW lfDefaultFont;

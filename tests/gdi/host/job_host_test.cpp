@@ -6,6 +6,7 @@
 
 #include "common/textconv.h"
 
+#include "standin/win32k_draw.h"
 #include "win/ddihost.h"
 #include "win/devmode.h"
 #include "win/kernel32.h"
@@ -489,4 +490,72 @@ TEST_F(Job, BookletOfSingleSheetSubBookletsStartsANewStoreAfterEveryFourthPage) 
     // Area numbers start again in each store.
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ(areas[k], std::string(xld::commandName(10)) + " " + std::to_string(k % 4));
+}
+
+TEST_F(Job, EveryHookedDrawingEntryIsReachedThroughTheHost) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Draw"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+
+    // Curves and a geometric pen: what the renderer's DEVINFO claims.
+    PATHOBJ* path = Standin_PathCreate();
+    const POINTFIX c[3] = {{320, 0}, {480, 160}, {480, 320}};
+    Standin_PathMoveTo(path, 0, 0);
+    Standin_PathBezierTo(path, c);
+    Standin_PathCloseFigure(path);
+    RECTL page{0, 0, 4000, 4000}, dst{16, 16, 24, 24}, src{0, 0, 8, 8};
+    POINTL at{0, 0};
+    CLIPOBJ* clip = Standin_ClipCreateRect(&page);
+    XFORML m{1, 0, 0, 1, 0, 0};
+    XFORMOBJ* xform = Standin_XformCreate(&m);
+    XLATEOBJ* xlate = Standin_XlateCreate(STANDIN_XLATE_IDENTITY);
+    HBITMAP hbm = EngCreateBitmap(SIZEL{8, 8}, 0, BMF_24BPP, 0, nullptr);
+    SURFOBJ* bitmap = EngLockSurface((HSURF)hbm);
+    BRUSHOBJ* solid = Standin_DdiHostCreateSolidBrush(dc, 0x0000FF);
+    BRUSHOBJ* hatch = Standin_DdiHostCreateHatchBrush(dc, HS_CROSS, 0, 0xFFFFFF);
+    LINEATTRS pen{};
+    pen.fl = LA_GEOMETRIC;
+    pen.elWidth.e = 3.0f;
+
+    Standin_DdiHostClearCalls(drv);
+    Standin_DdiHostBitBlt(dc, bitmap, nullptr, clip, xlate, &dst, &at, nullptr, solid, &at, 0xCCCC);
+    Standin_DdiHostStretchBlt(dc, bitmap, nullptr, clip, xlate, nullptr, nullptr, &dst, &src,
+                              nullptr, 3);
+    Standin_DdiHostCopyBits(dc, bitmap, clip, xlate, &dst, &at);
+    Standin_DdiHostReadBits(dc, bitmap, nullptr, xlate, &src, &at);
+    Standin_DdiHostStrokePath(dc, path, clip, xform, solid, &at, &pen, R2_COPYPEN);
+    Standin_DdiHostFillPath(dc, path, clip, solid, &at, R2_COPYPEN, FP_WINDINGMODE);
+    Standin_DdiHostStrokeAndFillPath(dc, path, clip, xform, solid, &pen, solid, &at, R2_COPYPEN,
+                                     FP_ALTERNATEMODE);
+    BRUSHOBJ_pvGetRbrush(hatch);
+
+    const std::vector<ULONG> want = {INDEX_DrvBitBlt,
+                                     INDEX_DrvStretchBlt,
+                                     INDEX_DrvCopyBits,
+                                     INDEX_DrvCopyBits,
+                                     INDEX_DrvStrokePath,
+                                     INDEX_DrvFillPath,
+                                     INDEX_DrvStrokeAndFillPath,
+                                     INDEX_DrvRealizeBrush};
+    std::vector<STANDIN_DDI_CALL> log(Standin_DdiHostCalls(drv, nullptr, 0));
+    Standin_DdiHostCalls(drv, log.data(), (ULONG)log.size());
+    ASSERT_EQ(log.size(), want.size());
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].iFunc, want[i]) << i;
+        EXPECT_FALSE(log[i].refused) << i; // the renderer hooked it and claims what it needs
+        EXPECT_EQ(log[i].dhpdev, Standin_DdiHostPdev(dc)) << i;
+    }
+
+    Standin_BrushDelete(hatch);
+    Standin_BrushDelete(solid);
+    EngUnlockSurface(bitmap);
+    EngDeleteSurface((HSURF)hbm);
+    Standin_XlateDelete(xlate);
+    Standin_XformDelete(xform);
+    Standin_ClipDelete(clip);
+    EngDeletePath(path);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
 }

@@ -1,13 +1,16 @@
 // A small printer graphics driver for the DDI host's tests. It keeps a PDEV
 // with a tag at both ends, makes its surface and palette through the engine,
 // and writes one short line per document event with EngWritePrinter, so that
-// a test can read GDI's order back from the spooled data. Fake_Set switches
-// failures on by name.
-#include "win/winddi.h"
+// a test can read GDI's order back from the spooled data. Its drawing calls
+// record what they receive (fake_ddi.h). Fake_Set switches failures on by
+// name.
+#include "fake_ddi.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +30,12 @@ struct FakePdev {
 struct Switches {
     int failEnablePdev = 0, failStartDoc = 0, failStartPage = 0, failResetPdev = 0;
     int noAssociate = 0, dropIndex = -1, duplicateIndex = -1;
+    long long hooks = -1, caps = -1;
+    int fetchBrush = 0, failRealize = 0, puntBitBlt = 0, puntStretchBlt = 0;
 } g_sw;
+
+std::mutex g_callLock;
+std::vector<FakeDrawCall> g_calls;
 
 bool valid(const FakePdev* p) {
     return p && p->head == kTag && p->tail == kTag;
@@ -66,7 +74,7 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCa
     gi.ulVertRes = pdm && pdm->dmOrientation == 2 ? 4960 : 7000;
     std::memcpy(caps, &gi, cjCaps < sizeof gi ? cjCaps : sizeof gi);
     DEVINFO di{};
-    di.flGraphicsCaps = 0x11F;
+    di.flGraphicsCaps = g_sw.caps < 0 ? FAKE_CAPS : (FLONG)g_sw.caps;
     di.iDitherFormat = BMF_24BPP;
     p->palette = di.hpalDefault = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
     std::memcpy(pdi, &di, cjDevInfo < sizeof di ? cjDevInfo : sizeof di);
@@ -110,7 +118,8 @@ HSURF EnableSurface(DHPDEV dhpdev) {
     SIZEL size{4960, 7000};
     p->hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), size, BMF_24BPP);
     if (!p->hsurf) return nullptr;
-    if (!g_sw.noAssociate && !EngAssociateSurface(p->hsurf, p->hdev, 0x4EB)) {
+    if (!g_sw.noAssociate &&
+        !EngAssociateSurface(p->hsurf, p->hdev, g_sw.hooks < 0 ? FAKE_HOOKS : (FLONG)g_sw.hooks)) {
         EngDeleteSurface(p->hsurf);
         return p->hsurf = nullptr;
     }
@@ -166,7 +175,120 @@ ULONG Escape(SURFOBJ* so, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID
     return iEsc == 0x1234 ? n : 0;
 }
 
-DRVFN g_table[12];
+// Drawing: each call is recorded with what came with it; the path is
+// enumerated and, when asked, the brush realised, as a driver would.
+FakeDrawCall received(ULONG index, SURFOBJ* target) {
+    FakeDrawCall c{};
+    c.index = index;
+    c.target = target;
+    return c;
+}
+
+void look(FakeDrawCall& c) {
+    if (c.path) {
+        PATHDATA pd;
+        PATHOBJ_vEnumStart(c.path);
+        BOOL more;
+        do {
+            more = PATHOBJ_bEnum(c.path, &pd);
+            if (pd.count) ++c.batches;
+            c.points += pd.count;
+        } while (more);
+        PATHOBJ_vGetBounds(c.path, &c.bounds);
+    }
+    BRUSHOBJ* b = c.fill ? c.fill : c.brush;
+    if (g_sw.fetchBrush && b) {
+        c.solidColor = b->iSolidColor;
+        if (b->iSolidColor == 0xFFFFFFFF) c.rbrush = BRUSHOBJ_pvGetRbrush(b);
+    }
+}
+
+BOOL keep(FakeDrawCall c, BOOL result = TRUE) {
+    c.result = result;
+    std::lock_guard<std::mutex> g(g_callLock);
+    g_calls.push_back(c);
+    return result;
+}
+
+BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst,
+            POINTL* srcPt, POINTL* maskPt, BRUSHOBJ* brush, POINTL* org, ROP4 rop4) {
+    FakeDrawCall c = received(INDEX_DrvBitBlt, trg);
+    c.source = src, c.mask = mask, c.clip = clip, c.xlate = xlate, c.brush = brush;
+    if (dst) c.dstRect = *dst;
+    if (srcPt) c.srcPoint = *srcPt;
+    c.rop4 = rop4;
+    look(c);
+    if (g_sw.puntBitBlt)
+        return keep(c,
+                    EngBitBlt(trg, src, mask, clip, xlate, dst, srcPt, maskPt, brush, org, rop4));
+    return keep(c);
+}
+
+BOOL StretchBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                COLORADJUSTMENT* ca, POINTL* ht, RECTL* dst, RECTL* srcRect, POINTL* maskPt,
+                ULONG mode) {
+    FakeDrawCall c = received(INDEX_DrvStretchBlt, trg);
+    c.source = src, c.mask = mask, c.clip = clip, c.xlate = xlate, c.mode = mode;
+    if (dst) c.dstRect = *dst;
+    if (srcRect) c.srcRect = *srcRect;
+    if (g_sw.puntStretchBlt)
+        return keep(c,
+                    EngStretchBlt(trg, src, mask, clip, xlate, ca, ht, dst, srcRect, maskPt, mode));
+    return keep(c);
+}
+
+BOOL CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst,
+              POINTL* srcPt) {
+    FakeDrawCall c = received(INDEX_DrvCopyBits, trg);
+    c.source = src, c.clip = clip, c.xlate = xlate;
+    if (dst) c.dstRect = *dst;
+    if (srcPt) c.srcPoint = *srcPt;
+    return keep(c);
+}
+
+BOOL StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                POINTL*, LINEATTRS* line, MIX mix) {
+    FakeDrawCall c = received(INDEX_DrvStrokePath, so);
+    c.path = path, c.clip = clip, c.xform = xform, c.brush = brush, c.line = line, c.mix = mix;
+    look(c);
+    return keep(c);
+}
+
+BOOL FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix,
+              FLONG options) {
+    FakeDrawCall c = received(INDEX_DrvFillPath, so);
+    c.path = path, c.clip = clip, c.fill = brush, c.mix = mix, c.options = options;
+    look(c);
+    return keep(c);
+}
+
+BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                       LINEATTRS* line, BRUSHOBJ* fill, POINTL*, MIX mix, FLONG options) {
+    FakeDrawCall c = received(INDEX_DrvStrokeAndFillPath, so);
+    c.path = path, c.clip = clip, c.xform = xform, c.brush = stroke, c.line = line;
+    c.fill = fill, c.mix = mix, c.options = options;
+    look(c);
+    return keep(c);
+}
+
+BOOL RealizeBrush(BRUSHOBJ* bo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                  ULONG iHatch) {
+    FakeDrawCall c = received(INDEX_DrvRealizeBrush, target);
+    c.brush = bo, c.source = pattern, c.mask = mask, c.xlate = xlate, c.iHatch = iHatch;
+    if (g_sw.failRealize) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return keep(c, FALSE);
+    }
+    auto* r = static_cast<FakeRbrush*>(BRUSHOBJ_pvAllocRbrush(bo, sizeof(FakeRbrush)));
+    if (!r) return keep(c, FALSE);
+    r->iHatch = iHatch;
+    r->patternFormat = pattern ? pattern->iBitmapFormat : 0;
+    r->entry0 = xlate ? XLATEOBJ_iXlate(xlate, 0) : 0;
+    r->entry1 = xlate ? XLATEOBJ_iXlate(xlate, 1) : 0;
+    return keep(c);
+}
+
+DRVFN g_table[20];
 
 template <class F> PFN pfn(F f) {
     return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
@@ -183,6 +305,26 @@ extern "C" __attribute__((visibility("default"))) void Fake_Set(const char* name
     if (n == "noAssociate") g_sw.noAssociate = value;
     if (n == "dropIndex") g_sw.dropIndex = value;
     if (n == "duplicateIndex") g_sw.duplicateIndex = value;
+    if (n == "hooks") g_sw.hooks = value;
+    if (n == "caps") g_sw.caps = value;
+    if (n == "fetchBrush") g_sw.fetchBrush = value;
+    if (n == "failRealize") g_sw.failRealize = value;
+    if (n == "puntBitBlt") g_sw.puntBitBlt = value;
+    if (n == "puntStretchBlt") g_sw.puntStretchBlt = value;
+}
+
+extern "C" __attribute__((visibility("default"))) void Fake_Reset(void) {
+    g_sw = Switches{};
+    std::lock_guard<std::mutex> g(g_callLock);
+    g_calls.clear();
+}
+
+extern "C" __attribute__((visibility("default"))) ULONG Fake_DrawCalls(FakeDrawCall* calls,
+                                                                       ULONG max) {
+    std::lock_guard<std::mutex> g(g_callLock);
+    for (ULONG i = 0; calls && i < max && i < g_calls.size(); ++i)
+        calls[i] = g_calls[i];
+    return (ULONG)g_calls.size();
 }
 
 extern "C" __attribute__((visibility("default"))) BOOL DrvEnableDriver(ULONG version, ULONG cj,
@@ -201,7 +343,14 @@ extern "C" __attribute__((visibility("default"))) BOOL DrvEnableDriver(ULONG ver
                          {INDEX_DrvStartPage, pfn(StartPage)},
                          {INDEX_DrvStartDoc, pfn(StartDoc)},
                          {INDEX_DrvEscape, pfn(Escape)},
-                         {INDEX_DrvEndDoc, pfn(EndDoc)}};
+                         {INDEX_DrvEndDoc, pfn(EndDoc)},
+                         {INDEX_DrvBitBlt, pfn(BitBlt)},
+                         {INDEX_DrvStretchBlt, pfn(StretchBlt)},
+                         {INDEX_DrvCopyBits, pfn(CopyBits)},
+                         {INDEX_DrvStrokePath, pfn(StrokePath)},
+                         {INDEX_DrvFillPath, pfn(FillPath)},
+                         {INDEX_DrvStrokeAndFillPath, pfn(StrokeAndFillPath)},
+                         {INDEX_DrvRealizeBrush, pfn(RealizeBrush)}};
     ULONG c = 0;
     for (const DRVFN& f : all)
         if ((int)f.iFunc != g_sw.dropIndex) g_table[c++] = f;

@@ -1,0 +1,56 @@
+// What the fake graphics driver (libqova_fake_ddi.so) tells its tests: the
+// record of each drawing call it received and the realisation it makes.
+// Switches are set by name with Fake_Set:
+//   failEnablePdev, failStartDoc, failStartPage, failResetPdev, noAssociate,
+//   dropIndex, duplicateIndex   document and table faults (0 or an index)
+//   hooks, caps                 surface hooks and DEVINFO caps (-1: defaults)
+//   fetchBrush                  drawing calls ask for the brush's realisation
+//   failRealize                 DrvRealizeBrush fails with ERROR_NOT_ENOUGH_MEMORY
+//   puntBitBlt, puntStretchBlt  the blit is handed to EngBitBlt / EngStretchBlt
+// Fake_Reset puts every switch back and forgets the calls.
+#pragma once
+
+#include "win/winddi_draw.h"
+
+// The fake's defaults: every drawing hook the renderer takes, and the caps
+// it claims.
+constexpr FLONG FAKE_HOOKS = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                             HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS;
+constexpr FLONG FAKE_CAPS = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL |
+                            GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
+
+struct FakeDrawCall {
+    ULONG index;
+    SURFOBJ* target;
+    SURFOBJ* source; // DrvRealizeBrush: the pattern
+    SURFOBJ* mask;
+    CLIPOBJ* clip;
+    XLATEOBJ* xlate;
+    XFORMOBJ* xform;
+    LINEATTRS* line;
+    BRUSHOBJ* brush; // the stroke brush of DrvStrokeAndFillPath
+    BRUSHOBJ* fill;
+    PATHOBJ* path;
+    RECTL dstRect;
+    RECTL srcRect;
+    POINTL srcPoint;
+    ULONG rop4, mix, options, mode, iHatch;
+    // The path as the driver enumerated it.
+    ULONG batches, points;
+    RECTFX bounds;
+    // With fetchBrush: the brush's colour and realisation.
+    ULONG solidColor;
+    PVOID rbrush;
+    BOOL result;
+};
+
+// The realisation the fake makes.
+struct FakeRbrush {
+    ULONG iHatch;
+    ULONG patternFormat;
+    ULONG entry0, entry1; // the translation of 0 and 1
+};
+
+typedef void (*FAKE_SET)(const char* name, int value);
+typedef void (*FAKE_RESET)(void);
+typedef ULONG (*FAKE_DRAW_CALLS)(FakeDrawCall* calls, ULONG max);
