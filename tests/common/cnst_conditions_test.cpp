@@ -270,7 +270,7 @@ TEST_F(Sizes, ThePaperTestedIsTheOutputPaperOrThePaperSizeOrTheNewValue) {
     set(261, 9);
     EXPECT_EQ(size(2, &byte), CNST_NO) << "a standard paper is never tested";
     EXPECT_EQ(size(2, &byte, 261, 262), CNST_YES) << "the output paper being changed";
-    set(261, CNST_OUTPUT_PAPER_SAME);
+    set(261, PAPER_SAME_AS_DOCUMENT);
     set(8, 263);
     EXPECT_EQ(size(2, &byte), CNST_NO) << "user size 2, through the paper size";
     set(8, 262);
@@ -343,7 +343,7 @@ TEST_F(Sizes, SizeAndTrayConditionsInsideConstraints) {
         m, cf::constraint(8, CNST_ACT_WARNING, json::array({cf::cond(264, 7, 4, 3, 6)})));
     cf::item(m, 8, 2)["deviceConstraints"] = {outside, trayTest};
     load(m);
-    set(261, CNST_OUTPUT_PAPER_SAME);
+    set(261, PAPER_SAME_AS_DOCUMENT);
     set(264, 4);
     const long user1 = 262;
     struct Case {
