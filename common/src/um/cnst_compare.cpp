@@ -20,32 +20,15 @@ bool numeric(WORD type) {
 
 // Every numeric type fits a signed 64-bit value; Booleans count as 0 or 1.
 int64_t wide(WORD type, const void* p) {
+    DWORD v = cdmDmConvertDWORD(type, p); // 16-bit types sign- or zero-extended
     switch (type) {
-    case CDM_TYPE_SHORT: {
-        SHORT v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case CDM_TYPE_WORD: {
-        WORD v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case CDM_TYPE_OFFSET: {
-        LONG v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case CDM_TYPE_DWORD: {
-        DWORD v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default: { // Boolean
-        LONG v;
-        std::memcpy(&v, p, 4);
+    case CDM_TYPE_SHORT:
+    case CDM_TYPE_OFFSET:
+        return LONG(v);
+    case CDM_TYPE_LONG:
         return v != 0;
-    }
+    default:
+        return v;
     }
 }
 
