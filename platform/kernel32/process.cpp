@@ -3,6 +3,8 @@
 #include "win/kernel32.h"
 #include "win/standin.h"
 
+#include <standin/kernel32_version.h>
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +14,15 @@ namespace {
 std::mutex g_lock;
 bool g_nameSet = false;
 std::u16string g_name;
+
+struct Version {
+    DWORD platformId = VER_PLATFORM_WIN32_NT;
+    DWORD major = 5;
+    DWORD minor = 1;
+    DWORD build = 2600;
+    bool unreadable = false;
+};
+Version g_version;
 
 std::u16string hostComputerName() {
     char host[256] = {};
@@ -67,10 +78,37 @@ QOVA_API BOOL GetVersionExW(LPOSVERSIONINFOW info) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
+    Version v;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        v = g_version;
+    }
+    if (v.unreadable) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::memset(reinterpret_cast<BYTE*>(info) + sizeof(DWORD), 0, sizeof(*info) - sizeof(DWORD));
-    info->dwMajorVersion = 5;
-    info->dwMinorVersion = 1;
-    info->dwBuildNumber = 2600;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->dwMajorVersion = v.major;
+    info->dwMinorVersion = v.minor;
+    info->dwBuildNumber = v.build;
+    info->dwPlatformId = v.platformId;
     return TRUE;
+}
+
+QOVA_API void Standin_SetVersion(DWORD platformId, DWORD major, DWORD minor, DWORD build) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_version.platformId = platformId;
+    g_version.major = major;
+    g_version.minor = minor;
+    g_version.build = build;
+}
+
+QOVA_API void Standin_SetVersionUnreadable(BOOL unreadable) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_version.unreadable = unreadable != FALSE;
+}
+
+QOVA_API void Standin_ResetVersion(void) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_version = Version{};
 }

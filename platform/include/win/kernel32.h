@@ -129,7 +129,8 @@ QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 QOVA_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 
-// Operating-system version: the stand-in is a Windows NT system (5.1).
+// Operating-system version: the stand-in is a Windows NT system (5.1) unless
+// a test sets another (standin/kernel32_version.h).
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
