@@ -14,8 +14,8 @@ WORD osVer_GetOS(WORD* code) {
     case VER_PLATFORM_WIN32_WINDOWS:
         if (v.dwMinorVersion == 0)
             *code = OSVER_WIN95;
-        else if (v.dwMinorVersion >= 10 && v.dwMinorVersion <= 19)
-            *code = OSVER_WIN98_ME;
+        else if ((v.dwMinorVersion >= 10 && v.dwMinorVersion <= 19) || v.dwMinorVersion == 90)
+            *code = OSVER_WIN98_ME; // 98 reports 4.10, Me 4.90
         else
             *code = OSVER_WIN9X_OTHER;
         return 0;
