@@ -302,6 +302,22 @@ TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
     EXPECT_TRUE(leftovers(out).empty());
 }
 
+// Starts the command with `args` (the program's path first), its standard
+// error going to `log`; the process id, or 0.
+pid_t spawnCommand(std::vector<std::string> args, const std::string& log) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_TRUNC, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // Runs of the command at once on a fresh root: one installs, all print.
 TEST_F(Qovaprint, RunsAtOnceOnAFreshRootInstallOnceAndAllPrint) {
     constexpr int kRuns = 4;
@@ -312,17 +328,8 @@ TEST_F(Qovaprint, RunsAtOnceOnAFreshRootInstallOnceAndAllPrint) {
         std::string n = std::to_string(i);
         logs.push_back(q.input("", "stderr" + n));
         outputs.push_back((fs::path(q.output()).parent_path() / ("job" + n)).string());
-        std::vector<std::string> args = {tool, "--root", q.root(), "-o", outputs[i], q.letter()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, logs[i].c_str(), O_WRONLY | O_TRUNC, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = spawnCommand({tool, "--root", q.root(), "-o", outputs[i], q.letter()}, logs[i]);
+        ASSERT_NE(pid, 0);
         pids.push_back(pid);
     }
     int installed = 0;
@@ -342,17 +349,8 @@ TEST_F(Qovaprint, RunsAtOnceOnAFreshRootInstallOnceAndAllPrint) {
 // The command as a user runs it: the build tree found from the executable.
 TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
     const std::string tool = qt::buildDir() + "/bin/qovaprint", log = q.input("", "stderr.txt");
-    std::vector<std::string> args = {tool, "--root", q.root(), "-o", q.output(), q.letter()};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = spawnCommand({tool, "--root", q.root(), "-o", q.output(), q.letter()}, log);
+    ASSERT_NE(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
