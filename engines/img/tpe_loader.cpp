@@ -94,8 +94,10 @@ QOVA_API SHORT TPE_FreeTPE32(TpeLoaderHandle* h) {
 
 QOVA_API SHORT TPE_CreateParam_Begin32(TpeLoaderHandle* h, BYTE mode) {
     if (!loaded(h)) return -1;
-    // An earlier image that was never deleted gives its engine handle back.
+    // An earlier image that was never deleted gives its engine handle back,
+    // and its mode goes with it: a refused start leaves no mode in force.
     if (h->engine) deleteEngine(h);
+    h->mode = 0;
     auto create = bind<CreateHandleFn>(h, kCreateHandle);
     if (!create) return -1;
     h->engine = create();

@@ -42,9 +42,11 @@ QOVA_API BOOL JvGetIpAddress(DWORD* address, WORD winsockVersion) {
     char name[kHostNameBytes] = {};
     if (hostName(name, kHostNameBytes) == 0) {
         name[kHostNameBytes - 1] = '\0';
-        // Only the first address counts; family and length are taken as IPv4.
+        // Only the first address counts, and only an IPv4 one: anything else
+        // would be read as four bytes it does not have.
         const hostent* entry = byName(name);
-        if (entry && entry->h_addr_list && entry->h_addr_list[0]) {
+        if (entry && entry->h_addrtype == AF_INET && entry->h_length == (short)sizeof *address &&
+            entry->h_addr_list && entry->h_addr_list[0]) {
             std::memcpy(address, entry->h_addr_list[0], sizeof *address);
             found = TRUE;
         }

@@ -74,7 +74,8 @@ struct Reader {
     size_t left;
     bool get(void* dst, size_t n) {
         if (n > left) return false;
-        std::memcpy(dst, p, n);
+        // An empty value has no buffer to copy into.
+        if (n) std::memcpy(dst, p, n);
         p += n;
         left -= n;
         return true;

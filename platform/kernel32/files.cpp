@@ -5,6 +5,9 @@
 
 #include "win/kernel32.h"
 
+#include "standin/file_controls.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,7 @@ namespace {
 
 struct FileObject : KObject {
     int fd = -1;
+    bool temporary = false; // made with FILE_ATTRIBUTE_TEMPORARY
     ~FileObject() override {
         if (fd >= 0) ::close(fd);
     }
@@ -61,13 +65,47 @@ std::string hostPath(LPCWSTR path) {
     return standin_mapPath(standin_narrow(path));
 }
 
+std::mutex g_hookLock;
+STANDIN_FILE_CREATED_HOOK g_hook = nullptr;
+void* g_hookContext = nullptr;
+std::atomic<DWORD> g_temporaryLimit{0};
+
+// The injected full disk: a write that would carry a temporary file past
+// the limit.
+bool pastTemporaryLimit(const FileObject* f, DWORD toWrite) {
+    DWORD limit = g_temporaryLimit.load();
+    if (!limit || !f->temporary) return false;
+    off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+    return at < 0 || (uint64_t)at + toWrite > limit;
+}
+
 } // namespace
+
+void standin_fileCreated(const std::string& hostPath) {
+    STANDIN_FILE_CREATED_HOOK hook;
+    void* context;
+    {
+        std::lock_guard<std::mutex> g(g_hookLock);
+        hook = g_hook;
+        context = g_hookContext;
+    }
+    if (hook) hook(hostPath.c_str(), context);
+}
+
+QOVA_API void Standin_SetTemporaryFileLimit(DWORD bytes) {
+    g_temporaryLimit.store(bytes);
+}
+
+QOVA_API void Standin_SetFileCreatedHook(STANDIN_FILE_CREATED_HOOK hook, void* context) {
+    std::lock_guard<std::mutex> g(g_hookLock);
+    g_hook = hook;
+    g_hookContext = context;
+}
 
 QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security,
                             DWORD disposition, DWORD attributes, HANDLE templateFile) {
     (void)share;
     (void)security;
-    (void)attributes;
     (void)templateFile;
     if (!path || !*path) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -101,13 +139,17 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int fd = ::open(hp.c_str(), flags | O_CLOEXEC, 0644);
+    // A temporary file is private to the user who makes it.
+    mode_t mode = (attributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0644;
+    int fd = ::open(hp.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) {
         SetLastError(errnoToWin(errno));
         return INVALID_HANDLE_VALUE;
     }
     auto* f = new FileObject;
     f->fd = fd;
+    f->temporary = (attributes & FILE_ATTRIBUTE_TEMPORARY) != 0;
+    if (disposition == CREATE_NEW) standin_fileCreated(hp);
     SetLastError(NO_ERROR);
     return standin_registerHandle(f);
 }
@@ -142,6 +184,10 @@ QOVA_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writ
     auto* f = standin_handleAs<FileObject>(file);
     if (!f || (!buffer && toWrite)) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (pastTemporaryLimit(f, toWrite)) {
+        SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
     size_t done = 0;

@@ -7,3 +7,6 @@
 
 std::string standin_mapPath(const std::string& winOrHostPath);
 std::string standin_narrow(const WCHAR* w);
+
+// Tells the test hook, if one is set, that `hostPath` was just created.
+void standin_fileCreated(const std::string& hostPath);

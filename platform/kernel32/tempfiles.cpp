@@ -115,6 +115,7 @@ QOVA_API UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LP
         int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             ::close(fd);
+            standin_fileCreated(host);
             finish(n);
             return n;
         }

@@ -69,6 +69,12 @@ void printRaw(Job& job, DWORD chunk) {
     if (!ok) fail(job, GetLastError() ? GetLastError() : (DWORD)ERROR_WRITE_FAULT);
 }
 
+// The error a hook that answered FALSE left, as a spooler records it.
+DWORD hookError() {
+    DWORD e = GetLastError();
+    return e ? e : (DWORD)ERROR_WRITE_FAULT;
+}
+
 template <class T> T hook(HMODULE lib, const char* name) {
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
 }
@@ -103,11 +109,18 @@ void printThroughDriver(Job& job, HANDLE spooler, const std::u16string& name, DW
     bool cancelled = false;
     bool ok = feed(
         job, job.spooled, chunk,
-        [&](BYTE* p, DWORD n, DWORD* w) { return writePrinter(h, p, n, w); }, cancelled);
-    if (!ok) fail(job, ERROR_WRITE_FAULT);
+        [&](BYTE* p, DWORD n, DWORD* w) {
+            SetLastError(NO_ERROR);
+            return writePrinter(h, p, n, w);
+        },
+        cancelled);
+    if (!ok) fail(job, hookError());
     // A cancel stops the feed; the driver learns it before the document ends.
     if (cancelled && abort) abort(h);
-    endDoc(h);
+    // A driver that lost output says so when the document ends: the job
+    // failed, whatever its writes answered.
+    SetLastError(NO_ERROR);
+    if (!endDoc(h)) fail(job, hookError());
     close(h);
     FreeLibrary(lib);
 }

@@ -7,6 +7,7 @@
 #include "common/ddm_field.h"
 #include "common/pd_printerdata.h"
 
+#include "win/spooljob.h"
 #include "win/winspool.h"
 
 #include <cstring>
@@ -200,6 +201,19 @@ void XlCom_SetHBDJW(XlComContext* c, HBDJW session) {
 }
 LONG XlCom_PutData(XlComContext* c, const void* bytes, DWORD n) {
     return PutData(c, bytes, n);
+}
+
+void XlCom_FailOutput(XlComContext* c, DWORD error) {
+    DWORD none = 0;
+    c->outputError.compare_exchange_strong(none, error ? error : (DWORD)ERROR_WRITE_FAULT);
+    c->flags.fetch_or(XLCOM_FLAG_ABORT);
+}
+
+DWORD XlCom_JobError(XlComContext* c) {
+    // The spooler's own abort keeps the answers of a job that prints.
+    if (c->flags.load() & XLCOM_FLAG_SPOOLER_ABORT) return 0;
+    if (DWORD e = c->outputError.load()) return e;
+    return c->alive.load() ? 0 : (DWORD)ERROR_CAN_NOT_COMPLETE;
 }
 
 namespace {

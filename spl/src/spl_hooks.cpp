@@ -7,10 +7,26 @@ QOVA_API HANDLE DrvSplStartDoc(HANDLE printer, DWORD jobId) {
     return XlCom_StartDoc(printer, jobId, Parser);
 }
 
+namespace {
+
+// A job that has failed says so, with its error, on every hook that answers.
+BOOL failed(XlComContext* c, LPDWORD written) {
+    DWORD error = XlCom_JobError(c);
+    if (!error) return FALSE;
+    if (written) *written = 0;
+    SetLastError(error);
+    return TRUE;
+}
+
+} // namespace
+
 QOVA_API BOOL DrvSplWritePrinter(HANDLE job, LPVOID buffer, DWORD bytes, LPDWORD written) {
     XlComContext* c = XlCom_FromHandle(job);
     if (!c) return FALSE;
-    return DataAvail(c, static_cast<const BYTE*>(buffer), bytes, written);
+    // Once output is lost the rest of the job is not worth handing over.
+    if (failed(c, written)) return FALSE;
+    BOOL ok = DataAvail(c, static_cast<const BYTE*>(buffer), bytes, written);
+    return failed(c, written) ? FALSE : ok;
 }
 
 // Pages are found in the stream itself.
@@ -23,7 +39,8 @@ QOVA_API BOOL DrvSplEndPage(HANDLE job) {
 }
 
 // The parser has finished before the closing UEL goes out, so the UEL is the
-// last byte of the job and only this thread touches the output.
+// last byte of the job and only this thread touches the output. What is
+// still gathered goes out here, so that the answer covers the whole job.
 QOVA_API BOOL DrvSplEndDoc(HANDLE job) {
     XlComContext* c = XlCom_FromHandle(job);
     if (!c) return FALSE;
@@ -32,14 +49,15 @@ QOVA_API BOOL DrvSplEndDoc(HANDLE job) {
         static const char kUel[] = "\x1B%-12345X";
         PutData(c, kUel, sizeof kUel - 1);
     }
-    return TRUE;
+    if (c->prnBufCount) PrnBufRestore(c);
+    return failed(c, nullptr) ? FALSE : TRUE;
 }
 
 // Input is still read to its end; only the output stops.
 QOVA_API BOOL DrvSplAbort(HANDLE job) {
     XlComContext* c = XlCom_FromHandle(job);
     if (!c) return FALSE;
-    c->flags.fetch_or(XLCOM_FLAG_ABORT);
+    c->flags.fetch_or(XLCOM_FLAG_ABORT | XLCOM_FLAG_SPOOLER_ABORT);
     return TRUE;
 }
 

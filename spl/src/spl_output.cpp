@@ -14,13 +14,18 @@ bool aborted(const XlComContext* c) {
 }
 
 // A port that takes part of a write is offered the rest; one that takes
-// nothing, or fails, aborts the output.
+// nothing, or fails, ends the output and fails the job.
 bool writeAll(XlComContext* c, const BYTE* p, DWORD n) {
     do {
         if (aborted(c)) return false;
         DWORD w = 0;
-        if (!WritePrinter(c->printer, const_cast<BYTE*>(p), n, &w) || w > n || (n && !w)) {
-            c->flags.fetch_or(XLCOM_FLAG_ABORT);
+        if (!WritePrinter(c->printer, const_cast<BYTE*>(p), n, &w)) {
+            DWORD error = GetLastError();
+            XlCom_FailOutput(c, error ? error : (DWORD)ERROR_WRITE_FAULT);
+            return false;
+        }
+        if (w > n || (n && !w)) {
+            XlCom_FailOutput(c, ERROR_WRITE_FAULT);
             return false;
         }
         p += w;

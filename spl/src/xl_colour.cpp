@@ -234,10 +234,25 @@ void turnImageRound(XlComContext* ctx, XLData* held) {
 
 BOOL SetGrayPalette(XlComContext* ctx, XLData** list) {
     XLData* old = SearchAttributeData(*list, XLA_PaletteData);
-    if (!old || old->tag != XLT_UBYTE_ARRAY || old->valueLength < 2) return FALSE;
-    const BYTE g0 = old->value[0], g1 = old->value[1];
-    const BYTE raw[10] = {XLT_UBYTE_ARRAY, XLT_UINT16, 6, 0, g0, g0, g0, g1, g1, g1};
-    XLData* fresh = XLDataMake(ctx, raw, sizeof raw);
+    if (!old || old->tag != XLT_UBYTE_ARRAY || old->valueLength == 0) return FALSE;
+    // Every entry g becomes (g, g, g); the length is written in full, in a
+    // 32-bit field when it no longer fits 16 bits.
+    const DWORD entries = old->valueLength;
+    if (entries > (0x7FFFFFFFu - 6) / 3) return FALSE;
+    const DWORD length = entries * 3;
+    const bool wide = length > 0xFFFF;
+    const DWORD size = (wide ? 6 : 4) + length;
+    BYTE* raw = (BYTE*)HeapAlloc(ctx->heap, 0, size);
+    if (!raw) return FALSE;
+    size_t at = 0;
+    raw[at++] = XLT_UBYTE_ARRAY;
+    raw[at++] = wide ? XLT_UINT32 : XLT_UINT16;
+    for (int i = 0; i < (wide ? 4 : 2); i++)
+        raw[at++] = (BYTE)(length >> (8 * i));
+    for (DWORD i = 0; i < entries; i++, at += 3)
+        std::memset(&raw[at], old->value[i], 3);
+    XLData* fresh = XLDataMake(ctx, raw, size);
+    XlCom_HeapFree(ctx, raw);
     if (!fresh) return FALSE;
     XLListAddTail(old, fresh); // links it in just before the old value
     if (*list == old) *list = fresh;

@@ -24,10 +24,11 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
     switch (opTag) {
     case XLO_BeginSession:
         // The header goes out before the BeginSession list, and with
-        // recording on, BeginSession is the first thing recorded.
-        XLSpl_Init(ctx);
-        // A stream without its job header is never sent as a job.
-        if (!OutputPJL(ctx)) {
+        // recording on, BeginSession is the first thing recorded. A job
+        // that needs its recording (page order, copies, banner) cannot be
+        // printed without it, and a stream without its job header is never
+        // sent as a job.
+        if (!XLSpl_Init(ctx) || !OutputPJL(ctx)) {
             FreeOperator(ctx, op.list);
             ctx->alive.store(0);
             return 0;
@@ -73,15 +74,23 @@ namespace {
 int parseLists(XlComContext* ctx, int mode) {
     XLData* list = nullptr;
     bool previousWasOperator = false;
-    BYTE opTag = 0;
+    BYTE opTag = 0; // the operator of the list being gathered; 0 before it
     auto dispatch = [&] {
-        if (mode == XLPARSE_LISTS_OUT)
+        if (mode == XLPARSE_LISTS_OUT) {
             OutputOperator(ctx, list);
-        else if (mode == XLPARSE_LISTS_DROP)
+        } else if (mode == XLPARSE_LISTS_DROP) {
             FreeOperator(ctx, list);
-        else
+        } else if (!opTag) {
+            // Tokens that belong to no operator (stray bytes after the last
+            // one, data with none before it) are no stream the printer can
+            // take, and never another instance of the operator before them.
+            FreeOperator(ctx, list);
+            ctx->alive.store(0);
+        } else {
             ParseOperator(ctx, opTag, list);
+        }
         list = nullptr;
+        opTag = 0;
     };
     while (XLData* t = ParseTag(ctx)) {
         if (list && previousWasOperator && !IsEmbedData(t)) dispatch();

@@ -352,12 +352,20 @@ int OutputPJL(XlComContext* ctx) {
     return n ? 1 : 0;
 }
 
+// A job without its closing UEL leaves the printer inside the job: a tail
+// that cannot be built or written loses output like a failed port.
 int OutputUEL(XlComContext* ctx) {
     DWORD size = xlpcl_bufferSizeTail(&ctx->devmode, &ctx->printerData);
     char* tail = (char*)HeapAlloc(ctx->heap, HEAP_ZERO_MEMORY, size);
-    if (!tail) return 0;
-    DWORD n = xlpcl_getQJCLCommandsTail(&ctx->devmode, &ctx->printerData, tail, size);
-    if (n) PutData(ctx, tail, n);
+    DWORD n = tail ? xlpcl_getQJCLCommandsTail(&ctx->devmode, &ctx->printerData, tail, size) : 0;
+    if (!n) {
+        XlCom_HeapFree(ctx, tail);
+        XlCom_FailOutput(ctx, ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    // A refused write is the port's failure (or the spooler's abort), which
+    // the job already carries.
+    LONG put = PutData(ctx, tail, n);
     HeapFree(ctx->heap, 0, tail);
-    return n ? 1 : 0;
+    return put == (LONG)n ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "spl/xlcom.h"
 
 #include "win/kernel32_runtime.h"
+#include "win/spooljob.h"
 
 #include <cstring>
 
@@ -43,7 +44,10 @@ void closeStore(XlComContext* ctx) {
 // Appends to a temporary file; the offset is 32 bits wide, so a write that
 // would carry it past 4 GiB fails rather than wrapping over earlier bytes.
 LONG appendTo(TempFile* file, DWORD& offset, const BYTE* bytes, DWORD n) {
-    if (n > 0xFFFFFFFFu - offset) return -1;
+    if (n > 0xFFFFFFFFu - offset) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return -1;
+    }
     LONG w = TempFile_Write(file, offset, bytes, n);
     if (w < 0) return -1;
     offset += (DWORD)w;
@@ -145,8 +149,11 @@ LONG XLSpl_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n) {
     else
         return PutData(ctx, bytes, n);
     if (w < 0) {
+        // The recording is lost: the job is cancelled, and a cancelled job
+        // is a failed one for the spooler, never a printed one.
+        DWORD error = GetLastError();
         XLSpl_Exit(ctx);
-        ctx->flags.fetch_or(XLCOM_FLAG_ABORT);
+        XlCom_FailOutput(ctx, error);
         return -1;
     }
     return w;

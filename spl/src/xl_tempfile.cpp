@@ -4,9 +4,18 @@
 
 #include "win/kernel32.h"
 #include "win/kernel32_runtime.h"
+#include "win/spooljob.h"
 #include "win/user32.h"
 
+#include <atomic>
 #include <new>
+
+namespace {
+
+// Names tried per file before giving up: every number a name can carry.
+constexpr UINT kTempNames = 0xFFFF;
+
+} // namespace
 
 TempFile* TempFile_Open() {
     auto* t = new (std::nothrow) TempFile{};
@@ -14,19 +23,25 @@ TempFile* TempFile_Open() {
     t->file = INVALID_HANDLE_VALUE;
     WCHAR dir[XLREC_PATH_CHARS] = {};
     DWORD n = GetTempPathW(XLREC_PATH_CHARS, dir);
-    // The name is claimed by creating the file, so nobody else can hold it.
-    if (n == 0 || n >= XLREC_PATH_CHARS || GetTempFileNameW(dir, u"~JV", 0, t->path) == 0) {
+    if (n == 0 || n >= XLREC_PATH_CHARS) {
         delete t;
         return nullptr;
     }
-    t->file = CreateFileW(t->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (t->file == INVALID_HANDLE_VALUE || !t->file) {
-        DeleteFileW(t->path);
-        delete t;
-        return nullptr;
+    // The file is made under a fresh name and used through the handle that
+    // made it, never opened again by name: nobody can put another file in
+    // its place between the two. A name that is taken is passed over.
+    static std::atomic<UINT> next{GetTickCount()};
+    UINT start = next.fetch_add(1);
+    for (UINT i = 0; i < kTempNames; i++) {
+        UINT unique = (start + i) % kTempNames + 1;
+        if (GetTempFileNameW(dir, u"~JV", unique, t->path) == 0) break;
+        t->file = CreateFileW(t->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (t->file != INVALID_HANDLE_VALUE && t->file) return t;
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    return t;
+    delete t;
+    return nullptr;
 }
 
 int TempFile_Close(TempFile* t) {
@@ -46,18 +61,27 @@ LONG TempFile_Read(TempFile* t, DWORD offset, void* buffer, DWORD n) {
     return (LONG)got;
 }
 
+// -1 sets the last error: ERROR_PRINT_CANCELLED when the user gave up.
 LONG TempFile_Write(TempFile* t, DWORD offset, const void* bytes, DWORD n) {
-    if (!t || n > 0x7FFFFFFF) return -1;
+    if (!t || n > 0x7FFFFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
     for (;;) {
         LONG high = 0;
-        if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0)
+        if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0) {
+            SetLastError(ERROR_WRITE_FAULT);
             return -1;
+        }
         DWORD put = 0;
         if (WriteFile(t->file, bytes, n, &put, nullptr) && put == n) return (LONG)n;
         // The same write again at the same place, for as long as the user
         // makes room and says so.
         WCHAR drive[3] = {t->path[0], t->path[0] ? t->path[1] : u'\0', u'\0'};
-        if (Ummb_DiskFull(drive) != IDOK) return -1;
+        if (Ummb_DiskFull(drive) != IDOK) {
+            SetLastError(ERROR_PRINT_CANCELLED);
+            return -1;
+        }
     }
 }
 

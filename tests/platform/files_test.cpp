@@ -4,9 +4,13 @@
 #include "win/standin.h"
 #include "win/win32k.h"
 
+#include "standin/file_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +70,39 @@ TEST_F(SystemRoot, MappingGivesTheWholeFileReadOnly) {
     EXPECT_TRUE(CloseHandle(m));
     EXPECT_FALSE(CloseHandle(m));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+}
+
+// A new file is made only where no file (or link) is; a temporary one is
+// its owner's alone, and fills the injected disk.
+TEST_F(SystemRoot, NewAndTemporaryFiles) {
+    const char16_t* path = u"C:\\WINDOWS\\new.tmp";
+    HANDLE f = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    struct stat st {};
+    ASSERT_EQ(::stat((root.path() + "/new.tmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+    std::filesystem::create_symlink(root.path() + "/elsewhere", root.path() + "/link.tmp");
+    EXPECT_EQ(CreateFileW(u"C:\\WINDOWS\\link.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_TEMPORARY, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/elsewhere"));
+
+    Standin_SetTemporaryFileLimit(10);
+    const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    DWORD put = 0;
+    EXPECT_TRUE(WriteFile(f, bytes, 8, &put, nullptr));
+    EXPECT_FALSE(WriteFile(f, bytes, 3, &put, nullptr)); // 11 bytes: the disk is full
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+    EXPECT_EQ(put, 0u);
+    EXPECT_TRUE(WriteFile(f, bytes, 2, &put, nullptr));
+    Standin_SetTemporaryFileLimit(0);
+    EXPECT_EQ(GetFileSize(f, nullptr), 10u);
+    CloseHandle(f);
 }
 
 TEST_F(SystemRoot, MissingFilesReportNotFound) {

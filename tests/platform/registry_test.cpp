@@ -213,6 +213,30 @@ TEST_F(Registry, ContentSurvivesANewProcessAndVolatileKeysDoNot) {
     EXPECT_EQ(getSz(HKEY_CURRENT_USER, u"Software\\Qova", u"Who"), u"<no key>");
 }
 
+TEST_F(Registry, EmptyValuesSurviveANewProcess) {
+    HKEY m = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Empty");
+    ASSERT_EQ(RegSetValueExW(m, u"Binary", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(m, u"", 0, REG_SZ, nullptr, 0), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(m, u"After", 7), ERROR_SUCCESS);
+    RegCloseKey(m);
+
+    Standin_RegistryReload();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Empty", 0, KEY_READ, &k),
+              ERROR_SUCCESS);
+    for (const char16_t* name : {u"Binary", u""}) {
+        BYTE buf[4] = {9, 9, 9, 9};
+        DWORD size = sizeof buf, type = 0;
+        EXPECT_EQ(RegQueryValueExW(k, name, nullptr, &type, buf, &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(type, name[0] ? (DWORD)REG_BINARY : (DWORD)REG_SZ);
+    }
+    DWORD v = 0, size = sizeof v;
+    EXPECT_EQ(RegQueryValueExW(k, u"After", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    RegCloseKey(k);
+}
+
 TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
     HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
     ASSERT_EQ(setSz(k, u"Name", u"value that fills some bytes"), ERROR_SUCCESS);

@@ -259,20 +259,21 @@ TEST_F(Handoff, CopyModeWritesExactlyTheStream) {
     EXPECT_EQ(port(), expected);
 }
 
-// The port takes part of a write, or fails it.
+// The port takes part of a write, or fails it. Output once lost fails the
+// job: every hook answers FALSE from then on, with the port's error.
 TEST_F(Handoff, ShortAndFailedWritesAtThePort) {
     const Bytes data = pattern(9000, 5);
     const Bytes full = cat({bytesOf(kHeader), data, bytesOf(kUel)});
     struct Case {
         const char* what;
         STANDIN_WRITE_FAULTS faults;
-        bool complete;
+        DWORD error; // 0: the job is complete
     } cases[] = {
-        {"at most 5 bytes a call", {-1, -1, 0, 5, 0}, true},
-        {"one write takes 3 bytes", {-1, 1, 3, 0, 0}, true},
-        {"one write takes nothing", {-1, 1, 0, 0, 0}, false},
-        {"the third write fails", {2, -1, 0, 0, ERROR_DISK_FULL}, false},
-        {"the first write fails", {0, -1, 0, 0, 0}, false},
+        {"at most 5 bytes a call", {-1, -1, 0, 5, 0}, 0},
+        {"one write takes 3 bytes", {-1, 1, 3, 0, 0}, 0},
+        {"one write takes nothing", {-1, 1, 0, 0, 0}, ERROR_WRITE_FAULT},
+        {"the third write fails", {2, -1, 0, 0, ERROR_DISK_FULL}, ERROR_DISK_FULL},
+        {"the first write fails", {0, -1, 0, 0, 0}, ERROR_WRITE_FAULT},
     };
     setMode(1);
     for (const Case& k : cases) {
@@ -280,15 +281,30 @@ TEST_F(Handoff, ShortAndFailedWritesAtThePort) {
         openPort(&k.faults);
         HANDLE job = DrvSplStartDoc(printer, doc);
         ASSERT_NE(job, nullptr);
-        // A port failure does not fail the job's writes: input is still
-        // consumed and reported as written.
-        for (size_t off = 0; off < data.size(); off += 1500)
-            EXPECT_TRUE(write(job, Bytes(data.begin() + off, data.begin() + off + 1500)));
-        EXPECT_EQ(XlCom_GetAbortFlag(static_cast<XlComContext*>(job)), k.complete ? 0u : 1u);
-        EXPECT_TRUE(DrvSplEndDoc(job));
+        bool failed = false;
+        for (size_t off = 0; off < data.size(); off += 1500) {
+            DWORD written = 1;
+            SetLastError(0);
+            BOOL ok = write(job, Bytes(data.begin() + off, data.begin() + off + 1500), &written);
+            // Once a write has failed, so does every later one, at once.
+            if (failed) {
+                EXPECT_FALSE(ok);
+            }
+            if (!ok) {
+                failed = true;
+                EXPECT_EQ(written, 0u);
+                EXPECT_EQ(GetLastError(), k.error);
+            }
+        }
+        SetLastError(0);
+        BOOL ended = DrvSplEndDoc(job);
+        EXPECT_EQ(ended != FALSE, k.error == 0);
+        EXPECT_EQ(GetLastError(), k.error);
+        EXPECT_EQ(XlCom_GetAbortFlag(static_cast<XlComContext*>(job)), k.error ? 1u : 0u);
         DrvSplClose(job);
         Bytes out = port();
-        if (k.complete) {
+        if (!k.error) {
+            EXPECT_FALSE(failed);
             EXPECT_EQ(out, full);
         } else {
             EXPECT_LT(out.size(), full.size());
@@ -367,7 +383,8 @@ TEST_F(Handoff, ReadsSpanBuffersAndEndAtTheEndOfInput) {
 }
 
 // A failure on the parser thread lets a waiting writer go with FALSE and 0
-// written, and every later write fails at once.
+// written, every later write fails at once, and so does the end of the
+// document.
 TEST_F(Handoff, ParserFailureReleasesTheWriter) {
     struct Case {
         const char* what;
@@ -393,7 +410,10 @@ TEST_F(Handoff, ParserFailureReleasesTheWriter) {
         written = 0xDEADBEEF;
         EXPECT_FALSE(write(c, pattern(100), &written));
         EXPECT_EQ(written, 0u);
-        EXPECT_TRUE(DrvSplEndDoc(c));
+        // The failed job is no printed one.
+        SetLastError(0);
+        EXPECT_FALSE(DrvSplEndDoc(c));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_CAN_NOT_COMPLETE);
         DrvSplClose(c);
         if (k.readAfterFailure) {
             EXPECT_EQ(g_reads.got, (std::vector<DWORD>{10, 0, 0}));

@@ -2,10 +2,19 @@
 // the spooler loads it from the driver directory and hands it the spooled
 // data; what reaches the port is checked byte for byte.
 #include "printer_fixture.h"
+#include "xl_job.h"
+#include "xl_stream.h"
 
+#include "common/ddm_field.h"
+#include "common/ddmid.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
+#include "win/standin.h"
+#include "win/standin_user32.h"
+#include "win/user32.h"
+
+#include "standin/file_controls.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +192,151 @@ TEST_F(SpoolJobs, SeveralJobsAtOnce) {
             EXPECT_EQ(port(job), framed(data)) << job;
             EXPECT_EQ(result(job).Error, 0u);
         }
+}
+
+// Jobs that lose output in full processing are failed jobs for the spooler,
+// with the error through which they failed; never printed ones.
+constexpr uint8_t kPageStart = 15; // the private pagestart command
+
+struct FailedJobs : SpoolJobs {
+    FailedJobs() : clock(2024, 3, 5, 6, 7, 8) {}
+    void SetUp() override { install(false); }
+    qt::FixedClock clock; // one header for every run
+
+    // A recorded job: the devmode asks for output bin `bin`, then sides
+    // labelled P1.. with `filler` bytes of comment each.
+    static Bytes recordedJob(WORD bin, size_t sides, size_t filler = 0) {
+        VrmDevmode dm{};
+        PrinterDataBlock pd{};
+        WORD type = 0;
+        DWORD size = 0, old = 0;
+        ddm_GetValue(DDMID_OUTPUT_BIN, &dm, &pd, &type, &size, &old);
+        LONG value = bin;
+        EXPECT_EQ(ddm_SetValue(DDMID_OUTPUT_BIN, &dm, &pd, type, size, &value), DDM_OK);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&dm);
+        xlb::Stream st;
+        st.cmd(0, Bytes(raw, raw + sizeof dm)).beginSession().openDataSource();
+        for (size_t i = 1; i <= sides; i++) {
+            std::string label = "P";
+            label += std::to_string(i);
+            st.cmd32(kPageStart, 0).beginPage().comment(label);
+            if (filler) st.comment(std::string(filler, 'x'));
+            st.endPage();
+        }
+        return st.closeDataSource().endSession().b;
+    }
+    static void expectFailed(DWORD job, DWORD error) {
+        STANDIN_JOB_RESULT r = result(job);
+        EXPECT_EQ(r.Error, error);
+        EXPECT_TRUE(r.Status & JOB_STATUS_ERROR);
+        EXPECT_TRUE(r.UserModeDriver);
+    }
+};
+
+TEST_F(FailedJobs, APortThatStopsTakingBytesFailsTheJob) {
+    const Bytes job = xlb::Stream()
+                          .beginSession()
+                          .openDataSource()
+                          .beginPage()
+                          .comment(std::string(3000, 'p'))
+                          .endPage()
+                          .closeDataSource()
+                          .endSession()
+                          .b;
+    const Bytes whole = port(print(job));
+    ASSERT_TRUE(xlt::splitJob(whole).ok);
+    // The second write to the port takes nothing.
+    const STANDIN_WRITE_FAULTS stops{-1, 1, 0, 0, 0};
+    ASSERT_TRUE(Standin_SetPortFaults(printer(), &stops));
+    DWORD id = print(job);
+    expectFailed(id, ERROR_WRITE_FAULT);
+    Bytes out = port(id);
+    EXPECT_LT(out.size(), whole.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
+}
+
+TEST_F(FailedJobs, StrayBytesAfterTheLastOperatorFailTheJob) {
+    Bytes job = xlb::Stream().beginSession().b;
+    job.insert(job.end(), {0xC0, 0x01});
+    DWORD id = print(job);
+    expectFailed(id, ERROR_CAN_NOT_COMPLETE);
+    xlt::JobBytes j = xlt::splitJob(port(id));
+    ASSERT_TRUE(j.ok);
+    EXPECT_EQ(j.stream, xlb::Stream().beginSession().b); // one header, no second one
+    EXPECT_EQ(j.tail, "");
+}
+
+// Running out of memory anywhere in a job: the job either fails or prints
+// its whole stream and its closing UEL. The last allocation of a job is its
+// tail, whose loss fails the job with the error.
+TEST_F(FailedJobs, OutOfMemoryNeverPrintsAnIncompleteJob) {
+    const Bytes st = xlb::Stream()
+                         .beginSession()
+                         .openDataSource()
+                         .beginPage()
+                         .endPage()
+                         .closeDataSource()
+                         .endSession()
+                         .b;
+    const Bytes whole = port(print(st));
+    STANDIN_JOB_RESULT lastFailed{};
+    Bytes lastFailedOut;
+    bool printed = false;
+    for (long n = 0; n < 200 && !printed; n++) {
+        SCOPED_TRACE(n);
+        Standin_FailHeapAllocAfter(n);
+        DWORD id = print(st);
+        Standin_FailHeapAllocAfter(-1);
+        STANDIN_JOB_RESULT r = result(id);
+        Bytes out = port(id);
+        if (r.Error) {
+            EXPECT_TRUE(r.Status & JOB_STATUS_ERROR);
+            lastFailed = r;
+            lastFailedOut = out;
+            continue;
+        }
+        printed = true;
+        xlt::JobBytes j = xlt::splitJob(out);
+        ASSERT_TRUE(j.ok);
+        EXPECT_EQ(j.stream, st);
+        EXPECT_EQ(j.tail, xlt::kUel);
+    }
+    ASSERT_TRUE(printed);
+    // Only the tail could not be had: the job has lost it and failed.
+    EXPECT_EQ(lastFailed.Error, (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_LT(lastFailedOut.size(), whole.size());
+    EXPECT_TRUE(std::equal(lastFailedOut.begin(), lastFailedOut.end(), whole.begin()));
+}
+
+// A job that needs its recording prints nothing when the recording cannot
+// be made: its pages would leave in the wrong order.
+TEST_F(FailedJobs, ARecordingThatCannotBeMadeFailsTheJob) {
+    // A file where the spooler's temporary directory belongs.
+    const std::string temp = fx.root() + "/temp";
+    fs::remove_all(temp);
+    qt::writeFile(temp, {1});
+    DWORD id = print(recordedJob(12, 3));
+    expectFailed(id, ERROR_CAN_NOT_COMPLETE);
+    EXPECT_TRUE(port(id).empty());
+}
+
+// A job that outgrows its recording file as on a full disk, and the user
+// answers Cancel: the printer has only the job header, and the job failed.
+TEST_F(FailedJobs, ARecordingCancelledAtAFullDiskFailsTheJob) {
+    const Bytes job = recordedJob(12, 3, 3000);
+    Standin_ResetMessageBoxes();
+    const int cancel = IDCANCEL;
+    Standin_QueueMessageBoxAnswers(&cancel, 1);
+    Standin_SetTemporaryFileLimit(4096);
+    DWORD id = print(job);
+    Standin_SetTemporaryFileLimit(0);
+    EXPECT_EQ(Standin_MessageBoxCount(), 1u);
+    Standin_ResetMessageBoxes();
+    expectFailed(id, ERROR_PRINT_CANCELLED);
+    xlt::JobBytes j = xlt::splitJob(port(id));
+    ASSERT_TRUE(j.ok);
+    EXPECT_TRUE(j.stream.empty());
+    EXPECT_EQ(j.tail, "");
 }
 
 } // namespace

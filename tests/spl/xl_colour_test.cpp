@@ -313,11 +313,21 @@ TEST(ColourStage, TransparentTwoEntryPaletteEndsWithWhite) {
         EXPECT_EQ(res.out, cat({paletteOut(c.outSpace, c.out), use}));
     }
 
-    // A gray palette becomes RGB while images go out in colour.
+    // A gray palette becomes RGB while images go out in colour: every entry
+    // widened, whatever the palette's length.
+    for (size_t entries : {2, 4, 16, 256}) {
+        SCOPED_TRACE(entries);
+        Bytes gray, rgb;
+        for (size_t i = 0; i < entries; i++) {
+            gray.push_back(uint8_t(i * 255 / (entries - 1)));
+            rgb.insert(rgb.end(), 3, gray.back());
+        }
+        Stage w;
+        Result widened = w.pair(palette(1, gray), use);
+        EXPECT_EQ(widened.out, cat({paletteOut(2, rgb), use}));
+        EXPECT_EQ(w.ctx->reader.pool.count, 0u);
+    }
     Stage s;
-    Result widened = s.pair(palette(1, {10, 200}), use);
-    EXPECT_EQ(widened.out, cat({paletteOut(2, {10, 10, 10, 200, 200, 200}), use}));
-    EXPECT_EQ(s.ctx->reader.pool.count, 0u);
     EXPECT_EQ(s.run(Stream().rop(0xCC).b).r, 1); // no brush: images may be gray
     EXPECT_EQ(s.ctx->cc.grayImage, 1);
     Result kept = s.pair(palette(1, {10, 200}), use);

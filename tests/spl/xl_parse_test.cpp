@@ -114,13 +114,53 @@ TEST(XlParse, AFailureStopsTheJobAndDropsTheUnfinishedList) {
 }
 
 TEST(XlParse, ListsGroupAnOperatorWithItsData) {
-    // Attributes left over at the end go out under the last operator; data
-    // that follows no operator ends its list at once.
-    Bytes in = Stream().u8(1).attr(0x46).op(0x6E).op(0x85).data({1, 2}).u8(3).attr(0x46).b;
+    // Data right after an operator belongs to it and ends its list.
+    Bytes in = Stream().u8(1).attr(0x46).op(0x6E).op(0x85).data({1, 2}).fillMode(0).b;
     xlt::Job job([&](XlComContext* c) { XlParseStream(c, XLPARSE_FULL); });
     Bytes out = job.run(in);
     EXPECT_EQ(out, in);
     EXPECT_TRUE(job.alive());
+}
+
+// Tokens that belong to no operator are never sent as another instance of
+// the operator before them: the job fails.
+TEST(XlParse, TokensWithoutAnOperatorFailTheJob) {
+    struct Case {
+        const char* what;
+        Bytes head, stray, after;
+    } cases[] = {
+        {"two stray bytes after BeginSession", Stream().beginSession().b, {0xC0, 1}, {}},
+        {"attributes after the last operator",
+         Stream().beginSession().fillMode(1).b,
+         Stream().u8(3).attr(0x46).b,
+         {}},
+        {"data after a value", Stream().beginSession().fillMode(1).b, Stream().u8(0).data({1}).b,
+         Stream().fillMode(0).b},
+        {"data before any operator", {}, Stream().data({1, 2}).b, Stream().beginSession().b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xlt::Job job;
+        Bytes out = job.run(cat({c.head, c.stray, c.after}));
+        EXPECT_FALSE(job.alive());
+        std::string text(out.begin(), out.end());
+        // At most the one job header of the one BeginSession, and nothing
+        // of the stray tokens or what follows them.
+        size_t headers = 0;
+        for (size_t at = text.find("@PJL COMMENT Tovi"); at != std::string::npos;
+             at = text.find("@PJL COMMENT Tovi", at + 1))
+            headers++;
+        EXPECT_EQ(headers, c.head.empty() ? 0u : 1u);
+        if (c.head.empty()) {
+            EXPECT_TRUE(out.empty());
+        } else {
+            xlt::JobBytes j = xlt::splitJob(out);
+            ASSERT_TRUE(j.ok);
+            EXPECT_EQ(j.stream, c.head);
+            EXPECT_EQ(j.tail, "");
+        }
+        EXPECT_EQ(job.ctx()->reader.pool.count, 0u);
+    }
 }
 
 TEST(XlParse, DevmodeOnlyOfTheExactSizeAndSanitized) {
@@ -189,8 +229,7 @@ TEST(XlParse, CommandsWithoutAValidCodeDoNothing) {
     Stream s;
     s.cmd(16, {'Z', 0}).cmd(255).u16(1).attr(0xFF).op(0xFF).data({'Z', 0}); // code 16, 255, uint16
     s.raw({0xC0, 1, 0xF9, 0xFF, 0x00, 0xFF}).data({'Z', 0});                // two-byte attribute id
-    s.u8(1).attr(0xFF).op(0xFF).u8(0).data({'Z', 0}); // data not after the operator
-    s.cmd(14).fillMode(0);                            // initcgs: fill mode 0 is in force
+    s.cmd(14).fillMode(0); // initcgs: fill mode 0 is in force
     EXPECT_TRUE(job.run(s.b).empty());
     EXPECT_TRUE(job.alive());
     EXPECT_EQ(job.ctx()->docName[0], 0);

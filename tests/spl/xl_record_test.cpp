@@ -4,6 +4,7 @@
 // file left behind.
 #include "xl_job.h"
 #include "xl_stream.h"
+#include "test_support.h"
 #include "xldump.h"
 
 #include "common/ddm_field.h"
@@ -14,9 +15,13 @@
 #include "win/standin_user32.h"
 #include "win/user32.h"
 
+#include "standin/file_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -302,6 +307,38 @@ TEST(XlRecord, FullDiskAsksUntilCancelThenAbortsTheJob) {
         EXPECT_EQ(tempFiles(), 0u);
     }
     Standin_ResetMessageBoxes();
+}
+
+// Another user's process that puts a link to a file of its choice in place
+// of each recording file the moment it has been made.
+struct Swapper {
+    std::string victim;
+    int swapped = 0;
+    bool privateFile = true;
+    static void hook(const char* path, void* self) {
+        auto* s = static_cast<Swapper*>(self);
+        if (std::filesystem::path(path).filename().string().rfind("~JV", 0) != 0) return;
+        struct stat st {};
+        if (::lstat(path, &st) != 0 || (st.st_mode & 0777) != 0600) s->privateFile = false;
+        ::unlink(path);
+        if (::symlink(s->victim.c_str(), path) == 0) s->swapped++;
+    }
+};
+
+TEST(XlRecord, ARecordingFileSwappedForALinkIsNeverWrittenThrough) {
+    qt::TempDir dir;
+    Swapper swapper;
+    swapper.victim = dir.file("victim");
+    qt::writeFile(swapper.victim, {'k', 'e', 'e', 'p'});
+    Standin_SetFileCreatedHook(Swapper::hook, &swapper);
+    Bytes out = runJob({.bin = 12}, jobOf({{"P1", 0}, {"P2", 0}, {"P3", 0}}));
+    Standin_SetFileCreatedHook(nullptr, nullptr);
+    EXPECT_GE(swapper.swapped, 1);
+    EXPECT_TRUE(swapper.privateFile);
+    // The recording went where it was made, and came back from there.
+    EXPECT_EQ(qt::readFile(swapper.victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(labels(out), (Labels{"S", "P3", "P2", "P1"}));
+    EXPECT_EQ(tempFiles(), 0u);
 }
 
 TEST(XlRecord, AbortedJobStillDeletesItsFiles) {

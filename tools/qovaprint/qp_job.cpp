@@ -1,5 +1,8 @@
 #include "qp_job.h"
 
+#include "qp_install_lock.h"
+#include "qp_output.h"
+
 #include "driver_install.h"
 #include "ui_module.h"
 #include "wide_text.h"
@@ -179,18 +182,17 @@ DWORD drawPages(const JobRequest& r, const std::u16string& renderer, const VrmDe
     return job;
 }
 
-// How the spooler printed the job, and what the file holds.
-bool checkOutput(const JobRequest& r, DWORD job, JobResult& result, Stop& stop) {
+// How the spooler printed the job, and what the port's file holds.
+bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, JobResult& result,
+                 Stop& stop) {
     STANDIN_JOB_RESULT jr{};
     if (!Standin_GetJobResult(job, &jr)) {
         stop = {kJobFailed, "the spooler knows no job " + std::to_string(job)};
         return false;
     }
     if (jr.Error) {
-        std::error_code ec;
-        const bool written = std::filesystem::exists(r.output, ec);
-        stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) + "); " +
-                                r.output + (written ? " is incomplete" : " could not be written")};
+        stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) +
+                                "); nothing was written to " + r.output};
         return false;
     }
     if (!(jr.Status & JOB_STATUS_PRINTED) || !jr.UserModeDriver) {
@@ -198,7 +200,7 @@ bool checkOutput(const JobRequest& r, DWORD job, JobResult& result, Stop& stop) 
         return false;
     }
     std::error_code ec;
-    auto size = std::filesystem::file_size(r.output, ec);
+    auto size = std::filesystem::file_size(portFile, ec);
     if (ec || jr.PortBytes == 0 || size != jr.PortBytes) {
         stop = {kJobFailed, r.output + " does not hold the " + std::to_string(jr.PortBytes) +
                                 " bytes the port received"};
@@ -214,21 +216,39 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
     std::u16string renderer;
-    std::unique_ptr<qinst::UiModule> ui = preparePrinter(r, result, renderer, stop);
+    std::unique_ptr<qinst::UiModule> ui;
+    {
+        InstallLock lock;
+        std::string error;
+        if (!lock.take(r.root, error))
+            stop = {kJobFailed, error};
+        else
+            ui = preparePrinter(r, result, renderer, stop);
+    }
     if (result.installed && ui)
         err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
             << r.root << "\n";
     VrmDevmode devmode{};
     DWORD job = 0;
-    std::u16string output = qinst::toWide(r.output);
+    JobOutput file;
+    std::string error;
+    if (ui && !file.create(r.output, error)) {
+        stop = {kJobFailed, error};
+        ui.reset();
+    }
+    std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
     if (ui && jobDevmode(*ui, r, devmode, stop)) {
         warnChangedSettings(r, devmode, err);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
         else if ((job = drawPages(r, renderer, devmode, err, stop)) &&
-                 checkOutput(r, job, result, stop))
-            stop.status = kPrinted;
+                 checkOutput(r, file.path(), job, result, stop)) {
+            if (file.keep(error))
+                stop.status = kPrinted;
+            else
+                stop = {kJobFailed, error};
+        }
     }
     ui.reset();
     if (stop.status != kPrinted) {

@@ -60,6 +60,8 @@ QOVA_API int lstrlenA(LPCSTR s);
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// A file only its creator may open (owner-only on this platform).
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2

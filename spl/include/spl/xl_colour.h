@@ -67,9 +67,9 @@ int XLCC_SetPenSource(XlComContext* ctx, XLOperator* op);
 int XLCC_ReadRastPattern(XlComContext* ctx, XLOperator* op);
 // 1 emit the image with its colour space, 0 nothing to emit.
 int XLCC_EndImage(XlComContext* ctx, XLOperator* op);
-// Replaces the gray palette of *list by the RGB form of its first two
-// entries; FALSE when there is no such palette or memory runs out (the list
-// is then unchanged). *list follows when its head is replaced.
+// Replaces the gray palette of *list by its RGB form, every entry widened;
+// FALSE when there is no such palette or memory runs out (the list is then
+// unchanged). *list follows when its head is replaced.
 BOOL SetGrayPalette(XlComContext* ctx, XLData** list);
 
 // The object type's index: text 0, graphics 1, image 2 (anything else is

@@ -20,7 +20,8 @@
 constexpr BYTE XLCOM_TAG[4] = {'G', 'S', 'R', 'D'};
 
 // Bits of the flags word.
-constexpr DWORD XLCOM_FLAG_ABORT = 4; // no more output reaches the port
+constexpr DWORD XLCOM_FLAG_ABORT = 4;         // no more output reaches the port
+constexpr DWORD XLCOM_FLAG_SPOOLER_ABORT = 8; // the spooler itself aborted the job
 
 // Input length that marks the end of input.
 constexpr LONG XLCOM_END_OF_INPUT = -1;
@@ -90,6 +91,10 @@ struct XlComContext {
     bool inputEnded;
     // Set by the parser thread as it ends.
     std::atomic<DWORD> parserEnded;
+    // The first error through which output was lost (a port that failed or
+    // took nothing, a tail that could not be built, a recording the user
+    // gave up); 0 while the output is whole.
+    std::atomic<DWORD> outputError;
     XlComParserProc parserProc;
 };
 
@@ -131,6 +136,14 @@ DWORD Parser(XlComContext* context);
 // the client for the job first when `run`. The handle is cleared, so each
 // session ends once; without a session nothing happens.
 void XlCom_EndMonitorSession(XlComContext* context, bool run);
+
+// Output was lost with `error`: nothing more goes out, and the job is one
+// the spooler must see failed. The first error is kept.
+void XlCom_FailOutput(XlComContext* context, DWORD error);
+// What the spooler's hooks report for the job so far: 0 while it prints (or
+// once the spooler aborted it itself), else the error through which it
+// failed.
+DWORD XlCom_JobError(XlComContext* context);
 
 // Accessors of the later stages.
 PrinterDataBlock* XlCom_GetPrinterData(XlComContext* context);

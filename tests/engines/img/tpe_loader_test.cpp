@@ -119,6 +119,16 @@ TEST(TpeLoader, ModesOutsideTheRangeAndTheMissingFamily) {
     EXPECT_EQ(TPE_CreateParam_Begin32(h, 2), -1);
     EXPECT_EQ(TPE_CreateParam32(h, im.bgr.data(), 24, 24), -3);
     EXPECT_EQ(TPE_DeleteParam32(h), 0);
+    // A refused start after a good one leaves the earlier image's mode
+    // behind it: the image calls refuse the new image.
+    for (BYTE refused : {7, 2}) {
+        ASSERT_EQ(TPE_CreateParam_Begin32(h, 1), 0);
+        EXPECT_NE(TPE_CreateParam_Begin32(h, refused), 0) << (int)refused;
+        EXPECT_EQ(TPE_CreateParam32(h, im.bgr.data(), 24, 24), -3) << (int)refused;
+        EXPECT_EQ(TPE_CreateParam_End32(h), -3);
+        EXPECT_EQ(TPE_ColorConvert32(h, im.bgr.data(), im.bgr.data(), 24, 24), -3);
+        EXPECT_EQ(TPE_DeleteParam32(h), 0);
+    }
     EXPECT_EQ(TPE_FreeTPE32(h), 0);
 }
 

@@ -1,7 +1,8 @@
 // The local IP address through a Winsock placed as system32/ws2_32.dll of a
 // fresh root: the host's first address in the resolver's order, and FALSE
 // with the caller's value kept when Winsock is missing, refuses to start,
-// lacks an export or knows no address. The library loads and unloads with
+// lacks an export, knows no address or answers with one that is no IPv4
+// address of 4 bytes. The library loads and unloads with
 // its entry point answering TRUE.
 #include "qovanet.h"
 #include "test_support.h"
@@ -95,10 +96,12 @@ TEST_F(IpAddress, EveryFailureAnswersFalseAndKeepsTheCallersValue) {
         const char* variant;
         long startups, cleanups; // a start-up is always cleaned up
     } cases[] = {
-        {"", 0, 0},         // no Winsock in the system directory
-        {"nostart", 0, 0},  // WSAStartup refuses the version
-        {"noexport", 0, 0}, // gethostbyname missing: never started
-        {"nohost", 1, 1},   // no entry for the name
+        {"", 0, 0},          // no Winsock in the system directory
+        {"nostart", 0, 0},   // WSAStartup refuses the version
+        {"noexport", 0, 0},  // gethostbyname missing: never started
+        {"nohost", 1, 1},    // no entry for the name
+        {"inet6", 1, 1},     // the first address is an IPv6 one
+        {"shortaddr", 1, 1}, // an IPv4 entry whose addresses are 2 bytes
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.variant);

@@ -5,8 +5,12 @@
 
 #include "driver_install.h"
 
+#include "common/ddmid.h"
 #include "win/spooljob.h"
+#include "win/standin_user32.h"
 #include "win/winspool.h"
+
+#include "standin/file_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -225,8 +229,21 @@ TEST_F(Qovaprint, OnATerminalEachPageIsShown) {
     EXPECT_LT(two, p.err.find("job written"));
 }
 
+// The temporary files a job left beside its output (hidden names that
+// start with the output's own).
+std::vector<std::string> leftovers(const std::string& output) {
+    std::string prefix = ".";
+    prefix += fs::path(output).filename().string();
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(fs::path(output).parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            v.push_back(e.path().filename().string());
+    return v;
+}
+
 TEST_F(Qovaprint, AFailingPortFailsTheJob) {
     ASSERT_EQ(q.run({q.letter()}).status, 0);
+    const auto printed = qt::readFile(q.output());
     const STANDIN_WRITE_FAULTS faults{0, -1, 0, 0, ERROR_DISK_FULL};
     ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &faults));
     Printed p = q.run({q.letter()});
@@ -235,6 +252,9 @@ TEST_F(Qovaprint, AFailingPortFailsTheJob) {
                                    std::to_string(ERROR_DISK_FULL) + ")"))
         << p.err;
     EXPECT_FALSE(hasText(p.err, "job written")) << p.err;
+    // The failed job left nothing: the earlier job is still there, whole.
+    EXPECT_EQ(qt::readFile(q.output()), printed);
+    EXPECT_TRUE(leftovers(q.output()).empty());
 
     // An output file that cannot be made is named as such.
     const STANDIN_WRITE_FAULTS none{-1, -1, 0, 0, 0};
@@ -246,10 +266,45 @@ TEST_F(Qovaprint, AFailingPortFailsTheJob) {
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
-// The command as a user runs it: the build tree found from the executable.
-TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
-    const std::string tool = qt::buildDir() + "/bin/qovaprint", log = q.input("", "stderr.txt");
-    std::vector<std::string> args = {tool, "--root", q.root(), "-o", q.output(), q.letter()};
+// A job whose output stops, or whose recording the user gives up on a full
+// disk, is a failed job: status 1, and no output file.
+TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
+    ASSERT_EQ(q.run({q.letter()}).status, 0);
+    const std::string out = (fs::path(q.output()).parent_path() / "lost.prn").string();
+
+    // The port takes nothing from its second write on.
+    const STANDIN_WRITE_FAULTS stops{-1, 1, 0, 0, 0};
+    ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &stops));
+    Printed stopped = q.run({"--root", q.root(), "-o", out, q.letter()}, false);
+    const STANDIN_WRITE_FAULTS none{-1, -1, 0, 0, 0};
+    ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &none));
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(hasText(stopped.err, "printing the job failed (error " +
+                                         std::to_string(ERROR_WRITE_FAULT) + ")"))
+        << stopped.err;
+
+    // Reverse order needs the recording; the disk is full and the user
+    // cancels (an unscripted box answers Cancel).
+    Standin_ResetMessageBoxes();
+    std::string reverse = std::to_string(DDMID_OUTPUT_BIN);
+    reverse += "=2";
+    Standin_SetTemporaryFileLimit(64); // less than the recording of the job
+    Printed cancelled = q.run({"--root", q.root(), "-o", out, "--set", reverse, q.letter()}, false);
+    Standin_SetTemporaryFileLimit(0);
+    EXPECT_EQ(Standin_MessageBoxCount(), 1u);
+    Standin_ResetMessageBoxes();
+    EXPECT_EQ(cancelled.status, 1);
+    EXPECT_TRUE(hasText(cancelled.err, "printing the job failed (error " +
+                                           std::to_string(ERROR_PRINT_CANCELLED) + ")"))
+        << cancelled.err;
+
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(leftovers(out).empty());
+}
+
+// Starts the command with `args` (the program's path first), its standard
+// error going to `log`; the process id, or 0.
+pid_t spawnCommand(std::vector<std::string> args, const std::string& log) {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -258,8 +313,44 @@ TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Runs of the command at once on a fresh root: one installs, all print.
+TEST_F(Qovaprint, RunsAtOnceOnAFreshRootInstallOnceAndAllPrint) {
+    constexpr int kRuns = 4;
+    const std::string tool = qt::buildDir() + "/bin/qovaprint";
+    std::vector<pid_t> pids;
+    std::vector<std::string> logs, outputs;
+    for (int i = 0; i < kRuns; i++) {
+        std::string n = std::to_string(i);
+        logs.push_back(q.input("", "stderr" + n));
+        outputs.push_back((fs::path(q.output()).parent_path() / ("job" + n)).string());
+        pid_t pid = spawnCommand({tool, "--root", q.root(), "-o", outputs[i], q.letter()}, logs[i]);
+        ASSERT_NE(pid, 0);
+        pids.push_back(pid);
+    }
+    int installed = 0;
+    for (int i = 0; i < kRuns; i++) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+        auto bytes = qt::readFile(logs[i]);
+        std::string err(bytes.begin(), bytes.end());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_TRUE(hasText(err, "job written to " + outputs[i])) << err;
+        installed += hasText(err, "installed the printer");
+    }
+    EXPECT_EQ(installed, 1);
+}
+
+// The command as a user runs it: the build tree found from the executable.
+TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
+    const std::string tool = qt::buildDir() + "/bin/qovaprint", log = q.input("", "stderr.txt");
+    pid_t pid = spawnCommand({tool, "--root", q.root(), "-o", q.output(), q.letter()}, log);
+    ASSERT_NE(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
