@@ -5,7 +5,8 @@
 
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin_objects.h"
+#include "standin/advapi32.h"
+#include "standin_objects.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // clock that tests set so that dates, times and elapsed times in a job come
 // out the same on every run.
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <cstdint>
 #include <ctime>

@@ -3,7 +3,7 @@
 // stay as they are. Both separators work and every existing component is
 // found case-insensitively, as on Windows.
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include "paths_internal.h"
 

@@ -5,7 +5,8 @@
 
 #include "../shared/wstr.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <cerrno>
 #include <fcntl.h>

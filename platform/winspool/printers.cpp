@@ -6,7 +6,8 @@
 #include "../shared/wstr.h"
 
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <cstddef>
 #include <mutex>

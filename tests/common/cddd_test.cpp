@@ -8,7 +8,8 @@
 #include "common/ddd_query.h"
 #include "common/movemem.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <filesystem>
 #include <functional>

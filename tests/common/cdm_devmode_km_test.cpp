@@ -8,7 +8,8 @@
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
 #include "common/textconv.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 #include "win/win32k.h"
 
 #include <gtest/gtest.h>

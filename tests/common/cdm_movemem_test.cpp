@@ -2,7 +2,7 @@
 #include "common/movemem.h"
 
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

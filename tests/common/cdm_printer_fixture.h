@@ -9,7 +9,7 @@
 #include "common/cddd.h"
 #include "common/movemem.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>

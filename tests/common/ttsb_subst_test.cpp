@@ -8,7 +8,8 @@
 #include "common/pd_printerdata.h"
 #include "common/ttsb_subst.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

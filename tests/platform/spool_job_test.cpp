@@ -6,7 +6,8 @@
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/winddi.h"
 #include "win/winspool.h"
 

@@ -2,7 +2,10 @@
 
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
+#include "standin/winspool.h"
 #include "win/win32k.h"
 #include "win/winspool.h"
 

@@ -4,7 +4,7 @@
 
 #include "ui/uires.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "standin/winspool.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,8 @@
 
 #include "common/ddm_field.h"
 #include "win/advapi32.h"
-#include "win/standin.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

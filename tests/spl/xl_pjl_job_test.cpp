@@ -20,7 +20,9 @@
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
-#include "win/standin.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "spl/xl_record.h"
 #include "spl/xl_stages.h"
 #include "win/kernel32_runtime.h"
-#include "win/standin.h"
-#include "win/standin_user32.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

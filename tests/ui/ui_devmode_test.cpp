@@ -8,7 +8,8 @@
 #include "common/cdm_defaults.h"
 
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/user32.h"
 #include "win/winspool.h"
 

@@ -4,7 +4,8 @@
 #include "ui_module.h"
 #include "wide_text.h"
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
+#include "standin/winspool.h"
 #include "win/user32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"

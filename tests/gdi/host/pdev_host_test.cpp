@@ -6,7 +6,8 @@
 #include "gdi/ddi.h"
 #include "gdi/xlpdev.h"
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
