@@ -4,6 +4,7 @@
 // not checked against the bytes that remain.
 #include "regtree.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 // Local time, UTC and the tick count, from the host clock or from a fixed
 // clock that tests set so that dates, times and elapsed times in a job come
 // out the same on every run.
-#include "win/kernel32.h"
 #include "standin/kernel32.h"
+#include "win/kernel32.h"
 
 #include <cstdint>
 #include <ctime>

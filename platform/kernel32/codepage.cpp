@@ -2,8 +2,8 @@
 // calls: a source length of -1 includes the terminator, a destination size of
 // 0 asks for the size, a destination that is too small fails with
 // ERROR_INSUFFICIENT_BUFFER.
-#include "win/kernel32.h"
 #include "standin/kernel32.h"
+#include "win/kernel32.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,6 +3,7 @@
 // "keep printed documents", until they are deleted.
 #include "jobs_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
 #include "standin/kernel32.h"

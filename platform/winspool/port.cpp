@@ -3,6 +3,7 @@
 // registry, only by the stand-in control, and never climbs out with "..".
 #include "jobs_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
 #include "standin/kernel32.h"

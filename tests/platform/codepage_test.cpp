@@ -1,5 +1,5 @@
-#include "win/kernel32.h"
 #include "standin/kernel32.h"
+#include "win/kernel32.h"
 
 #include <gtest/gtest.h>
 

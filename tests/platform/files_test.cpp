@@ -1,8 +1,8 @@
 #include "test_support.h"
 
-#include "win/kernel32.h"
 #include "standin/kernel32.h"
 #include "standin/win32k.h"
+#include "win/kernel32.h"
 #include "win/win32k.h"
 
 #include <gtest/gtest.h>

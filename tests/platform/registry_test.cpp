@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "win/advapi32.h"
-#include "win/kernel32.h"
 #include "standin/advapi32.h"
 #include "standin/kernel32.h"
+#include "win/advapi32.h"
+#include "win/kernel32.h"
 
 #include <gtest/gtest.h>
 

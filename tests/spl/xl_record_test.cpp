@@ -9,9 +9,9 @@
 #include "common/ddm_field.h"
 #include "spl/xl_record.h"
 #include "spl/xl_stages.h"
-#include "win/kernel32_runtime.h"
 #include "standin/kernel32.h"
 #include "standin/user32.h"
+#include "win/kernel32_runtime.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include "standin/ddihost.h"
 #include "standin/winspool.h"
-#include "win/user32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
+#include "win/user32.h"
 #include "win/winspool.h"
 
 #include <filesystem>

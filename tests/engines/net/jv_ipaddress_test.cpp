@@ -6,8 +6,8 @@
 #include "qovanet.h"
 #include "test_support.h"
 
-#include "win/kernel32.h"
 #include "standin/kernel32.h"
+#include "win/kernel32.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "standin/ddihost.h"
 #include "standin/winspool.h"
-#include "win/kernel32.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>
