@@ -109,7 +109,7 @@ BOOL cdmPublicCheck(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* print
 
     DWORD mask = cdmDmConvertDWORD(type, cdmSetValueData(type, fields));
     ok = cdmCheckPaperSize_NT(ddd, devmode, printerData, printer, mask) && ok;
-    ok = cdmTTOptionToFontType(devmode, printerData, 17) && ok;
-    ok = cdmCollateToPrivateCollate(devmode, printerData, 18) && ok;
+    ok = cdmTTOptionToFontType(devmode, printerData, DDMID_TT_OPTION) && ok;
+    ok = cdmCollateToPrivateCollate(devmode, printerData, DDMID_COLLATE) && ok;
     return ok;
 }

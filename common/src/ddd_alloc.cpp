@@ -1,4 +1,5 @@
 // Allocation and release of device-data records.
+#include "common/cmn_bytes.h"
 #include "common/cmn_platform.h"
 #include "common/ddd_records.h"
 
@@ -287,31 +288,20 @@ WORD ddd_Free(void** record, WORD category) {
     return DDD_OK;
 }
 
-namespace {
-
-DWORD le32(const BYTE* p) {
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-WORD le16(const BYTE* p) {
-    return (WORD)(p[0] | (p[1] << 8));
-}
-
-} // namespace
-
 BOOL ddd_CheckBitmap(const void* bitmap, DWORD size) {
     // Only the 40-byte info header and its later extensions: every picture of
     // the device data is written with one.
     constexpr DWORD kInfoHeader = 40;
     if (!bitmap || size < kInfoHeader) return FALSE;
     auto* b = (const BYTE*)bitmap;
-    DWORD infoSize = le32(b);
+    DWORD infoSize = cmn_GetLE32(b);
     if (infoSize < kInfoHeader || infoSize > size) return FALSE;
-    int64_t width = (LONG)le32(b + 4);
-    int64_t height = (LONG)le32(b + 8);
-    WORD planes = le16(b + 12);
-    WORD bits = le16(b + 14);
-    DWORD compression = le32(b + 16);
-    DWORD used = le32(b + 32);
+    int64_t width = (LONG)cmn_GetLE32(b + 4);
+    int64_t height = (LONG)cmn_GetLE32(b + 8);
+    WORD planes = cmn_GetLE16(b + 12);
+    WORD bits = cmn_GetLE16(b + 14);
+    DWORD compression = cmn_GetLE32(b + 16);
+    DWORD used = cmn_GetLE32(b + 32);
     if (width <= 0 || height == 0 || planes != 1) return FALSE;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return FALSE;
     // Plain rows only; 16- and 32-bit rows may come with three colour masks.

@@ -2,6 +2,7 @@
 // checked against the image, so that offsets, counts and lengths from the
 // file can never lead a reader outside it.
 #include "common/ddd_file.h"
+#include "common/cmn_bytes.h"
 
 #include "common/cmn_platform.h"
 
@@ -89,15 +90,14 @@ WORD DFILE_ReadByte(DddFile* file, BYTE* out) {
 WORD DFILE_ReadWord(DddFile* file, WORD* out) {
     BYTE b[2];
     WORD st = DFILE_ReadFile(file, b, 2);
-    if (st == DDD_OK && out) *out = (WORD)(b[0] | (b[1] << 8));
+    if (st == DDD_OK && out) *out = cmn_GetLE16(b);
     return out ? st : DDD_ERROR;
 }
 
 WORD DFILE_ReadDword(DddFile* file, DWORD* out) {
     BYTE b[4];
     WORD st = DFILE_ReadFile(file, b, 4);
-    if (st == DDD_OK && out)
-        *out = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+    if (st == DDD_OK && out) *out = cmn_GetLE32(b);
     return out ? st : DDD_ERROR;
 }
 

@@ -1,5 +1,6 @@
 // Queries of an opened device-data file pair, built on the record readers.
 #include "common/ddd_query.h"
+#include "common/cmn_bytes.h"
 
 #include "common/cmn_platform.h"
 #include "common/ddd.h"
@@ -64,12 +65,15 @@ WORD readImageBitmap(DddFile* main, DddFile* linked, WORD id, void** bitmap, Ddd
     return st;
 }
 
-WORD le16(const void* p) {
+// A caller's value is a number in host order; an item's value holds the
+// file's little-endian bytes, except a Boolean, which the reader keeps as a
+// host BOOL.
+WORD hostWord(const void* p) {
     WORD v;
     std::memcpy(&v, p, 2);
     return v;
 }
-DWORD le32(const void* p) {
+DWORD hostDword(const void* p) {
     DWORD v;
     std::memcpy(&v, p, 4);
     return v;
@@ -82,12 +86,13 @@ bool valueEquals(const DddOptionItem* item, const void* value) {
     if (!item->value || !value) return false;
     switch (item->type) {
     case 1:
+        return item->length >= 4 && hostDword(item->value) == hostDword(value);
     case 10:
     case 11:
-        return item->length >= 4 && le32(item->value) == le32(value);
+        return item->length >= 4 && cmn_GetLE32(item->value) == hostDword(value);
     case 5:
     case 6:
-        return item->length >= 2 && le16(item->value) == le16(value);
+        return item->length >= 2 && cmn_GetLE16(item->value) == hostWord(value);
     case 30: {
         if (item->length < 4) return false;
         float a, b;
@@ -378,7 +383,7 @@ BOOL DDMIDtoCategory(WORD ddmid, const void* value, WORD* category, WORD* id) {
         *category = ddmid == DDMID_PAPER  ? DDD_CAT_PAPER
                     : ddmid == DDMID_TRAY ? DDD_CAT_TRAY
                                           : DDD_CAT_BIN;
-        *id = value ? le16(value) : 0;
+        *id = value ? hostWord(value) : 0;
     } else {
         return FALSE;
     }

@@ -2,6 +2,7 @@
 // order; a direct index turns an id into its row, since every caller goes
 // through here for every setting it reads.
 #include "common/ddm_field.h"
+#include "common/cmn_bytes.h"
 
 #include <array>
 #include <cstdint>
@@ -266,21 +267,6 @@ const Field* findField(DDMID id) {
     return i < 0 ? nullptr : &kTable.f[i];
 }
 
-WORD load16(const BYTE* p) {
-    return WORD(p[0] | (p[1] << 8));
-}
-DWORD load32(const BYTE* p) {
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
-}
-void store16(BYTE* p, WORD v) {
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-}
-void store32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = BYTE(v >> (8 * i));
-}
-
 // Characters before the terminator, looking at no more than `limit` characters
 // of `unit` bytes each; `limit` when none is found.
 size_t boundedLength(const BYTE* text, size_t unit, size_t limit) {
@@ -343,22 +329,23 @@ WORD ddm_GetValue(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* p
         break;
     }
     case kBit: {
-        DWORD v = (load32(at) & f->mask) ? 1 : 0;
+        DWORD v = (cmn_GetLE32(at) & f->mask) ? 1 : 0;
         std::memcpy(value, &v, 4);
         break;
     }
     case kByteMask: {
-        DWORD v = load32(at) & f->mask;
+        DWORD v = cmn_GetLE32(at) & f->mask;
         std::memcpy(value, &v, 4);
         break;
     }
     case kResolution: {
-        DWORD v = (DWORD(load16(base + kPrintQualityAt)) << 16) | load16(base + kYResolutionAt);
+        DWORD v =
+            (DWORD(cmn_GetLE16(base + kPrintQualityAt)) << 16) | cmn_GetLE16(base + kYResolutionAt);
         std::memcpy(value, &v, 4);
         break;
     }
     case kCollate: {
-        LONG v = SHORT(load16(at)) == 1 ? 1 : 0;
+        LONG v = SHORT(cmn_GetLE16(at)) == 1 ? 1 : 0;
         std::memcpy(value, &v, 4);
         break;
     }
@@ -401,28 +388,28 @@ WORD ddm_SetValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, 
     case kBit: {
         BYTE low;
         std::memcpy(&low, value, 1);
-        DWORD w = load32(at);
-        store32(at, low ? (w | f->mask) : (w & ~f->mask));
+        DWORD w = cmn_GetLE32(at);
+        cmn_PutLE32(at, low ? (w | f->mask) : (w & ~f->mask));
         break;
     }
     case kByteMask: {
         if (size != 4) return DDM_ERR_SIZE;
         DWORD v;
         std::memcpy(&v, value, 4);
-        store32(at, (load32(at) & ~f->mask) | (v & f->mask));
+        cmn_PutLE32(at, (cmn_GetLE32(at) & ~f->mask) | (v & f->mask));
         break;
     }
     case kResolution: {
         DWORD v;
         std::memcpy(&v, value, 4);
-        store16(base + kPrintQualityAt, WORD(v >> 16));
-        store16(base + kYResolutionAt, WORD(v));
+        cmn_PutLE16(base + kPrintQualityAt, WORD(v >> 16));
+        cmn_PutLE16(base + kYResolutionAt, WORD(v));
         break;
     }
     case kCollate: {
         LONG v;
         std::memcpy(&v, value, 4);
-        store16(at, v == 1 ? 1 : 0);
+        cmn_PutLE16(at, v == 1 ? 1 : 0);
         break;
     }
     }

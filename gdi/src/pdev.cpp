@@ -461,11 +461,11 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         }
         bool trayHonoured = trayChanged && layoutAllows;
         if (trayHonoured) {
-            copyField(nw, &asked, 13);
+            copyField(nw, &asked, DDMID_DEFAULT_SOURCE);
             copyField(nw, &asked, DDMID_INPUT_TRAY);
         }
         if (!formHonoured && !trayHonoured) nw->physicalPage = old->physicalPage;
-        copyField(nw, &old->devmode, 16);
+        copyField(nw, &old->devmode, DDMID_DUPLEX);
     }
 
     nw->xl.flStatus |=

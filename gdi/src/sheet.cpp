@@ -28,7 +28,7 @@ BOOL failJob(PXLPDEV pdev) {
 WORD feedTray(PXLPDEV pdev, WORD asked) {
     WORD cat = 0;
     void* rec = nullptr;
-    WORD st = ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, &asked, &cat, &rec);
+    WORD st = ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, DDMID_TRAY, &asked, &cat, &rec);
     if (rec) ddd_Free(&rec, DDD_CAT_ANY);
     if (st != DDD_NOTFOUND) return asked;
     void* value = nullptr;
@@ -57,7 +57,7 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
     if (kind != Side::Banner && source == TRAY_AUTO)
         source = DDMS_GetWord(pdev, DDMID_DEFAULT_SOURCE);
     BYTE tray = 0, bin = 0;
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_TRAY, feedTray(pdev, source), &tray))
+    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, DDMID_TRAY, feedTray(pdev, source), &tray))
         return failJob(pdev);
 
     const DddPaper* paper = kind == Side::Banner ? pdev->bannerForm.paper : pdev->outForm.paper;
@@ -74,8 +74,8 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
         PSReal2FloatObjMm(&h, pdev->outForm.height);
     }
 
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, XL_FEATURE_BIN,
-                   DDMS_GetWord(pdev, DDMID_OUTPUT_BIN), &bin))
+    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, DDMID_BIN, DDMS_GetWord(pdev, DDMID_OUTPUT_BIN),
+                   &bin))
         return failJob(pdev);
 
     SHORT duplex = DDMS_GetShort(pdev, DDMID_DUPLEX);

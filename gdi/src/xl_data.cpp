@@ -3,6 +3,8 @@
 #include "gdi/xl_encoder.h"
 #include "gdi/xl_tags.h"
 
+#include "common/cmn_bytes.h"
+
 #include <cstring>
 
 namespace {
@@ -13,16 +15,6 @@ inline int ok(int accepted) {
     return accepted ? 0 : -1;
 }
 
-inline void le16(BYTE* p, WORD v) {
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-}
-inline void le32(BYTE* p, DWORD v) {
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-    p[2] = (BYTE)(v >> 16);
-    p[3] = (BYTE)(v >> 24);
-}
 inline DWORD floatBits(const FLOATOBJ* v) {
     FLOATL f = FLOATOBJ_GetFloat(v);
     DWORD bits;
@@ -38,7 +30,7 @@ int arrayCount(PXLENC pdev, ULONG count) {
         return ok(xlwrite(pdev, b, 2));
     }
     BYTE b[3] = {XLT_UINT16};
-    le16(b + 1, (WORD)count);
+    cmn_PutLE16(b + 1, (WORD)count);
     return ok(xlwrite(pdev, b, 3));
 }
 
@@ -60,7 +52,7 @@ int xlputubyte(PXLENC pdev, BYTE v) {
 }
 int xlputuint16(PXLENC pdev, WORD v) {
     BYTE b[2];
-    le16(b, v);
+    cmn_PutLE16(b, v);
     return ok(xlwrite(pdev, b, 2));
 }
 int xlputsint16(PXLENC pdev, SHORT v) {
@@ -68,7 +60,7 @@ int xlputsint16(PXLENC pdev, SHORT v) {
 }
 int xlputuint32(PXLENC pdev, DWORD v) {
     BYTE b[4];
-    le32(b, v);
+    cmn_PutLE32(b, v);
     return ok(xlwrite(pdev, b, 4));
 }
 int xlputreal32(PXLENC pdev, const FLOATOBJ* v) {
@@ -88,22 +80,22 @@ int xl_data_ubyte(PXLENC pdev, BYTE v) {
 }
 int xl_data_uint16(PXLENC pdev, WORD v) {
     BYTE b[3] = {XLT_UINT16};
-    le16(b + 1, v);
+    cmn_PutLE16(b + 1, v);
     return ok(xlwrite(pdev, b, 3));
 }
 int xl_data_uint32(PXLENC pdev, DWORD v) {
     BYTE b[5] = {XLT_UINT32};
-    le32(b + 1, v);
+    cmn_PutLE32(b + 1, v);
     return ok(xlwrite(pdev, b, 5));
 }
 int xl_data_sint16(PXLENC pdev, SHORT v) {
     BYTE b[3] = {XLT_SINT16};
-    le16(b + 1, (WORD)v);
+    cmn_PutLE16(b + 1, (WORD)v);
     return ok(xlwrite(pdev, b, 3));
 }
 int xl_data_real32(PXLENC pdev, const FLOATOBJ* v) {
     BYTE b[5] = {XLT_REAL32};
-    le32(b + 1, floatBits(v));
+    cmn_PutLE32(b + 1, floatBits(v));
     return ok(xlwrite(pdev, b, 5));
 }
 int xl_data_ubyte_xy(PXLENC pdev, BYTE x, BYTE y) {
@@ -112,20 +104,20 @@ int xl_data_ubyte_xy(PXLENC pdev, BYTE x, BYTE y) {
 }
 int xl_data_uint16_xy(PXLENC pdev, WORD x, WORD y) {
     BYTE b[5] = {XLT_UINT16_XY};
-    le16(b + 1, x);
-    le16(b + 3, y);
+    cmn_PutLE16(b + 1, x);
+    cmn_PutLE16(b + 3, y);
     return ok(xlwrite(pdev, b, 5));
 }
 int xl_data_sint16_xy(PXLENC pdev, SHORT x, SHORT y) {
     BYTE b[5] = {XLT_SINT16_XY};
-    le16(b + 1, (WORD)x);
-    le16(b + 3, (WORD)y);
+    cmn_PutLE16(b + 1, (WORD)x);
+    cmn_PutLE16(b + 3, (WORD)y);
     return ok(xlwrite(pdev, b, 5));
 }
 int xl_data_real32_xy(PXLENC pdev, const FLOATOBJ* x, const FLOATOBJ* y) {
     BYTE b[9] = {XLT_REAL32_XY};
-    le32(b + 1, floatBits(x));
-    le32(b + 5, floatBits(y));
+    cmn_PutLE32(b + 1, floatBits(x));
+    cmn_PutLE32(b + 5, floatBits(y));
     return ok(xlwrite(pdev, b, 9));
 }
 int xl_data_ubyte_box(PXLENC pdev, BYTE x1, BYTE y1, BYTE x2, BYTE y2) {
@@ -134,10 +126,10 @@ int xl_data_ubyte_box(PXLENC pdev, BYTE x1, BYTE y1, BYTE x2, BYTE y2) {
 }
 int xl_data_sint16_box(PXLENC pdev, SHORT x1, SHORT y1, SHORT x2, SHORT y2) {
     BYTE b[9] = {XLT_SINT16_BOX};
-    le16(b + 1, (WORD)x1);
-    le16(b + 3, (WORD)y1);
-    le16(b + 5, (WORD)x2);
-    le16(b + 7, (WORD)y2);
+    cmn_PutLE16(b + 1, (WORD)x1);
+    cmn_PutLE16(b + 3, (WORD)y1);
+    cmn_PutLE16(b + 5, (WORD)x2);
+    cmn_PutLE16(b + 7, (WORD)y2);
     return ok(xlwrite(pdev, b, 9));
 }
 
@@ -190,7 +182,7 @@ int xl_data_sint16_array_data(PXLENC pdev, const void* values16, ULONG count) {
         for (ULONG i = 0; i < n; ++i) {
             WORD v;
             std::memcpy(&v, src + 2 * i, 2);
-            le16(chunk + 2 * i, v);
+            cmn_PutLE16(chunk + 2 * i, v);
         }
         if (!xlwrite(pdev, chunk, 2 * n)) return -1;
         src += 2 * n;
@@ -220,7 +212,7 @@ int xl_attribute(PXLENC pdev, WORD id) {
         return ok(xlwrite(pdev, b, 2));
     }
     BYTE b[3] = {XLT_ATTR_UINT16};
-    le16(b + 1, id);
+    cmn_PutLE16(b + 1, id);
     return ok(xlwrite(pdev, b, 3));
 }
 
@@ -230,7 +222,7 @@ int xl_embeddeddata_hdr(PXLENC pdev, ULONG length) {
         return ok(xlwrite(pdev, b, 2));
     }
     BYTE b[5] = {XLT_EMBEDDED};
-    le32(b + 1, length);
+    cmn_PutLE32(b + 1, length);
     return ok(xlwrite(pdev, b, 5));
 }
 

@@ -2,6 +2,8 @@
 #include "gdi/xl_ntcmd.h"
 #include "gdi/xl_tags.h"
 
+#include "common/cmn_bytes.h"
+
 #include <cstring>
 
 namespace {
@@ -18,7 +20,8 @@ int commandWithData(PXLENC pdev, BYTE code, const void* bytes, ULONG length) {
 }
 
 int commandWithU32(PXLENC pdev, BYTE code, ULONG v) {
-    BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+    BYTE b[4];
+    cmn_PutLE32(b, v);
     return commandWithData(pdev, code, b, 4);
 }
 

@@ -4,11 +4,12 @@
 // not checked against the bytes that remain.
 #include "regtree.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
-#include <array>
 #include <cstring>
 #include <ctime>
+#include <zlib.h>
 
 namespace reg {
 namespace {
@@ -16,25 +17,9 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'O', 'V', 'A', 'R', 'E', 'G', '1'};
 constexpr size_t kHeader = 16;
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> t = [] {
-        std::array<uint32_t, 256> r{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            r[i] = c;
-        }
-        return r;
-    }();
-    return t;
-}
-
+// The payload's CRC-32 (the common one: reflected, polynomial 0xEDB88320).
 uint32_t crc32(const BYTE* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-        c = crcTable()[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return (uint32_t)::crc32_z(0, p, n);
 }
 
 struct Writer {

@@ -5,10 +5,12 @@
 #include "identity.h"
 #include "regtree.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 #include "win/advapi32.h"
-#include "win/standin.h"
 
 #include <cerrno>
 #include <cstdio>

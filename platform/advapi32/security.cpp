@@ -3,9 +3,10 @@
 // is among them when the stand-in is told the user is an administrator.
 #include "identity.h"
 
+#include "standin/advapi32.h"
+#include "standin_objects.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin_objects.h"
 
 #include <cstdlib>
 #include <cstring>

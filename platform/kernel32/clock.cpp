@@ -1,9 +1,10 @@
 // Local time, UTC and the tick count, from the host clock or from a fixed
 // clock that tests set so that dates, times and elapsed times in a job come
 // out the same on every run.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -23,50 +24,22 @@ FixedClock& fixed() {
     return *c;
 }
 
-constexpr int64_t kDayMs = 86400000;
-
-// Days since 1970-01-01 in the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    unsigned yoe = (unsigned)(y - era * 400);
-    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (int64_t)doe - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    unsigned doe = (unsigned)(z - era * 146097);
-    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = (int64_t)yoe + era * 400 + (m <= 2);
-}
-
-unsigned daysInMonth(int64_t y, unsigned m) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
+using std::chrono::milliseconds;
+using LocalMs = std::chrono::sys_time<milliseconds>; // the calendar, without a zone
 
 void toSystemTime(int64_t ms, SYSTEMTIME* out) {
-    int64_t days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
-    int64_t rest = ms - days * kDayMs;
-    int64_t y;
-    unsigned m, d;
-    civilFromDays(days, y, m, d);
-    out->wYear = (WORD)y;
-    out->wMonth = (WORD)m;
-    out->wDay = (WORD)d;
-    out->wDayOfWeek = (WORD)(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
-    out->wHour = (WORD)(rest / 3600000);
-    out->wMinute = (WORD)(rest / 60000 % 60);
-    out->wSecond = (WORD)(rest / 1000 % 60);
-    out->wMilliseconds = (WORD)(rest % 1000);
+    LocalMs t{milliseconds{ms}};
+    auto day = std::chrono::floor<std::chrono::days>(t);
+    std::chrono::year_month_day date{day};
+    std::chrono::hh_mm_ss<milliseconds> time{t - day};
+    out->wYear = (WORD)(int)date.year();
+    out->wMonth = (WORD)(unsigned)date.month();
+    out->wDay = (WORD)(unsigned)date.day();
+    out->wDayOfWeek = (WORD)std::chrono::weekday{day}.c_encoding(); // Sunday 0
+    out->wHour = (WORD)time.hours().count();
+    out->wMinute = (WORD)time.minutes().count();
+    out->wSecond = (WORD)time.seconds().count();
+    out->wMilliseconds = (WORD)time.subseconds().count();
 }
 
 int64_t hostUtcMs(long* gmtOffsetSeconds) {
@@ -90,13 +63,16 @@ QOVA_API BOOL Standin_SetClock(const SYSTEMTIME* localTime, LONG utcBiasMinutes,
         return TRUE;
     }
     const SYSTEMTIME& t = *localTime;
-    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
-        t.wDay > daysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 ||
+    std::chrono::year_month_day date{std::chrono::year{t.wYear}, std::chrono::month{t.wMonth},
+                                     std::chrono::day{t.wDay}};
+    if (t.wYear < 1601 || t.wYear > 30827 || !date.ok() || t.wHour > 23 || t.wMinute > 59 ||
         t.wSecond > 59 || t.wMilliseconds > 999 || utcBiasMinutes < -24 * 60 ||
         utcBiasMinutes > 24 * 60)
         return FALSE;
-    int64_t ms = daysFromCivil(t.wYear, t.wMonth, t.wDay) * kDayMs +
-                 ((int64_t)t.wHour * 3600 + t.wMinute * 60 + t.wSecond) * 1000 + t.wMilliseconds;
+    LocalMs at = std::chrono::sys_days{date} + std::chrono::hours{t.wHour} +
+                 std::chrono::minutes{t.wMinute} + std::chrono::seconds{t.wSecond} +
+                 milliseconds{t.wMilliseconds};
+    int64_t ms = at.time_since_epoch().count();
     std::lock_guard<std::mutex> g(c.lock);
     c.on = true;
     c.localMs = ms;

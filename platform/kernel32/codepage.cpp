@@ -2,8 +2,8 @@
 // calls: a source length of -1 includes the terminator, a destination size of
 // 0 asks for the size, a destination that is too small fails with
 // ERROR_INSUFFICIENT_BUFFER.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <atomic>
 #include <cerrno>
@@ -35,7 +35,8 @@ std::string iconvName(UINT cp) {
 struct DescriptorCache {
     std::map<std::pair<UINT, bool>, iconv_t> open;
     ~DescriptorCache() {
-        for (auto& [key, cd] : open) iconv_close(cd);
+        for (auto& [key, cd] : open)
+            iconv_close(cd);
     }
 };
 

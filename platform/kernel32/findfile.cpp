@@ -1,6 +1,7 @@
 // File search over one directory. The matching names are read and sorted
 // when the search starts (case-insensitively, the order an NTFS volume
 // gives), so a search handle never holds the directory open.
+#include "../shared/names.h"
 #include "paths_internal.h"
 
 #include "win/kernel32.h"
@@ -36,27 +37,6 @@ SearchTable& searches() {
 
 std::atomic<uintptr_t> g_nextSearch{0x50000};
 
-// Simple case folding: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and
-// full-width Latin, which covers every name the system and its users write.
-char16_t fold(char16_t c) {
-    if (c >= u'a' && c <= u'z') return (char16_t)(c - 0x20);
-    if (c < 0x80) return c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return (char16_t)(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-        c != 0x178) {
-        // Pairs are even/odd in 0x100..0x137 and 0x14A..0x177, odd/even elsewhere.
-        bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
-        if (evenUpper) return (char16_t)(c & ~1u);
-        return (c & 1u) ? c : (char16_t)(c - 1);
-    }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return (char16_t)(c - 0x20);
-    if (c >= 0x430 && c <= 0x44F) return (char16_t)(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F) return (char16_t)(c - 0x50);
-    if (c >= 0xFF41 && c <= 0xFF5A) return (char16_t)(c - 0x20);
-    return c;
-}
-
 // '*' matches any run, '?' exactly one character.
 bool matchPlain(const std::u16string& pat, const std::u16string& name) {
     size_t p = 0, n = 0, star = std::u16string::npos, resume = 0;
@@ -64,7 +44,8 @@ bool matchPlain(const std::u16string& pat, const std::u16string& name) {
         if (p < pat.size() && pat[p] == u'*') {
             star = p++;
             resume = n;
-        } else if (p < pat.size() && (pat[p] == u'?' || fold(pat[p]) == fold(name[n]))) {
+        } else if (p < pat.size() &&
+                   (pat[p] == u'?' || standin::upcase(pat[p]) == standin::upcase(name[n]))) {
             p++;
             n++;
         } else if (star != std::u16string::npos) {
@@ -152,13 +133,7 @@ bool fill(WIN32_FIND_DATAW& d, const std::u16string& name, const struct stat& st
 }
 
 bool byName(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
-    const WCHAR* x = a.cFileName;
-    const WCHAR* y = b.cFileName;
-    size_t i = 0;
-    for (; x[i] && y[i]; i++)
-        if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
-    if (x[i] || y[i]) return !x[i];
-    return std::u16string_view(x) < std::u16string_view(y);
+    return standin::lessNoCase(a.cFileName, b.cFileName);
 }
 
 } // namespace

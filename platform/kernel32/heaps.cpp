@@ -1,9 +1,9 @@
 // Private heaps: each heap knows its blocks, so a foreign or freed pointer is
 // refused and destroying a heap frees whatever is still in it. Heap handles
 // are numbers that are never reused, so a destroyed heap stays refused.
-#include "win/standin_countdown.h"
+#include "standin/kernel32.h"
+#include "standin_countdown.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Global memory: fixed blocks are plain pointers; moveable blocks are handles
 // that must be locked to reach their bytes, with a lock count as on Windows.
-#include "win/standin_countdown.h"
+#include "standin/kernel32.h"
+#include "standin_countdown.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "win/dllentry.h"
 #include "win/kernel32.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <climits>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "handles.h"
 
 #include "win/kernel32.h"
-#include "win/standin_objects.h"
+#include "standin_objects.h"
 
 namespace {
 struct ForeignObject : KObject {

@@ -2,9 +2,10 @@
 // drive paths land in root/drive_<letter>; host paths (starting with '/')
 // stay as they are. Both separators work and every existing component is
 // found case-insensitively, as on Windows.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
+#include "../shared/names.h"
 #include "paths_internal.h"
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <mutex>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 
 namespace {
@@ -37,7 +37,7 @@ std::string findCaseless(const std::string& dir, const std::string& name) {
     if (!d) return {};
     std::string hit;
     while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+        if (standin::equalNoCaseUtf8(e->d_name, name)) {
             hit = e->d_name;
             break;
         }

@@ -1,7 +1,7 @@
 // Process and machine identity: the current-process pseudo-handle, the
 // computer name, which tests can set, and the operating-system version.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <standin/kernel32_version.h>
 

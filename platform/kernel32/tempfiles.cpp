@@ -4,7 +4,6 @@
 #include "paths_internal.h"
 
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Message boxes without a screen: each box is logged for tests to read and
 // answered from their script, or as a user who declines would answer.
+#include "standin/user32.h"
 #include "win/kernel32.h"
-#include "win/standin_user32.h"
 #include "win/user32.h"
 
 #include <deque>

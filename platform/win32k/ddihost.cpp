@@ -3,6 +3,7 @@
 // device context, logging every call with its result.
 #include "ddihost_internal.h"
 
+#include "standin/ddihost.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"

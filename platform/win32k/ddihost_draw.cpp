@@ -7,6 +7,7 @@
 #include "win/kernel32.h"
 
 #include <initializer_list>
+#include "standin/ddihost.h"
 
 using namespace host;
 

@@ -5,7 +5,7 @@
 
 #include "engine.h"
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
 #include "win/kernel32.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 // Module services: the engine loads a driver's data file whole and read-only,
 // and finds resources in a driver module through the module's own table.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/win32k.h"
 
 #include <cstdio>

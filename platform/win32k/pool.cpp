@@ -1,7 +1,7 @@
 // Pool memory of the graphics engine: tagged blocks, optionally zeroed.
-#include "win/standin_countdown.h"
+#include "standin/win32k.h"
+#include "standin_countdown.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/win32k.h"
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "standin/win32k.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <unordered_set>
+#include "standin/ddihost.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "win/kernel32.h"
 
 #include <algorithm>
+#include "standin/winspool.h"
 
 namespace spool {
 namespace {

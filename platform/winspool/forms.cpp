@@ -3,6 +3,7 @@
 // in the printer's Forms key in the order they were added.
 #include "spool_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
 #include "win/kernel32.h"

@@ -3,9 +3,11 @@
 // "keep printed documents", until they are deleted.
 #include "jobs_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "standin/winspool.h"
 
 namespace spool {
 

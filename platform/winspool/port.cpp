@@ -3,9 +3,11 @@
 // registry, only by the stand-in control, and never climbs out with "..".
 #include "jobs_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 
 #include <cerrno>
 #include <fcntl.h>

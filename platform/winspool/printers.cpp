@@ -3,10 +3,12 @@
 // users' rights) and Print\Environments\...\Drivers\Version-2\<driver>.
 #include "spool_internal.h"
 
+#include "../shared/names.h"
 #include "../shared/wstr.h"
 
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <cstddef>
 #include <mutex>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "standin/advapi32.h"
 
 namespace spool {
 

@@ -4,6 +4,7 @@
 #include "spl/xl_stages.h"
 
 #include "common/cddd.h"
+#include "common/cmn_bytes.h"
 #include "common/ddm_field.h"
 #include "common/pd_printerdata.h"
 
@@ -266,14 +267,13 @@ DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
 DWORD XLGetDevmodeDWORD(const VrmDevmode* devmode, DWORD offset) {
     if (offset > sizeof *devmode - 4) return 0;
     const BYTE* dm = reinterpret_cast<const BYTE*>(devmode);
-    return dm[offset] | dm[offset + 1] << 8 | (DWORD)dm[offset + 2] << 16 |
-           (DWORD)dm[offset + 3] << 24;
+    return cmn_GetLE32(dm + offset);
 }
 
 WORD XLGetDevmodeWord(const VrmDevmode* devmode, DWORD offset) {
     if (offset > sizeof *devmode - 2) return 0;
     const BYTE* dm = reinterpret_cast<const BYTE*>(devmode);
-    return (WORD)(dm[offset] | dm[offset + 1] << 8);
+    return cmn_GetLE16(dm + offset);
 }
 
 WORD XlCom_GetDevmodeWord(XlComContext* c, DWORD offset) {

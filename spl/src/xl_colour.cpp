@@ -6,6 +6,8 @@
 #include "spl/xl_token.h"
 #include "spl/xlcom.h"
 
+#include "common/cmn_bytes.h"
+
 #include <cstring>
 #include <utility>
 
@@ -31,7 +33,7 @@ XLData* ubyteValue(XLData* list, BYTE id) {
 }
 bool uint16Of(const XLData* v, WORD* out) {
     if (!v) return false;
-    *out = (WORD)(v->value[0] | v->value[1] << 8);
+    *out = cmn_GetLE16(v->value);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
 
+#include "common/cmn_bytes.h"
 #include "common/devmode.h"
 #include "win/kernel32.h"
 
@@ -21,8 +22,7 @@ constexpr size_t COMMENT_MAX = 0xFFFF;
 
 DWORD argument(const XLData* data) {
     if (!data || data->valueLength != 4) return 0;
-    const BYTE* v = data->value;
-    return (DWORD)v[0] | (DWORD)v[1] << 8 | (DWORD)v[2] << 16 | (DWORD)v[3] << 24;
+    return cmn_GetLE32(data->value);
 }
 
 void sendDevmode(XlComContext* ctx, const XLData* data) {

@@ -5,6 +5,8 @@
 
 #include "win/kernel32.h"
 
+#include "common/cmn_bytes.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -40,13 +42,6 @@ struct ParseTable {
     }
 };
 constexpr ParseTable kTable;
-
-DWORD readLE(const BYTE* p, DWORD n) {
-    DWORD v = 0;
-    for (DWORD i = 0; i < n; ++i)
-        v |= (DWORD)p[i] << (8 * i);
-    return v;
-}
 
 } // namespace
 
@@ -122,13 +117,13 @@ XLData* XLDataMake(XlComContext* ctx, const BYTE* raw, DWORD rawSize) {
             return nullptr;
         header = 2 + (ULONGLONG)lr.size;
         if (rawSize < header) return nullptr;
-        valueLength = (ULONGLONG)readLE(raw + 2, (DWORD)lr.size) * (ULONGLONG)r.size;
+        valueLength = (ULONGLONG)cmn_GetLE(raw + 2, (DWORD)lr.size) * (ULONGLONG)r.size;
         break;
     }
     case XLK_EMBED:
         header = 1 + (ULONGLONG)r.size;
         if (rawSize < header) return nullptr;
-        valueLength = readLE(raw + 1, (DWORD)r.size);
+        valueLength = cmn_GetLE(raw + 1, (DWORD)r.size);
         break;
     default:
         return nullptr;
@@ -309,7 +304,7 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
         ctx->alive.store(0);
         return 0;
     }
-    DWORD bits = readLE(raw + 1, (DWORD)r.size);
+    DWORD bits = cmn_GetLE(raw + 1, (DWORD)r.size);
     ULONGLONG n = 0;
     switch (type) {
     case XLT_SINT16:
@@ -379,7 +374,7 @@ XLData* ParseTag(XlComContext* ctx) {
             return nullptr;
         }
         headSize += (DWORD)r.size;
-        valueLength = readLE(head + 1, (DWORD)r.size);
+        valueLength = cmn_GetLE(head + 1, (DWORD)r.size);
         break;
     default:
         ctx->alive.store(0);

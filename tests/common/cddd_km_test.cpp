@@ -6,7 +6,8 @@
 #include "common/cddd.h"
 #include "common/ddd_query.h"
 #include "common/movemem.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 
 namespace {
 

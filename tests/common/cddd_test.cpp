@@ -7,8 +7,9 @@
 #include "common/cddd.h"
 #include "common/ddd_query.h"
 #include "common/movemem.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,13 +2,14 @@
 // road, with the engine's forms and pool memory only.
 #include "printer_fixture.h"
 
+#include "common/cddd.h"
 #include "common/cdm_defaults.h"
 #include "common/cdm_forms.h"
 #include "common/cdm_merge.h"
-#include "common/cddd.h"
 #include "common/cmn_platform.h"
 #include "common/textconv.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 #include "win/win32k.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <vector>
+#include "standin/kernel32.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "common/textconv.h"
 
 #include <vector>
+#include "standin/kernel32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Moveable memory in the kernel-mode build: pool blocks with a lock count.
 #include "common/movemem.h"
 
-#include "win/standin.h"
+#include "standin/win32k.h"
 
 #include <gtest/gtest.h>
 

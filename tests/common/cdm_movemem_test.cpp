@@ -1,8 +1,8 @@
 // Moveable memory in user mode: blocks, locks and the two counters.
 #include "common/movemem.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "printer_fixture.h"
 
-#include "common/cdm_defaults.h"
 #include "common/cddd.h"
+#include "common/cdm_defaults.h"
 #include "common/movemem.h"
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Wide to multi-byte text: the size query, the bounds and whole characters.
 #include "common/cmn_wc2mb.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "common/cnst_engine.h"
 #include "common/ddm_field.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include "common/ddd_query.h"
 
 #include <cstring>
+#include "standin/kernel32.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "cnst_fixture.h"
 
 #include <standin/kernel32_version.h>
+#include "standin/kernel32.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // inline buffer, no lost or repeated entries, lists handed out, copies that
 // own their grown lists, and memory running out at every allocation.
 #include "cnst_fixture.h"
+#include "standin/kernel32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its status, hands out nothing and leaves no block behind.
 #include "ddd_read_fixture.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <set>
 

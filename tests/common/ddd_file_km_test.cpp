@@ -2,7 +2,7 @@
 #include "ddd_fixture.h"
 
 #include "common/ddd.h"
-#include "win/standin.h"
+#include "standin/win32k.h"
 
 #include <gtest/gtest.h>
 

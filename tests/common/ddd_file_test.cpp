@@ -3,7 +3,7 @@
 #include "ddd_fixture.h"
 
 #include "common/ddd.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

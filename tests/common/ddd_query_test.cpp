@@ -5,7 +5,7 @@
 #include "ddd_query_fixture.h"
 
 #include "common/ddd_query.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <algorithm>
 #include <functional>

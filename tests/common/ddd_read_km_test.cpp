@@ -2,7 +2,8 @@
 // the engine's module services and every record lives in pool memory.
 #include "ddd_read_fixture.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ddd_read_fixture.h"
 
 #include "common/textconv.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <functional>
 

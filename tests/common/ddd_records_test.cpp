@@ -2,7 +2,7 @@
 // bitmap check, on small images held in memory.
 #include "ddd_read_fixture.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 namespace {
 

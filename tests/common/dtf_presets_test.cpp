@@ -4,7 +4,6 @@
 #include "test_support.h"
 
 #include "common/dtf_presets.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

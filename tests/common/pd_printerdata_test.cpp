@@ -6,10 +6,12 @@
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
 #include "common/pd_printerdata.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
-#include "win/standin_user32.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

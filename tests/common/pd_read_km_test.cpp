@@ -6,7 +6,8 @@
 #include "common/cmn_platform.h"
 #include "common/pd_printerdata.h"
 #include "common/ttsb_subst.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 #include "win/win32k.h"
 #include "win/winspool.h"
 

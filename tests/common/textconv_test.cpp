@@ -3,7 +3,7 @@
 
 #include "common/cmn_platform.h"
 #include "common/textconv.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

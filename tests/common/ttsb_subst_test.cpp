@@ -7,8 +7,9 @@
 #include "common/cmn_platform.h"
 #include "common/pd_printerdata.h"
 #include "common/ttsb_subst.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

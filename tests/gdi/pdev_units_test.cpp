@@ -9,7 +9,8 @@
 #include "common/ddd.h"
 #include "common/ddd_query.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Far coordinates and point lists: a small printer model replays what the
 // encoder wrote and must land on the device points it was given.
 #include "gdi/xl_tags.h"
-#include "win/standin.h"
+#include "standin/win32k.h"
 #include "xl_test_sink.h"
 #include "xldump.h"
 

@@ -1,5 +1,5 @@
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(CodePages, LeadByteBeforeTheTerminatorKeepsTheTerminator) {
 }
 
 TEST(CodePages, Utf8CharactersOfAnyLengthConvert) {
-    const char text[] = "caf\xC3\xA9 \xE3\x81\x82 \xF0\x9F\x98\x80";  // é, あ, an emoji
+    const char text[] = "caf\xC3\xA9 \xE3\x81\x82 \xF0\x9F\x98\x80"; // é, あ, an emoji
     WCHAR out[16];
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, 16);
     ASSERT_EQ(n, 10);

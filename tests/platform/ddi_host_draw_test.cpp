@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <vector>
+#include "standin/ddihost.h"
 
 namespace {
 

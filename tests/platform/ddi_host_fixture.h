@@ -5,7 +5,7 @@
 #include "fakes/fake_ddi.h"
 #include "printer_fixture.h"
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
 #include "win/kernel32.h"
 
 #include <gtest/gtest.h>

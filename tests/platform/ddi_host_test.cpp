@@ -3,6 +3,9 @@
 // result logged, and the spooler job that holds what the driver wrote.
 #include "ddi_host_fixture.h"
 
+#include "standin/ddihost.h"
+#include "standin/winspool.h"
+#include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
 

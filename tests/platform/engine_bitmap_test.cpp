@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <vector>
+#include "standin/ddihost.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Engine objects a driver makes for its PDEV (device surfaces, palettes) and
 // the engine's integer scaling.
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
+#include "standin/win32k.h"
 #include "win/kernel32.h"
 #include "win/winddi.h"
 

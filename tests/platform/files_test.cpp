@@ -1,7 +1,8 @@
 #include "test_support.h"
 
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/win32k.h"
 
 #include "standin/file_controls.h"

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

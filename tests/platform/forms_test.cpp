@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include "standin/advapi32.h"
+#include "standin/winspool.h"
 
 namespace {
 

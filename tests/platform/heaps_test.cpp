@@ -1,5 +1,5 @@
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

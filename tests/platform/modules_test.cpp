@@ -2,8 +2,8 @@
 // last errors, reference counts.
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

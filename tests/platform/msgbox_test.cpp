@@ -1,7 +1,7 @@
 // MessageBoxW: every box is logged with its owner, caption, text and flags,
 // and answered from the script or as a user who declines.
+#include "standin/user32.h"
 #include "win/kernel32.h"
-#include "win/standin_user32.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

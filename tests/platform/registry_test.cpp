@@ -1,8 +1,9 @@
 #include "test_support.h"
 
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

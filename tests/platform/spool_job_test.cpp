@@ -3,10 +3,11 @@
 // to the user-mode driver that "SPLUserModePrinterDriver" names.
 #include "printer_fixture.h"
 
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
-#include "win/standin.h"
 #include "win/winddi.h"
 #include "win/winspool.h"
 

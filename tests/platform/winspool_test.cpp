@@ -1,8 +1,11 @@
 #include "printer_fixture.h"
 
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/win32k.h"
 #include "win/winspool.h"
 

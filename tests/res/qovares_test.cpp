@@ -2,9 +2,9 @@
 // holds the texts the code asks for.
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "ui/uires.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "spl/bdjw_session.h"
 
 #include "common/jbw_loader.h"
+#include "standin/kernel32.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include "standin/winspool.h"
 
 namespace xlt {
 

@@ -8,8 +8,9 @@
 
 #include "spl/xlcom.h"
 
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
-#include "win/standin.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "standin/winspool.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "spl/xl_stages.h"
 #include "spl/xlcom.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "spl/xl_stages.h"
 #include "spl/xlcom.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <new>
+#include "standin/winspool.h"
 
 namespace xlt {
 

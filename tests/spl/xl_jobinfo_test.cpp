@@ -7,8 +7,9 @@
 #include "xl_job.h"
 
 #include "common/ddm_field.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 #include "win/advapi32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "xldump.h"
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -17,10 +17,12 @@
 #include "spl/xl_jobinfo.h"
 #include "spl/spl_helpers.h"
 #include "spl/xl_token.h"
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

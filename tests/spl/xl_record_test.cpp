@@ -10,9 +10,9 @@
 #include "common/ddm_field.h"
 #include "spl/xl_record.h"
 #include "spl/xl_stages.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
 #include "win/kernel32_runtime.h"
-#include "win/standin.h"
-#include "win/standin_user32.h"
 #include "win/user32.h"
 
 #include "standin/file_controls.h"

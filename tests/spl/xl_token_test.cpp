@@ -3,7 +3,7 @@
 #include "xl_job.h"
 #include "xl_stream.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <gtest/gtest.h>
 

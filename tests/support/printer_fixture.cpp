@@ -1,7 +1,9 @@
 #include "printer_fixture.h"
 
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
-#include "win/standin.h"
 
 #include <filesystem>
 #include <stdexcept>

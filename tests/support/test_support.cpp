@@ -1,11 +1,11 @@
 #include "test_support.h"
 
+#include "standin/advapi32.h"
+#include "standin/kernel32.h"
 #include "wide_text.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/kernel32_runtime.h"
-#include "win/standin.h"
-#include "win/standin_runtime.h"
 
 #include <cstdlib>
 #include <filesystem>

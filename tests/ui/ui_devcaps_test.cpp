@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <vector>
+#include "standin/winspool.h"
 
 namespace {
 

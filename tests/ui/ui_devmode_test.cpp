@@ -7,8 +7,9 @@
 #include "common/cdm_convert.h"
 #include "common/cdm_defaults.h"
 
+#include "standin/kernel32.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 #include "win/user32.h"
 #include "win/winspool.h"
 

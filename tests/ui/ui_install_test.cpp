@@ -18,6 +18,8 @@
 #include <cstring>
 #include <map>
 #include <vector>
+#include "standin/advapi32.h"
+#include "standin/winspool.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/devmode.h"
 #include "ui/uires.h"
 
-#include "win/standin_user32.h"
+#include "standin/user32.h"
 #include "win/user32.h"
 #include "win/winspool.h"
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "standin/winspool.h"
 
 namespace fs = std::filesystem;
 

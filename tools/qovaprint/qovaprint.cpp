@@ -7,7 +7,7 @@
 
 #include "wide_text.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <filesystem>
 

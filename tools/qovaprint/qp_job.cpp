@@ -7,10 +7,11 @@
 #include "ui_module.h"
 #include "wide_text.h"
 
-#include "win/ddihost.h"
-#include "win/user32.h"
+#include "standin/ddihost.h"
+#include "standin/winspool.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
+#include "win/user32.h"
 #include "win/winspool.h"
 
 #include <filesystem>

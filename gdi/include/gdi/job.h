@@ -10,10 +10,6 @@ constexpr LONG XL_PCM_UNDECIDED = -999;
 constexpr LONG XL_PCM_AUTO = -1;
 constexpr LONG XL_PCM_NOT_JUDGED = 0;
 
-// Device-data features whose items carry a tray or output-bin argument.
-constexpr WORD XL_FEATURE_TRAY = 0x8002;
-constexpr WORD XL_FEATURE_BIN = 0x8003;
-
 // 1 for success, 0 for failure.
 BOOL XlStartJob(PXLPDEV pdev);
 BOOL XlEndJob(PXLPDEV pdev);

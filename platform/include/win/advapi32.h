@@ -151,18 +151,3 @@ QOVA_API BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClas
 // A null token asks about the calling process; a process token is refused
 // (ERROR_NO_IMPERSONATION_TOKEN), as Windows wants an impersonation token.
 QOVA_API BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember);
-
-// Stand-in controls (tests and tools only).
-// The user the process runs as (null: the host's login name). Each user has
-// a hive of its own behind HKEY_CURRENT_USER.
-QOVA_API void Standin_SetUserName(const WCHAR* name);
-// Whether that user is in the built-in Administrators group (default TRUE,
-// the situation of installing a printer). Tokens opened later follow it.
-// Only administrators open keys of HKEY_LOCAL_MACHINE for writing.
-QOVA_API void Standin_SetUserIsAdministrator(BOOL isAdministrator);
-// Forgets the registry in memory, as a new process would; the next call
-// loads it again from the system root. Open keys become invalid.
-QOVA_API void Standin_RegistryReload(void);
-// The spooler's own access to its keys: it runs as the local system account,
-// so these open (or create) a key with every right whatever the user is.
-QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PHKEY result);

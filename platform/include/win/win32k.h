@@ -53,8 +53,3 @@ QOVA_API BOOL EngGetForm(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE bu
 // strings belong to the device and live as long as it; null when unknown.
 QOVA_API LPWSTR EngGetPrinterDataFileName(HDEV device);
 QOVA_API LPWSTR EngGetDriverName(HDEV device);
-
-// Stand-in controls (tests and tools only) until the DDI host makes devices:
-// an engine device for a printer handle, which stays the caller's.
-QOVA_API HDEV Standin_CreateDevice(HANDLE printer);
-QOVA_API void Standin_DeleteDevice(HDEV device);

@@ -42,27 +42,3 @@ QOVA_API BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buff
 QOVA_API BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
 QOVA_API BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form);
 QOVA_API BOOL DeleteFormW(HANDLE printer, LPWSTR formName);
-
-// Stand-in controls (tests and tools only): installing a printer. The files
-// are expected in the driver directory already; nothing is copied. File
-// names without a path are taken from the driver directory.
-struct STANDIN_PRINTER_SETUP {
-    LPCWSTR pPrinterName;
-    LPCWSTR pDriverName;
-    LPCWSTR pPortName;
-    LPCWSTR pDataFile;
-    LPCWSTR pDriverPath;      // optional: the graphics driver file
-    LPCWSTR pConfigFile;      // optional: the user-interface file
-    LPCWSTR pHelpFile;        // optional: the driver key's "Help File"
-    LPCWSTR pDependentFiles;  // optional: names, each ended by NUL, the list by another
-    const DEVMODEW* pDevMode; // optional: the printer's default DEVMODE (dmSize + dmDriverExtra)
-    DWORD Attributes;         // 0: PRINTER_ATTRIBUTE_LOCAL
-};
-// FALSE with ERROR_PRINTER_ALREADY_EXISTS, ERROR_INVALID_PRINTER_NAME or
-// ERROR_INVALID_PARAMETER.
-QOVA_API BOOL Standin_AddPrinterEx(const STANDIN_PRINTER_SETUP* setup);
-QOVA_API BOOL Standin_AddPrinter(LPCWSTR printerName, LPCWSTR driverName, LPCWSTR dataFile,
-                                 LPCWSTR portName);
-// The rights a user holds on a printer, in place of the default
-// (administrators PRINTER_ALL_ACCESS, other users PRINTER_READ).
-QOVA_API BOOL Standin_SetPrinterAccess(LPCWSTR printerName, LPCWSTR userName, ACCESS_MASK rights);

@@ -3,8 +3,8 @@
 #include "qovaimg.h"
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "qovanet.h"
 #include "test_support.h"
 
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
-#include "win/standin.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 
 #include "common/textconv.h"
 
+#include "standin/ddihost.h"
 #include "standin/win32k_draw.h"
-#include "win/ddihost.h"
+#include "standin/winspool.h"
 #include "win/devmode.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"

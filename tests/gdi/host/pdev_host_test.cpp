@@ -6,9 +6,10 @@
 #include "gdi/ddi.h"
 #include "gdi/xlpdev.h"
 
-#include "win/ddihost.h"
-#include "win/kernel32.h"
+#include "standin/ddihost.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include "standin/winspool.h"
 
 namespace fs = std::filesystem;
 

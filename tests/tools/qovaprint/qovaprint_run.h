@@ -6,7 +6,7 @@
 #include "test_support.h"
 #include "xldump.h"
 
-#include "win/standin.h"
+#include "standin/kernel32.h"
 
 #include <sstream>
 #include <string>

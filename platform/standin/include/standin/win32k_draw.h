@@ -5,7 +5,7 @@
 // tests use them; driver code sees only win/winddi_draw.h.
 #pragma once
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
 #include "win/winddi_draw.h"
 
 typedef DWORD COLORREF; // 0x00BBGGRR

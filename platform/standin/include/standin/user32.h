@@ -1,4 +1,4 @@
-// Controls of the user-interface stand-in: the message boxes shown so far and
+// Controls of the windows stand-in: the message boxes shown so far and
 // the answers the next ones give. Tests use them; the system never does.
 #pragma once
 

@@ -1,0 +1,28 @@
+# Fails when a system library is compiled with the stand-in's controls (or its
+# implementation pieces) on its include path, or a spool-side library with the
+# renderer's own headers (SPL_FORBIDDEN). LIST holds one line per target:
+# "<target>: <dir>;<dir>;...".
+file(STRINGS ${LIST} lines)
+list(LENGTH lines count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no system targets listed in ${LIST}")
+endif()
+set(bad "")
+foreach(line ${lines})
+  foreach(root ${FORBIDDEN} ${FORBIDDEN2})
+    string(FIND "${line}" "${root}" at)
+    if(NOT at EQUAL -1)
+      string(APPEND bad "  ${line}\n")
+    endif()
+  endforeach()
+  if(line MATCHES "^qovaspl")
+    string(FIND "${line}" "${SPL_FORBIDDEN}" at)
+    if(NOT at EQUAL -1)
+      string(APPEND bad "  ${line}\n")
+    endif()
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "libraries with a forbidden include path:\n${bad}")
+endif()
+message(STATUS "${count} system targets, none with a forbidden include path")

@@ -1,0 +1,21 @@
+// Controls of the registry and security stand-in: the user the process runs
+// as, whether that user is an administrator, reloading the registry, and the
+// spooler's own access to its keys. Tools and tests use them; the system
+// never sees them.
+#pragma once
+
+#include "win/advapi32.h"
+
+// The user the process runs as (null: the host's login name). Each user has
+// a hive of its own behind HKEY_CURRENT_USER.
+QOVA_API void Standin_SetUserName(const WCHAR* name);
+// Whether that user is in the built-in Administrators group (default TRUE,
+// the situation of installing a printer). Tokens opened later follow it.
+// Only administrators open keys of HKEY_LOCAL_MACHINE for writing.
+QOVA_API void Standin_SetUserIsAdministrator(BOOL isAdministrator);
+// Forgets the registry in memory, as a new process would; the next call
+// loads it again from the system root. Open keys become invalid.
+QOVA_API void Standin_RegistryReload(void);
+// The spooler's own access to its keys: it runs as the local system account,
+// so these open (or create) a key with every right whatever the user is.
+QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PHKEY result);
