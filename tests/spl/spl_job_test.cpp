@@ -7,14 +7,14 @@
 
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
+#include "standin/file_controls.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
+#include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
-#include "win/standin.h"
-#include "win/standin_user32.h"
 #include "win/user32.h"
-
-#include "standin/file_controls.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>

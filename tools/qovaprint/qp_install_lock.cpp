@@ -1,5 +1,6 @@
 #include "qp_install_lock.h"
 
+#include "standin/advapi32.h"
 #include "win/advapi32.h"
 
 #include <cerrno>

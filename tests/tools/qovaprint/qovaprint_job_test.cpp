@@ -6,11 +6,11 @@
 #include "driver_install.h"
 
 #include "common/ddmid.h"
-#include "win/spooljob.h"
-#include "win/standin_user32.h"
-#include "win/winspool.h"
-
 #include "standin/file_controls.h"
+#include "standin/user32.h"
+#include "standin/winspool.h"
+#include "win/spooljob.h"
+#include "win/winspool.h"
 
 #include <gtest/gtest.h>
 
