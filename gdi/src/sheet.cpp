@@ -23,23 +23,23 @@ BOOL failJob(PXLPDEV pdev) {
     return FALSE;
 }
 
-// The tray a sheet is fed from: the one asked for when the model has it,
-// else the model's default paper source, as for any source it lacks.
-WORD feedTray(PXLPDEV pdev, WORD asked) {
+// The tray a sheet is fed from, or the bin it goes to: the one asked for
+// when the model has it, else the model's default for the setting, as for
+// any source or bin it lacks.
+WORD modelChoice(PXLPDEV pdev, WORD feature, DDMID setting, WORD asked) {
     WORD cat = 0;
     void* rec = nullptr;
-    WORD st = ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, DDMID_TRAY, &asked, &cat, &rec);
+    WORD st = ddma_GetDataX(1, pdev->dddMain, pdev->dddLinked, feature, &asked, &cat, &rec);
     if (rec) ddd_Free(&rec, DDD_CAT_ANY);
     if (st != DDD_NOTFOUND) return asked;
     void* value = nullptr;
     WORD type = 0;
-    if (ddma_GetDefaultPDEV(pdev->dddMain, pdev->dddLinked, DDMID_INPUT_TRAY, &value, &type) ||
-        !value)
+    if (ddma_GetDefaultPDEV(pdev->dddMain, pdev->dddLinked, setting, &value, &type) || !value)
         return asked;
-    WORD tray = asked;
-    std::memcpy(&tray, value, sizeof tray);
+    WORD choice = asked;
+    std::memcpy(&choice, value, sizeof choice);
     cmn_Free(value);
-    return tray;
+    return choice;
 }
 
 BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
@@ -57,7 +57,8 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
     if (kind != Side::Banner && source == TRAY_AUTO)
         source = DDMS_GetWord(pdev, DDMID_DEFAULT_SOURCE);
     BYTE tray = 0, bin = 0;
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, DDMID_TRAY, feedTray(pdev, source), &tray))
+    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, DDMID_TRAY,
+                   modelChoice(pdev, DDMID_TRAY, DDMID_INPUT_TRAY, source), &tray))
         return failJob(pdev);
 
     const DddPaper* paper = kind == Side::Banner ? pdev->bannerForm.paper : pdev->outForm.paper;
@@ -74,8 +75,10 @@ BOOL sheetStart(PXLPDEV pdev, Side kind, ULONG backSide, int colorCode) {
         PSReal2FloatObjMm(&h, pdev->outForm.height);
     }
 
-    if (!GetBinArg(pdev->dddMain, pdev->dddLinked, DDMID_BIN, DDMS_GetWord(pdev, DDMID_OUTPUT_BIN),
-                   &bin))
+    if (!GetBinArg(
+            pdev->dddMain, pdev->dddLinked, DDMID_BIN,
+            modelChoice(pdev, DDMID_BIN, DDMID_OUTPUT_BIN, DDMS_GetWord(pdev, DDMID_OUTPUT_BIN)),
+            &bin))
         return failJob(pdev);
 
     SHORT duplex = DDMS_GetShort(pdev, DDMID_DUPLEX);

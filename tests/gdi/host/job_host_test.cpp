@@ -98,6 +98,7 @@ struct Job : ::testing::Test {
 struct Media {
     int source = -1, size = -1;   // MediaSource, MediaSize; -1 when absent
     double width = 0, height = 0; // CustomMediaSize in CustomMediaSizeUnits 1 (mm)
+    int bin = -1;                 // MediaDestination; -1 when absent
 };
 
 Media mediaOf(const std::vector<uint8_t>& stream) {
@@ -108,6 +109,7 @@ Media mediaOf(const std::vector<uint8_t>& stream) {
         if (op.name() != "BeginPage") continue;
         if (const xld::Attr* a = op.find(0x26)) m.source = (int)a->value.at(0);
         if (const xld::Attr* a = op.find(0x25)) m.size = (int)a->value.at(0);
+        if (const xld::Attr* a = op.find(0x24)) m.bin = (int)a->value.at(0);
         if (const xld::Attr* a = op.find(0x2F)) {
             m.width = a->value.at(0);
             m.height = a->value.at(1);
@@ -420,6 +422,18 @@ TEST_F(Job, ATrayTheModelLacksTakesItsDefaultTray) {
             dm.dm.dmDefaultSource = c.defaultSource;
         }));
         EXPECT_EQ(m.source, c.want) << c.source << " " << c.defaultSource;
+    }
+}
+
+TEST_F(Job, ABinTheModelLacksTakesItsDefaultBin) {
+    // The model's bins: 1 face down (argument 1, the default), 2 face up (2).
+    struct Case {
+        WORD bin;
+        int want;
+    } cases[] = {{1, 1}, {2, 2}, {12, 1}, {15, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        Media m = mediaOf(printWith([&](VrmDevmode& dm) { dm.outputBin = c.bin; }));
+        EXPECT_EQ(m.bin, c.want) << c.bin;
     }
 }
 
