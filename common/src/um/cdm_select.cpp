@@ -465,7 +465,8 @@ int checkRow(HINSTANCE resources, DddHandle* handle, VrmDevmode* devmode,
         answer = CDM_CONST_FAILED;
     } else if (h->method == CDM_SEL_RANGE || h->method == CDM_SEL_RANGESTEP ||
                h->method == CDM_SEL_TEXT || reachable(h) == 0) {
-        // Nothing a value could match.
+        // Ranges, text input and a list without items: no item a value could
+        // match.
     } else {
         CdmSelectItem* match = nullptr;
         for (WORD i = 0; i < reachable(h) && !match; ++i)
@@ -614,26 +615,30 @@ BOOL cdmGetFuncConstAction(const CdmSelectInfo* header, WORD* action,
     return stateAction(header ? header->constInfo : nullptr, action, related);
 }
 
-BOOL cdmConstDataAlloc(DDMID id) {
+namespace {
+// Runs `work` on a built list, locked for it when it was not; FALSE when no
+// list is built or it cannot be locked.
+template <class Work> BOOL onList(DDMID id, Work work) {
     CdmDmDataFuncRow* row = cdmSerchDmDataFuncTbl(id);
     if (!row || !row->listHandle) return FALSE;
     bool locked = row->list != nullptr;
     CdmSelectInfo* h = cdmSelectDataLock(id);
     if (!h) return FALSE;
-    BOOL ok = allocStates(h);
-    if (!locked) cdmSelectDataUnLock(id);
+    BOOL ok = work(h);
+    if (!locked && !cdmSelectDataUnLock(id)) ok = FALSE;
     return ok;
+}
+} // namespace
+
+BOOL cdmConstDataAlloc(DDMID id) {
+    return onList(id, allocStates);
 }
 
 BOOL cdmConstDataFree(DDMID id) {
-    CdmDmDataFuncRow* row = cdmSerchDmDataFuncTbl(id);
-    if (!row || !row->listHandle) return FALSE;
-    bool locked = row->list != nullptr;
-    CdmSelectInfo* h = cdmSelectDataLock(id);
-    if (!h) return FALSE;
-    freeStates(h);
-    if (!locked) return cdmSelectDataUnLock(id);
-    return TRUE;
+    return onList(id, [](CdmSelectInfo* h) {
+        freeStates(h);
+        return TRUE;
+    });
 }
 
 int cdmAllDataConstUpdate(HINSTANCE resources, DddHandle* handle, VrmDevmode* devmode,
