@@ -7,7 +7,7 @@
 #include "common/cdm_select.h"
 #include "common/ddmid.h"
 #include "common/movemem.h"
-#include "win/standin_user32.h"
+#include "standin/user32.h"
 #include "win/user32.h"
 
 #include <optional>
