@@ -110,8 +110,10 @@ constexpr int CDM_CONST_FAILED = -1;
 // the answer is -1. The function keeps no state beyond `lastId`: its caller
 // bounds its repeats (by the number of fields), since two settings whose
 // defaults constrain each other, or a state that can never be allocated,
-// would make it answer 2 or 4 for ever. Lists built here, and states
-// allocated here, are freed again; lists are left locked as they were found.
+// would make it answer 2 or 4 for ever. Lists built here stay in the cache,
+// unlocked; states allocated here are freed again; every other list is left
+// locked or unlocked as it was found. A list without items, a range and a
+// text input are not checked.
 int cdmAllDataConstUpdate(HINSTANCE resources, DddHandle* handle, VrmDevmode* devmode,
                           PrinterDataBlock* printerData, WORD** related, HWND owner, WORD* lastId);
 
