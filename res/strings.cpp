@@ -5,6 +5,9 @@
 namespace {
 
 constexpr QOVA_STRING_RES kStrings[] = {
+    {IDS_ADJUST_OBJECT_FIRST, u"Text"},
+    {IDS_ADJUST_OBJECT_FIRST + 1, u"Graphics"},
+    {IDS_ADJUST_OBJECT_LAST, u"Photo"},
     {IDS_WARNING_CAPTION, u"Printer Driver Warning"},
     {IDS_SPLNAME_MISSING_USER,
      u"The settings of this printer are incomplete: the name of its spool-side module is "
@@ -17,6 +20,9 @@ constexpr QOVA_STRING_RES kStrings[] = {
      u"missing. It will be written again now."},
     {IDS_SPLNAME_MISSING_ADMIN_HINT,
      u"If documents still do not print, remove the printer and install its driver again."},
+    {IDS_DEFAULT_SET_ERROR,
+     u"The default value of setting %d conflicts with other settings and cannot be set. The "
+     u"previous settings are kept."},
 };
 
 } // namespace

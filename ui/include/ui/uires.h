@@ -7,6 +7,8 @@
 #define IDS_RESOURCE_LIBRARY 7000
 
 // ---- Resource library: strings
+#define IDS_ADJUST_OBJECT_FIRST 60 // names of the adjustment-object choices 0..2: 60..62
+#define IDS_ADJUST_OBJECT_LAST 62
 #define IDS_PROPSHEET_CAPTION 76
 #define IDS_NO_PROFILE 79
 #define IDS_NO_SUBSTITUTION 81     // first printer-font choice
@@ -21,11 +23,13 @@
 #define IDS_SPLNAME_MISSING_ADMIN 399
 #define IDS_SPLNAME_MISSING_ADMIN_HINT 400
 #define IDS_DEFAULT_USER_SETTING 530 // name of the one entry of a fresh settings list
+// A setting's default stays constrained after it was set again; "%d" is its id.
+#define IDS_DEFAULT_SET_ERROR 5505
 
 // Also asked for, and named here by the code that asks: strings 80, 82,
 // 262-264, 270-288, 372-396, 401, 422-470 (labels and edit texts of the
 // control table), 1819-1823, 1839, 2000-2002, 3004-3078, 5008-5055,
-// 5500-5505, 11910-11917; dialog templates 33, 101, 408, 501-511, 513-515,
+// 5500-5504, 11910-11917; dialog templates 33, 101, 408, 501-511, 513-515,
 // 520-522, 531, 532, 1802; bitmaps 225, 374 and the preview pictures; icons
 // 126, 127, 254 and the preview icons.
 
