@@ -100,8 +100,13 @@ class Stream {
         std::vector<uint8_t> all = r_.bytes();
         const size_t body = all.size() - head_;
         xlt::Encoder tail;
-        if (recorded_ && !pageStarted(all)) xl_beginpage(tail, 0, -1, 2, nullptr, nullptr, 0,
-                                                         nullptr, -1, -1, -1, -1);
+        if (recorded_ && !pageStarted(all)) {
+            // The sheet stayed grey: it goes out as the end of a sheet sends it.
+            xl_nt_endspooltmpbuf(tail);
+            xl_beginpage(tail, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+            xl_nt_outputtmpbuf(tail, 0);
+            xl_nt_closetmpbuf(tail);
+        }
         xl_endpage(tail, 1);
         xl_closedatasource(tail);
         xl_endsession(tail);
