@@ -661,29 +661,9 @@ TEST(XlAttr, GreyTestPlainAndWidened) {
 
 namespace {
 
-// A record whose sheet colour is decided automatically, on the default
-// model so that the recorded sheet can be started.
-struct AutoColour {
-    xlt::ModelFiles files;
-    Record r;
-    void* paper = nullptr;
-    AutoColour() {
-        r->dddMain = &files.main;
-        r->dddLinked = &files.linked;
-        setSwitch(r, EXTRA_COLOR_JUDGMENT, true);
-        r->devmode.inputTray = 4;
-        r->devmode.outputBin = 1;
-        r->devmode.dm.dmDuplex = 1;
-        setDpi(r, 600);
-        EXPECT_EQ(ddd_GetDataByIDX(1, &files.main, &files.linked, DDD_CAT_PAPER, 9, 0, &paper),
-                  DDD_OK);
-        r->outForm.paper = (DddPaper*)paper;
-    }
-    ~AutoColour() { ddd_Free(&paper, DDD_CAT_ANY); }
-};
+using xlt::AutoColour;
 
-const Names kFlush = {"endspooltmpbuf", "pagestart", "timestamp",   "Comment",
-                      "BeginPage",      "outputtmpbuf", "closetmpbuf"};
+const Names& kFlush = xlt::flushNames();
 
 } // namespace
 

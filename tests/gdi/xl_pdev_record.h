@@ -12,6 +12,7 @@
 #include "gdi/xlpdev.h"
 
 #include "common/ddd.h"
+#include "common/ddd_query.h"
 
 #include "xldump.h"
 
@@ -63,6 +64,38 @@ struct ModelFiles {
     ModelFiles(const ModelFiles&) = delete;
     ModelFiles& operator=(const ModelFiles&) = delete;
 };
+
+// A record whose sheet colour is decided automatically, on the default
+// model so that the recorded sheet can be started.
+struct AutoColour {
+    ModelFiles files;
+    Record r;
+    void* paper = nullptr;
+    AutoColour() {
+        r->dddMain = &files.main;
+        r->dddLinked = &files.linked;
+        r->devmode.ExtraField = 1u << (EXTRA_COLOR_JUDGMENT - EXTRA_HP_COMPATIBLE);
+        r->devmode.inputTray = 4;
+        r->devmode.outputBin = 1;
+        r->devmode.dm.dmDuplex = 1;
+        r->devmode.dm.dmPrintQuality = 600;
+        EXPECT_EQ(ddd_GetDataByIDX(1, &files.main, &files.linked, DDD_CAT_PAPER, 9, 0, &paper),
+                  DDD_OK);
+        r->outForm.paper = (DddPaper*)paper;
+    }
+    ~AutoColour() { ddd_Free(&paper, DDD_CAT_ANY); }
+    AutoColour(const AutoColour&) = delete;
+    AutoColour& operator=(const AutoColour&) = delete;
+};
+
+// What the first colour object of a recorded sheet writes before itself:
+// the sheet ends its recording and goes out behind its colour comment.
+inline const std::vector<std::string>& flushNames() {
+    static const std::vector<std::string> n = {"endspooltmpbuf", "pagestart",    "timestamp",
+                                               "Comment",        "BeginPage",    "outputtmpbuf",
+                                               "closetmpbuf"};
+    return n;
+}
 
 // Operators with private commands named by their command name.
 inline std::vector<std::string> opNames(const std::vector<xld::Op>& ops) {
