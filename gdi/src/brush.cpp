@@ -12,12 +12,10 @@ const BYTE Rop2ToRop3[16] = {0xFF, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A,
                              0x5F, 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA};
 
 const XLROP3MIX Rop3ToRop2[16] = {
-    {0xFF, R2_WHITE},       {0x00, R2_BLACK},        {0x05, R2_NOTMERGEPEN},
-    {0x0A, R2_MASKNOTPEN},  {0x0F, R2_NOTCOPYPEN},   {0x50, R2_MASKPENNOT},
-    {0x55, R2_NOT},         {0x5A, R2_XORPEN},       {0x5F, R2_NOTMASKPEN},
-    {0xA0, R2_MASKPEN},     {0xA5, R2_NOTXORPEN},    {0xAA, R2_NOP},
-    {0xAF, R2_MERGENOTPEN}, {0xF0, R2_COPYPEN},      {0xF5, R2_MERGEPENNOT},
-    {0xFA, R2_MERGEPEN},
+    {0xFF, R2_WHITE},       {0x00, R2_BLACK},      {0x05, R2_NOTMERGEPEN}, {0x0A, R2_MASKNOTPEN},
+    {0x0F, R2_NOTCOPYPEN},  {0x50, R2_MASKPENNOT}, {0x55, R2_NOT},         {0x5A, R2_XORPEN},
+    {0x5F, R2_NOTMASKPEN},  {0xA0, R2_MASKPEN},    {0xA5, R2_NOTXORPEN},   {0xAA, R2_NOP},
+    {0xAF, R2_MERGENOTPEN}, {0xF0, R2_COPYPEN},    {0xF5, R2_MERGEPENNOT}, {0xFA, R2_MERGEPEN},
 };
 
 namespace {
@@ -91,30 +89,6 @@ bool ok(int rc) {
 }
 
 } // namespace
-
-ULONG RBrushPaletteEntry(const RealizedBrush* rb, ULONG i) {
-    if (!rb || i >= rb->paletteCount) return 0;
-    ULONG v;
-    std::memcpy(&v, reinterpret_cast<const BYTE*>(rb) + rb->paletteOffset + 4 * (size_t)i,
-                sizeof v);
-    return v;
-}
-
-ULONG RBrushBpp(const RealizedBrush* rb) {
-    if (!rb) return 0;
-    switch (rb->format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_24BPP:
-        return 24;
-    default:
-        return 0;
-    }
-}
 
 ROP4 MixToRop4(MIX mix) {
     return (ROP4)Rop2ToRop3[(mix >> 8) & 15] << 8 | Rop2ToRop3[mix & 15];

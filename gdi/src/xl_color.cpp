@@ -251,8 +251,8 @@ BOOL XlSetMaskPattern(PXLPDEV pdev, int type, int kind, ULONG foreground, ULONG 
     }
     return ok(xl_setcolorspace_palette(xl, XL_OBJ_GRAPHICS, XL_COLORSPACE_RGB, XL_PALETTEDEPTH_8,
                                        sizeof palette, palette)) &&
-           rasterPattern(pdev, type, brushOrigin, XL_COLORMAPPING_INDEXED, XL_COLORDEPTH_1,
-                         width, height, factor, 4, (ULONGLONG)stride * (ULONG)height, rows);
+           rasterPattern(pdev, type, brushOrigin, XL_COLORMAPPING_INDEXED, XL_COLORDEPTH_1, width,
+                         height, factor, 4, (ULONGLONG)stride * (ULONG)height, rows);
 }
 
 BOOL XlSetHatchPattern(PXLPDEV pdev, int type, int kind, ULONG foreground, ULONG background,

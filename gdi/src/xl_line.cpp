@@ -80,9 +80,7 @@ BOOL XlSetLineStyle(PXLPDEV pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LO
     if (count > 0xFFFF) return FALSE;
     const bool geometric = (flags & LA_GEOMETRIC) != 0;
     const bool startGap = (flags & LA_STARTGAP) != 0;
-    auto value = [&](FLOAT_LONG v) -> LONGLONG {
-        return geometric ? FLOATLONG2LONG(v.e) : v.l;
-    };
+    auto value = [&](FLOAT_LONG v) -> LONGLONG { return geometric ? FLOATLONG2LONG(v.e) : v.l; };
     const LONGLONG f = std::min<ULONG>(factor, 0xFFFF);
 
     bool any = false;
@@ -102,8 +100,7 @@ BOOL XlSetLineStyle(PXLPDEV pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LO
     }
     // An odd count repeats with dashes and gaps exchanged.
     if (count % 2) period *= 2;
-    LONGLONG offset =
-        ((startGap ? value(style[count - 1]) : 0) + value(styleState)) * f % period;
+    LONGLONG offset = ((startGap ? value(style[count - 1]) : 0) + value(styleState)) * f % period;
     if (offset < 0) offset += period;
     offset = std::min<LONGLONG>(offset, 0xFFFF);
     BOOL done = ok(xl_setlinedash_dash(xl, count, dash, (SHORT)(WORD)offset));

@@ -98,8 +98,7 @@ QOVA_API BRUSHOBJ* Standin_BrushCreatePattern(PFN_DrvRealizeBrush realize, SURFO
     }
     return eng::createBrush(
         0xFFFFFFFF,
-        [=](BRUSHOBJ* bo) { return realize(bo, target, pattern, nullptr, xlate, index); },
-        nullptr);
+        [=](BRUSHOBJ* bo) { return realize(bo, target, pattern, nullptr, xlate, index); }, nullptr);
 }
 
 QOVA_API BOOL Standin_BrushDelete(BRUSHOBJ* pbo) {

@@ -91,7 +91,9 @@ struct Brush {
     ~Brush() { Standin_BrushDelete(bo); }
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;
-    const RealizedBrush* rb() { return static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(bo)); }
+    const RealizedBrush* rb() {
+        return static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(bo));
+    }
 };
 
 ULONG xorFn(void*, ULONG c) {
@@ -111,32 +113,73 @@ TEST(Brush, PatternsOfEveryFormatAreRealisedTopRowFirst) {
         ULONG format, bpp;
         std::function<ULONG(LONG, LONG)> pixel;
         std::function<Xlate()> xlate;
-        std::vector<ULONG> palette;       // the record's palette
+        std::vector<ULONG> palette;      // the record's palette
         std::function<ULONG(ULONG)> dev; // direct formats: the device colour of a pixel
     };
     const Case cases[] = {
-        {"1 bpp, table", BMF_1BPP, 1, [](LONG x, LONG y) { return (ULONG)(x + y) & 1; },
-         [] { return Xlate::table({kRed, kBlue}); }, {kRed, kBlue}, nullptr},
-        {"1 bpp, no table", BMF_1BPP, 1, [](LONG x, LONG y) { return (ULONG)(x * y) & 1; },
+        {"1 bpp, table",
+         BMF_1BPP,
+         1,
+         [](LONG x, LONG y) { return (ULONG)(x + y) & 1; },
+         [] {
+             return Xlate::table({kRed, kBlue});
+         },
+         {kRed, kBlue},
+         nullptr},
+        {"1 bpp, no table",
+         BMF_1BPP,
+         1,
+         [](LONG x, LONG y) { return (ULONG)(x * y) & 1; },
          [] { return Xlate(Standin_XlateCreateFunction(xorFn, nullptr, 0)); },
-         {xorFn(nullptr, 0), xorFn(nullptr, 1)}, nullptr},
-        {"4 bpp, short table", BMF_4BPP, 4, [](LONG x, LONG y) { return (ULONG)(x + 3 * y) & 15; },
-         [] { return Xlate::table({1, 2, 3, 4, 5}); },
-         {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
-        {"8 bpp, trivial", BMF_8BPP, 8, [](LONG x, LONG y) { return (ULONG)(x * 10 + y); },
-         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_TRIVIAL)); }, {}, nullptr},
-        {"16 bpp, 5-6-5", BMF_16BPP, 16, [](LONG x, LONG y) { return (ULONG)(0xF800 >> x) + y; },
-         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_565)); }, {}, nullptr},
-        {"16 bpp, table", BMF_16BPP, 16, [](LONG x, LONG y) { return (ULONG)(x + y) % 3; },
-         [] { return Xlate::table({kRed, kTeal, kGrey}); }, {kRed, kTeal, kGrey},
-         [](ULONG p) { return std::vector<ULONG>{kRed, kTeal, kGrey}[p]; }},
-        {"24 bpp, copied as it is", BMF_24BPP, 24,
+         {xorFn(nullptr, 0), xorFn(nullptr, 1)},
+         nullptr},
+        {"4 bpp, short table",
+         BMF_4BPP,
+         4,
+         [](LONG x, LONG y) { return (ULONG)(x + 3 * y) & 15; },
+         [] {
+             return Xlate::table({1, 2, 3, 4, 5});
+         },
+         {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         nullptr},
+        {"8 bpp, trivial",
+         BMF_8BPP,
+         8,
+         [](LONG x, LONG y) { return (ULONG)(x * 10 + y); },
+         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_TRIVIAL)); },
+         {},
+         nullptr},
+        {"16 bpp, 5-6-5",
+         BMF_16BPP,
+         16,
+         [](LONG x, LONG y) { return (ULONG)(0xF800 >> x) + y; },
+         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_565)); },
+         {},
+         nullptr},
+        {"16 bpp, table",
+         BMF_16BPP,
+         16,
+         [](LONG x, LONG y) { return (ULONG)(x + y) % 3; },
+         [] {
+             return Xlate::table({kRed, kTeal, kGrey});
+         },
+         {kRed, kTeal, kGrey},
+         [](ULONG p) {
+             return std::vector<ULONG>{kRed, kTeal, kGrey}[p];
+         }},
+        {"24 bpp, copied as it is",
+         BMF_24BPP,
+         24,
          [](LONG x, LONG y) { return (ULONG)(0x102030 * (x + 1) + y) & 0xFFFFFF; },
-         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP)); }, {},
+         [] { return Xlate(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP)); },
+         {},
          [](ULONG p) { return p; }},
-        {"32 bpp, translated", BMF_32BPP, 32,
+        {"32 bpp, translated",
+         BMF_32BPP,
+         32,
          [](LONG x, LONG y) { return 0xAB000000u | (ULONG)(0x010203 * (x + 4 * y)); },
-         [] { return Xlate(Standin_XlateCreateFunction(xorFn, nullptr, 0)); }, {},
+         [] { return Xlate(Standin_XlateCreateFunction(xorFn, nullptr, 0)); },
+         {},
          [](ULONG p) { return xorFn(nullptr, p); }},
     };
     for (const Case& k : cases)
@@ -267,14 +310,38 @@ TEST(Brush, PatternBrushesGoOutAsRasterPatternZero) {
         size_t paletteBytes, dataBytes;
     };
     const Case cases[] = {
-        {"1 bpp", BMF_1BPP, [](LONG x, LONG y) { return (ULONG)(x + y) & 1; }, {kRed, kBlue}, 1,
-         0, 6, 12},
-        {"4 bpp, short table", BMF_4BPP, [](LONG x, LONG y) { return (ULONG)(x + y) % 5; },
-         {kRed, kBlue, kTeal, kGrey, kDark}, 1, 1, 48, 12},
-        {"8 bpp, short table", BMF_8BPP, [](LONG x, LONG) { return (ULONG)x % 3; },
-         {kRed, kBlue, kTeal}, 1, 2, 768, 24},
-        {"24 bpp", BMF_24BPP, [](LONG x, LONG y) { return (ULONG)(0x102030 * (x + y)); }, {}, 0,
-         2, 0, 45},
+        {"1 bpp",
+         BMF_1BPP,
+         [](LONG x, LONG y) { return (ULONG)(x + y) & 1; },
+         {kRed, kBlue},
+         1,
+         0,
+         6,
+         12},
+        {"4 bpp, short table",
+         BMF_4BPP,
+         [](LONG x, LONG y) { return (ULONG)(x + y) % 5; },
+         {kRed, kBlue, kTeal, kGrey, kDark},
+         1,
+         1,
+         48,
+         12},
+        {"8 bpp, short table",
+         BMF_8BPP,
+         [](LONG x, LONG) { return (ULONG)x % 3; },
+         {kRed, kBlue, kTeal},
+         1,
+         2,
+         768,
+         24},
+        {"24 bpp",
+         BMF_24BPP,
+         [](LONG x, LONG y) { return (ULONG)(0x102030 * (x + y)); },
+         {},
+         0,
+         2,
+         0,
+         45},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -318,8 +385,8 @@ TEST(Brush, PatternBrushesGoOutAsRasterPatternZero) {
             EXPECT_EQ(attr(read, XLA_BlockHeight), Values{3});
             EXPECT_EQ(attr(read, XLA_CompressMode), Values{0});
             EXPECT_EQ(attr(read, XLA_PadBytesMultiple), k.table.empty() ? Values{1} : Values{});
-            EXPECT_EQ(read.data, std::vector<uint8_t>(RBrushBits(b.rb()),
-                                                      RBrushBits(b.rb()) + k.dataBytes));
+            EXPECT_EQ(read.data,
+                      std::vector<uint8_t>(RBrushBits(b.rb()), RBrushBits(b.rb()) + k.dataBytes));
             EXPECT_EQ(attr(ops[at + 4], XLA_PatternOrigin), (Values{3, 4}));
         }
     }
@@ -369,14 +436,25 @@ TEST(Brush, AColourTestOfPatternsByPaletteAndByPixel) {
         {"colour palette", BMF_1BPP, 4, {kRed, kBlue}, zero, true},
         {"mixed palette, only grey pixels", BMF_1BPP, 4, {kGrey, kRed}, zero, false},
         {"mixed palette, one colour pixel", BMF_1BPP, 4, {kGrey, kRed}, corner, true},
-        {"palette larger than the pattern, grey pixels", BMF_8BPP, 4, {kGrey, kRed, kBlue},
-         zero, false},
-        {"palette larger than the pattern, a colour pixel", BMF_8BPP, 4, {kGrey, kRed},
-         corner, true},
-        {"24 bpp grey", BMF_24BPP, 4, {}, [](LONG x, LONG) { return 0x010101u * (ULONG)x; },
+        {"palette larger than the pattern, grey pixels",
+         BMF_8BPP,
+         4,
+         {kGrey, kRed, kBlue},
+         zero,
          false},
-        {"24 bpp, one pixel off grey", BMF_24BPP, 4, {},
-         [](LONG x, LONG y) { return x == 3 && y == 3 ? 0x808081u : kGrey; }, true},
+        {"palette larger than the pattern, a colour pixel",
+         BMF_8BPP,
+         4,
+         {kGrey, kRed},
+         corner,
+         true},
+        {"24 bpp grey", BMF_24BPP, 4, {}, [](LONG x, LONG) { return 0x010101u * (ULONG)x; }, false},
+        {"24 bpp, one pixel off grey",
+         BMF_24BPP,
+         4,
+         {},
+         [](LONG x, LONG y) { return x == 3 && y == 3 ? 0x808081u : kGrey; },
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -401,8 +479,8 @@ TEST(Brush, AColourPatternStartsTheRecordedSheetAndAGreyOneDoesNot) {
         Stream s(a.r, true);
         ASSERT_TRUE(XlSetPattern(a.r, XL_TARGET_BRUSH, nullptr, b.rb()));
         Names n = s.names();
-        const auto flush = std::search(n.begin(), n.end(), xlt::flushNames().begin(),
-                                       xlt::flushNames().end());
+        const auto flush =
+            std::search(n.begin(), n.end(), xlt::flushNames().begin(), xlt::flushNames().end());
         EXPECT_EQ(flush != n.end(), colour);
         EXPECT_EQ(a.r->colorSeen, colour ? 1u : 0u);
     }
@@ -429,9 +507,7 @@ TEST(Brush, ObjectColourByBrushKindAndRop) {
         v.emplace_back(b);
         return b->bo;
     };
-    auto none = [](Record&, std::vector<std::unique_ptr<Brush>>&) -> BRUSHOBJ* {
-        return nullptr;
-    };
+    auto none = [](Record&, std::vector<std::unique_ptr<Brush>>&) -> BRUSHOBJ* { return nullptr; };
     auto solid = [&](Record&, std::vector<std::unique_ptr<Brush>>& v) {
         return keep(v, new Brush(kRed));
     };
@@ -450,8 +526,8 @@ TEST(Brush, ObjectColourByBrushKindAndRop) {
         n.insert(n.end(), more.begin(), more.end());
         return n;
     };
-    const Names brushPattern = plus(
-        {"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"});
+    const Names brushPattern = plus({"SetColorSpace", "BeginRastPattern", "ReadRastPattern",
+                                     "EndRastPattern", "SetBrushSource"});
     const Names penPattern = plus(
         {"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetPenSource"});
     const Values hatchOpaque = concat(bytesOf(kRed), bytesOf(kTeal));
@@ -466,8 +542,8 @@ TEST(Brush, ObjectColourByBrushKindAndRop) {
          plus({"SetColorSpace", "SetPenSource"}), 0, bytesOf(kRed)},
         {"solid pen, AND kept", 1, solid, MixToRop4(0x0909), 0xA0,
          plus({"SetColorSpace", "SetPenSource"}), 0, bytesOf(kRed)},
-        {"solid brush, XOR kept", 2, solid, 0x5A5A, 0x5A,
-         plus({"SetColorSpace", "SetBrushSource"}), 0, bytesOf(kRed)},
+        {"solid brush, XOR kept", 2, solid, 0x5A5A, 0x5A, plus({"SetColorSpace", "SetBrushSource"}),
+         0, bytesOf(kRed)},
         {"hatch, opaque", 2, hatch, 0xF0F0, 0xF0, brushPattern, 0, hatchOpaque},
         {"hatch, transparent background", 2, hatch, 0xAAF0, 0xF0, brushPattern, 1, hatchClear},
         {"hatch pen", 1, hatch, MixToRop4(R2_COPYPEN | R2_NOP << 8), 0xF0, penPattern, 1,
@@ -540,8 +616,8 @@ TEST(Brush, MixesAndRopsConvertBothWays) {
         const bool kept = rop == 0xA0 || rop == 0xAA || rop == 0xF0 || rop == 0xFA;
         EXPECT_EQ(XlRop3Convert(nullptr, XL_OBJ_PEN, 0x1200 | rop), kept ? rop : 0xF0) << rop;
         EXPECT_EQ(XlRop3Convert(nullptr, XL_OBJ_BRUSH, 0x1200 | rop), rop) << rop;
-        const bool sourceOnly = (rop >> 4) == (rop & 15) && rop != 0x00 && rop != 0x55 &&
-                                rop != 0xAA && rop != 0xFF;
+        const bool sourceOnly =
+            (rop >> 4) == (rop & 15) && rop != 0x00 && rop != 0x55 && rop != 0xAA && rop != 0xFF;
         EXPECT_EQ(CheckUseBrushNTKM((BYTE)rop), sourceOnly ? FALSE : TRUE) << rop;
     }
 }

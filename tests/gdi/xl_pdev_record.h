@@ -91,8 +91,8 @@ struct AutoColour {
 // What the first colour object of a recorded sheet writes before itself:
 // the sheet ends its recording and goes out behind its colour comment.
 inline const std::vector<std::string>& flushNames() {
-    static const std::vector<std::string> n = {"endspooltmpbuf", "pagestart",    "timestamp",
-                                               "Comment",        "BeginPage",    "outputtmpbuf",
+    static const std::vector<std::string> n = {"endspooltmpbuf", "pagestart", "timestamp",
+                                               "Comment",        "BeginPage", "outputtmpbuf",
                                                "closetmpbuf"};
     return n;
 }

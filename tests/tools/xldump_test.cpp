@@ -292,8 +292,7 @@ TEST(XlDump, DrawingRecordedIntoASpoolAreaIsPageContent) {
         auto d = xld::parse(e.bytes(), xld::Mode::Raw);
         EXPECT_EQ(d.ok(), record) << firstError(d);
         if (!record) {
-            EXPECT_NE(firstError(d).find("with a data source open and no page"),
-                      std::string::npos);
+            EXPECT_NE(firstError(d).find("with a data source open and no page"), std::string::npos);
         }
     }
 }

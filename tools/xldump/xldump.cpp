@@ -557,10 +557,10 @@ void Reader::checkContext(const Op& op, const OpDef* def) {
         error(op.offset, op.name() + " inside an open image, pattern, font, char, stream or scan");
         return;
     }
-    uint8_t here = !session_                ? C_OUT
-                   : !source_               ? C_SESSION
+    uint8_t here = !session_               ? C_OUT
+                   : !source_              ? C_SESSION
                    : !page_ && !recording_ ? C_SOURCE
-                                            : C_PAGE;
+                                           : C_PAGE;
     if (!(def->ctx & here)) {
         static const char* where[] = {"",
                                       "outside a session",

@@ -7,6 +7,7 @@
 #include "win/winddi_draw.h"
 
 #include <cstddef>
+#include <cstring>
 
 // The driver's realisation of a hatch or pattern brush, made by
 // DrvRealizeBrush in the block the engine allocates for it and owned by the
@@ -32,9 +33,28 @@ inline const BYTE* RBrushBits(const RealizedBrush* rb) {
     return reinterpret_cast<const BYTE*>(rb) + XL_RBRUSH_BITS;
 }
 // Palette entry i; 0 past the record's palette.
-ULONG RBrushPaletteEntry(const RealizedBrush* rb, ULONG i);
+inline ULONG RBrushPaletteEntry(const RealizedBrush* rb, ULONG i) {
+    if (!rb || i >= rb->paletteCount) return 0;
+    ULONG v;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(rb) + rb->paletteOffset + 4 * (size_t)i,
+                sizeof v);
+    return v;
+}
 // Bits per pixel of a record's format: 1, 4, 8 or 24; 0 for anything else.
-ULONG RBrushBpp(const RealizedBrush* rb);
+inline ULONG RBrushBpp(const RealizedBrush* rb) {
+    switch (rb ? rb->format : 0) {
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_24BPP:
+        return 24;
+    default:
+        return 0;
+    }
+}
 
 // Mix (binary raster operation) to ROP3, indexed by mix & 15 so that
 // R2_WHITE (16) lands on index 0; and the way back.
