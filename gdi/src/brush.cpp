@@ -28,34 +28,10 @@ BYTE mixOf(BYTE rop3) {
     return R2_COPYPEN;
 }
 
-ULONG patternBpp(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-    case BMF_24BPP:
-    case BMF_32BPP:
-        return 24;
-    default:
-        return 0;
-    }
-}
-
-ULONG sourceBpp(ULONG format) {
-    switch (format) {
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return patternBpp(format);
-    }
+// What a pattern of `bpp` is kept as: indexed rows as they are, every
+// direct format as 3-byte pixels.
+ULONG keptBpp(ULONG bpp) {
+    return bpp > 8 ? 24 : bpp;
 }
 
 // A palette entry of the translation: from its table where it has one
@@ -144,8 +120,8 @@ extern "C" BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* patte
     LONG width = 0, height = 0;
     ULONGLONG rowBytes = 0, used = 0;
     if (!hatch) {
-        bpp = patternBpp(pattern->iBitmapFormat);
-        srcBpp = sourceBpp(pattern->iBitmapFormat);
+        srcBpp = ConvertBpp(pattern->iBitmapFormat);
+        bpp = keptBpp(srcBpp);
         width = pattern->sizlBitmap.cx;
         height = pattern->sizlBitmap.cy;
         if (!bpp || width <= 0 || height <= 0 || !pattern->pvScan0) return FALSE;

@@ -18,31 +18,9 @@
 
 namespace {
 
-using xlt::Record;
-using xlt::Stream;
+using namespace xlt;
 using Names = std::vector<std::string>;
-using Values = std::vector<double>;
 
-Values attr(const xld::Op& op, BYTE id) {
-    const xld::Attr* a = op.find(id);
-    return a ? a->value.v : Values{};
-}
-
-Values bytesOf(ULONG c) {
-    return {(double)(c & 0xFF), (double)((c >> 8) & 0xFF), (double)((c >> 16) & 0xFF)};
-}
-
-Values concat(Values a, const Values& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-constexpr ULONG kRed = 0x00FF0000;
-constexpr ULONG kBlue = 0x000000FF;
-constexpr ULONG kTeal = 0x00808000;
-constexpr ULONG kGrey = 0x00808080;
-constexpr ULONG kDark = 0x00202020;
-constexpr ULONG kWhite = 0x00FFFFFF;
 constexpr ULONG kPatternIndex = HS_DDI_MAX + 1;
 
 // An engine bitmap with its pixels set by `pixel` (in the bitmap's own form).
@@ -98,10 +76,6 @@ struct Brush {
 
 ULONG xorFn(void*, ULONG c) {
     return (c * 7 + 1) & 0xFFFFFF;
-}
-
-void forgetTxModes(Record& r) {
-    r->xl.cgs.paintTxMode = r->xl.cgs.sourceTxMode = 0xFF;
 }
 
 } // namespace

@@ -21,15 +21,8 @@
 
 namespace {
 
-using xlt::Record;
-using xlt::Stream;
+using namespace xlt;
 using Names = std::vector<std::string>;
-using Values = std::vector<double>;
-
-Values attr(const xld::Op& op, BYTE id) {
-    const xld::Attr* a = op.find(id);
-    return a ? a->value.v : Values{};
-}
 
 const xld::Op& only(const std::vector<xld::Op>& ops, BYTE tag) {
     static const xld::Op none;
@@ -51,27 +44,6 @@ void setSwitch(Record& r, DDMID id, bool on) {
 void setDpi(Record& r, SHORT dpi) {
     r->devmode.dm.dmPrintQuality = dpi;
 }
-
-// Transfer modes the printer holds nothing known about, so that the opaque
-// modes a call sets show in its stream.
-void forgetTxModes(Record& r) {
-    r->xl.cgs.paintTxMode = r->xl.cgs.sourceTxMode = 0xFF;
-}
-
-// The three palette bytes of a device colour as the stream carries them.
-Values bytesOf(ULONG c) {
-    return {(double)(c & 0xFF), (double)((c >> 8) & 0xFF), (double)((c >> 16) & 0xFF)};
-}
-
-Values concat(Values a, const Values& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-constexpr ULONG kRed = 0x00FF0000; // blue in the low byte
-constexpr ULONG kTeal = 0x00808000;
-constexpr ULONG kGrey = 0x00808080;
-constexpr ULONG kWhite = 0x00FFFFFF;
 
 const Names kPattern = {"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern"};
 

@@ -53,6 +53,38 @@ struct Record {
     }
 };
 
+using Values = std::vector<double>;
+
+// An attribute's values; none when the operator lacks it.
+inline Values attr(const xld::Op& op, BYTE id) {
+    const xld::Attr* a = op.find(id);
+    return a ? a->value.v : Values{};
+}
+
+// The three palette bytes of a device colour as the stream carries them.
+inline Values bytesOf(ULONG c) {
+    return {(double)(c & 0xFF), (double)((c >> 8) & 0xFF), (double)((c >> 16) & 0xFF)};
+}
+
+inline Values concat(Values a, const Values& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Transfer modes the printer holds nothing known about, so that the opaque
+// modes a call sets show in its stream.
+inline void forgetTxModes(Record& r) {
+    r->xl.cgs.paintTxMode = r->xl.cgs.sourceTxMode = 0xFF;
+}
+
+// Colours used across the suites, as device colours (blue in the low byte).
+constexpr ULONG kRed = 0x00FF0000;
+constexpr ULONG kBlue = 0x000000FF;
+constexpr ULONG kTeal = 0x00808000;
+constexpr ULONG kGrey = 0x00808080;
+constexpr ULONG kDark = 0x00202020;
+constexpr ULONG kWhite = 0x00FFFFFF;
+
 // The default model's device-data files, as a sheet start reads them.
 struct ModelFiles {
     DddFile main{}, linked{};

@@ -40,20 +40,30 @@ inline ULONG RBrushPaletteEntry(const RealizedBrush* rb, ULONG i) {
                 sizeof v);
     return v;
 }
-// Bits per pixel of a record's format: 1, 4, 8 or 24; 0 for anything else.
-inline ULONG RBrushBpp(const RealizedBrush* rb) {
-    switch (rb ? rb->format : 0) {
+// Bits per pixel of an engine bitmap format: 1, 4, 8, 16, 24 or 32; 0 for
+// anything else.
+inline ULONG ConvertBpp(ULONG format) {
+    switch (format) {
     case BMF_1BPP:
         return 1;
     case BMF_4BPP:
         return 4;
     case BMF_8BPP:
         return 8;
+    case BMF_16BPP:
+        return 16;
     case BMF_24BPP:
         return 24;
+    case BMF_32BPP:
+        return 32;
     default:
         return 0;
     }
+}
+// Bits per pixel of a record's format: 1, 4, 8 or 24; 0 for anything else.
+inline ULONG RBrushBpp(const RealizedBrush* rb) {
+    const ULONG bpp = rb ? ConvertBpp(rb->format) : 0;
+    return bpp == 16 || bpp == 32 ? 0 : bpp;
 }
 
 // Mix (binary raster operation) to ROP3, indexed by mix & 15 so that
