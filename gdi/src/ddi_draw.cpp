@@ -52,11 +52,6 @@ extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*,
     return refuse(so);
 }
 
-// TODO(seam): brush realisation.
-extern "C" BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return refuse(target);
-}
-
 // TODO(seam): escapes; none is answered yet.
 extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {
     refuse(so);

@@ -13,15 +13,27 @@ namespace {
 constexpr LONGLONG kS16Min = -32768;
 constexpr LONGLONG kS16Max = 32767;
 
+inline bool unitScale(const XLCONVCTM* t) {
+    return FLOATOBJ_EqualLong(&t->scaleX, 1) && FLOATOBJ_EqualLong(&t->scaleY, 1);
+}
+
 inline bool identity(const XLCONVCTM* t) {
-    return t->originX == 0 && t->originY == 0 && t->rotation == 0 && t->scaleX == 1 &&
-           t->scaleY == 1;
+    return t->originX == 0 && t->originY == 0 && t->rotation == 0 && unitScale(t);
 }
 
 void setIdentity(XLCONVCTM* t) {
     t->originX = t->originY = 0;
     t->rotation = 0;
-    t->scaleX = t->scaleY = 1;
+    FLOATOBJ_SetLong(&t->scaleX, 1);
+    FLOATOBJ_SetLong(&t->scaleY, 1);
+}
+
+// A scale the point packing can divide by: a whole number of at least 1.
+bool wholeScale(const FLOATOBJ* s, LONGLONG* out) {
+    FLOATL f = FLOATOBJ_GetFloat(s);
+    if (!(f >= 1 && f <= 2147483647.0f)) return false;
+    *out = FLOATOBJ_GetLong(s);
+    return FLOATOBJ_EqualLong(s, (LONG)*out);
 }
 
 // The smallest integer divisor that brings c into sint16 when the result is
@@ -102,29 +114,25 @@ int xl_check_range(PXLENC, ULONG count, POINTL* points, XLCONVCTM* ctm) {
     }
     ctm->originX = (LONG)ox;
     ctm->originY = (LONG)oy;
-    ctm->scaleX = ctm->scaleY = (LONG)l;
+    FLOATOBJ_SetLong(&ctm->scaleX, (LONG)l);
+    FLOATOBJ_SetLong(&ctm->scaleY, (LONG)l);
     return 0;
 }
 
 int xl_set_convctm(PXLENC pdev, const XLCONVCTM* ctm) {
     if (originSteps(pdev, ctm->originX, ctm->originY)) return -1;
     if (ctm->rotation != 0 && xl_setpagerotation(pdev, ctm->rotation)) return -1;
-    if (ctm->scaleX != 1 || ctm->scaleY != 1) {
-        FLOATOBJ sx, sy;
-        FLOATOBJ_SetLong(&sx, ctm->scaleX);
-        FLOATOBJ_SetLong(&sy, ctm->scaleY);
-        if (xl_setpagescale(pdev, &sx, &sy)) return -1;
-    }
+    if (!unitScale(ctm) && xl_setpagescale(pdev, &ctm->scaleX, &ctm->scaleY)) return -1;
     return 0;
 }
 
 int xl_restore_convctm(PXLENC pdev, const XLCONVCTM* ctm) {
-    if (ctm->scaleX != 1 || ctm->scaleY != 1) {
+    if (!unitScale(ctm)) {
         FLOATOBJ sx, sy;
         FLOATOBJ_SetLong(&sx, 1);
         FLOATOBJ_SetLong(&sy, 1);
-        FLOATOBJ_DivLong(&sx, ctm->scaleX);
-        FLOATOBJ_DivLong(&sy, ctm->scaleY);
+        FLOATOBJ_Div(&sx, &ctm->scaleX);
+        FLOATOBJ_Div(&sy, &ctm->scaleY);
         if (xl_setpagescale(pdev, &sx, &sy)) return -1;
     }
     if (ctm->rotation != 0 && xl_setpagerotation(pdev, -ctm->rotation)) return -1;
@@ -204,9 +212,11 @@ struct Conv {
 
 int xl_convert_points_range(PXLENC, ULONG count, const POINTL* points, const POINTL* last,
                             const XLCONVCTM* ctm, BOOL bezier, XLPOINTRUN* run) {
-    if (!points || !ctm || !run || ctm->scaleX <= 0 || ctm->scaleY <= 0) return -1;
+    LONGLONG sx = 0, sy = 0;
+    if (!points || !ctm || !run || !wholeScale(&ctm->scaleX, &sx) || !wholeScale(&ctm->scaleY, &sy))
+        return -1;
     *run = XLPOINTRUN{};
-    const Conv cv{ctm->originX, ctm->originY, ctm->scaleX, ctm->scaleY};
+    const Conv cv{ctm->originX, ctm->originY, sx, sy};
     const ULONG step = bezier ? 3 : 1;
     const ULONG limit = std::min<ULONG>(count, 0xFFFF) / step * step;
 
@@ -300,7 +310,8 @@ int xl_linepath_multi_nt(PXLENC pdev, ULONG count, const POINTL* points, POINTL*
             if (xl_OutputFailed(pdev)) return -1;
             t.originX = points[done].x;
             t.originY = points[done].y;
-            t.scaleX = t.scaleY = 1;
+            FLOATOBJ_SetLong(&t.scaleX, 1);
+            FLOATOBJ_SetLong(&t.scaleY, 1);
             if (xl_convert_points_range(pdev, count - done, points + done, last, &t, FALSE, &run))
                 return -1;
         }

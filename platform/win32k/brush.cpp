@@ -86,6 +86,21 @@ QOVA_API PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
     return nullptr;
 }
 
+QOVA_API BRUSHOBJ* Standin_BrushCreateSolid(ULONG deviceColor) {
+    return eng::createBrush(deviceColor, nullptr, nullptr);
+}
+
+QOVA_API BRUSHOBJ* Standin_BrushCreatePattern(PFN_DrvRealizeBrush realize, SURFOBJ* target,
+                                              SURFOBJ* pattern, XLATEOBJ* xlate, ULONG index) {
+    if (!realize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return eng::createBrush(
+        0xFFFFFFFF,
+        [=](BRUSHOBJ* bo) { return realize(bo, target, pattern, nullptr, xlate, index); }, nullptr);
+}
+
 QOVA_API BOOL Standin_BrushDelete(BRUSHOBJ* pbo) {
     Brush* b = live(pbo);
     if (!b || !brushes().remove(b)) return FALSE;

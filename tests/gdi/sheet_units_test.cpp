@@ -1,7 +1,7 @@
 // Sheet-side rules on a bare record: which pages start a side, the page
 // colour decision, the page-info table and a sheet start that cannot finish.
 #include "../common/ddd_fixture.h"
-#include "xl_test_sink.h"
+#include "xl_pdev_record.h"
 
 #include "gdi/ddi.h"
 #include "gdi/job.h"
@@ -18,26 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-struct Record {
-    std::unique_ptr<XLPDEV> p{new XLPDEV{}};
-    xlt::Sink sink;
-    Record() {
-        p->heap = HEAPCREATE();
-        psinitbuf(&p->xl);
-        XlInitCgs(&p->xl);
-        p->xl.pfnWritePrinter = xlt::sinkWrite;
-        p->xl.writeContext = &sink;
-        p->physicalPage = 1;
-        p->pageColorMode = XL_PCM_UNDECIDED;
-    }
-    ~Record() { HEAPDESTROY(p->heap); }
-    XLPDEV* operator->() { return p.get(); }
-    operator XLPDEV*() { return p.get(); }
-};
-
-} // namespace
+using xlt::Record;
 
 TEST(Sheet, NupAndCustomLayoutsStartASideEveryFewPages) {
     struct {
@@ -125,18 +106,7 @@ TEST(Sheet, ASheetStartWithoutDeviceDataFailsTheJobBeforeBeginPage) {
     EXPECT_EQ(r.sink.out.size(), before);
 }
 
-namespace {
-
-struct ModelFiles {
-    DddFile main{}, linked{};
-    ModelFiles() {
-        EXPECT_EQ(ddd_OpenFile((const WCHAR*)qt::defaultModelPath().c_str(), 0, &main, &linked),
-                  DDD_OK);
-    }
-    ~ModelFiles() { ddd_CloseFile(&main, &linked); }
-};
-
-} // namespace
+using xlt::ModelFiles;
 
 TEST(Sheet, AFixedPaperGoesAsMediaSizeAndOneWithoutAnEnumeratedSizeInMillimetres) {
     ModelFiles f;

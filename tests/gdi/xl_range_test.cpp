@@ -140,8 +140,8 @@ TEST(XlRange, CheckRangeScaleCases) {
         ASSERT_EQ(xl_check_range(e, 2, pts, &t), 0);
         EXPECT_EQ(t.originX, c.ox);
         EXPECT_EQ(t.originY, c.oy);
-        EXPECT_EQ(t.scaleX, c.scale);
-        EXPECT_EQ(t.scaleY, c.scale);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&t.scaleX), (FLOAT)c.scale);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&t.scaleY), (FLOAT)c.scale);
         EXPECT_EQ(t.rotation, 0);
         for (const auto& p : pts) {
             EXPECT_GE(p.x, -32768);

@@ -1,6 +1,7 @@
 // The stream dumper: reads what the encoder writes, wraps it as a printer
 // job, and rejects broken streams with an offset and without crashing.
 #include "../gdi/xl_test_sink.h"
+#include "gdi/xl_ntcmd.h"
 #include "gdi/xl_tags.h"
 #include "test_support.h"
 #include "xldump.h"
@@ -261,6 +262,38 @@ TEST(XlDump, StructureAsAPrinterChecksIt) {
         for (const auto& err : d.errors)
             found |= err.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << firstError(d);
+    }
+}
+
+TEST(XlDump, DrawingRecordedIntoASpoolAreaIsPageContent) {
+    // A sheet whose colour is not known yet is recorded before its page
+    // starts, then replayed inside it.
+    for (bool record : {true, false}) {
+        SCOPED_TRACE(record);
+        xlt::Encoder e;
+        xl_beginsession(e, 600, 600, 0, 0);
+        xl_opendatasource(e, 0, 1);
+        if (record) {
+            xl_nt_opentmpbuf(e);
+            xl_nt_startspooltmpbuf(e, 0);
+        }
+        xl_setcolorspace_simple(e, 0, XL_COLORSPACE_RGB);
+        xl_setbrushsource_rgb(e, 1, 2, 3);
+        xl_rectangle(e, 0, 0, 10, 10);
+        if (record) xl_nt_endspooltmpbuf(e);
+        xl_beginpage(e, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+        if (record) {
+            xl_nt_outputtmpbuf(e, 0);
+            xl_nt_closetmpbuf(e);
+        }
+        xl_endpage(e, 1);
+        xl_closedatasource(e);
+        xl_endsession(e);
+        auto d = xld::parse(e.bytes(), xld::Mode::Raw);
+        EXPECT_EQ(d.ok(), record) << firstError(d);
+        if (!record) {
+            EXPECT_NE(firstError(d).find("with a data source open and no page"), std::string::npos);
+        }
     }
 }
 

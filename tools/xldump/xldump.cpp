@@ -383,6 +383,9 @@ class Reader {
 
     // Structure.
     bool session_ = false, source_ = false, page_ = false;
+    // The renderer is recording a spool area: what it writes is page
+    // content that the spool side replays inside a page later.
+    bool recording_ = false;
     Block block_ = B_NONE;
     Image image_, pattern_;
     int colorSpace_ = 0; // 0 unknown
@@ -554,7 +557,10 @@ void Reader::checkContext(const Op& op, const OpDef* def) {
         error(op.offset, op.name() + " inside an open image, pattern, font, char, stream or scan");
         return;
     }
-    uint8_t here = !session_ ? C_OUT : !source_ ? C_SESSION : !page_ ? C_SOURCE : C_PAGE;
+    uint8_t here = !session_               ? C_OUT
+                   : !source_              ? C_SESSION
+                   : !page_ && !recording_ ? C_SOURCE
+                                           : C_PAGE;
     if (!(def->ctx & here)) {
         static const char* where[] = {"",
                                       "outside a session",
@@ -818,6 +824,8 @@ void Reader::checkOp(Op& op, const OpDef* def) {
             break;
         }
         size_t len = op.hasData ? op.data.size() : 0;
+        if (code == 4 || code == 10) recording_ = true;
+        if (code == 5 || code == 11) recording_ = false;
         switch (code) {
         case 0:
             if (len != 2072)
@@ -887,7 +895,7 @@ void Reader::checkStructureClosed(size_t at, const char* where) {
     if (page_) error(at, std::string("a page is open ") + where);
     if (source_) error(at, std::string("a data source is open ") + where);
     if (session_) error(at, std::string("a session is open ") + where);
-    page_ = source_ = session_ = false;
+    page_ = source_ = session_ = recording_ = false;
     block_ = B_NONE;
 }
 

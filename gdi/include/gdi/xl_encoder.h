@@ -80,13 +80,14 @@ struct XLENC {
 };
 typedef XLENC* PXLENC;
 
-// A temporary page transform that brings far coordinates into 16 bits.
+// A temporary page transform around a shape: far coordinates brought into
+// 16 bits (a whole-number scale), or a geometric pen scaled with its world.
 struct XLCONVCTM {
     LONG originX;
     LONG originY;
     SHORT rotation;
-    LONG scaleX;
-    LONG scaleY;
+    FLOATOBJ scaleX;
+    FLOATOBJ scaleY;
 };
 
 // PCL XL values the callers pass and this encoder fixes.
@@ -94,6 +95,11 @@ enum : BYTE {
     XL_COLORSPACE_GRAY = 1,
     XL_COLORSPACE_RGB = 2,
     XL_PALETTEDEPTH_8 = 2,
+    XL_COLORMAPPING_DIRECT = 0,
+    XL_COLORMAPPING_INDEXED = 1,
+    XL_COLORDEPTH_1 = 0,
+    XL_COLORDEPTH_4 = 1,
+    XL_COLORDEPTH_8 = 2,
     XL_POINTTYPE_UBYTE = 0,
     XL_POINTTYPE_SBYTE = 1,
     XL_POINTTYPE_UINT16 = 2,
@@ -266,7 +272,8 @@ struct XLPOINTRUN {
     BYTE* data;
     ULONG dataLength;
 };
-// Packs the longest run from `points` (at most `count`) under `ctm`. With
+// Packs the longest run from `points` (at most `count`) under `ctm`, whose
+// scales must be whole numbers of at least 1. With
 // `last` null relative output is not allowed. Curves pack whole (multiples of
 // 3 points). 0, or -1 when not even one point (curve) fits or memory fails.
 int xl_convert_points_range(PXLENC pdev, ULONG count, const POINTL* points, const POINTL* last,

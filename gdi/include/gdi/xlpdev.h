@@ -65,6 +65,18 @@ struct XLFORM {
     ULONG reserved;
 };
 
+// ---- Page transform -----------------------------------------------------------
+// Where the logical page being drawn lands on its sheet: origin in points,
+// the two scales, the angle (0, 90, 180 or 270). Zero until a page layout
+// has set it.
+struct XLPAGECTM {
+    FLOATOBJ originX;
+    FLOATOBJ originY;
+    FLOATOBJ scaleX;
+    FLOATOBJ scaleY;
+    ULONG angle;
+};
+
 // ---- The record ---------------------------------------------------------------
 #define XLPDEV_MAGIC "DRPK"
 #define XLPDEV_NAME_CHARS 260
@@ -111,6 +123,7 @@ struct XLPDEV {
     ULONG colorSeen;
     LONG pageColorMode;
     ULONG watermarkMode;
+    XLPAGECTM curPageCtm;
     BYTE tailMagic[4];
 };
 typedef XLPDEV* PXLPDEV;

@@ -2,6 +2,7 @@
 // read back with the dumper, its operator order and private commands checked.
 #include "printer_fixture.h"
 
+#include "gdi/brush.h"
 #include "gdi/xlpdev.h"
 
 #include "common/textconv.h"
@@ -572,5 +573,55 @@ TEST_F(Job, EveryHookedDrawingEntryIsReachedThroughTheHost) {
     EngDeletePath(path);
     EXPECT_TRUE(Standin_DdiHostEndPage(dc));
     EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+}
+
+TEST_F(Job, TheDriverRealisesADcsHatchAndPatternBrushes) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    BRUSHOBJ* hatch = Standin_DdiHostCreateHatchBrush(dc, HS_DIAGCROSS, 0x0000FF, 0xFFFFFF);
+    const ULONG red = Standin_DdiHostDeviceColor(dc, 0x0000FF);
+    EXPECT_EQ(red, 0x00FF0000u); // blue in the low byte
+    HBITMAP hbm = EngCreateBitmap(SIZEL{3, 2}, 0, BMF_8BPP, 0, nullptr);
+    SURFOBJ* bits = EngLockSurface((HSURF)hbm);
+    for (LONG y = 0; y < 2; ++y)
+        for (LONG x = 0; x < 3; ++x)
+            Standin_BitmapSetPixel(bits, x, y, (ULONG)(x + 3 * y));
+    const ULONG table[2] = {red, 0x00123456};
+    XLATEOBJ* xlate = Standin_XlateCreateTable(table, 2);
+    BRUSHOBJ* pattern = Standin_DdiHostCreatePatternBrush(dc, bits, xlate, HS_DDI_MAX);
+
+    auto* h = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(hatch));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->style, (ULONG)HS_DIAGCROSS);
+    EXPECT_EQ(h->paletteCount, 2u);
+    EXPECT_EQ(RBrushPaletteEntry(h, 0), 0x00FFFFFFu);
+    EXPECT_EQ(RBrushPaletteEntry(h, 1), red);
+
+    auto* p = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(pattern));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->format, (ULONG)BMF_8BPP);
+    EXPECT_EQ(p->paletteCount, 256u);
+    EXPECT_EQ(RBrushPaletteEntry(p, 1), 0x00123456u);
+    EXPECT_EQ(RBrushPaletteEntry(p, 2), 0u);
+    // The engine's bottom-up bitmap arrives top row first.
+    EXPECT_EQ(RBrushBits(p)[0], 0);
+    EXPECT_EQ(RBrushBits(p)[4], 3);
+
+    std::vector<STANDIN_DDI_CALL> log(Standin_DdiHostCalls(drv, nullptr, 0));
+    Standin_DdiHostCalls(drv, log.data(), (ULONG)log.size());
+    int realised = 0;
+    for (const STANDIN_DDI_CALL& c : log)
+        if (c.iFunc == INDEX_DrvRealizeBrush) {
+            ++realised;
+            EXPECT_EQ(c.result, TRUE);
+        }
+    EXPECT_EQ(realised, 2);
+
+    Standin_BrushDelete(pattern);
+    Standin_BrushDelete(hatch);
+    Standin_XlateDelete(xlate);
+    EngUnlockSurface(bits);
+    EngDeleteSurface((HSURF)hbm);
     Standin_DdiHostDeleteDC(dc);
 }

@@ -135,6 +135,14 @@ QOVA_API BRUSHOBJ* Standin_DdiHostCreateHatchBrush(STANDIN_DDI_DC* dc, ULONG hat
 // hatch index `index` (HS_DDI_MAX or more).
 QOVA_API BRUSHOBJ* Standin_DdiHostCreatePatternBrush(STANDIN_DDI_DC* dc, SURFOBJ* pattern,
                                                      XLATEOBJ* xlate, ULONG index);
+// Brushes outside any DC, for a driver's own tests: a solid device colour,
+// and a hatch or pattern brush (iSolidColor 0xFFFFFFFF) realised on first
+// use by `realize` (brush, target, pattern, no mask, xlate, index), as a
+// DC's brush is realised through its driver. The objects stay the caller's
+// and must outlive the brush's realisation.
+QOVA_API BRUSHOBJ* Standin_BrushCreateSolid(ULONG deviceColor);
+QOVA_API BRUSHOBJ* Standin_BrushCreatePattern(PFN_DrvRealizeBrush realize, SURFOBJ* target,
+                                              SURFOBJ* pattern, XLATEOBJ* xlate, ULONG index);
 // Frees the brush, its realisation and what the brush owns.
 QOVA_API BOOL Standin_BrushDelete(BRUSHOBJ* pbo);
 
