@@ -435,4 +435,152 @@ TEST(Clips, TheClipIsSentOnlyWhenItChanges) {
     d.ops(); // the whole stream passes the dumper
 }
 
+// The points a complex clip of the given outline was sent with.
+Points clipPoints(Dev& d, Path& outline) {
+    Clip clip(Standin_ClipCreatePath(outline));
+    Path tri;
+    tri.move(60, 20).line(70, 22).line(65, 30).close();
+    EXPECT_TRUE(d.fill(tri, clip));
+    std::vector<xld::Op> ops = d.ops();
+    size_t own = ops.size();
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (ops[i].tag == XLO_NewPath) own = i;
+    return pointsOf(std::vector<xld::Op>(ops.begin(), ops.begin() + (long)own));
+}
+
+TEST(Clips, OnePixelStepsOfAComplexClipAreWidenedOverTheThreshold) {
+    struct Case {
+        const char* what;
+        bool expand, high;
+        std::vector<POINTL> outline;
+        Points want;
+    } cases[] = {
+        {"right step",
+         true,
+         false,
+         {{100, 10}, {101, 50}, {50, 50}, {50, 10}},
+         {{100, 10}, {101, 10}, {101, 50}, {50, 50}, {50, 10}}},
+        {"left step",
+         true,
+         false,
+         {{101, 10}, {100, 50}, {50, 50}, {50, 10}},
+         {{101, 10}, {101, 50}, {100, 50}, {50, 50}, {50, 10}}},
+        {"down step",
+         true,
+         false,
+         {{10, 100}, {50, 101}, {50, 150}, {10, 150}},
+         {{10, 100}, {10, 101}, {50, 101}, {50, 150}, {10, 150}}},
+        {"up step",
+         true,
+         false,
+         {{10, 101}, {50, 100}, {50, 150}, {10, 150}},
+         {{10, 101}, {50, 101}, {50, 100}, {50, 150}, {10, 150}}},
+        {"just at the threshold",
+         true,
+         false,
+         {{100, 10}, {101, 20}, {50, 20}, {50, 10}},
+         {{100, 10}, {101, 20}, {50, 20}, {50, 10}}},
+        {"just over the threshold",
+         true,
+         false,
+         {{100, 10}, {101, 21}, {50, 21}, {50, 10}},
+         {{100, 10}, {101, 10}, {101, 21}, {50, 21}, {50, 10}}},
+        {"at the high threshold",
+         true,
+         true,
+         {{100, 10}, {101, 110}, {50, 110}, {50, 10}},
+         {{100, 10}, {101, 110}, {50, 110}, {50, 10}}},
+        {"over the high threshold",
+         true,
+         true,
+         {{100, 10}, {101, 111}, {50, 111}, {50, 10}},
+         {{100, 10}, {101, 10}, {101, 111}, {50, 111}, {50, 10}}},
+        {"switched off",
+         false,
+         false,
+         {{100, 10}, {101, 50}, {50, 50}, {50, 10}},
+         {{100, 10}, {101, 50}, {50, 50}, {50, 10}}},
+        // The closing edge is widened too; its end is left to CloseSubPath.
+        {"closing edge",
+         true,
+         false,
+         {{101, 50}, {50, 50}, {50, 10}, {100, 10}},
+         {{101, 50}, {50, 50}, {50, 10}, {100, 10}, {101, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dev d;
+        setSwitch(d.r, EXTRA_CLIP_REGION_EXPANSION, c.expand);
+        setSwitch(d.r, EXTRA_CLIP_EXPANSION_THRESHOLD, c.high);
+        Path outline;
+        outline.move(c.outline[0].x, c.outline[0].y);
+        for (size_t i = 1; i < c.outline.size(); ++i)
+            outline.line(c.outline[i].x, c.outline[i].y);
+        outline.close();
+        EXPECT_EQ(clipPoints(d, outline), c.want);
+    }
+}
+
+TEST(Clips, ARectangleFillUnderASmallerRectangleIsClippedByTheDriver) {
+    {
+        Dev d;
+        Clip clip(rectClip(20, 0, 100, 25));
+        Path path;
+        path.rect(10, 10, 50, 30);
+        EXPECT_TRUE(d.fill(path, clip));
+        auto ops = d.ops();
+        EXPECT_EQ(shapes(ops), (Names{"SetClipToPage", "Rectangle"}));
+        EXPECT_EQ(box(ops, "Rectangle"), (Values{20, 10, 50, 25}));
+    }
+    {
+        Dev d;
+        const size_t before = d.r.bytes().size();
+        Clip clip(rectClip(60, 60, 100, 100));
+        Path path;
+        path.rect(10, 10, 50, 30);
+        EXPECT_TRUE(d.fill(path, clip));
+        EXPECT_EQ(d.r.bytes().size(), before);
+    }
+}
+
+TEST(Clips, AComplexClipWhoseSendFailedIsSentAgain) {
+    // Every allocation of the call fails in turn; whenever the call failed
+    // before the clip was set, the next call with the same clip sends it
+    // again. (One that set it from the engine's path, its copy lost, may
+    // send it again too.)
+    auto since = [](Dev& d, size_t mark) {
+        std::vector<uint8_t> all = d.r.bytes();
+        return clipOps(xld::parse(std::vector<uint8_t>(all.begin() + (long)mark, all.end()),
+                                  xld::Mode::Fragment)
+                           .ops);
+    };
+    int unset = 0;
+    for (long k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        Dev d;
+        // Slanted outlines: sent as point lists, not as rectangles.
+        Path first, second;
+        first.move(0, 0).line(300, 10).line(20, 200).close();
+        second.move(0, 0).line(305, 10).line(20, 200).close();
+        Clip region(Standin_ClipCreatePath(first));
+        Path tri;
+        tri.move(10, 10).line(50, 12).line(30, 30).close();
+        ASSERT_TRUE(d.fill(tri, region));
+        Clip moved(Standin_ClipCreatePath(second));
+        size_t mark = d.r.bytes().size();
+        Standin_FailPoolAllocAfter(k);
+        const BOOL ok = d.fill(tri, moved);
+        Standin_FailPoolAllocAfter(-1);
+        if (ok) continue;
+        const bool set = since(d, mark).find("path") != std::string::npos;
+        if (!set) ++unset;
+        mark = d.r.bytes().size();
+        EXPECT_TRUE(d.fill(tri, moved));
+        if (!set) {
+            EXPECT_NE(since(d, mark).find("path"), std::string::npos);
+        }
+    }
+    EXPECT_GT(unset, 0);
+}
+
 } // namespace
