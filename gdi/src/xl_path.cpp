@@ -69,6 +69,16 @@ BOOL writeRectOf(PXLPDEV pdev, const PATHDATA& pd) {
     return xl_rectangle(&pdev->xl, px(r.left), px(r.top), px(r.right), px(r.bottom)) == 0;
 }
 
+// An ellipse or lone rectangle drawn by one operator when the pen allows:
+// 1 drawn, 0 failed, -1 not such a shape.
+int penShortcut(PXLPDEV pdev, PATHOBJ* path, LINEATTRS* line, XFORMOBJ* xform) {
+    if ((path->fl & PO_ELLIPSE) && IsDirect(line, xform, 1)) return writeEllipse(pdev, path);
+    PATHDATA pd;
+    if (!firstBatch(path, &pd) && IsOneRect(&pd) && IsDirect(line, xform, 2))
+        return writeRectOf(pdev, pd);
+    return -1;
+}
+
 // PaintPath, inside the transform that scales a geometric pen.
 BOOL paintWithPen(PXLPDEV pdev, LINEATTRS* line, XFORMOBJ* xform) {
     if (!(line->fl & LA_GEOMETRIC)) return xl_paintpath(&pdev->xl) == 0;
@@ -316,10 +326,7 @@ extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
         !SetObjectColor(pdev, XL_OBJ_PEN, brushOrigin, brush, MixToRop4(mix)) ||
         !nullSource(pdev, true))
         return FALSE;
-    if ((path->fl & PO_ELLIPSE) && IsDirect(line, xform, 1)) return writeEllipse(pdev, path);
-    PATHDATA pd;
-    if (!firstBatch(path, &pd) && IsOneRect(&pd) && IsDirect(line, xform, 2))
-        return writeRectOf(pdev, pd);
+    if (const int done = penShortcut(pdev, path, line, xform); done >= 0) return done;
     BOOL drawn = FALSE;
     if (!DrvCommonPath(pdev, path, nullptr, 0, &drawn, XL_PATH_STROKE)) return FALSE;
     if (!drawn) return TRUE;
@@ -378,10 +385,7 @@ extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
         !SetObjectColor(pdev, XL_OBJ_BRUSH, brushOrigin, fill, MixToRop4(mix)) ||
         !XlSetFillMode(pdev, options))
         return FALSE;
-    if ((path->fl & PO_ELLIPSE) && IsDirect(line, xform, 1)) return writeEllipse(pdev, path);
-    PATHDATA pd;
-    if (!firstBatch(path, &pd) && IsOneRect(&pd) && IsDirect(line, xform, 2))
-        return writeRectOf(pdev, pd);
+    if (const int done = penShortcut(pdev, path, line, xform); done >= 0) return done;
     return DrvCommonPath(pdev, path, nullptr, 0, nullptr, XL_PATH_STROKEFILL) &&
            paintWithPen(pdev, line, xform);
 }
