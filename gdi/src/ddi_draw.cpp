@@ -1,5 +1,5 @@
-// Drawing calls and escapes of the DDI. Until they are built a drawing call
-// reports that it drew nothing.
+// Drawing calls and escapes of the DDI that are not built yet: such a call
+// reports that it drew nothing. The path calls live with the path code.
 #include "gdi/ddi.h"
 #include "gdi/xlpdev.h"
 
@@ -32,23 +32,6 @@ extern "C" BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*,
 // TODO(seam): text output.
 extern "C" BOOL DrvTextOut(SURFOBJ* so, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
                            BRUSHOBJ*, POINTL*, MIX) {
-    return refuse(so);
-}
-
-// TODO(seam): paths and clipping.
-extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*,
-                              LINEATTRS*, MIX) {
-    return refuse(so);
-}
-
-// TODO(seam): paths and clipping.
-extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return refuse(so);
-}
-
-// TODO(seam): paths and clipping.
-extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*,
-                                     LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
     return refuse(so);
 }
 

@@ -4,6 +4,7 @@
 #include "gdi/job.h"
 #include "gdi/layout.h"
 #include "gdi/xl_ntcmd.h"
+#include "gdi/xl_path.h"
 #include "gdi/xlfont_cache.h"
 #include "gdi/xlpdev.h"
 
@@ -69,7 +70,7 @@ BOOL startSession(PXLPDEV pdev) {
 
 BOOL startSheetSide(PXLPDEV pdev, WORD layout) {
     PXLENC xl = &pdev->xl;
-    XlInitCgs(xl);
+    XlInitCgs(pdev);
     pdev->colorSeen = 0;
     InitPageColorMode(pdev, TRUE);
     if (layout == 0 || layout == 1) {
@@ -89,7 +90,7 @@ BOOL startLogicalPage(PXLPDEV pdev, WORD layout) {
     switch (layout) {
     case 0:
     case 1:
-        return PageLayout(pdev) && xl_setcliptopage(xl) == 0;
+        return PageLayout(pdev) && XlSetClipToPage(pdev);
     case 2:
     case 3:
         return xl_nt_opentmpbuf(xl) == 0 && xl_nt_startspooltmpbuf(xl, 0) == 0 &&

@@ -11,3 +11,9 @@ BOOL EnableMergeImage(XLPDEV* pdev) {
 void DisableMergeImage(XLPDEV* pdev) {
     (void)pdev;
 }
+
+// TODO(seam): ends the open image link once image output opens one; until
+// then no link is ever open and there is nothing to end.
+BOOL SendMergeImage(XLPDEV* pdev) {
+    return pdev != nullptr;
+}

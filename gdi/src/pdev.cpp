@@ -3,6 +3,7 @@
 #include "gdi/xlpdev.h"
 #include "gdi/devfont.h"
 #include "gdi/imagelink.h"
+#include "gdi/xl_path.h"
 
 #include "common/cddd.h"
 #include "common/cdm_defaults.h"
@@ -363,7 +364,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat
     }
 
     psinitbuf(&pdev->xl);
-    XlInitCgs(&pdev->xl);
+    XlInitCgs(pdev);
     EnablePDEVDeviceFonts(pdev);
 
     DEVMODEW* printerDevmode = readPrinterInfo(pdev);

@@ -36,10 +36,7 @@ const xld::Op& only(const std::vector<xld::Op>& ops, BYTE tag) {
     return found ? *found : none;
 }
 
-void setSwitch(Record& r, DDMID id, bool on) {
-    DWORD bit = 1u << (id - EXTRA_HP_COMPATIBLE);
-    r->devmode.ExtraField = on ? r->devmode.ExtraField | bit : r->devmode.ExtraField & ~bit;
-}
+using xlt::setSwitch;
 
 void setDpi(Record& r, SHORT dpi) {
     r->devmode.dm.dmPrintQuality = dpi;

@@ -8,6 +8,7 @@
 
 #include "gdi/job.h"
 #include "gdi/xl_ntcmd.h"
+#include "gdi/xl_path.h"
 #include "gdi/xl_tags.h"
 #include "gdi/xlpdev.h"
 
@@ -34,7 +35,7 @@ struct Record {
         std::memcpy(p->tailMagic, XLPDEV_MAGIC, 4);
         p->heap = HEAPCREATE();
         psinitbuf(&p->xl);
-        XlInitCgs(&p->xl);
+        XlInitCgs(p.get());
         p->xl.pfnWritePrinter = sinkWrite;
         p->xl.writeContext = &sink;
         p->physicalPage = 1;
@@ -69,6 +70,12 @@ inline Values bytesOf(ULONG c) {
 inline Values concat(Values a, const Values& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// An engine switch of the record's DEVMODE.
+inline void setSwitch(Record& r, DDMID id, bool on) {
+    DWORD bit = 1u << (id - EXTRA_HP_COMPATIBLE);
+    r->devmode.ExtraField = on ? r->devmode.ExtraField | bit : r->devmode.ExtraField & ~bit;
 }
 
 // Transfer modes the printer holds nothing known about, so that the opaque

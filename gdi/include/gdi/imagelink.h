@@ -7,3 +7,6 @@ struct XLPDEV;
 
 BOOL EnableMergeImage(XLPDEV* pdev);
 void DisableMergeImage(XLPDEV* pdev);
+// Ends an open image link, so that what a drawing call writes next lands
+// above the image. TRUE, or FALSE when the end could not be written.
+BOOL SendMergeImage(XLPDEV* pdev);

@@ -124,6 +124,14 @@ struct XLPDEV {
     LONG pageColorMode;
     ULONG watermarkMode;
     XLPAGECTM curPageCtm;
+    // What the printer clips to (XL_CLIP_*): the last rectangle sent in
+    // state XL_CLIP_RECT, the last path sent in XL_CLIP_PATH as a copy
+    // from the heap (see xl_path.h for its layout).
+    ULONG clipState;
+    RECTL clipRect;
+    BYTE* clipPath;
+    ULONG clipPathSize;
+    ULONG clipPathBatches;
     BYTE tailMagic[4];
 };
 typedef XLPDEV* PXLPDEV;
