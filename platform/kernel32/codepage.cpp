@@ -56,7 +56,7 @@ iconv_t descriptor(UINT cp, bool toWide) {
 }
 
 bool isDbcsPage(UINT cp) {
-    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361;
 }
 
 bool leadByte(UINT cp, BYTE b) {
@@ -67,6 +67,8 @@ bool leadByte(UINT cp, BYTE b) {
     case 949:
     case 950:
         return b >= 0x81 && b <= 0xFE;
+    case 1361: // Johab: Hangul, then symbols and Hanja
+        return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
     default:
         return false;
     }
