@@ -90,6 +90,14 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
     char16_t buf[256];
     char* in = (char*)src;
     size_t inLeft = n;
+    // Some converters (1255, for one) hold a character back until they know
+    // no combining mark follows; flushing hands it out.
+    auto flush = [&] {
+        char* o = (char*)buf;
+        size_t outLeft = sizeof buf;
+        iconv(cd, nullptr, nullptr, &o, &outLeft);
+        out.append(buf, (sizeof buf - outLeft) / 2);
+    };
     // Whole runs go through iconv at once, so characters of any length
     // (UTF-8 included) convert; a bad byte costs one replacement and no more.
     while (inLeft > 0) {
@@ -100,12 +108,13 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
         if (rc != (size_t)-1 || errno == E2BIG) continue;
         // EILSEQ or a truncated sequence at the end: replace one byte. A lead
         // byte before a NUL is such a byte, so the NUL stays a terminator.
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        flush();
         if (strict) return false;
         out.push_back(replacementFor(cp, (BYTE)*in));
         in++;
         inLeft--;
     }
+    flush();
     return true;
 }
 

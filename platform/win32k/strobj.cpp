@@ -90,8 +90,10 @@ RECTL background(const std::vector<POINTL>& p, const std::vector<POINTL>& adv,
             }
         }
     }
-    return {(LONG)std::floor(minX), (LONG)std::floor(minY), (LONG)std::ceil(maxX),
-            (LONG)std::ceil(maxY)};
+    // Edges on the nearest pixel: the cell's ascent and descent are whole
+    // pixels at the device size, whatever the transform's rounding.
+    return {(LONG)std::lround(minX), (LONG)std::lround(minY), (LONG)std::lround(maxX),
+            (LONG)std::lround(maxY)};
 }
 
 STROBJ* build(const STANDIN_STRING_DESC& d) {
