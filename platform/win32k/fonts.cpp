@@ -8,6 +8,7 @@
 #include "fonts.h"
 
 #include "win/kernel32.h"
+#include "standin/win32k_draw.h"
 #include "standin/win32k_text.h"
 
 #include <ft2build.h>
@@ -51,7 +52,7 @@ struct Font {
     eng::FontFile* file = nullptr;
     FT_Face face = nullptr;
     eng::FontXform xform;
-    STANDIN_FONT_XFORM given{};
+    XFORMOBJ* xo = nullptr;    // the engine's transform object of the font
     IFIMETRICS* ifi = nullptr; // pool block
     bool symbolMap = false;    // characters through a (3,0) map
     bool fixedPitch = false;
@@ -397,6 +398,7 @@ bool loadGlyph(Font& f, HGLYPH hg, bool bits, eng::GlyphImage& out) {
 }
 
 void freeFont(Font* f) {
+    if (f->xo) Standin_XformDelete(f->xo);
     if (f->face) FT_Done_Face(f->face);
     EngFreeMem(f->ifi);
     EngFreeMem(f->glyph);
@@ -404,13 +406,16 @@ void freeFont(Font* f) {
     delete f;
 }
 
-void fillCommon(Font& f, const STANDIN_FONT_XFORM& x, FLONG sims, SIZE res) {
-    f.given = x;
+// What every font has; false when its transform object cannot be made.
+bool fillCommon(Font& f, const STANDIN_FONT_XFORM& x, FLONG sims, SIZE res) {
     f.xform = {x.eM11, x.eM12, x.eM21, x.eM22};
+    XFORML m{x.eM11, x.eM12, x.eM21, x.eM22, 0, 0};
+    f.xo = Standin_XformCreate(&m);
     f.fo.iUniq = g_uniq.fetch_add(1);
     f.fo.flFontType = sims & (FO_SIM_BOLD | FO_SIM_ITALIC);
     f.fo.sizLogResPpi = res;
     f.fo.pvProducer = &f;
+    return f.xo != nullptr;
 }
 
 } // namespace
@@ -429,8 +434,12 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
         return nullptr;
     }
     f->file = file;
-    fillCommon(*f, desc->xform, desc->flSim, desc->resolution);
     std::lock_guard<std::mutex> g(g_lock);
+    if (!fillCommon(*f, desc->xform, desc->flSim, desc->resolution)) {
+        freeFont(f);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     FT_Library lib = library();
     const char* format = nullptr;
     if (!lib ||
@@ -475,7 +484,11 @@ QOVA_API FONTOBJ* Standin_CreateDeviceFont(ULONG iFace, const STANDIN_FONT_XFORM
         return nullptr;
     }
     f->device = true;
-    fillCommon(*f, *xform, flSim, resolution);
+    if (!fillCommon(*f, *xform, flSim, resolution)) {
+        freeFont(f);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (ifi) {
         f->ifi = static_cast<IFIMETRICS*>(EngAllocMem(0, ifi->cjThis, kPoolTag));
         if (!f->ifi) {
@@ -510,14 +523,6 @@ QOVA_API BOOL Standin_DeleteFont(FONTOBJ* pfo) {
     return TRUE;
 }
 
-QOVA_API BOOL Standin_FontXform(FONTOBJ* pfo, STANDIN_FONT_XFORM* out) {
-    std::lock_guard<std::mutex> g(g_lock);
-    Font* f = live(pfo);
-    if (!f || !out) return FALSE;
-    *out = f->given;
-    return TRUE;
-}
-
 QOVA_API BOOL Standin_OverrideFontMetrics(FONTOBJ* pfo, const STANDIN_IFI_OVERRIDE* ovr) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
@@ -545,6 +550,12 @@ QOVA_API IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
     return f ? f->ifi : nullptr;
+}
+
+QOVA_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = live(pfo);
+    return f ? f->xo : nullptr;
 }
 
 QOVA_API PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
@@ -597,6 +608,11 @@ QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
 }
 
 namespace eng {
+
+bool isFont(const FONTOBJ* pfo) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return live(const_cast<FONTOBJ*>(pfo)) != nullptr;
+}
 
 bool fontFacts(FONTOBJ* pfo, FontFacts& out) {
     std::lock_guard<std::mutex> g(g_lock);

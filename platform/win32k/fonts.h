@@ -39,6 +39,10 @@ struct GlyphImage {
     bool blank = false; // no ink
 };
 
+// Live fonts and strings made by the engine (fonts.cpp, strobj.cpp).
+bool isFont(const FONTOBJ* pfo);
+bool isString(const STROBJ* pstro);
+
 // What a string needs of a live font; false for a stale font.
 struct FontFacts {
     bool device = false;

@@ -209,6 +209,15 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
 
 } // namespace
 
+namespace eng {
+
+bool isString(const STROBJ* pstro) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return live(const_cast<STROBJ*>(pstro)) != nullptr;
+}
+
+} // namespace eng
+
 QOVA_API STROBJ* Standin_CreateString(const STANDIN_STRING_DESC* desc) {
     if (!desc) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -44,6 +44,21 @@ inline STANDIN_FONT_XFORM quarterTurn(double ppem, double upem) {
     return {0, -s, s, 0};
 }
 
+// A TrueType font of the engine at 600 dpi; null when it is refused.
+inline FONTOBJ* createFont(const std::string& path, STANDIN_FONT_XFORM xf, ULONG member = 0,
+                           FLONG sims = 0, BYTE charSet = 0, BOOL vertical = FALSE) {
+    std::u16string wpath = W(path);
+    STANDIN_FONT_DESC d{};
+    d.file = wpath.c_str();
+    d.member = member;
+    d.xform = xf;
+    d.flSim = sims;
+    d.charSet = charSet;
+    d.vertical = vertical;
+    d.resolution = {600, 600};
+    return Standin_CreateFont(&d);
+}
+
 struct EngineTextTest : ::testing::Test {
     TempDir dir;
     long pool = Standin_PoolLiveBlocks();

@@ -470,3 +470,46 @@ TEST_F(EngineTextTest, PoolFailuresGiveNoFontAndLeaveNothing) {
         Standin_FailPoolAllocAfter(-1);
     }
 }
+
+TEST_F(EngineTextTest, TheFontsTransformObjectMapsNotionalToDevice) {
+    std::string path = write("f.ttf", qt::TtFont().bytes());
+    struct Case {
+        const char* what;
+        STANDIN_FONT_XFORM xf;
+        ULONG complexity;
+        POINTL x1000, y1000; // notional (1000, 0) and (0, 1000) in device pixels
+    } cases[] = {
+        {"upright", {0.125f, 0, 0, 0.125f}, GX_SCALE, {125, 0}, {0, 125}},
+        {"scaled", {0.25f, 0, 0, 0.125f}, GX_SCALE, {250, 0}, {0, 125}},
+        {"a quarter turn", {0, -0.125f, 0.125f, 0}, GX_GENERAL, {0, -125}, {125, 0}},
+        {"a half turn", {-0.125f, 0, 0, -0.125f}, GX_GENERAL, {-125, 0}, {0, -125}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FONTOBJ* fo = font(path, c.xf);
+        ASSERT_NE(fo, nullptr);
+        XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
+        ASSERT_NE(xo, nullptr);
+        EXPECT_EQ(FONTOBJ_pxoGetXform(fo), xo); // one object for the font's life
+        FLOATOBJ_XFORM m;
+        ASSERT_EQ(XFORMOBJ_iGetFloatObjXform(xo, &m), c.complexity);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&m.eM11), c.xf.eM11);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&m.eM12), c.xf.eM12);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&m.eM21), c.xf.eM21);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&m.eM22), c.xf.eM22);
+        EXPECT_EQ(FLOATOBJ_GetFloat(&m.eDx), 0.0f);
+        POINTL pts[2] = {{1000, 0}, {0, 1000}};
+        ASSERT_TRUE(XFORMOBJ_bApplyXform(xo, XF_LTOL, 2, pts, pts));
+        EXPECT_EQ(pts[0].x, c.x1000.x);
+        EXPECT_EQ(pts[0].y, c.x1000.y);
+        EXPECT_EQ(pts[1].x, c.y1000.x);
+        EXPECT_EQ(pts[1].y, c.y1000.y);
+        POINTL in = {4096, 0};
+        POINTFIX fx;
+        ASSERT_TRUE(XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &fx));
+        EXPECT_EQ(fx.x, 16 * 4096 * c.x1000.x / 1000);
+        EXPECT_EQ(fx.y, 16 * 4096 * c.x1000.y / 1000);
+        EXPECT_TRUE(Standin_DeleteFont(fo));
+        EXPECT_EQ(FONTOBJ_pxoGetXform(fo), nullptr);
+    }
+}

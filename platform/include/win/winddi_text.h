@@ -9,15 +9,10 @@
 // record's start. The rest exist only in memory and hold native pointers.
 #pragma once
 
-#include "win/floatobj.h"
-#include "win/winddi.h"
-
-struct XFORMOBJ;
-struct PATHOBJ;
+#include "win/winddi_draw.h"
 
 typedef ULONG HGLYPH;
 typedef SHORT FWORD;
-typedef LONG FIX; // 28.4 fixed point
 typedef LONG PTRDIFF32;
 
 #define HGLYPH_INVALID ((HGLYPH)-1)
@@ -335,10 +330,16 @@ static_assert(sizeof(FD_DEVICEMETRICS) == 124 && offsetof(FD_DEVICEMETRICS, cxMa
 #define QAW_GETWIDTHS 0
 #define QAW_GETEASYWIDTHS 1
 
+typedef BOOL (*PFN_DrvTextOut)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
+                               RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+                               BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 typedef ULONG (*PFN_DrvGetGlyphMode)(DHPDEV dhpdev, FONTOBJ* pfo);
 
 // The font's metrics, valid for the FONTOBJ's life; null for a stale font.
 QOVA_API IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo);
+// The font's notional-to-device transform (notional y pointing as in device
+// space), valid for the FONTOBJ's life; null for a stale font.
+QOVA_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // FO_GLYPHBITS with one handle: 1 and the GLYPHDATA in *ppvGlyph, whose bits
 // stay valid until the next call on that font; 0 otherwise.
 QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg,

@@ -4,6 +4,7 @@
 // tests make their fonts and strings with them; drivers never see them.
 #pragma once
 
+#include "standin/ddihost.h"
 #include "win/winddi_text.h"
 
 // A font's notional-to-device transform: a notional point (x, y), with y
@@ -38,8 +39,6 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc);
 QOVA_API FONTOBJ* Standin_CreateDeviceFont(ULONG iFace, const STANDIN_FONT_XFORM* xform,
                                            FLONG flSim, SIZE resolution, const IFIMETRICS* ifi);
 QOVA_API BOOL Standin_DeleteFont(FONTOBJ* pfo);
-// The transform a font was realised with; FALSE for a stale font.
-QOVA_API BOOL Standin_FontXform(FONTOBJ* pfo, STANDIN_FONT_XFORM* out);
 
 // Overrides of the IFIMETRICS fields a test needs to steer; only the fields
 // named in `fields` change. The face name is cut at 64 UTF-16 units.
@@ -86,3 +85,12 @@ QOVA_API BOOL Standin_DeleteString(STROBJ* pstro);
 // Live fonts and strings, for leak checks.
 QOVA_API long Standin_EngLiveFonts(void);
 QOVA_API long Standin_EngLiveStrings(void);
+
+// GDI's text call on a DC's surface (the drawing calls' rules hold: see
+// standin/win32k_draw.h). Before a font's first text call on a PDEV the
+// host asks the driver's DrvGetGlyphMode, once, as the engine does when it
+// realises a font for a device; a driver that did not hook text has the
+// call logged as refused. The string is enumerated from its start.
+QOVA_API BOOL Standin_DdiHostTextOut(STANDIN_DDI_DC* dc, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip,
+                                     RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                                     BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
