@@ -5,6 +5,7 @@
 //
 // Every FreeType call and the registry of live fonts share one lock: faces
 // are not safe to share between threads, and fonts are few.
+#include "engine.h"
 #include "fonts.h"
 
 #include "win/kernel32.h"
@@ -25,7 +26,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
@@ -63,15 +63,14 @@ std::mutex g_lock;
 FT_Library g_library = nullptr;
 std::atomic<ULONG> g_uniq{1};
 
-std::unordered_set<Font*>& fonts() {
-    static auto* s = new std::unordered_set<Font*>;
-    return *s;
+eng::Registry<Font>& fonts() {
+    static auto* r = new eng::Registry<Font>;
+    return *r;
 }
 
-// Under g_lock.
-Font* live(FONTOBJ* pfo) {
-    auto* f = reinterpret_cast<Font*>(pfo);
-    return pfo && fonts().count(f) ? f : nullptr;
+// Under g_lock, which also keeps the font from going while it is used.
+Font* live(const FONTOBJ* pfo) {
+    return pfo ? fonts().find(pfo) : nullptr;
 }
 
 FT_Library library() {
@@ -467,7 +466,7 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
     f->fo.iTTUniq = f->fo.iFile = file->id;
     f->fo.cxMax = (ULONG)roundLength(f->ifi->fwdMaxCharInc * f->xform.m11,
                                      f->ifi->fwdMaxCharInc * f->xform.m12);
-    fonts().insert(f);
+    fonts().add(f);
     return &f->fo;
 }
 
@@ -504,22 +503,19 @@ QOVA_API FONTOBJ* Standin_CreateDeviceFont(ULONG iFace, const STANDIN_FONT_XFORM
     f->fo.iFace = iFace;
     f->fo.flFontType |= FO_TYPE_DEVICE;
     std::lock_guard<std::mutex> g(g_lock);
-    fonts().insert(f);
+    fonts().add(f);
     return &f->fo;
 }
 
 QOVA_API BOOL Standin_DeleteFont(FONTOBJ* pfo) {
-    Font* f;
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        f = live(pfo);
-        if (!f) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        fonts().erase(f);
-        freeFont(f);
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = live(pfo);
+    if (!f) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
+    fonts().remove(f);
+    freeFont(f);
     return TRUE;
 }
 
@@ -542,8 +538,7 @@ QOVA_API BOOL Standin_OverrideFontMetrics(FONTOBJ* pfo, const STANDIN_IFI_OVERRI
 }
 
 QOVA_API long Standin_EngLiveFonts(void) {
-    std::lock_guard<std::mutex> g(g_lock);
-    return (long)fonts().size();
+    return fonts().size();
 }
 
 QOVA_API IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
@@ -611,7 +606,7 @@ namespace eng {
 
 bool isFont(const FONTOBJ* pfo) {
     std::lock_guard<std::mutex> g(g_lock);
-    return live(const_cast<FONTOBJ*>(pfo)) != nullptr;
+    return live(pfo) != nullptr;
 }
 
 bool fontFacts(FONTOBJ* pfo, FontFacts& out) {

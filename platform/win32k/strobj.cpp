@@ -3,6 +3,7 @@
 // and the enumeration in batches that the driver walks with STROBJ_bEnum.
 // Everything a string hands out lives in one pool block of its own, so the
 // string outlives changes to the font's last glyph.
+#include "engine.h"
 #include "fonts.h"
 
 #include "win/kernel32.h"
@@ -11,9 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,15 +26,14 @@ struct Str {
     BYTE* block = nullptr;
 };
 
-std::mutex g_lock;
-std::unordered_set<Str*>& strings() {
-    static auto* s = new std::unordered_set<Str*>;
-    return *s;
+// Calls on one string come from one thread at a time, as GDI makes them.
+eng::Registry<Str>& strings() {
+    static auto* r = new eng::Registry<Str>;
+    return *r;
 }
 
-Str* live(STROBJ* p) {
-    auto* s = reinterpret_cast<Str*>(p);
-    return p && strings().count(s) ? s : nullptr;
+Str* live(const STROBJ* p) {
+    return p ? strings().find(p) : nullptr;
 }
 
 size_t align8(size_t v) {
@@ -202,8 +200,7 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
     so.rclBkGround = background(pos, adv, ff);
     so.pgp = d.positionsAtOnce ? gp : nullptr;
     so.pwszOrg = text;
-    std::lock_guard<std::mutex> g(g_lock);
-    strings().insert(s);
+    strings().add(s);
     return &s->so;
 }
 
@@ -212,8 +209,7 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
 namespace eng {
 
 bool isString(const STROBJ* pstro) {
-    std::lock_guard<std::mutex> g(g_lock);
-    return live(const_cast<STROBJ*>(pstro)) != nullptr;
+    return live(pstro) != nullptr;
 }
 
 } // namespace eng
@@ -232,15 +228,10 @@ QOVA_API STROBJ* Standin_CreateString(const STANDIN_STRING_DESC* desc) {
 }
 
 QOVA_API BOOL Standin_DeleteString(STROBJ* pstro) {
-    Str* s;
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        s = live(pstro);
-        if (!s) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        strings().erase(s);
+    Str* s = live(pstro);
+    if (!s || !strings().remove(s)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
     EngFreeMem(s->block);
     delete s;
@@ -248,17 +239,14 @@ QOVA_API BOOL Standin_DeleteString(STROBJ* pstro) {
 }
 
 QOVA_API long Standin_EngLiveStrings(void) {
-    std::lock_guard<std::mutex> g(g_lock);
-    return (long)strings().size();
+    return strings().size();
 }
 
 QOVA_API void STROBJ_vEnumStart(STROBJ* pstro) {
-    std::lock_guard<std::mutex> g(g_lock);
     if (Str* s = live(pstro)) s->next = 0;
 }
 
 QOVA_API BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
-    std::lock_guard<std::mutex> g(g_lock);
     Str* s = live(pstro);
     if (pc) *pc = 0;
     if (ppgpos) *ppgpos = nullptr;

@@ -79,16 +79,7 @@ struct EngineTextTest : ::testing::Test {
 
     FONTOBJ* font(const std::string& path, STANDIN_FONT_XFORM xf, ULONG member = 0, FLONG sims = 0,
                   BYTE charSet = 0, BOOL vertical = FALSE) {
-        std::u16string wpath = W(path);
-        STANDIN_FONT_DESC d{};
-        d.file = wpath.c_str();
-        d.member = member;
-        d.xform = xf;
-        d.flSim = sims;
-        d.charSet = charSet;
-        d.vertical = vertical;
-        d.resolution = {600, 600};
-        return Standin_CreateFont(&d);
+        return createFont(path, xf, member, sims, charSet, vertical);
     }
 };
 
