@@ -177,8 +177,7 @@ void chooseCharmap(Font& f) {
         if (cm->encoding_id == TT_MS_ID_SYMBOL_CS && !sym) sym = cm;
     }
     FT_CharMap pick = uni ? uni : ucs4 ? ucs4 : sym;
-    if (pick) FT_Set_Charmap(f.face, pick);
-    f.symbolMap = pick && pick == sym;
+    f.symbolMap = pick && FT_Set_Charmap(f.face, pick) == 0 && pick == sym;
 }
 
 FT_UInt charIndex(Font& f, FT_ULong c) {
