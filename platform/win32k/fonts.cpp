@@ -194,10 +194,11 @@ BYTE toByte(WCHAR w, bool symbol) {
 }
 
 IFIMETRICS* buildIfi(Font& f, BYTE charSet, bool vertical) {
-    auto* ifi = static_cast<IFIMETRICS*>(EngAllocMem(FL_ZERO_MEMORY, kIfiBytes, kPoolTag));
-    if (!ifi) return nullptr;
     FT_Face face = f.face;
     auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    if (!head) return nullptr;
+    auto* ifi = static_cast<IFIMETRICS*>(EngAllocMem(FL_ZERO_MEMORY, kIfiBytes, kPoolTag));
+    if (!ifi) return nullptr;
     auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));

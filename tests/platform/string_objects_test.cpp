@@ -15,11 +15,12 @@ using qt::EngineTextTest;
 
 namespace {
 
-STANDIN_STRING_DESC text(FONTOBJ* fo, const std::u16string& s, POINTL origin = {100, 200}) {
+// The text must outlive the description: a literal or the caller's string.
+STANDIN_STRING_DESC text(FONTOBJ* fo, const char16_t* s, POINTL origin = {100, 200}) {
     STANDIN_STRING_DESC d{};
     d.font = fo;
-    d.text = s.c_str();
-    d.count = (ULONG)s.size();
+    d.text = s;
+    d.count = (ULONG)std::char_traits<char16_t>::length(s);
     d.origin = origin;
     return d;
 }
@@ -60,7 +61,7 @@ TEST_F(EngineTextTest, TextEnumeratesInBatchesWithItsCharacters) {
     } cases[] = {{1, std::vector<ULONG>(12, 1)}, {3, {3, 3, 3, 3}}, {5, {5, 5, 2}}, {0, {12}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.batch);
-        STANDIN_STRING_DESC d = text(fo, s);
+        STANDIN_STRING_DESC d = text(fo, s.c_str());
         d.batch = c.batch;
         STROBJ* so = Standin_CreateString(&d);
         ASSERT_NE(so, nullptr);
@@ -165,7 +166,7 @@ TEST_F(EngineTextTest, LayoutFlagsAndTheFixedAdvance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        STANDIN_STRING_DESC d = text(c.fo, s);
+        STANDIN_STRING_DESC d = text(c.fo, s.c_str());
         STROBJ* so = Standin_CreateString(&d);
         ASSERT_NE(so, nullptr);
         EXPECT_EQ(so->flAccel, c.flags | SO_FLAG_DEFAULT_PLACEMENT);
@@ -177,7 +178,7 @@ TEST_F(EngineTextTest, LayoutFlagsAndTheFixedAdvance) {
     const POINTL column[] = {{10, 10}, {10, 50}, {10, 90}};
     const POINTL uneven[] = {{10, 10}, {34, 10}, {60, 10}};
     for (const POINTL* p : {column, uneven}) {
-        STANDIN_STRING_DESC d = text(upright, s);
+        STANDIN_STRING_DESC d = text(upright, s.c_str());
         d.positions = p;
         STROBJ* so = Standin_CreateString(&d);
         ASSERT_NE(so, nullptr);
