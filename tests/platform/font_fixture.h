@@ -6,8 +6,9 @@
 #include "test_support.h"
 #include "tt_builder.h"
 
-#include "win/standin.h"
-#include <standin/win32k_text.h>
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
+#include "standin/win32k_text.h"
 
 #include <gtest/gtest.h>
 

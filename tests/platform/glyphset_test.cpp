@@ -1,7 +1,8 @@
 // Glyph sets of code pages: the characters of single bytes in Unicode
 // order, each handle the byte that prints it.
 #include "win/kernel32.h"
-#include "win/standin.h"
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
 #include "win/winddi_text.h"
 
 #include <gtest/gtest.h>
