@@ -56,7 +56,7 @@ iconv_t descriptor(UINT cp, bool toWide) {
 }
 
 bool isDbcsPage(UINT cp) {
-    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361;
 }
 
 bool leadByte(UINT cp, BYTE b) {
@@ -67,6 +67,8 @@ bool leadByte(UINT cp, BYTE b) {
     case 949:
     case 950:
         return b >= 0x81 && b <= 0xFE;
+    case 1361: // Johab: Hangul, then symbols and Hanja
+        return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
     default:
         return false;
     }
@@ -88,6 +90,14 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
     char16_t buf[256];
     char* in = (char*)src;
     size_t inLeft = n;
+    // Some converters (1255, for one) hold a character back until they know
+    // no combining mark follows; flushing hands it out.
+    auto flush = [&] {
+        char* o = (char*)buf;
+        size_t outLeft = sizeof buf;
+        iconv(cd, nullptr, nullptr, &o, &outLeft);
+        out.append(buf, (sizeof buf - outLeft) / 2);
+    };
     // Whole runs go through iconv at once, so characters of any length
     // (UTF-8 included) convert; a bad byte costs one replacement and no more.
     while (inLeft > 0) {
@@ -98,12 +108,13 @@ bool toWide(UINT cp, const BYTE* src, size_t n, std::u16string& out, bool strict
         if (rc != (size_t)-1 || errno == E2BIG) continue;
         // EILSEQ or a truncated sequence at the end: replace one byte. A lead
         // byte before a NUL is such a byte, so the NUL stays a terminator.
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        flush();
         if (strict) return false;
         out.push_back(replacementFor(cp, (BYTE)*in));
         in++;
         inLeft--;
     }
+    flush();
     return true;
 }
 

@@ -2,8 +2,10 @@
 // when the driver hooked them and claims what they need, and the brushes GDI
 // makes for a DC, realised through the driver on first use.
 #include "ddihost_internal.h"
+#include "fonts.h"
 
 #include "standin/win32k_draw.h"
+#include "standin/win32k_text.h"
 #include "win/kernel32.h"
 
 #include <initializer_list>
@@ -43,6 +45,13 @@ bool xform(XFORMOBJ* x) {
 }
 bool path(PATHOBJ* p) {
     return eng::path(p) != nullptr;
+}
+
+bool font(FONTOBJ* f) {
+    return eng::isFont(f);
+}
+bool string(STROBJ* s) {
+    return eng::isString(s);
 }
 
 // The driver's entry for a drawing call on the DC's surface when the surface
@@ -277,5 +286,34 @@ QOVA_API BOOL Standin_DdiHostStrokeAndFillPath(STANDIN_DDI_DC* dc, PATHOBJ* po, 
     SURFOBJ* target = device(dc);
     return call<BOOL>(dc->driver, INDEX_DrvStrokeAndFillPath, dc->pdev.dhpdev, [&] {
         return fn(target, po, pco, pxo, stroke, line, fill, brushOrigin, mix, options);
+    });
+}
+
+QOVA_API BOOL Standin_DdiHostTextOut(STANDIN_DDI_DC* dc, STROBJ* str, FONTOBJ* fo, CLIPOBJ* pco,
+                                     RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                                     BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
+    if (!liveDc(dc) ||
+        !liveObjects({string(str), font(fo), clip(pco), brush(fore), brush(opaqueBrush)}))
+        return FALSE;
+    STANDIN_DDI_DRIVER* d = dc->driver;
+    Pdev& p = dc->pdev;
+    // Realising the font for the device asks the driver how it wants glyphs,
+    // whether or not it draws text itself.
+    if (p.realisedFonts.insert(fo->iUniq).second) {
+        if (auto mode = entry<PFN_DrvGetGlyphMode>(d, INDEX_DrvGetGlyphMode)) {
+            DWORD saved = GetLastError();
+            SetLastError(0);
+            ULONG m = mode(p.dhpdev, fo);
+            record(d, INDEX_DrvGetGlyphMode, p.dhpdev, (INT_PTR)m);
+            SetLastError(saved);
+        }
+    }
+    auto fn = hooked<PFN_DrvTextOut>(dc, INDEX_DrvTextOut, HOOK_TEXTOUT, 0);
+    if (!fn) return FALSE;
+    SURFOBJ* target = device(dc);
+    // Every call hands the string over from its first glyph.
+    STROBJ_vEnumStart(str);
+    return call<BOOL>(d, INDEX_DrvTextOut, p.dhpdev, [&] {
+        return fn(target, str, fo, pco, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
     });
 }

@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct STANDIN_DDI_DRIVER {
@@ -31,6 +32,9 @@ struct Pdev {
     GDIINFO gdiinfo{};
     DEVINFO devinfo{};
     HSURF patterns[STANDIN_DDI_PATTERNS] = {};
+    // Fonts realised for this PDEV (their iUniq): the engine asks the driver
+    // for a font's glyph mode once, before the font's first text call.
+    std::unordered_set<ULONG> realisedFonts;
 };
 
 } // namespace host

@@ -84,3 +84,48 @@ TEST(CodePages, Utf8CharactersOfAnyLengthConvert) {
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, out, 16), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION);
 }
+
+TEST(CodePages, EveryFontCharsetCodePageConvertsBothWays) {
+    // One character of each code page of the font charsets, from its bytes.
+    struct Case {
+        UINT cp;
+        const char* bytes;
+        char16_t wide;
+    } cases[] = {
+        {1252, "\x80", u'\u20AC'},     {932, "\x82\xA0", u'\u3042'}, {949, "\xB0\xA1", u'\uAC00'},
+        {1361, "\x88\x61", u'\uAC00'}, {936, "\xB0\xA1", u'\u554A'}, {950, "\xA4\x40", u'\u4E00'},
+        {1255, "\xE0", u'\u05D0'},     {1256, "\xC7", u'\u0627'},    {1253, "\xC1", u'\u0391'},
+        {1254, "\xD0", u'\u011E'},     {1257, "\xC0", u'\u0104'},    {1250, "\x8A", u'\u0160'},
+        {1251, "\xC0", u'\u0410'},     {874, "\xA1", u'\u0E01'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cp);
+        int n = (int)std::string(c.bytes).size();
+        WCHAR w[2] = {};
+        ASSERT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, c.bytes, n, w, 2), 1);
+        EXPECT_EQ(w[0], c.wide);
+        char back[4] = {};
+        BOOL used = TRUE;
+        ASSERT_EQ(WideCharToMultiByte(c.cp, 0, w, 1, back, 4, nullptr, &used), n);
+        EXPECT_FALSE(used);
+        EXPECT_EQ(std::string(back, (size_t)n), c.bytes);
+        EXPECT_EQ(IsDBCSLeadByteEx(c.cp, (BYTE)c.bytes[0]), n == 2);
+    }
+}
+
+TEST(CodePages, JohabIsDoubleByteWithItsOwnLeadBytes) {
+    for (int b : {0x84, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9})
+        EXPECT_TRUE(IsDBCSLeadByteEx(1361, (BYTE)b)) << b;
+    for (int b : {0x41, 0x83, 0xD4, 0xD7, 0xDF, 0xFA, 0xFF})
+        EXPECT_FALSE(IsDBCSLeadByteEx(1361, (BYTE)b)) << b;
+    // Two Hangul syllables and a letter: three characters from five bytes.
+    WCHAR out[4];
+    ASSERT_EQ(MultiByteToWideChar(1361, 0,
+                                  "\x88\x61\x88\x62"
+                                  "A",
+                                  5, out, 4),
+              3);
+    EXPECT_EQ(out[0], u'\uAC00');
+    EXPECT_EQ(out[1], u'\uAC01');
+    EXPECT_EQ(out[2], u'A');
+}

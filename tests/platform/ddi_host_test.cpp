@@ -119,10 +119,10 @@ TEST_F(Host, EnableChecksTheEngineVersionAndTheTable) {
     const DRVENABLEDATA* ded = Standin_DdiHostEnableData(drv);
     ASSERT_NE(ded, nullptr);
     EXPECT_EQ(ded->iDriverVersion, DDI_DRIVER_VERSION_NT4);
-    ASSERT_EQ(ded->c, 18u);
+    ASSERT_EQ(ded->c, 20u);
     EXPECT_EQ(ded->pdrvfn[1].iFunc, (ULONG)INDEX_DrvResetPDEV);
     EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvResetPDEV), ded->pdrvfn[1].pfn);
-    EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvTextOut), nullptr);
+    EXPECT_EQ(Standin_DdiHostFunction(drv, INDEX_DrvQueryFont), nullptr);
     EXPECT_EQ(Standin_DdiHostLoadDriver(fakeDriver().c_str(), 0, 0), drv);
     EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
     EXPECT_EQ(order(), std::vector<ULONG>{STANDIN_DDI_ENABLE_DRIVER});

@@ -3,12 +3,7 @@
 #pragma once
 
 #include "win/winddi_draw.h"
-
-struct FONTOBJ;
-struct STROBJ;
-struct GLYPHDATA;
-struct IFIMETRICS;
-typedef ULONG HGLYPH;
+#include "win/winddi_text.h"
 
 // The engine's interface version the driver is written for.
 #define XL_DRIVER_VERSION DDI_DRIVER_VERSION_NT4

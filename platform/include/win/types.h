@@ -111,6 +111,15 @@ static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8, "Windows geometry record
 #define MAKEWORD(a, b)                                                                             \
     ((WORD)(((BYTE)((DWORD_PTR)(a)&0xff)) | ((WORD)((BYTE)((DWORD_PTR)(b)&0xff))) << 8))
 
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+static_assert(sizeof(LARGE_INTEGER) == 8, "LARGE_INTEGER layout");
+
 struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;

@@ -7,10 +7,12 @@
 //   fetchBrush                  drawing calls ask for the brush's realisation
 //   failRealize                 DrvRealizeBrush fails with ERROR_NOT_ENOUGH_MEMORY
 //   puntBitBlt, puntStretchBlt  the blit is handed to EngBitBlt / EngStretchBlt
+//   glyphMode                   what DrvGetGlyphMode answers (default FO_GLYPHBITS)
 // Fake_Reset puts every switch back and forgets the calls.
 #pragma once
 
 #include "win/winddi_draw.h"
+#include "win/winddi_text.h"
 
 // The fake's defaults: every drawing hook the renderer takes, and the caps
 // it claims.
@@ -41,6 +43,18 @@ struct FakeDrawCall {
     // With fetchBrush: the brush's colour and realisation.
     ULONG solidColor;
     PVOID rbrush;
+    // DrvTextOut: the objects, with the opaque rectangle in dstRect, the
+    // foreground brush in brush and the opaque one in fill; the string as the
+    // driver enumerated it (batches, and glyphs in points), and what the font
+    // gave for the first glyph.
+    STROBJ* str;
+    FONTOBJ* font;
+    RECTL extraRect;
+    POINTL brushOrigin;
+    IFIMETRICS* ifi;
+    XFORMOBJ* fontXform;
+    LONG firstGlyphWidth;
+    HGLYPH firstGlyph;
     BOOL result;
 };
 

@@ -32,6 +32,7 @@ struct Switches {
     int noAssociate = 0, dropIndex = -1, duplicateIndex = -1;
     long long hooks = -1, caps = -1;
     int fetchBrush = 0, failRealize = 0, puntBitBlt = 0, puntStretchBlt = 0;
+    int glyphMode = FO_GLYPHBITS;
 } g_sw;
 
 std::mutex g_callLock;
@@ -288,7 +289,37 @@ BOOL RealizeBrush(BRUSHOBJ* bo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask
     return keep(c);
 }
 
-DRVFN g_table[20];
+BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+             BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* org, MIX mix) {
+    FakeDrawCall c = received(INDEX_DrvTextOut, so);
+    c.str = str, c.font = font, c.clip = clip, c.brush = fore, c.fill = opaqueBrush, c.mix = mix;
+    if (opaque) c.dstRect = *opaque;
+    if (extra) c.extraRect = *extra;
+    if (org) c.brushOrigin = *org;
+    ULONG n = 0;
+    GLYPHPOS* gp = nullptr;
+    BOOL more;
+    do {
+        more = STROBJ_bEnum(str, &n, &gp);
+        if (n && !c.batches) c.firstGlyph = gp[0].hg;
+        if (n) ++c.batches;
+        c.points += n;
+    } while (more);
+    c.ifi = FONTOBJ_pifi(font);
+    c.fontXform = FONTOBJ_pxoGetXform(font);
+    PVOID data = nullptr;
+    HGLYPH hg = c.firstGlyph;
+    if (c.points && FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, &data) == 1)
+        c.firstGlyphWidth = static_cast<GLYPHDATA*>(data)->gdf.pgb->sizlBitmap.cx;
+    look(c);
+    return keep(c);
+}
+
+ULONG GetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
+    return valid(reinterpret_cast<FakePdev*>(dhpdev)) ? (ULONG)g_sw.glyphMode : FO_HGLYPHS;
+}
+
+DRVFN g_table[24];
 
 template <class F> PFN pfn(F f) {
     return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
@@ -311,6 +342,7 @@ extern "C" __attribute__((visibility("default"))) void Fake_Set(const char* name
     if (n == "failRealize") g_sw.failRealize = value;
     if (n == "puntBitBlt") g_sw.puntBitBlt = value;
     if (n == "puntStretchBlt") g_sw.puntStretchBlt = value;
+    if (n == "glyphMode") g_sw.glyphMode = value;
 }
 
 extern "C" __attribute__((visibility("default"))) void Fake_Reset(void) {
@@ -350,7 +382,9 @@ extern "C" __attribute__((visibility("default"))) BOOL DrvEnableDriver(ULONG ver
                          {INDEX_DrvStrokePath, pfn(StrokePath)},
                          {INDEX_DrvFillPath, pfn(FillPath)},
                          {INDEX_DrvStrokeAndFillPath, pfn(StrokeAndFillPath)},
-                         {INDEX_DrvRealizeBrush, pfn(RealizeBrush)}};
+                         {INDEX_DrvRealizeBrush, pfn(RealizeBrush)},
+                         {INDEX_DrvTextOut, pfn(TextOut)},
+                         {INDEX_DrvGetGlyphMode, pfn(GetGlyphMode)}};
     ULONG c = 0;
     for (const DRVFN& f : all)
         if ((int)f.iFunc != g_sw.dropIndex) g_table[c++] = f;

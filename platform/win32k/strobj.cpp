@@ -1,0 +1,261 @@
+// Strings of glyphs as a text call hands them to the driver: glyph handles
+// and device positions, the characters they came from, the background box,
+// and the enumeration in batches that the driver walks with STROBJ_bEnum.
+// Everything a string hands out lives in one pool block of its own, so the
+// string outlives changes to the font's last glyph.
+#include "engine.h"
+#include "fonts.h"
+
+#include "win/kernel32.h"
+#include "standin/win32k_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kPoolTag = 0x72747347; // "Gstr"
+
+struct Str {
+    STROBJ so{};
+    ULONG batch = 0; // glyphs per batch, 0: all
+    ULONG next = 0;
+    BYTE* block = nullptr;
+};
+
+// Calls on one string come from one thread at a time, as GDI makes them.
+eng::Registry<Str>& strings() {
+    static auto* r = new eng::Registry<Str>;
+    return *r;
+}
+
+Str* live(const STROBJ* p) {
+    return p ? strings().find(p) : nullptr;
+}
+
+size_t align8(size_t v) {
+    return (v + 7) & ~size_t(7);
+}
+
+size_t bitsBytes(const eng::GlyphImage& g) {
+    return align8(offsetof(GLYPHBITS, aj) + std::max<size_t>(g.rows.size(), 4));
+}
+
+struct Layout {
+    bool horizontal = false, vertical = false, reversed = false;
+};
+
+// The baseline's direction: from the positions when there are two distinct
+// ones, else from the font's transform.
+Layout layoutOf(const std::vector<POINTL>& p, const eng::FontXform& m) {
+    Layout l;
+    bool sameY = true, sameX = true;
+    for (size_t i = 1; i < p.size(); ++i) {
+        sameY = sameY && p[i].y == p[0].y;
+        sameX = sameX && p[i].x == p[0].x;
+    }
+    if (p.size() >= 2 && sameY != sameX) {
+        l.horizontal = sameY;
+        l.vertical = sameX;
+        l.reversed = sameY ? p.back().x < p[0].x : p.back().y < p[0].y;
+        return l;
+    }
+    if (p.size() >= 2 && !sameY) return l;
+    l.horizontal = m.m12 == 0;
+    l.vertical = m.m11 == 0;
+    l.reversed = (l.horizontal && m.m11 < 0) || (l.vertical && m.m12 < 0);
+    return l;
+}
+
+// The union of the glyph cells: along the baseline from the origin by the
+// advance, across it from the ascent to the descent.
+RECTL background(const std::vector<POINTL>& p, const std::vector<POINTL>& adv,
+                 const eng::FontFacts& ff) {
+    const eng::FontXform& m = ff.xform;
+    double ax = -ff.ascent * m.m21, ay = -ff.ascent * m.m22;
+    double dx = ff.descent * m.m21, dy = ff.descent * m.m22;
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (size_t i = 0; i < p.size(); ++i) {
+        for (int end = 0; end < 2; ++end) {
+            double bx = p[i].x + (end ? adv[i].x : 0), by = p[i].y + (end ? adv[i].y : 0);
+            for (int side = 0; side < 2; ++side) {
+                double x = bx + (side ? dx : ax), y = by + (side ? dy : ay);
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+    }
+    // Edges on the nearest pixel: the cell's ascent and descent are whole
+    // pixels at the device size, whatever the transform's rounding.
+    return {(LONG)std::lround(minX), (LONG)std::lround(minY), (LONG)std::lround(maxX),
+            (LONG)std::lround(maxY)};
+}
+
+STROBJ* build(const STANDIN_STRING_DESC& d) {
+    eng::FontFacts ff;
+    if (!eng::fontFacts(d.font, ff) || d.count == 0 || (!d.text && !d.glyphs) ||
+        (ff.device && (d.withBits || !d.positions))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    size_t n = d.count;
+    bool index = !d.text;
+    std::vector<HGLYPH> hg(n);
+    std::vector<WCHAR> units(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (index) {
+            hg[i] = d.glyphs[i];
+            units[i] = (WCHAR)hg[i]; // the indices themselves, as Windows hands them
+        } else {
+            units[i] = d.text[i];
+            hg[i] = units[i];
+            if (!ff.device && !eng::fontGlyphIndex(d.font, units[i], hg[i])) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+        }
+    }
+
+    std::vector<eng::GlyphImage> img(ff.device ? 0 : n);
+    std::vector<POINTL> adv(n);
+    for (size_t i = 0; i < img.size(); ++i) {
+        if (!eng::fontGlyph(d.font, hg[i], d.withBits != FALSE, img[i])) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        adv[i] = {(LONG)std::lround(img[i].advX64 / 64.0), (LONG)std::lround(img[i].advY64 / 64.0)};
+    }
+    std::vector<POINTL> pos(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (d.positions)
+            pos[i] = d.positions[i];
+        else
+            pos[i] =
+                i ? POINTL{pos[i - 1].x + adv[i - 1].x, pos[i - 1].y + adv[i - 1].y} : d.origin;
+    }
+    if (ff.device) {
+        // A printer font's advances are what the positions say; the last
+        // glyph takes the font's average width.
+        for (size_t i = 0; i + 1 < n; ++i)
+            adv[i] = {pos[i + 1].x - pos[i].x, pos[i + 1].y - pos[i].y};
+        adv[n - 1] = {(LONG)std::lround(ff.aveWidth * ff.xform.m11),
+                      (LONG)std::lround(ff.aveWidth * ff.xform.m12)};
+    }
+
+    size_t offDefs = align8(n * sizeof(GLYPHPOS));
+    size_t offText = offDefs + (d.withBits ? n * sizeof(GLYPHDEF) : 0);
+    size_t offBits = align8(offText + (n + 1) * sizeof(WCHAR));
+    size_t total = offBits;
+    if (d.withBits)
+        for (const auto& g : img)
+            total += bitsBytes(g);
+    if (total > 0xFFFFFFFFu) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto* s = new (std::nothrow) Str;
+    BYTE* block =
+        s ? static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, (ULONG)total, kPoolTag)) : nullptr;
+    if (!block) {
+        delete s;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    s->block = block;
+    s->batch = d.positionsAtOnce ? 0 : d.batch;
+    auto* gp = reinterpret_cast<GLYPHPOS*>(block);
+    auto* defs = reinterpret_cast<GLYPHDEF*>(block + offDefs);
+    auto* text = reinterpret_cast<WCHAR*>(block + offText);
+    size_t at = offBits;
+    for (size_t i = 0; i < n; ++i) {
+        gp[i].hg = hg[i];
+        gp[i].ptl = pos[i];
+        text[i] = units[i];
+        if (!d.withBits) continue;
+        auto* gb = reinterpret_cast<GLYPHBITS*>(block + at);
+        gb->ptlOrigin = img[i].origin;
+        gb->sizlBitmap = img[i].size;
+        std::memcpy(gb->aj, img[i].rows.data(), img[i].rows.size());
+        defs[i].pgb = gb;
+        gp[i].pgdf = &defs[i];
+        at += bitsBytes(img[i]);
+    }
+
+    Layout l = layoutOf(pos, ff.xform);
+    STROBJ& so = s->so;
+    so.cGlyphs = (ULONG)n;
+    so.flAccel = (l.horizontal ? SO_HORIZONTAL : 0) | (l.vertical ? SO_VERTICAL : 0) |
+                 (l.reversed ? SO_REVERSED : 0) | (d.positions ? 0 : SO_FLAG_DEFAULT_PLACEMENT) |
+                 (index ? SO_GLYPHINDEX_TEXTOUT : 0);
+    if (l.horizontal && ff.fixedPitch) {
+        // One advance for the whole string, or none.
+        LONG inc = n == 1 ? (ff.device ? 0 : std::abs(adv[0].x)) : std::abs(pos[1].x - pos[0].x);
+        for (size_t i = 1; i + 1 < n && inc; ++i)
+            if (std::abs(pos[i + 1].x - pos[i].x) != inc) inc = 0;
+        so.ulCharInc = (ULONG)inc;
+    }
+    so.rclBkGround = background(pos, adv, ff);
+    so.pgp = d.positionsAtOnce ? gp : nullptr;
+    so.pwszOrg = text;
+    strings().add(s);
+    return &s->so;
+}
+
+} // namespace
+
+namespace eng {
+
+bool isString(const STROBJ* pstro) {
+    return live(pstro) != nullptr;
+}
+
+} // namespace eng
+
+QOVA_API STROBJ* Standin_CreateString(const STANDIN_STRING_DESC* desc) {
+    if (!desc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        return build(*desc);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+QOVA_API BOOL Standin_DeleteString(STROBJ* pstro) {
+    Str* s = live(pstro);
+    if (!s || !strings().remove(s)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    EngFreeMem(s->block);
+    delete s;
+    return TRUE;
+}
+
+QOVA_API long Standin_EngLiveStrings(void) {
+    return strings().size();
+}
+
+QOVA_API void STROBJ_vEnumStart(STROBJ* pstro) {
+    if (Str* s = live(pstro)) s->next = 0;
+}
+
+QOVA_API BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+    Str* s = live(pstro);
+    if (pc) *pc = 0;
+    if (ppgpos) *ppgpos = nullptr;
+    if (!s || !pc || !ppgpos) return FALSE;
+    ULONG n = s->so.cGlyphs;
+    ULONG step = s->batch ? s->batch : n;
+    ULONG count = std::min(step, n - s->next);
+    if (count) *ppgpos = reinterpret_cast<GLYPHPOS*>(s->block) + s->next;
+    *pc = count;
+    s->next += count;
+    return s->next < n;
+}
