@@ -42,6 +42,14 @@ std::string spooled(DWORD job) {
 } // namespace
 
 TEST_F(Printer, DocumentReachesDriverAndEventsInWindowsOrder) {
+    // The names live as long as the event.
+    std::u16string device, driver;
+    act[DOCUMENTEVENT_CREATEDCPRE] = [&](HDC) {
+        DOCEVENT_CREATEDCPRE info;
+        std::memcpy(&info, current->events.back().in.data(), sizeof info);
+        device = info.pszDevice;
+        driver = info.pszDriver;
+    };
     Standin_DdiHostClearCalls(drv);
     HDC dc = printerDC();
     ASSERT_NE(dc, nullptr);
@@ -69,8 +77,8 @@ TEST_F(Printer, DocumentReachesDriverAndEventsInWindowsOrder) {
     ASSERT_EQ(pre.in.size(), sizeof(DOCEVENT_CREATEDCPRE));
     DOCEVENT_CREATEDCPRE info;
     std::memcpy(&info, pre.in.data(), sizeof info);
-    EXPECT_EQ(std::u16string(info.pszDevice), kPrinter);
-    EXPECT_EQ(std::u16string(info.pszDriver), u"Qova GDI Driver");
+    EXPECT_EQ(device, kPrinter);
+    EXPECT_EQ(driver, u"Qova GDI Driver");
     EXPECT_EQ(info.pdm, nullptr);
     EXPECT_FALSE(info.bIC);
     EXPECT_EQ(pre.cbOut, sizeof(DEVMODEW*));
