@@ -200,8 +200,8 @@ QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** out) {
         const RECT& r = rects[0];
         const RECTL rl{r.left, r.top, r.right, r.bottom};
         // A clip that keeps the whole surface clips nothing.
-        bool whole = r.left == 0 && r.top == 0 && r.right == surface.right &&
-                     r.bottom == surface.bottom;
+        bool whole =
+            r.left == 0 && r.top == 0 && r.right == surface.right && r.bottom == surface.bottom;
         *out = whole ? Standin_ClipCreateTrivial(&surface) : Standin_ClipCreateRect(&rl);
         return *out != nullptr;
     }

@@ -72,9 +72,9 @@ struct Pen : Object {
     bool extended = false; // made by ExtCreatePen
     DWORD style = PS_SOLID;
     DWORD width = 0;
-    LOGBRUSH brush{};                 // lbHatch of a pattern is not kept
+    LOGBRUSH brush{};                   // lbHatch of a pattern is not kept
     std::shared_ptr<const Dib> pattern; // BS_PATTERN, BS_DIBPATTERNPT
-    std::vector<DWORD> dashes;        // PS_USERSTYLE
+    std::vector<DWORD> dashes;          // PS_USERSTYLE
 };
 
 struct Brush : Object {

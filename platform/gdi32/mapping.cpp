@@ -48,7 +48,8 @@ void makeIsotropic(State& st, const Caps& c) {
     if (st.mapMode != MM_ISOTROPIC) return;
     const __int128 vx = std::llabs(st.viewportExt.cx), vy = std::llabs(st.viewportExt.cy);
     const __int128 wx = std::llabs(st.windowExt.cx), wy = std::llabs(st.windowExt.cy);
-    const __int128 dx = c.logPixelsX > 0 ? c.logPixelsX : 1, dy = c.logPixelsY > 0 ? c.logPixelsY : 1;
+    const __int128 dx = c.logPixelsX > 0 ? c.logPixelsX : 1,
+                   dy = c.logPixelsY > 0 ? c.logPixelsY : 1;
     // Inches per logical unit: x vx / (wx dx), y vy / (wy dy).
     __int128 ux = vx * wy * dy, uy = vy * wx * dx;
     if (ux > uy) {

@@ -33,13 +33,12 @@ QOVA_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD s
     const DWORD type = style & PS_TYPE_MASK, dash = style & PS_STYLE_MASK;
     const DWORD cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
     const DWORD known = PS_TYPE_MASK | PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK;
-    if ((style & ~known) || (type != PS_COSMETIC && type != PS_GEOMETRIC) ||
-        dash > PS_ALTERNATE || cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER)
+    if ((style & ~known) || (type != PS_COSMETIC && type != PS_GEOMETRIC) || dash > PS_ALTERNATE ||
+        cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER)
         return invalid();
     if (type == PS_COSMETIC) {
         // One pixel, one colour; its caps and joins are not used.
-        if (width != 1 || lb->lbStyle != BS_SOLID || dash == PS_INSIDEFRAME)
-            return invalid();
+        if (width != 1 || lb->lbStyle != BS_SOLID || dash == PS_INSIDEFRAME) return invalid();
     } else if (dash == PS_ALTERNATE) {
         return invalid();
     }

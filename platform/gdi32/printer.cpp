@@ -176,15 +176,14 @@ QOVA_API int StartDocW(HDC hdc, const DOCINFOW* info) {
         return call(1);
     }
     const DOCINFOW* given = info;
-    if (refused(documentEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof given, &given, 0,
-                              nullptr)))
+    if (refused(
+            documentEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof given, &given, 0, nullptr)))
         return call(SP_ERROR);
     DWORD job = Standin_DdiHostStartDoc(dc->host, info->lpszDocName);
     if (!job) return call(SP_ERROR);
     dc->inDoc = true;
     LONG id = (LONG)job;
-    if (refused(documentEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id, 0,
-                              nullptr))) {
+    if (refused(documentEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id, 0, nullptr))) {
         abortDocument(*dc);
         return call(failed(ERROR_CANCELLED));
     }

@@ -27,7 +27,8 @@ std::vector<LONG> combineSpans(const std::vector<LONG>& a, const std::vector<LON
     size_t i = 0, j = 0;
     bool inA = false, inB = false, was = false;
     while (i < a.size() || j < b.size()) {
-        LONG x = std::min(i < a.size() ? a[i] : LONG(INT32_MAX), j < b.size() ? b[j] : LONG(INT32_MAX));
+        LONG x =
+            std::min(i < a.size() ? a[i] : LONG(INT32_MAX), j < b.size() ? b[j] : LONG(INT32_MAX));
         while (i < a.size() && a[i] == x) {
             inA = !inA;
             ++i;

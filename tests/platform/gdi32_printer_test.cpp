@@ -62,13 +62,15 @@ TEST_F(Printer, DocumentReachesDriverAndEventsInWindowsOrder) {
     EXPECT_EQ(EndDoc(dc), 1);
     EXPECT_TRUE(DeleteDC(dc));
 
-    EXPECT_EQ(sequence(),
-              (Seq{"event 1", "EnablePDEV", "CompletePDEV", "EnableSurface", "event 2", "event 5",
-                   "StartDoc", "event 13", "event 6", "StartPage", "event 7", "SendPage",
-                   "event 6", "StartPage", "event 7", "SendPage", "event 8", "EndDoc", "event 12",
-                   "event 10", "DisableSurface", "DisablePDEV"}));
-    EXPECT_EQ(spooled(job), "doc Letter " + std::to_string(job) + "\npage 1\nsend 1\npage 2\n"
-                                                                   "send 2\nend\n");
+    EXPECT_EQ(
+        sequence(),
+        (Seq{"event 1",  "EnablePDEV", "CompletePDEV",   "EnableSurface", "event 2", "event 5",
+             "StartDoc", "event 13",   "event 6",        "StartPage",     "event 7", "SendPage",
+             "event 6",  "StartPage",  "event 7",        "SendPage",      "event 8", "EndDoc",
+             "event 12", "event 10",   "DisableSurface", "DisablePDEV"}));
+    EXPECT_EQ(spooled(job), "doc Letter " + std::to_string(job) +
+                                "\npage 1\nsend 1\npage 2\n"
+                                "send 2\nend\n");
 
     // What came with the events.
     ASSERT_EQ(events.size(), 11u);
@@ -108,7 +110,8 @@ TEST_F(Printer, EndPageEventDrawsOnThePageBeforeTheDriverGetsIt) {
     events.clear();
     ASSERT_EQ(StartPage(dc), 1);
     ASSERT_EQ(EndPage(dc), 1);
-    EXPECT_EQ(sequence(), (Seq{"event 6", "StartPage", "event 7", "event 11", "Escape", "SendPage"}));
+    EXPECT_EQ(sequence(),
+              (Seq{"event 6", "StartPage", "event 7", "event 11", "Escape", "SendPage"}));
     EXPECT_EQ(std::memcmp(previous, mode, 4), 0);
     EXPECT_EQ(EndDoc(dc), 1);
     DeleteDC(dc);
@@ -263,9 +266,9 @@ TEST_F(Printer, ResetDcBetweenPagesRunsTheDriversResetInOrder) {
     // The state set before the reset stays.
     SetROP2(dc, R2_MASKPEN);
     EXPECT_EQ(ResetDCW(dc, &dm), dc);
-    EXPECT_EQ(sequence(), (Seq{"event 3", "EnablePDEV", "CompletePDEV", "EnableSurface",
-                               "ResetPDEV", "DisableSurface", "DisablePDEV", "StartDoc",
-                               "event 4"}));
+    EXPECT_EQ(sequence(),
+              (Seq{"event 3", "EnablePDEV", "CompletePDEV", "EnableSurface", "ResetPDEV",
+                   "DisableSurface", "DisablePDEV", "StartDoc", "event 4"}));
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 7000);
     EXPECT_EQ(GetROP2(dc), R2_MASKPEN);
     EXPECT_EQ(EndDoc(dc), 1);
@@ -290,9 +293,9 @@ TEST_F(Printer, WithoutDocumentEventsTheUserInterfaceIsSkipped) {
         ASSERT_EQ(EndDoc(dc), 1);
         ASSERT_TRUE(DeleteDC(dc));
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(sequence(), (Seq{"EnablePDEV", "CompletePDEV", "EnableSurface", "StartDoc",
-                                   "StartPage", "SendPage", "EndDoc", "DisableSurface",
-                                   "DisablePDEV"}));
+        EXPECT_EQ(sequence(),
+                  (Seq{"EnablePDEV", "CompletePDEV", "EnableSurface", "StartDoc", "StartPage",
+                       "SendPage", "EndDoc", "DisableSurface", "DisablePDEV"}));
     }
 }
 
@@ -352,8 +355,7 @@ TEST_F(Printer, DeleteDcAbortsAnOpenDocument) {
     Standin_DdiHostClearCalls(drv);
     events.clear();
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_EQ(sequence(),
-              (Seq{"event 9", "EndDoc", "event 10", "DisableSurface", "DisablePDEV"}));
+    EXPECT_EQ(sequence(), (Seq{"event 9", "EndDoc", "event 10", "DisableSurface", "DisablePDEV"}));
     STANDIN_JOB_RESULT r{};
     ASSERT_TRUE(Standin_GetJobResult((DWORD)job, &r));
     EXPECT_FALSE(r.Status & JOB_STATUS_PRINTED);

@@ -60,7 +60,13 @@ TEST(GdiMapping, LogicalToDeviceOverATableOfExtentsAndOrigins) {
         {MM_TEXT, {10, 20}, {1, 1}, {100, 200}, {1, 1}, {10, 20}, {1600, 3200}, {100, 200}},
         {MM_ANISOTROPIC, {0, 0}, {2, 2}, {0, 0}, {1, 1}, {1, -1}, {8, -8}, {1, 0}},
         {MM_ANISOTROPIC, {0, 0}, {3, 3}, {0, 0}, {1, 1}, {1, 2}, {5, 11}, {0, 1}},
-        {MM_ANISOTROPIC, {0, 0}, {1000, 1000}, {0, 0}, {600, -600}, {500, 500}, {4800, -4800},
+        {MM_ANISOTROPIC,
+         {0, 0},
+         {1000, 1000},
+         {0, 0},
+         {600, -600},
+         {500, 500},
+         {4800, -4800},
          {300, -300}},
         {MM_ANISOTROPIC, {100, 0}, {10, 10}, {50, 50}, {-20, 20}, {105, 5}, {640, 960}, {40, 60}},
         // Half a sixteenth rounds up, and the pixel rounds up from the 28.4
@@ -71,8 +77,8 @@ TEST(GdiMapping, LogicalToDeviceOverATableOfExtentsAndOrigins) {
         {MM_TWIPS, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1440, 720}, {9600, -4800}, {600, -300}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " logical " << c.logical.x << ","
-                                        << c.logical.y);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " logical " << c.logical.x << "," << c.logical.y);
         Dc dc;
         ASSERT_EQ(SetMapMode(dc, c.mode), MM_TEXT);
         if (c.mode == MM_ANISOTROPIC) {
@@ -248,8 +254,8 @@ TEST(GdiSaveDc, RestoreBringsBackEveryPieceOfState) {
     EXPECT_TRUE(RestoreDC(dc, 1));
     EXPECT_TRUE(snap(dc) == initial);
     EXPECT_FALSE(RestoreDC(dc, -1));
-    for (HGDIOBJ o : {(HGDIOBJ)pen1, (HGDIOBJ)pen2, (HGDIOBJ)br1, (HGDIOBJ)br2, (HGDIOBJ)pal1,
-                      (HGDIOBJ)pal2})
+    for (HGDIOBJ o :
+         {(HGDIOBJ)pen1, (HGDIOBJ)pen2, (HGDIOBJ)br1, (HGDIOBJ)br2, (HGDIOBJ)pal1, (HGDIOBJ)pal2})
         EXPECT_TRUE(DeleteObject(o));
 }
 
@@ -323,8 +329,8 @@ TEST(GdiObjects, PensAreCheckedForWhatTheirKindAllows) {
     const Case cases[] = {
         {cos | PS_SOLID, 1, &solid, 0, nullptr, true},
         {cos | PS_ALTERNATE, 1, &solid, 0, nullptr, true},
-        {cos | PS_SOLID, 2, &solid, 0, nullptr, false},    // cosmetic pens are one pixel
-        {cos | PS_SOLID, 1, &hatched, 0, nullptr, false},  // and one colour
+        {cos | PS_SOLID, 2, &solid, 0, nullptr, false},   // cosmetic pens are one pixel
+        {cos | PS_SOLID, 1, &hatched, 0, nullptr, false}, // and one colour
         {cos | PS_INSIDEFRAME, 1, &solid, 0, nullptr, false},
         {geo | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 40, &solid, 0, nullptr, true},
         {geo | PS_DASH | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 10, &hatched, 0, nullptr, true},
@@ -490,7 +496,8 @@ TEST(GdiRegions, EachKindHoldsThePixelsItShould) {
     EXPECT_EQ(rects(sq), (std::vector<RECT>{{0, 0, 10, 10}}));
     const POINT tri[] = {{0, 0}, {4, 0}, {0, 4}};
     HRGN t = CreatePolygonRgn(tri, 3, ALTERNATE);
-    EXPECT_EQ(rects(t), (std::vector<RECT>{{0, 0, 4, 1}, {0, 1, 3, 2}, {0, 2, 2, 3}, {0, 3, 1, 4}}));
+    EXPECT_EQ(rects(t),
+              (std::vector<RECT>{{0, 0, 4, 1}, {0, 1, 3, 2}, {0, 2, 2, 3}, {0, 3, 1, 4}}));
     // A square gone round twice: empty under ALTERNATE, whole under WINDING.
     const POINT twice[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}};
     HRGN alt = CreatePolygonRgn(twice, 8, ALTERNATE), wind = CreatePolygonRgn(twice, 8, WINDING);
@@ -585,20 +592,24 @@ TEST(GdiClip, RegionsBecomeTheClipComplexityWindowsGives) {
     };
     const Case cases[] = {
         {"none", [](const POINT*) { return HRGN(nullptr); }, {DC_TRIVIAL, {0, 0, 1000, 800}}},
-        {"rectangle", [](const POINT*) { return CreateRectRgn(10, 20, 110, 220); },
+        {"rectangle",
+         [](const POINT*) { return CreateRectRgn(10, 20, 110, 220); },
          {DC_RECT, {10, 20, 110, 220}}},
         {"rectangle over the page",
          [](const POINT*) { return CreateRectRgn(-5, -5, 2000, 2000); },
          {DC_TRIVIAL, {0, 0, 1000, 800}}},
-        {"rectangle over an edge", [](const POINT*) { return CreateRectRgn(900, -50, 1100, 50); },
+        {"rectangle over an edge",
+         [](const POINT*) { return CreateRectRgn(900, -50, 1100, 50); },
          {DC_RECT, {900, 0, 1000, 50}}},
         {"rectangle off the page",
          [](const POINT*) { return CreateRectRgn(1100, 100, 1200, 200); },
          {-1, {}}},
         {"empty", [](const POINT*) { return CreateRectRgn(0, 0, 0, 0); }, {-1, {}}},
-        {"ellipse", [](const POINT*) { return CreateEllipticRgn(0, 0, 400, 200); },
+        {"ellipse",
+         [](const POINT*) { return CreateEllipticRgn(0, 0, 400, 200); },
          {DC_COMPLEX, {0, 0, 400, 200}}},
-        {"polygon", [](const POINT* p) { return CreatePolygonRgn(p, 3, ALTERNATE); },
+        {"polygon",
+         [](const POINT* p) { return CreatePolygonRgn(p, 3, ALTERNATE); },
          {DC_COMPLEX, {100, 100, 300, 300}}},
         {"two rectangles",
          [](const POINT*) {
@@ -623,7 +634,7 @@ TEST(GdiClip, RegionsBecomeTheClipComplexityWindowsGives) {
             EXPECT_EQ(got.bounds.bottom, c.expected.bounds.bottom);
         }
         // SelectClipRgn answers the complexity within the page.
-        const int expected = c.expected.complexity == -1        ? NULLREGION
+        const int expected = c.expected.complexity == -1           ? NULLREGION
                              : c.expected.complexity == DC_COMPLEX ? COMPLEXREGION
                                                                    : SIMPLEREGION;
         EXPECT_EQ(answer, expected);
@@ -724,8 +735,8 @@ TEST(GdiRecording, ShortDrawingIsRecordedExactly) {
         "SaveDC() = 1",
         "SetMapMode(8) = 1",
         "SetViewportExtEx(2, 2) = 1",
-        "SelectObject(" + std::string(penText) + ") = " +
-            std::to_string((INT_PTR)GetStockObject(BLACK_PEN)),
+        "SelectObject(" + std::string(penText) +
+            ") = " + std::to_string((INT_PTR)GetStockObject(BLACK_PEN)),
         "SetROP2(9) = 13",
         "SetBkMode(1) = 2",
         "IntersectClipRect(0, 0, 100, 50) = 2",

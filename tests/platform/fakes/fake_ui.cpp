@@ -7,10 +7,8 @@ FAKE_UI_HANDLER g_handler = nullptr;
 }
 
 extern "C" __attribute__((visibility("default"))) INT
-DrvDocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG cbIn, PVOID in, ULONG cbOut,
-                 PVOID out) {
-    return g_handler ? g_handler(printer, hdc, event, cbIn, in, cbOut, out)
-                     : DOCUMENTEVENT_SUCCESS;
+DrvDocumentEvent(HANDLE printer, HDC hdc, INT event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
+    return g_handler ? g_handler(printer, hdc, event, cbIn, in, cbOut, out) : DOCUMENTEVENT_SUCCESS;
 }
 
 extern "C" __attribute__((visibility("default"))) void FakeUi_SetHandler(FAKE_UI_HANDLER h) {
