@@ -17,26 +17,12 @@ namespace {
 
 using Printer = qt::GdiPrinter;
 using Seq = std::vector<std::string>;
-
-DEVMODEW landscape() {
-    DEVMODEW dm{};
-    dm.dmSize = sizeof dm;
-    dm.dmFields = 0x1;
-    dm.dmOrientation = 2;
-    return dm;
-}
+using qt::landscape;
+using qt::spooled;
 
 int startDoc(HDC dc, const char16_t* name = u"Letter") {
     DOCINFOW di{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
     return StartDocW(dc, &di);
-}
-
-std::string spooled(DWORD job) {
-    DWORD needed = 0;
-    Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
-    std::string s(needed, '\0');
-    EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, (LPBYTE)s.data(), needed, &needed));
-    return s;
 }
 
 } // namespace
@@ -118,84 +104,71 @@ TEST_F(Printer, EndPageEventDrawsOnThePageBeforeTheDriverGetsIt) {
 }
 
 TEST_F(Printer, EventThatFailsStopsWhatItAnnounces) {
+    static char buf[4];
+    static DEVMODEW dm = landscape();
     struct Case {
         INT event;
-        Seq expected; // from the failing call on
+        int ready;         // document steps before: 0 none, 1 in a document, 2 in a page,
+                           // 3 after the page
+        int (*call)(HDC);  // the call the event announces
+        int refusedAnswer; // what it answers when refused
+        bool again;        // asked again, it goes through (answers > 0)
+        Seq expected;      // from the call on
     };
     const Case cases[] = {
-        {DOCUMENTEVENT_STARTDOCPRE, {"event 5"}},
-        {DOCUMENTEVENT_STARTDOCPOST, {"event 5", "StartDoc", "event 13", "event 9", "EndDoc"}},
-        {DOCUMENTEVENT_STARTPAGE, {"event 6"}},
-        {DOCUMENTEVENT_ENDPAGE, {"event 7"}},
-        {DOCUMENTEVENT_ENDDOCPRE, {"event 8"}},
-        {DOCUMENTEVENT_ESCAPE, {"event 11"}},
-        {DOCUMENTEVENT_RESETDCPRE, {"event 3"}},
+        {DOCUMENTEVENT_STARTDOCPRE,
+         0,
+         [](HDC dc) { return startDoc(dc); },
+         SP_ERROR,
+         true,
+         {"event 5"}},
+        {DOCUMENTEVENT_STARTDOCPOST,
+         0,
+         [](HDC dc) { return startDoc(dc); },
+         SP_ERROR,
+         true,
+         {"event 5", "StartDoc", "event 13", "event 9", "EndDoc"}},
+        {DOCUMENTEVENT_STARTPAGE, 1, StartPage, SP_ERROR, true, {"event 6"}},
+        {DOCUMENTEVENT_ENDPAGE, 2, EndPage, SP_ERROR, true, {"event 7"}},
+        {DOCUMENTEVENT_ENDDOCPRE, 3, EndDoc, SP_ERROR, true, {"event 8"}},
+        {DOCUMENTEVENT_ESCAPE,
+         0,
+         [](HDC dc) { return ExtEscape(dc, 0x1234, 4, buf, 4, buf); },
+         -1,
+         true,
+         {"event 11"}},
+        {DOCUMENTEVENT_RESETDCPRE,
+         0,
+         [](HDC dc) { return ResetDCW(dc, &dm) ? 1 : 0; },
+         0,
+         false,
+         {"event 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("event " + std::to_string(c.event));
         HDC dc = printerDC();
         ASSERT_NE(dc, nullptr);
-        // The document up to the call the event announces.
-        if (c.event != DOCUMENTEVENT_STARTDOCPRE && c.event != DOCUMENTEVENT_STARTDOCPOST &&
-            c.event != DOCUMENTEVENT_RESETDCPRE && c.event != DOCUMENTEVENT_ESCAPE) {
+        if (c.ready >= 1) {
             ASSERT_GT(startDoc(dc), 0);
-            if (c.event != DOCUMENTEVENT_STARTPAGE) {
-                ASSERT_EQ(StartPage(dc), 1);
-            }
-            if (c.event == DOCUMENTEVENT_ENDDOCPRE) {
-                ASSERT_EQ(EndPage(dc), 1);
-            }
+        }
+        if (c.ready >= 2) {
+            ASSERT_EQ(StartPage(dc), 1);
+        }
+        if (c.ready >= 3) {
+            ASSERT_EQ(EndPage(dc), 1);
         }
         Standin_DdiHostClearCalls(drv);
         events.clear();
         answers[c.event] = DOCUMENTEVENT_FAILURE;
         SetLastError(0);
-        char buf[4] = {};
-        switch (c.event) {
-        case DOCUMENTEVENT_STARTDOCPRE:
-        case DOCUMENTEVENT_STARTDOCPOST:
-            EXPECT_EQ(startDoc(dc), SP_ERROR);
-            break;
-        case DOCUMENTEVENT_STARTPAGE:
-            EXPECT_EQ(StartPage(dc), SP_ERROR);
-            break;
-        case DOCUMENTEVENT_ENDPAGE:
-            EXPECT_EQ(EndPage(dc), SP_ERROR);
-            break;
-        case DOCUMENTEVENT_ENDDOCPRE:
-            EXPECT_EQ(EndDoc(dc), SP_ERROR);
-            break;
-        case DOCUMENTEVENT_ESCAPE:
-            EXPECT_EQ(ExtEscape(dc, 0x1234, 4, buf, 4, buf), -1);
-            break;
-        case DOCUMENTEVENT_RESETDCPRE: {
-            DEVMODEW dm = landscape();
-            EXPECT_EQ(ResetDCW(dc, &dm), nullptr);
-            EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4960); // the old PDEV stays
-            break;
-        }
-        }
+        EXPECT_EQ(c.call(dc), c.refusedAnswer);
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
         EXPECT_EQ(sequence(), c.expected);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4960); // a refused reset keeps the old PDEV
         answers.clear();
-        // Nothing was left half done: the call goes through when asked again.
-        switch (c.event) {
-        case DOCUMENTEVENT_STARTDOCPRE:
-        case DOCUMENTEVENT_STARTDOCPOST:
-            EXPECT_GT(startDoc(dc), 0);
-            EXPECT_EQ(AbortDoc(dc), 1);
-            break;
-        case DOCUMENTEVENT_STARTPAGE:
-            EXPECT_EQ(StartPage(dc), 1);
-            break;
-        case DOCUMENTEVENT_ENDPAGE:
-            EXPECT_EQ(EndPage(dc), 1);
-            break;
-        case DOCUMENTEVENT_ENDDOCPRE:
-            EXPECT_EQ(EndDoc(dc), 1);
-            break;
-        default:
-            break;
+        // Nothing was left half done.
+        if (c.again) {
+            EXPECT_GT(c.call(dc), 0);
         }
         events.clear();
         EXPECT_TRUE(DeleteDC(dc));

@@ -16,6 +16,7 @@
 #include "win/devmode.h"
 #include "win/docevent.h"
 #include "win/errors.h"
+#include "win/gdi_values.h"
 #include "win/types.h"
 
 typedef void* HGDIOBJ;
@@ -145,22 +146,6 @@ QOVA_API BOOL DPtoLP(HDC hdc, POINT* points, int count);
 
 // --- Attributes ----------------------------------------------------------------
 
-#define R2_BLACK 1
-#define R2_NOTMERGEPEN 2
-#define R2_MASKNOTPEN 3
-#define R2_NOTCOPYPEN 4
-#define R2_MASKPENNOT 5
-#define R2_NOT 6
-#define R2_XORPEN 7
-#define R2_NOTMASKPEN 8
-#define R2_MASKPEN 9
-#define R2_NOTXORPEN 10
-#define R2_NOP 11
-#define R2_MERGENOTPEN 12
-#define R2_COPYPEN 13
-#define R2_MERGEPENNOT 14
-#define R2_MERGEPEN 15
-#define R2_WHITE 16
 #define TRANSPARENT 1
 #define OPAQUE 2
 #define ALTERNATE 1
@@ -269,12 +254,6 @@ QOVA_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWOR
 #define BS_HATCHED 2
 #define BS_PATTERN 3
 #define BS_DIBPATTERNPT 6
-#define HS_HORIZONTAL 0
-#define HS_VERTICAL 1
-#define HS_FDIAGONAL 2
-#define HS_BDIAGONAL 3
-#define HS_CROSS 4
-#define HS_DIAGCROSS 5
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 QOVA_API HBRUSH CreateSolidBrush(COLORREF color);
