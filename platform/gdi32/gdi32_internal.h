@@ -182,6 +182,8 @@ struct Dc : Object {
     // The record.
     bool recording = false;
     std::vector<STANDIN_GDI_RECORD> records;
+    std::vector<unsigned long> recordSerials; // which call wrote each record
+    unsigned long recordSerial = 0;
 };
 
 // The live DC behind a handle, or null with ERROR_INVALID_HANDLE.
@@ -207,8 +209,9 @@ POINTFIX toFix(const State& st, POINT p);
 POINT toDevice(const State& st, POINT p);
 POINT toLogical(const State& st, POINT p);
 
-// A call on a DC, recorded when the DC records: the state is taken when the
-// call begins, the answer when it returns through `operator()`.
+// A call on a DC, recorded when the DC records: the record and the state
+// are taken when the call begins, the answer when it returns through
+// `operator()`.
 class Call {
   public:
     Call(Dc* dc, const char* name);
@@ -225,9 +228,12 @@ class Call {
     }
 
   private:
+    void begin();
     Dc* dc_;
     STANDIN_GDI_RECORD rec_{};
     INT_PTR result_ = 0;
+    size_t index_ = 0;
+    unsigned long serial_ = 0; // 0: not recorded
 };
 // Text of a handle for the record.
 std::string hex(const void* p);

@@ -49,6 +49,7 @@ Call::Call(Dc* dc, const char* name) : dc_(dc) {
     if (!dc_ || !dc_->recording) return;
     std::snprintf(rec_.call, sizeof rec_.call, "%s", name);
     rec_.state = snapshot(*dc_);
+    begin();
 }
 
 Call::Call(Dc* dc, const char* name, const char* format, ...) : dc_(dc) {
@@ -59,12 +60,23 @@ Call::Call(Dc* dc, const char* name, const char* format, ...) : dc_(dc) {
     std::vsnprintf(rec_.args, sizeof rec_.args, format, ap);
     va_end(ap);
     rec_.state = snapshot(*dc_);
+    begin();
+}
+
+// The record takes its place when the call begins, so that calls made from
+// inside it (by a document event) follow it.
+void Call::begin() {
+    dc_->records.push_back(rec_);
+    index_ = dc_->records.size() - 1;
+    serial_ = ++dc_->recordSerial;
+    dc_->recordSerials.push_back(serial_);
 }
 
 Call::~Call() {
-    if (!dc_ || !dc_->recording || !rec_.call[0]) return;
-    rec_.result = result_;
-    dc_->records.push_back(rec_);
+    if (!serial_) return;
+    // The record may have been cleared in the meantime.
+    if (index_ < dc_->records.size() && dc_->recordSerials[index_] == serial_)
+        dc_->records[index_].result = result_;
 }
 
 } // namespace gdi
@@ -87,5 +99,8 @@ QOVA_API ULONG Standin_GdiRecords(HDC hdc, STANDIN_GDI_RECORD* records, ULONG ma
 }
 
 QOVA_API void Standin_GdiClearRecords(HDC hdc) {
-    if (std::shared_ptr<Dc> dc = dcOf(hdc)) dc->records.clear();
+    if (std::shared_ptr<Dc> dc = dcOf(hdc)) {
+        dc->records.clear();
+        dc->recordSerials.clear();
+    }
 }
