@@ -202,7 +202,13 @@ TEST_F(Printer, UserInterfaceMayReplaceTheDevmode) {
         std::memcpy(e.out, &p, sizeof p);
     };
     act[DOCUMENTEVENT_CREATEDCPRE] = replace;
-    act[DOCUMENTEVENT_RESETDCPRE] = replace;
+    SHORT given = 0; // the orientation of the DEVMODE RESETDCPRE was given
+    act[DOCUMENTEVENT_RESETDCPRE] = [&](HDC hdc) {
+        DEVMODEW* dm;
+        std::memcpy(&dm, current->events.back().in.data(), sizeof dm);
+        given = dm->dmOrientation;
+        replace(hdc);
+    };
     act[DOCUMENTEVENT_CREATEDCPOST] = [&](HDC) {
         std::memcpy(&handedBack, current->events.back().in.data(), sizeof handedBack);
     };
@@ -211,17 +217,12 @@ TEST_F(Printer, UserInterfaceMayReplaceTheDevmode) {
     EXPECT_EQ(handedBack, &mine);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 7000);
 
-    DEVMODEW portrait = landscape();
-    portrait.dmOrientation = 1;
+    // The application asks for landscape again, the library for portrait.
+    DEVMODEW asked = landscape();
     mine.dmOrientation = 1;
-    EXPECT_EQ(ResetDCW(dc, &portrait), dc);
+    EXPECT_EQ(ResetDCW(dc, &asked), dc);
+    EXPECT_EQ(given, 2);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4960);
-    // RESETDCPRE gets the application's DEVMODE.
-    const auto& pre = events[events.size() - 2];
-    ASSERT_EQ(pre.event, DOCUMENTEVENT_RESETDCPRE);
-    DEVMODEW* given;
-    std::memcpy(&given, pre.in.data(), sizeof given);
-    EXPECT_EQ(given->dmOrientation, 1);
     EXPECT_EQ(events.back().event, DOCUMENTEVENT_RESETDCPOST);
     DeleteDC(dc);
 }
