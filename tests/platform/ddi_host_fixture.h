@@ -7,7 +7,7 @@
 
 #include "standin/ddihost.h"
 #include "win/kernel32.h"
-#include "win/spooljob.h"
+#include "standin/winspool.h"
 
 #include <gtest/gtest.h>
 

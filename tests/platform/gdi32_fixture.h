@@ -9,6 +9,7 @@
 
 #include "standin/gdi32.h"
 #include "win/gdi32.h"
+#include "standin/winspool.h"
 #include "win/winspool.h"
 
 #include <functional>

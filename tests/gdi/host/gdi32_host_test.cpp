@@ -5,7 +5,8 @@
 #include "printer_fixture.h"
 
 #include "standin/gdi32.h"
-#include "win/ddihost.h"
+#include "standin/winspool.h"
+#include "standin/ddihost.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"

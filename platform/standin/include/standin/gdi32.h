@@ -3,7 +3,7 @@
 // them; the system sees only win/gdi32.h.
 #pragma once
 
-#include "win/ddihost.h"
+#include "standin/ddihost.h"
 #include "win/gdi32.h"
 #include "win/winddi_draw.h"
 
