@@ -204,6 +204,17 @@ void defaultObjects(State& st);
 // The clip within the surface: false when the DC has no clip.
 bool surfaceClip(const Dc& dc, Rgn& out);
 
+// Exact arithmetic of coordinates: quotients rounded down, and results held
+// to 32 bits.
+inline __int128 floorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+inline LONG clampLong(__int128 v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (LONG)v;
+}
+
 // Coordinates (mapping.cpp).
 POINTFIX toFix(const State& st, POINT p);
 POINT toDevice(const State& st, POINT p);

@@ -10,18 +10,7 @@ namespace {
 
 // floor(a / b + 1/2) for b != 0: halves round up.
 __int128 roundDiv(__int128 a, __int128 b) {
-    if (b < 0) {
-        a = -a;
-        b = -b;
-    }
-    __int128 n = 2 * a + b, d = 2 * b;
-    __int128 q = n / d;
-    if (n % d != 0 && n < 0) --q;
-    return q;
-}
-
-LONG clampLong(__int128 v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (LONG)v;
+    return floorDiv(2 * a + b, 2 * b);
 }
 
 // Logical units a metric mode counts in an inch.

@@ -72,15 +72,6 @@ Rgn fromRows(LONG top, const std::vector<std::vector<LONG>>& rows) {
     return r;
 }
 
-__int128 floorDiv(__int128 a, __int128 b) {
-    __int128 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-LONG clampLong(__int128 v) {
-    return (LONG)std::clamp<__int128>(v, INT32_MIN, INT32_MAX);
-}
-
 } // namespace
 
 Rgn Rgn::rect(LONG left, LONG top, LONG right, LONG bottom) {
