@@ -7,6 +7,7 @@
 
 #include "standin/ddihost.h"
 #include "win/kernel32.h"
+#include "standin/winspool.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,25 @@ namespace qt {
 
 inline std::u16string fakeDriver() {
     return W(buildDir() + "/lib/libqova_fake_ddi.so");
+}
+
+// What the driver wrote into a job's spooled data.
+inline std::string spooled(DWORD job) {
+    DWORD needed = 0;
+    Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+    std::string s(needed, '\0');
+    EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, (LPBYTE)s.data(), needed, &needed));
+    return s;
+}
+
+// An application's DEVMODE asking for landscape, which the fake shows in
+// its surface's size.
+inline DEVMODEW landscape() {
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = 0x1;
+    dm.dmOrientation = 2;
+    return dm;
 }
 
 struct DdiHost : ::testing::Test {

@@ -18,24 +18,10 @@
 namespace {
 
 using qt::fakeDriver;
-
-std::string spooled(DWORD job) {
-    DWORD needed = 0;
-    Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
-    std::string s(needed, '\0');
-    EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, (LPBYTE)s.data(), needed, &needed));
-    return s;
-}
+using qt::landscape;
+using qt::spooled;
 
 using Host = qt::DdiHost;
-
-DEVMODEW landscape() {
-    DEVMODEW dm{};
-    dm.dmSize = sizeof dm;
-    dm.dmFields = 0x1;
-    dm.dmOrientation = 2;
-    return dm;
-}
 
 } // namespace
 

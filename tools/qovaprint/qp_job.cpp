@@ -7,8 +7,8 @@
 #include "ui_module.h"
 #include "wide_text.h"
 
-#include "standin/ddihost.h"
 #include "standin/winspool.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/user32.h"
@@ -46,8 +46,8 @@ bool openPrinter(const std::u16string& name, Printer& p) {
     return OpenPrinterW(n.data(), &p.handle, &defaults);
 }
 
-// The renderer and the user interface, as the printer's driver names them.
-bool driverPaths(HANDLE printer, std::u16string& renderer, std::u16string& ui) {
+// The user interface, as the printer's driver names it beside its renderer.
+bool driverPaths(HANDLE printer, std::u16string& ui) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> buf(needed);
@@ -55,7 +55,6 @@ bool driverPaths(HANDLE printer, std::u16string& renderer, std::u16string& ui) {
         return false;
     auto* info = (DRIVER_INFO_2W*)buf.data();
     if (!info->pDriverPath || !info->pConfigFile) return false;
-    renderer = info->pDriverPath;
     ui = info->pConfigFile;
     return true;
 }
@@ -64,7 +63,7 @@ bool driverPaths(HANDLE printer, std::u16string& renderer, std::u16string& ui) {
 // qovaui loaded. A new printer is initialised; an existing one is upgraded
 // when its files were replaced.
 std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& result,
-                                                std::u16string& renderer, Stop& stop) {
+                                                Stop& stop) {
     qinst::DriverFiles files;
     std::string error;
     if (!qinst::installDriverFiles(r.buildDir, r.root, files, error)) {
@@ -81,7 +80,7 @@ std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& 
         result.installed = true;
     }
     std::u16string uiPath;
-    if (!driverPaths(p.handle, renderer, uiPath)) {
+    if (!driverPaths(p.handle, uiPath)) {
         stop = {kJobFailed, "the printer " + qinst::toUtf8(r.printer) + " names no driver files"};
         return nullptr;
     }
@@ -145,42 +144,39 @@ void warnChangedSettings(const JobRequest& r, const VrmDevmode& devmode, std::os
         err << "qovaprint: " << line << "\n";
 }
 
-// Draws the pages (blank: there is no drawing yet) and ends the document,
-// which prints the job. The job id, or 0.
-DWORD drawPages(const JobRequest& r, const std::u16string& renderer, const VrmDevmode& devmode,
-                std::ostream& err, Stop& stop) {
-    STANDIN_DDI_DRIVER* driver = Standin_DdiHostLoadDriver(renderer.c_str(), 0, 0);
-    if (!driver) {
-        stop = {kJobFailed,
-                "cannot load the renderer " + qinst::toUtf8(renderer) + " (" + lastError() + ")"};
+// Draws the pages (blank: there is no drawing yet) on a printer DC, as an
+// application prints, and ends the document, which prints the job. The job
+// id, or 0.
+DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, std::ostream& err, Stop& stop) {
+    HDC dc = CreateDCW(nullptr, r.printer.c_str(), nullptr, &devmode.dm);
+    if (!dc) {
+        stop = {kJobFailed, "the printer gave no device context (" + lastError() + ")"};
         return 0;
     }
-    DWORD job = 0;
-    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(driver, r.printer.c_str(), &devmode.dm);
-    if (!dc) {
-        stop = {kJobFailed, "the renderer made no device context (" + lastError() + ")"};
-    } else if (!(job = Standin_DdiHostStartDoc(dc, r.doc.c_str()))) {
+    DOCINFOW info{sizeof info, r.doc.c_str(), nullptr, nullptr, 0};
+    int job = StartDocW(dc, &info);
+    if (job <= 0) {
         stop = {kJobFailed, "the document could not be started (" + lastError() + ")"};
+        job = 0;
     } else {
         bool ok = true;
         for (unsigned page = 1; ok && page <= r.pages; ++page) {
             if (r.progress) err << "qovaprint: page " << page << " of " << r.pages << "\n";
-            ok = Standin_DdiHostStartPage(dc) && Standin_DdiHostEndPage(dc);
+            ok = StartPage(dc) > 0 && EndPage(dc) > 0;
             if (!ok)
                 stop = {kJobFailed,
                         "page " + std::to_string(page) + " failed (" + lastError() + ")"};
         }
         if (!ok) {
-            Standin_DdiHostAbortDoc(dc);
+            AbortDoc(dc);
             job = 0;
-        } else if (!Standin_DdiHostEndDoc(dc)) {
+        } else if (EndDoc(dc) <= 0) {
             stop = {kJobFailed, "the document could not be ended (" + lastError() + ")"};
             job = 0;
         }
     }
-    if (dc) Standin_DdiHostDeleteDC(dc);
-    Standin_DdiHostUnloadDriver(driver);
-    return job;
+    DeleteDC(dc);
+    return (DWORD)job;
 }
 
 // How the spooler printed the job, and what the port's file holds.
@@ -216,7 +212,6 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
 JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
-    std::u16string renderer;
     std::unique_ptr<qinst::UiModule> ui;
     {
         InstallLock lock;
@@ -224,7 +219,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         if (!lock.take(r.root, error))
             stop = {kJobFailed, error};
         else
-            ui = preparePrinter(r, result, renderer, stop);
+            ui = preparePrinter(r, result, stop);
     }
     if (result.installed && ui)
         err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
@@ -243,7 +238,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         warnChangedSettings(r, devmode, err);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
-        else if ((job = drawPages(r, renderer, devmode, err, stop)) &&
+        else if ((job = drawPages(r, devmode, err, stop)) &&
                  checkOutput(r, file.path(), job, result, stop)) {
             if (file.keep(error))
                 stop.status = kPrinted;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "win/floatobj.h"
+#include "win/gdi_values.h"
 #include "win/winddi.h"
 
 typedef struct HBITMAP__* HBITMAP;
@@ -161,14 +162,8 @@ QOVA_API ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
 
 // --- Brushes -------------------------------------------------------------
 
-// Hatch styles; a realised pattern brush is passed a hatch index of
-// HS_DDI_MAX or more.
-#define HS_HORIZONTAL 0
-#define HS_VERTICAL 1
-#define HS_FDIAGONAL 2
-#define HS_BDIAGONAL 3
-#define HS_CROSS 4
-#define HS_DIAGCROSS 5
+// Hatch styles (HS_*, win/gdi_values.h) are 0 to 5; a realised pattern
+// brush is passed a hatch index of HS_DDI_MAX or more.
 #define HS_DDI_MAX 6
 
 struct BRUSHOBJ {
@@ -185,24 +180,8 @@ QOVA_API PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
 // null while realising fails (the next call tries again).
 QOVA_API PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
 
-// Mixes (binary raster operations) in the low byte of a MIX, the background
-// mix in the second byte.
-#define R2_BLACK 1
-#define R2_NOTMERGEPEN 2
-#define R2_MASKNOTPEN 3
-#define R2_NOTCOPYPEN 4
-#define R2_MASKPENNOT 5
-#define R2_NOT 6
-#define R2_XORPEN 7
-#define R2_NOTMASKPEN 8
-#define R2_MASKPEN 9
-#define R2_NOTXORPEN 10
-#define R2_NOP 11
-#define R2_MERGENOTPEN 12
-#define R2_COPYPEN 13
-#define R2_MERGEPENNOT 14
-#define R2_MERGEPEN 15
-#define R2_WHITE 16
+// Mixes: a binary raster operation (R2_*, win/gdi_values.h) in the low
+// byte of a MIX, the background mix in the second byte.
 
 // --- Lines ---------------------------------------------------------------
 

@@ -8,8 +8,6 @@
 #include "standin/ddihost.h"
 #include "win/winddi_draw.h"
 
-typedef DWORD COLORREF; // 0x00BBGGRR
-
 // Live objects of each kind, for leak checks.
 QOVA_API long Standin_EngLivePaths(void);
 QOVA_API long Standin_EngLiveClips(void);

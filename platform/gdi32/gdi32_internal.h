@@ -1,0 +1,252 @@
+// What the pieces of the GDI stand-in share: the handle table of GDI
+// objects, the objects themselves, the state of a DC and its record.
+#pragma once
+
+#include "standin/gdi32.h"
+#include "win/gdi32.h"
+#include "win/kernel32.h"
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gdi {
+
+enum class Kind { Dc, Pen, Brush, Palette, Bitmap, Region };
+
+struct Object {
+    virtual ~Object() = default;
+    Kind kind;
+    HGDIOBJ handle = nullptr;
+    bool stock = false;
+    explicit Object(Kind k) : kind(k) {}
+};
+
+// Registers a new object and gives it its handle. Handles are never reused,
+// so a stale one finds nothing.
+HGDIOBJ add(std::shared_ptr<Object> object);
+// The live object of that kind behind a handle, or null with
+// ERROR_INVALID_HANDLE.
+std::shared_ptr<Object> find(HGDIOBJ handle);
+template <class T> std::shared_ptr<T> get(HGDIOBJ handle, Kind kind) {
+    std::shared_ptr<Object> o = find(handle);
+    if (!o || o->kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return std::static_pointer_cast<T>(o);
+}
+// Takes the handle out of the table; an object still selected somewhere
+// keeps its handle until the last selection lets it go.
+void remove(HGDIOBJ handle);
+// Drops the handles of deleted objects that nothing holds any longer. A
+// function that lets selections go declares one first, so that it runs
+// after the function's own references are gone.
+struct Sweep {
+    ~Sweep();
+};
+
+// A device-independent copy of a bitmap: rows top row first, each padded to
+// 32 bits. `table` holds the colour table as given (RGBQUADs, or WORD
+// indexes into the DC's palette with DIB_PAL_COLORS); a monochrome bitmap
+// made with CreateBitmap has none and takes the DC's colours when used.
+struct Dib {
+    LONG width = 0, height = 0;
+    WORD bitCount = 0;
+    DWORD compression = BI_RGB;
+    UINT usage = DIB_RGB_COLORS;
+    std::vector<BYTE> table;
+    std::vector<BYTE> bits;
+    static size_t stride(LONG width, WORD bitCount) {
+        return ((size_t)width * bitCount + 31) / 32 * 4;
+    }
+};
+
+// A packed DIB read as its header describes it; false with error 87 for a
+// header that claims what cannot be.
+bool readPackedDib(const void* packed, UINT usage, Dib& out);
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    bool extended = false; // made by ExtCreatePen
+    DWORD style = PS_SOLID;
+    DWORD width = 0;
+    LOGBRUSH brush{};                   // lbHatch of a pattern is not kept
+    std::shared_ptr<const Dib> pattern; // BS_PATTERN, BS_DIBPATTERNPT
+    std::vector<DWORD> dashes;          // PS_USERSTYLE
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    ULONG hatch = 0;
+    std::shared_ptr<const Dib> pattern;
+};
+
+struct Palette : Object {
+    Palette() : Object(Kind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    Dib dib;
+};
+
+// A region as bands of rows, top to bottom, each with the spans of pixels it
+// holds, left to right, as pairs [x0, x1). Bands do not touch others with
+// the same spans, and none is empty.
+struct Band {
+    LONG top, bottom;
+    std::vector<LONG> xs;
+};
+struct Rgn {
+    std::vector<Band> bands;
+    static Rgn rect(LONG left, LONG top, LONG right, LONG bottom);
+    bool empty() const { return bands.empty(); }
+    size_t rectCount() const;
+    int complexity() const; // NULLREGION, SIMPLEREGION, COMPLEXREGION
+    RECT box() const;       // all 0 when empty
+    std::vector<RECT> rects() const;
+};
+Rgn combine(const Rgn& a, const Rgn& b, int mode);
+// Pixels whose centres lie inside the figures (closed polygons in 28.4), on
+// an edge those with the inside to their right or below.
+Rgn polygon(const std::vector<std::vector<POINTFIX>>& figures, int fillMode);
+Rgn ellipse(LONG left, LONG top, LONG right, LONG bottom);
+
+struct Region : Object {
+    Region() : Object(Kind::Region) {}
+    Rgn rgn;
+};
+
+// A path being built by the drawing calls: closed figures in device 28.4.
+struct Path {
+    enum { None, Open, Closed } state = None;
+    std::vector<std::vector<POINTFIX>> figures;
+};
+
+// Everything SaveDC saves.
+struct State {
+    int mapMode = MM_TEXT;
+    POINT windowOrg{0, 0};
+    SIZE windowExt{1, 1};
+    POINT viewportOrg{0, 0};
+    SIZE viewportExt{1, 1};
+    std::shared_ptr<Pen> pen;
+    std::shared_ptr<Brush> brush;
+    std::shared_ptr<Palette> palette;
+    int rop2 = R2_COPYPEN;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = RGB(0, 0, 0);
+    int polyFillMode = ALTERNATE;
+    UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    int charExtra = 0;
+    bool hasClip = false;
+    Rgn clip; // device pixels, as selected (not yet cut to the surface)
+    Path path;
+};
+
+// What GetDeviceCaps answers, and the surface drawing is clipped to.
+struct Caps {
+    int version = 0, technology = DT_RASPRINTER;
+    int horzSize = 0, vertSize = 0; // millimetres
+    int horzRes = 0, vertRes = 0;
+    int bitsPixel = 1, planes = 1, numColors = 2;
+    int textCaps = 0;
+    int aspectX = 0, aspectY = 0, aspectXY = 0;
+    int logPixelsX = 0, logPixelsY = 0;
+    int sizePalette = 0;
+    int physWidth = 0, physHeight = 0, physOffsetX = 0, physOffsetY = 0;
+    LONG surfaceWidth = 0, surfaceHeight = 0;
+};
+
+struct Dc : Object {
+    Dc() : Object(Kind::Dc) {}
+    ~Dc() override;
+    enum Type { Printer, Screen, Recording } type = Printer;
+    State st;
+    std::vector<State> saved;
+    bool inDoc = false, inPage = false;
+    // A printer's.
+    STANDIN_DDI_DRIVER* driver = nullptr;
+    STANDIN_DDI_DC* host = nullptr;
+    HANDLE printer = nullptr; // the handle the document events get
+    HMODULE uiLibrary = nullptr;
+    PFN_DrvDocumentEvent documentEvent = nullptr;
+    // A screen's or a recording DC's.
+    Caps fixedCaps;
+    // The record.
+    bool recording = false;
+    std::vector<STANDIN_GDI_RECORD> records;
+    std::vector<unsigned long> recordSerials; // which call wrote each record
+    unsigned long recordSerial = 0;
+};
+
+// The live DC behind a handle, or null with ERROR_INVALID_HANDLE.
+std::shared_ptr<Dc> dcOf(HDC hdc);
+inline HDC handleOf(const Dc& dc) {
+    return reinterpret_cast<HDC>(dc.handle);
+}
+Caps caps(const Dc& dc);
+
+// Printer DCs (printer.cpp): made on a printer, ended (an open document
+// aborted, the DC's end announced to the user interface), and their driver,
+// printer and user-interface library let go (again and again, harmlessly).
+HDC createPrinterDC(LPCWSTR device, const DEVMODEW* devmode);
+void endPrinterDC(Dc& dc);
+void closePrinter(Dc& dc);
+// The stock objects a new DC starts with.
+void defaultObjects(State& st);
+// The clip within the surface: false when the DC has no clip.
+bool surfaceClip(const Dc& dc, Rgn& out);
+
+// Exact arithmetic of coordinates: quotients rounded down, and results held
+// to 32 bits.
+inline __int128 floorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+inline LONG clampLong(__int128 v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (LONG)v;
+}
+
+// Coordinates (mapping.cpp).
+POINTFIX toFix(const State& st, POINT p);
+POINT toDevice(const State& st, POINT p);
+POINT toLogical(const State& st, POINT p);
+
+// A call on a DC, recorded when the DC records: the record and the state
+// are taken when the call begins, the answer when it returns through
+// `operator()`.
+class Call {
+  public:
+    Call(Dc* dc, const char* name);
+    Call(Dc* dc, const char* name, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    template <class R> R operator()(R r) {
+        if constexpr (std::is_pointer_v<R>)
+            result_ = reinterpret_cast<INT_PTR>(r);
+        else
+            result_ = (INT_PTR)r;
+        return r;
+    }
+
+  private:
+    void begin();
+    Dc* dc_;
+    STANDIN_GDI_RECORD rec_{};
+    INT_PTR result_ = 0;
+    size_t index_ = 0;
+    unsigned long serial_ = 0; // 0: not recorded
+};
+// Text of a handle for the record.
+std::string hex(const void* p);
+
+} // namespace gdi

@@ -1,0 +1,384 @@
+// GDI for applications: device contexts on printers and the screen, their
+// documents, coordinates and attributes, pens, brushes, palettes and regions.
+// A printer DC hands what it is asked to the printer's graphics driver as the
+// graphics engine does, and calls the printer's user-interface library with
+// the document events (win/docevent.h).
+//
+// Handles are checked: a stale handle, one of another kind or one this
+// library did not make fails as documented (0, FALSE, CLR_INVALID,
+// GDI_ERROR), with ERROR_INVALID_HANDLE, and is never dereferenced.
+#pragma once
+
+#ifdef QOVA_KERNEL_MODE
+#error "kernel-mode code may not call GDI"
+#endif
+
+#include "win/devmode.h"
+#include "win/docevent.h"
+#include "win/errors.h"
+#include "win/gdi_values.h"
+#include "win/types.h"
+
+typedef void* HGDIOBJ;
+typedef struct HPEN__* HPEN;
+typedef struct HBRUSH__* HBRUSH;
+typedef struct HRGN__* HRGN;
+typedef struct HBITMAP__* HBITMAP;
+typedef struct HPALETTE__* HPALETTE;
+
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)((c) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+#define CLR_INVALID 0xFFFFFFFFu
+#define GDI_ERROR 0xFFFFFFFFu
+#define HGDI_ERROR ((HGDIOBJ)(intptr_t)-1)
+
+#ifndef ERROR_CANCELLED
+#define ERROR_CANCELLED 1223L // a document event refused the call
+#endif
+#ifndef ERROR_CAN_NOT_COMPLETE
+#define ERROR_CAN_NOT_COMPLETE 1003L
+#endif
+
+// --- Device contexts ---------------------------------------------------------
+
+// A printer DC: `device` names the printer; `driver` may be null or
+// "WINSPOOL"; the port is not used. The printer's graphics driver and its
+// user-interface library (the driver files the spooler names) are loaded
+// for the DC's life. `driver` "DISPLAY" with no device gives a screen DC.
+QOVA_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
+// Aborts an open document first.
+QOVA_API BOOL DeleteDC(HDC hdc);
+// A new DEVMODE for a printer DC between pages; the DC keeps its state.
+QOVA_API HDC ResetDCW(HDC hdc, const DEVMODEW* devmode);
+
+// SaveDC answers the new depth of the stack of saved states (0 on failure).
+// RestoreDC takes a depth (1 the oldest) or, when negative, a count back from
+// the newest; the states above the one restored are dropped.
+QOVA_API int SaveDC(HDC hdc);
+QOVA_API BOOL RestoreDC(HDC hdc, int savedDc);
+
+// GetDeviceCaps indexes. A printer answers from its driver's capabilities;
+// the screen DC is 1024 x 768 pixels at 96 dpi with 32 bits a pixel. Sizes
+// are in millimetres, PHYSICAL* in device pixels; indexes not listed answer 0.
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define TEXTCAPS 34
+#define CLIPCAPS 36
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+#define CP_RECTANGLE 1
+QOVA_API int GetDeviceCaps(HDC hdc, int index);
+
+// --- Documents -----------------------------------------------------------------
+
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput; // not used: the job goes to the printer's port
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+#define SP_ERROR (-1)
+// The job id, or SP_ERROR. cbSize must cover the document name.
+QOVA_API int StartDocW(HDC hdc, const DOCINFOW* info);
+QOVA_API int StartPage(HDC hdc);
+QOVA_API int EndPage(HDC hdc);
+QOVA_API int EndDoc(HDC hdc);
+QOVA_API int AbortDoc(HDC hdc);
+// The driver's answer, passed through with the sizes as given; 0 when the
+// driver has no escapes; -1 for a negative size or a missing buffer of a
+// non-zero size, or when the document event refuses the escape.
+QOVA_API int ExtEscape(HDC hdc, int escape, int cjInput, LPCSTR inData, int cjOutput,
+                       LPSTR outData);
+
+// --- Coordinates ---------------------------------------------------------------
+
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+// The previous mode, 0 for an unknown one. MM_TEXT and the metric modes set
+// the extents of their own (the metric modes from the device's resolution,
+// y up); MM_ISOTROPIC and MM_ANISOTROPIC keep the current ones.
+QOVA_API int SetMapMode(HDC hdc, int mode);
+QOVA_API int GetMapMode(HDC hdc);
+// The previous value goes to the last argument when it is not null. Extents
+// are taken only in MM_ISOTROPIC and MM_ANISOTROPIC (elsewhere TRUE and
+// nothing changes); a zero extent fails. In MM_ISOTROPIC the viewport extent
+// is then shrunk on one axis so that a logical unit is as long on both.
+QOVA_API BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous);
+QOVA_API BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous);
+QOVA_API BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous);
+QOVA_API BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* previous);
+QOVA_API BOOL GetWindowOrgEx(HDC hdc, POINT* point);
+QOVA_API BOOL GetWindowExtEx(HDC hdc, SIZE* size);
+QOVA_API BOOL GetViewportOrgEx(HDC hdc, POINT* point);
+QOVA_API BOOL GetViewportExtEx(HDC hdc, SIZE* size);
+// Logical to device points as the engine hands them to a driver: first to
+// 28.4 fixed point, then to whole pixels, halves rounded up each time.
+// DPtoLP rounds halves up. FALSE for a negative count or missing points.
+QOVA_API BOOL LPtoDP(HDC hdc, POINT* points, int count);
+QOVA_API BOOL DPtoLP(HDC hdc, POINT* points, int count);
+
+// --- Attributes ----------------------------------------------------------------
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define ALTERNATE 1
+#define WINDING 2
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define TA_RTLREADING 256
+// Each answers the previous value; failures: 0 (ROP2, background mode, fill
+// mode), CLR_INVALID (colours), GDI_ERROR (alignment), 0x80000000 (extra).
+QOVA_API int SetROP2(HDC hdc, int rop2);
+QOVA_API int GetROP2(HDC hdc);
+QOVA_API int SetBkMode(HDC hdc, int mode);
+QOVA_API int GetBkMode(HDC hdc);
+QOVA_API COLORREF SetBkColor(HDC hdc, COLORREF color);
+QOVA_API COLORREF GetBkColor(HDC hdc);
+QOVA_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+QOVA_API COLORREF GetTextColor(HDC hdc);
+QOVA_API int SetPolyFillMode(HDC hdc, int mode);
+QOVA_API int GetPolyFillMode(HDC hdc);
+QOVA_API UINT SetTextAlign(HDC hdc, UINT align);
+QOVA_API UINT GetTextAlign(HDC hdc);
+QOVA_API int SetTextCharacterExtra(HDC hdc, int extra);
+QOVA_API int GetTextCharacterExtra(HDC hdc);
+
+// --- Objects -------------------------------------------------------------------
+
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_PAL 5
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_EXTPEN 11
+
+// Stock objects; DeleteObject leaves them alone.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define DEFAULT_PALETTE 15
+QOVA_API HGDIOBJ GetStockObject(int index);
+
+// A pen, brush or region into a DC; the answer is the object it replaces (for
+// a region: the clip's complexity as SelectClipRgn answers it). Palettes go
+// through SelectPalette; bitmaps cannot be selected into these DCs.
+QOVA_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+// An object still selected into a DC (or held by a saved state) goes when
+// the last DC lets it go; its handle stays valid until then.
+QOVA_API BOOL DeleteObject(HGDIOBJ object);
+QOVA_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+// OBJ_* of a live handle, 0 otherwise.
+QOVA_API DWORD GetObjectType(HGDIOBJ object);
+
+// Pens. Styles of CreatePen; width 0 is one pixel whatever the mapping.
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_STYLE_MASK 0x0000000Fu
+#define PS_ENDCAP_ROUND 0x00000000u
+#define PS_ENDCAP_SQUARE 0x00000100u
+#define PS_ENDCAP_FLAT 0x00000200u
+#define PS_ENDCAP_MASK 0x00000F00u
+#define PS_JOIN_ROUND 0x00000000u
+#define PS_JOIN_BEVEL 0x00001000u
+#define PS_JOIN_MITER 0x00002000u
+#define PS_JOIN_MASK 0x0000F000u
+#define PS_COSMETIC 0x00000000u
+#define PS_GEOMETRIC 0x00010000u
+#define PS_TYPE_MASK 0x000F0000u
+
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+QOVA_API HPEN CreatePen(int style, int width, COLORREF color);
+// A cosmetic pen is one pixel wide with a solid brush (its caps and joins are
+// not used); PS_INSIDEFRAME belongs to geometric pens, PS_ALTERNATE to
+// cosmetic ones.
+// PS_USERSTYLE takes 1 to 16 dash lengths, not all 0; other styles none.
+QOVA_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
+                           const DWORD* styles);
+
+// Brushes.
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_DIBPATTERNPT 6
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+QOVA_API HBRUSH CreateSolidBrush(COLORREF color);
+QOVA_API HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// The bitmap is copied: it may be deleted while the brush lives.
+QOVA_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// A packed DIB: the header, its colour table (RGBQUADs, or WORD palette
+// indexes with DIB_PAL_COLORS) and the rows. The header is checked for what
+// it claims: a known format, sizes that fit, and with biSizeImage set, rows
+// that fit in it.
+QOVA_API HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
+// BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (lbHatch an HBITMAP) and
+// BS_DIBPATTERNPT (lbHatch a packed DIB, lbColor the usage).
+QOVA_API HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+
+// Bitmaps: 1 plane of 1, 4, 8, 16, 24 or 32 bits a pixel, rows of the bits
+// (when given) padded to 16 bits, top row first.
+QOVA_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
+                              const void* bits);
+
+#define BI_RGB 0
+#define BI_BITFIELDS 3
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER layout");
+
+// Palettes. A printer or the screen has no hardware palette: RealizePalette
+// maps nothing and answers 0.
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE {
+    WORD palVersion; // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+QOVA_API HPALETTE CreatePalette(const LOGPALETTE* palette);
+// The palette it replaces, or null.
+QOVA_API HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
+QOVA_API UINT RealizePalette(HDC hdc);
+
+// --- Regions and clipping ------------------------------------------------------
+
+// Regions are in device pixels, right and bottom exclusive. Complexity:
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_ERROR 0
+#define ERROR 0
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+QOVA_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
+QOVA_API HRGN CreateRectRgnIndirect(const RECT* rect);
+// The ellipse that fits the rectangle.
+QOVA_API HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+// Pixels whose centres lie inside the polygon (ALTERNATE or WINDING); on an
+// edge, those with the inside to their right or below. At least 2 points.
+QOVA_API HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+// `dest` must be a region already; RGN_COPY reads only src1.
+QOVA_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+QOVA_API int GetRgnBox(HRGN region, RECT* box);
+
+#define RDH_RECTANGLES 1
+struct RGNDATAHEADER {
+    DWORD dwSize; // sizeof(RGNDATAHEADER)
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+};
+// The region's rectangles, top band first and left to right in a band. The
+// answer is the size needed (the header and the rectangles), also when `data`
+// is null; 0 when `bytes` is too small or the handle is bad.
+QOVA_API DWORD GetRegionData(HRGN region, DWORD bytes, RGNDATA* data);
+
+// The clip of a DC, in device pixels, is copied from the region given; null
+// removes it (RGN_COPY only). The answer is the complexity of the clip within
+// the device's surface, or ERROR.
+QOVA_API int SelectClipRgn(HDC hdc, HRGN region);
+QOVA_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
+// The rectangle is in logical units.
+QOVA_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+// 1 and a copy in `region` when the DC has a clip, 0 when it has none, -1 on
+// failure.
+QOVA_API int GetClipRgn(HDC hdc, HRGN region);
+// The bounds of what can be drawn, in logical units; the answer is the
+// complexity.
+QOVA_API int GetClipBox(HDC hdc, RECT* box);
+
+// Paths: BeginPath opens a new one (discarding the old), EndPath closes it,
+// AbortPath discards it. The drawing calls made in between add figures.
+QOVA_API BOOL BeginPath(HDC hdc);
+QOVA_API BOOL EndPath(HDC hdc);
+QOVA_API BOOL AbortPath(HDC hdc);
+// The closed path, filled with the DC's fill mode, combined into the clip;
+// the path is used up. ERROR_CAN_NOT_COMPLETE without a closed path.
+QOVA_API BOOL SelectClipPath(HDC hdc, int mode);

@@ -1,0 +1,63 @@
+// Test controls of the GDI stand-in: a recording DC, the record of what was
+// asked of a DC, and the engine objects a DC stands on. Tools and tests use
+// them; the system sees only win/gdi32.h.
+#pragma once
+
+#include "standin/ddihost.h"
+#include "win/gdi32.h"
+#include "win/winddi_draw.h"
+
+// A DC of a device without a driver: `width` x `height` pixels at the
+// resolution given, a printer as far as GetDeviceCaps tells (no margins).
+// Documents and pages are kept track of; escapes answer 0. Its calls are
+// recorded from the start. Freed with DeleteDC.
+QOVA_API HDC Standin_GdiCreateRecordingDC(LONG width, LONG height, LONG dpiX, LONG dpiY);
+// Starts or stops the record of any DC (a printer's too).
+QOVA_API BOOL Standin_GdiSetRecording(HDC hdc, BOOL on);
+
+// The DC's state as a call found it, before the call changed anything.
+struct STANDIN_GDI_STATE {
+    int mapMode;
+    POINT windowOrg;
+    SIZE windowExt;
+    POINT viewportOrg;
+    SIZE viewportExt;
+    HGDIOBJ pen;
+    HGDIOBJ brush;
+    HGDIOBJ palette;
+    int rop2;
+    int bkMode;
+    COLORREF bkColor;
+    COLORREF textColor;
+    int polyFillMode;
+    UINT textAlign;
+    int charExtra;
+    int clip;     // 0: none, else the clip's complexity within the surface
+    RECT clipBox; // device pixels; empty without a clip
+    int saved;    // depth of the stack of saved states
+};
+// One call on the DC: its name, its arguments as text (numbers in decimal,
+// handles and flags in hex as 0x..., structures in braces), its answer.
+struct STANDIN_GDI_RECORD {
+    char call[32];
+    char args[224];
+    INT_PTR result;
+    STANDIN_GDI_STATE state;
+};
+// Copies up to `max` records, oldest first, and answers how many there are.
+QOVA_API ULONG Standin_GdiRecords(HDC hdc, STANDIN_GDI_RECORD* records, ULONG max);
+QOVA_API void Standin_GdiClearRecords(HDC hdc);
+
+// The DDI host's DC behind a printer DC, or null.
+QOVA_API STANDIN_DDI_DC* Standin_GdiHostDC(HDC hdc);
+
+// The DC's clip as the engine hands it to a driver: DC_TRIVIAL when nothing
+// of the surface is clipped away, DC_RECT for one rectangle, DC_COMPLEX for
+// more. TRUE with null when the clip leaves nothing to draw. Freed with
+// Standin_ClipDelete.
+QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** clip);
+// Logical points in device 28.4 fixed point, as drawing calls hand them on.
+QOVA_API BOOL Standin_GdiLPtoFix(HDC hdc, const POINT* points, POINTFIX* out, int count);
+// A closed polygon figure, in logical units, added to the DC's open path as
+// the drawing calls add theirs.
+QOVA_API BOOL Standin_GdiPathAddPolygon(HDC hdc, const POINT* points, int count);
