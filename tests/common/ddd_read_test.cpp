@@ -603,3 +603,44 @@ TEST(DddRead, EveryRecordOfTheDefaultModel) {
     ddd_CloseFile(&main, &linked);
     EXPECT_EQ(Standin_GlobalLiveBlocks(), live);
 }
+
+TEST(DddCompiler, AFontsMetricsBlockFromReadableFields) {
+    nlohmann::json j = fx::model();
+    nlohmann::json x = {{"ascent", 800},
+                        {"charset", 128},
+                        {"face", "Mincho"},
+                        {"family", "Roman"},
+                        {"firstChar", 65},
+                        {"lastChar", 66},
+                        {"widths", {500, 600}},
+                        {"kerning", {{65, 66, -40}}},
+                        {"exactWidths", {{0x8141, 1000}}}};
+    j["fonts"][0].erase("metrics");
+    j["fonts"][0]["xfm"] = x;
+    dddc::Output out = fx::compile(j);
+    std::vector<uint8_t> block;
+    std::string error;
+    ASSERT_TRUE(dddc::buildXfm(x.dump(), block, error)) << error;
+    // The record ends with the block behind its u32 size.
+    const dddc::Location& at = out.records.at({11, 3});
+    const uint8_t* end = out.main.data() + at.offset + at.length;
+    ASSERT_GT(at.length, block.size() + 4);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), end - block.size()));
+    uint32_t size;
+    std::memcpy(&size, end - block.size() - 4, 4);
+    EXPECT_EQ(size, block.size());
+    // Header fields at their places; the face name where its offset says.
+    EXPECT_EQ(block[25], 128);
+    EXPECT_EQ(block[14] | block[15] << 8, 800);
+    uint32_t face;
+    std::memcpy(&face, block.data() + 45, 4);
+    EXPECT_EQ(std::string((const char*)block.data() + 6 + face), "Mincho");
+    EXPECT_EQ(std::string((const char*)block.data() + 6 + face + 7), "Roman");
+
+    for (const char* bad :
+         {R"({"firstChar": 65, "lastChar": 66, "widths": [1]})", R"({"kerning": [[65, 66]]})",
+          R"({"areas": [[10, 9, []]]})", R"({"etm": {"slantt": 1}})", R"({"weight": 70000})"}) {
+        EXPECT_FALSE(dddc::buildXfm(bad, block, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
@@ -69,6 +70,201 @@ std::vector<uint8_t> iconvTo(const std::string& utf8, const char* to) {
     if (rc == (size_t)-1) throw Fail("text \"" + utf8 + "\" cannot be written in " + to);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+// ---- Font metrics (XFM) -------------------------------------------------------
+// The readable form of a font record's metrics block: the header of a printer
+// font metrics file from its type field on, then the names, the extended text
+// metrics and the tables it points at. Offsets count from byte 6.
+
+long xfmNum(const json& o, const char* key, long def, long lo, long hi) {
+    if (!o.contains(key)) return def;
+    const json& v = o[key];
+    long n;
+    if (v.is_boolean())
+        n = v.get<bool>() ? 1 : 0;
+    else if (v.is_number_integer())
+        n = v.get<long>();
+    else
+        throw Fail(std::string("xfm: \"") + key + "\" must be a whole number");
+    if (n < lo || n > hi)
+        throw Fail(std::string("xfm: \"") + key + "\" out of " + std::to_string(lo) + ".." +
+                   std::to_string(hi));
+    return n;
+}
+
+long xfmItem(const json& v, long lo, long hi, const char* what) {
+    if (!v.is_number_integer()) throw Fail(std::string("xfm: ") + what + " must be whole numbers");
+    long n = v.get<long>();
+    if (n < lo || n > hi) throw Fail(std::string("xfm: ") + what + " out of range");
+    return n;
+}
+
+const json& xfmRow(const json& v, size_t n, const char* what) {
+    if (!v.is_array() || v.size() != n)
+        throw Fail(std::string("xfm: each of ") + what + " has " + std::to_string(n) + " values");
+    return v;
+}
+
+const char* const kEtmNames[26] = {"size",
+                                   "pointSize",
+                                   "orientation",
+                                   "masterHeight",
+                                   "minScale",
+                                   "maxScale",
+                                   "masterUnits",
+                                   "capHeight",
+                                   "xHeight",
+                                   "lowerCaseAscent",
+                                   "lowerCaseDescent",
+                                   "slant",
+                                   "superScript",
+                                   "subScript",
+                                   "superScriptSize",
+                                   "subScriptSize",
+                                   "underlineOffset",
+                                   "underlineWidth",
+                                   "doubleUpperUnderlineOffset",
+                                   "doubleLowerUnderlineOffset",
+                                   "doubleUpperUnderlineWidth",
+                                   "doubleLowerUnderlineWidth",
+                                   "strikeOutOffset",
+                                   "strikeOutWidth",
+                                   "kernPairs",
+                                   "kernTracks"};
+
+std::vector<uint8_t> xfmBlock(const json& x, const std::string& cp) {
+    if (!x.is_object()) throw Fail("xfm: must be an object");
+    constexpr size_t kHeader = 87, kBase = 6;
+    Bytes b;
+    b.b.assign(kHeader, 0);
+    auto put16 = [&](size_t at, long v) {
+        b.b[at] = (uint8_t)(v & 0xFF);
+        b.b[at + 1] = (uint8_t)((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    auto here = [&]() { return (uint32_t)(b.size() - kBase); };
+    const long s16lo = -32768, s16hi = 32767;
+
+    put16(0, 0x0100);
+    put16(6, xfmNum(x, "type", 0x80, 0, 0xFFFF));
+    put16(8, xfmNum(x, "points", 0, 0, 0xFFFF));
+    put16(10, xfmNum(x, "vertRes", 600, 0, 0xFFFF));
+    put16(12, xfmNum(x, "horzRes", 600, 0, 0xFFFF));
+    put16(14, xfmNum(x, "ascent", 0, s16lo, s16hi));
+    put16(16, xfmNum(x, "internalLeading", 0, s16lo, s16hi));
+    put16(18, xfmNum(x, "externalLeading", 0, s16lo, s16hi));
+    b.b[20] = (uint8_t)xfmNum(x, "italic", 0, 0, 255);
+    b.b[21] = (uint8_t)xfmNum(x, "underline", 0, 0, 255);
+    b.b[22] = (uint8_t)xfmNum(x, "strikeOut", 0, 0, 255);
+    put16(23, xfmNum(x, "weight", 400, 0, 0xFFFF));
+    b.b[25] = (uint8_t)xfmNum(x, "charset", 0, 0, 255);
+    b.b[30] = (uint8_t)xfmNum(x, "pitchAndFamily", 0, 0, 255);
+    put16(31, xfmNum(x, "avgWidth", 0, 0, 0xFFFF));
+    put16(33, xfmNum(x, "maxWidth", 0, 0, 0xFFFF));
+    long first = xfmNum(x, "firstChar", 32, 0, 255), last = xfmNum(x, "lastChar", 255, 0, 255);
+    b.b[35] = (uint8_t)first;
+    b.b[36] = (uint8_t)last;
+    b.b[37] = (uint8_t)xfmNum(x, "defaultChar", 0, 0, 255);
+    b.b[38] = (uint8_t)xfmNum(x, "breakChar", 0, 0, 255);
+
+    // Face name, then the family name directly behind its terminator.
+    put32(45, here());
+    for (const char* key : {"face", "family"}) {
+        std::string text = x.contains(key) ? x[key].get<std::string>() : std::string();
+        b.raw(iconvTo(text, cp.c_str()));
+        b.u8(0);
+    }
+
+    put32(59, here());
+    const json etm = x.value("etm", json::object());
+    if (!etm.is_object()) throw Fail("xfm: \"etm\" must be an object");
+    for (const auto& [key, v] : etm.items()) {
+        (void)v;
+        if (std::find_if(std::begin(kEtmNames), std::end(kEtmNames),
+                         [&](const char* n) { return key == n; }) == std::end(kEtmNames))
+            throw Fail("xfm: unknown extended text metric \"" + key + "\"");
+    }
+    for (const char* n : kEtmNames)
+        b.u16((unsigned)(xfmNum(etm, n, 0, s16lo, s16hi) & 0xFFFF));
+
+    if (x.contains("widths")) {
+        const json& w = x["widths"];
+        if (!w.is_array() || last < first || (long)w.size() != last - first + 1)
+            throw Fail("xfm: \"widths\" needs one width per code from firstChar to lastChar");
+        put32(63, here());
+        for (const json& v : w)
+            b.u16((unsigned)xfmItem(v, 0, 0xFFFF, "widths"));
+    }
+
+    if (x.contains("kerning")) {
+        const json& k = x["kerning"];
+        if (!k.is_array() || k.size() > 0xFFFF) throw Fail("xfm: \"kerning\" must be a list");
+        put32(71, here());
+        b.u16((unsigned)k.size());
+        for (const json& row : k) {
+            xfmRow(row, 3, "kerning");
+            b.u8((unsigned)xfmItem(row[0], 0, 255, "kerning characters"));
+            b.u8((unsigned)xfmItem(row[1], 0, 255, "kerning characters"));
+            b.u16((unsigned)(xfmItem(row[2], s16lo, s16hi, "kerning amounts") & 0xFFFF));
+        }
+    }
+
+    if (x.contains("defaultRanges") || x.contains("areas") || x.contains("exactWidths")) {
+        uint32_t ext = here();
+        if (ext > 0xFFFF) throw Fail("xfm: extended width tables must start within 64 KiB");
+        put16(83, (long)ext);
+        size_t hdr = b.size();
+        b.b.resize(b.size() + 18, 0);
+
+        const json ranges = x.value("defaultRanges", json::array());
+        put32(hdr + 6, here());
+        b.u16((unsigned)ranges.size());
+        for (const json& row : ranges) {
+            xfmRow(row, 3, "defaultRanges");
+            for (const json& v : row)
+                b.u16((unsigned)xfmItem(v, 0, 0xFFFF, "defaultRanges"));
+        }
+
+        const json areas = x.value("areas", json::array());
+        put32(hdr + 10, here());
+        b.u32(0);
+        b.u16((unsigned)areas.size());
+        size_t entries = b.size();
+        b.b.resize(b.size() + 12 * areas.size(), 0);
+        for (size_t i = 0; i < areas.size(); i++) {
+            const json& row = xfmRow(areas[i], 3, "areas");
+            long lo = xfmItem(row[0], 0, 0xFFFF, "area codes");
+            long hi = xfmItem(row[1], 0, 0xFFFF, "area codes");
+            if (!row[2].is_array() || hi < lo || (long)row[2].size() != hi - lo + 1)
+                throw Fail("xfm: an area needs one width per code from low to high");
+            put16(entries + 12 * i, lo);
+            put16(entries + 12 * i + 2, hi);
+            put32(entries + 12 * i + 4, here());
+            for (const json& v : row[2])
+                b.u16((unsigned)xfmItem(v, 0, 0xFFFF, "area widths"));
+        }
+
+        json exact = x.value("exactWidths", json::array());
+        std::vector<std::pair<long, long>> list;
+        for (const json& row : exact) {
+            xfmRow(row, 2, "exactWidths");
+            list.emplace_back(xfmItem(row[0], 0, 0xFFFF, "exactWidths"),
+                              xfmItem(row[1], 0, 0xFFFF, "exactWidths"));
+        }
+        std::sort(list.begin(), list.end());
+        put32(hdr + 14, here());
+        b.u16((unsigned)list.size());
+        for (const auto& [code, width] : list) {
+            b.u16((unsigned)code);
+            b.u16((unsigned)width);
+        }
+    }
+    put32(2, (uint32_t)b.size());
+    return b.b;
 }
 
 struct Record {
@@ -462,7 +658,8 @@ class Compiler {
             std::vector<uint8_t> skip = blob(e, "skip");
             b.u16((unsigned)skip.size());
             b.raw(skip);
-            std::vector<uint8_t> metrics = fileBlob(e, "metrics", "metricsFile");
+            std::vector<uint8_t> metrics =
+                e.contains("xfm") ? xfmBlock(e["xfm"], cp) : fileBlob(e, "metrics", "metricsFile");
             b.u32((uint32_t)metrics.size());
             b.raw(metrics);
             r.body = b.b;
@@ -683,6 +880,18 @@ bool compile(const std::string& text, Output& out, std::string& error) {
         json j = json::parse(text);
         Compiler c(j);
         c.run(out);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool buildXfm(const std::string& text, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    try {
+        json j = json::parse(text);
+        out = xfmBlock(j, "CP" + std::to_string(j.value("codePage", 1252)));
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -33,6 +33,9 @@ struct Output {
 // Compiles a description given as JSON text. On failure returns false with a
 // message naming the offending entry.
 bool compile(const std::string& json, Output& out, std::string& error);
+// A font record's metrics block (XFM) from its readable form, the "xfm"
+// object of a font entry; "metrics" gives the same block as raw bytes.
+bool buildXfm(const std::string& json, std::vector<uint8_t>& out, std::string& error);
 bool compileFile(const std::string& path, Output& out, std::string& error);
 
 // Writes the pair into a directory under the names the description gives.
