@@ -125,10 +125,11 @@ Bytes rendererStream(const VrmDevmode& dm, int pages) {
     for (int page = 0; page < pages; ++page) {
         s.cmd32(15, 0).beginPage().cmd(14);
         for (int group = 0; group < 4; ++group) {
-            s.colorSpace(2, 1);
+            // Every colour comes with its SetColorSpace, as the renderer
+            // writes them.
             for (int i = 0; i < 100; ++i) {
                 const int16_t x = int16_t(100 + 40 * i), y = int16_t(200 + 1000 * group);
-                s.rgbBrush(uint8_t(i * 3), uint8_t(page), uint8_t(group * 60));
+                s.colorSpace(2, 1).rgbBrush(uint8_t(i * 3), uint8_t(page), uint8_t(group * 60));
                 s.rectangle(x, y, int16_t(x + 30), int16_t(y + 30 + i));
             }
             // A photograph-like band: smooth gradients with grain.
@@ -167,7 +168,8 @@ Run printOnce(const Bytes& stream, const std::string& portFile) {
     auto t1 = std::chrono::steady_clock::now();
     STANDIN_JOB_RESULT r{};
     if (!Standin_GetJobResult(job, &r) || r.Error || r.PortBytes != fs::file_size(portFile))
-        fail("the job failed (error " + std::to_string(r.Error) + ")");
+        fail("the job failed (job error " + std::to_string(r.Error) + ", driver " + std::to_string(r.UserModeDriver) + ", " +
+             std::to_string(r.PortBytes) + " bytes at the port)");
     SetJobW(p.h, job, 0, nullptr, JOB_CONTROL_DELETE);
     return {std::chrono::duration<double>(t1 - t0).count(), r.PortBytes};
 }
@@ -189,6 +191,7 @@ Bytes readFile(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 205;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::string buildDir = fs::canonical("/proc/self/exe").parent_path().parent_path();
