@@ -6,10 +6,12 @@
 //   (b) pass-through ("UmThroughMode" 1),
 //   (c) full processing with job recording off,
 //   (d) full processing with the printer's default settings,
-// each the best of a few runs of the printing alone (EndDocPrinter), and the
-// ratios b/a, c/b and d/b.
+// each the best of a few rounds of the printing alone (EndDocPrinter), and
+// the ratios b/a, c/b and d/b.
 //
-//   bench_spl_job_path [PAGES] [RUNS]
+//   bench_spl_job_path [PAGES] [ROUNDS] [WHICH]
+//
+// WHICH (default "abcd") picks the measurements, for a profiler's run.
 #include "driver_install.h"
 #include "ui_module.h"
 #include "xl_stream.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -174,15 +177,6 @@ Run printOnce(const Bytes& stream, const std::string& portFile) {
     return {std::chrono::duration<double>(t1 - t0).count(), r.PortBytes};
 }
 
-Run best(const Bytes& stream, const std::string& portFile, int runs) {
-    Run b{1e30, 0};
-    for (int i = 0; i < runs; ++i) {
-        Run r = printOnce(stream, portFile);
-        if (r.seconds < b.seconds) b = r;
-    }
-    return b;
-}
-
 Bytes readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
@@ -193,7 +187,8 @@ Bytes readFile(const std::string& path) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 205;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string which = argc > 3 ? argv[3] : "abcd";
     const std::string buildDir = fs::canonical("/proc/self/exe").parent_path().parent_path();
     char tmpl[] = "/tmp/qova-jobbench-XXXXXX";
     if (!mkdtemp(tmpl)) fail("cannot make the system root");
@@ -221,40 +216,72 @@ int main(int argc, char** argv) {
                 (unsigned)setting(defaults, DDMID_LAYOUT),
                 (unsigned)setting(defaults, DDMID_OUTPUT_BIN));
 
-    // (a) No user-mode driver: the spooled bytes go to the port as they are.
-    setData(u"SPLUserModePrinterDriver", REG_SZ, u"", 2);
-    if (!Standin_SetDespoolChunk(kPrinter, 4096)) fail("cannot set the chunk");
-    Run limit = best(stream, portFile, runs);
-    if (!Standin_SetDespoolChunk(kPrinter, 65536)) fail("cannot set the chunk");
-    setData(u"SPLUserModePrinterDriver", REG_SZ, kSpoolSide.data(),
-            DWORD(kSpoolSide.size() * 2));
-
-    DWORD mode = 1;
-    setData(u"UmThroughMode", REG_DWORD, &mode, sizeof mode);
-    Run through = best(stream, portFile, runs);
-    // Pass-through keeps the stream whole between its header and the UEL.
-    const Bytes out = readFile(portFile);
-    if (out.size() != stream.size() + 70 + 9 ||
-        !std::equal(stream.begin(), stream.end(), out.begin() + 70))
-        fail("pass-through changed the stream");
-
-    mode = 0;
-    setData(u"UmThroughMode", REG_DWORD, &mode, sizeof mode);
-    Run fullPlain = best(plain, portFile, runs);
-    Run full = best(stream, portFile, runs);
-
-    auto rate = [&](const Run& r, const Bytes& in) { return double(in.size()) / 1e6 / r.seconds; };
-    const double a = rate(limit, stream), b = rate(through, stream), c = rate(fullPlain, plain),
-                 d = rate(full, stream);
+    // The spool side's printer-data values for each measurement.
+    auto driver = [&](bool on) {
+        if (on)
+            setData(u"SPLUserModePrinterDriver", REG_SZ, kSpoolSide.data(),
+                    DWORD(kSpoolSide.size() * 2));
+        else
+            setData(u"SPLUserModePrinterDriver", REG_SZ, u"", 2);
+    };
+    auto throughMode = [&](DWORD mode) {
+        setData(u"UmThroughMode", REG_DWORD, &mode, sizeof mode);
+    };
+    struct Measure {
+        char letter;
+        const char* what;
+        const Bytes* stream;
+        std::function<void()> setup;
+        Run best{1e30, 0};
+        double mbs = 0;
+    };
+    std::vector<Measure> all = {
+        // No user-mode driver: the spooled bytes go to the port as they are.
+        {'a', "(a) port sink, 4 KiB pieces", &stream,
+         [&] {
+             driver(false);
+             Standin_SetDespoolChunk(kPrinter, 4096);
+         }},
+        {'b', "(b) pass-through (UmThroughMode 1)", &stream,
+         [&] {
+             driver(true);
+             Standin_SetDespoolChunk(kPrinter, 65536);
+             throughMode(1);
+         }},
+        {'c', "(c) full processing, recording off", &plain, [&] { throughMode(0); }},
+        {'d', "(d) full processing, default settings", &stream, [&] { throughMode(0); }},
+    };
+    std::vector<Measure*> chosen;
+    for (Measure& m : all)
+        if (which.find(m.letter) != std::string::npos) chosen.push_back(&m);
+    // Rounds of every measurement in turn, so that each sees the machine's
+    // moods alike; the best run of each counts.
+    for (int round = 0; round < runs; ++round) {
+        for (Measure* m : chosen) {
+            m->setup();
+            Run r = printOnce(*m->stream, portFile);
+            if (r.seconds < m->best.seconds) m->best = r;
+            // Pass-through keeps the stream whole between its header and the UEL.
+            if (m->letter == 'b' && round == 0) {
+                const Bytes out = readFile(portFile);
+                if (out.size() != stream.size() + 70 + 9 ||
+                    !std::equal(stream.begin(), stream.end(), out.begin() + 70))
+                    fail("pass-through changed the stream");
+            }
+        }
+    }
     std::printf("%-44s %10s %12s\n", "", "MB/s", "port bytes");
-    std::printf("%-44s %10.1f %12llu\n", "(a) port sink, 4 KiB pieces", a, (unsigned long long)limit.portBytes);
-    std::printf("%-44s %10.1f %12llu\n", "(b) pass-through (UmThroughMode 1)", b,
-                (unsigned long long)through.portBytes);
-    std::printf("%-44s %10.1f %12llu\n", "(c) full processing, recording off", c,
-                (unsigned long long)fullPlain.portBytes);
-    std::printf("%-44s %10.1f %12llu\n", "(d) full processing, default settings", d,
-                (unsigned long long)full.portBytes);
-    std::printf("b/a %.2f   c/b %.2f   d/b %.2f\n", b / a, c / b, d / b);
+    double rate[4] = {0, 0, 0, 0};
+    for (Measure* m : chosen) {
+        m->mbs = double(m->stream->size()) / 1e6 / m->best.seconds;
+        rate[m->letter - 'a'] = m->mbs;
+        std::printf("%-44s %10.1f %12llu\n", m->what, m->mbs,
+                    (unsigned long long)m->best.portBytes);
+    }
+    if (rate[0] && rate[1]) std::printf("b/a %.2f   ", rate[1] / rate[0]);
+    if (rate[1] && rate[2]) std::printf("c/b %.2f   ", rate[2] / rate[1]);
+    if (rate[1] && rate[3]) std::printf("d/b %.2f", rate[3] / rate[1]);
+    std::printf("\n");
 
     ui.reset();
     Standin_SetSystemRoot(nullptr);
