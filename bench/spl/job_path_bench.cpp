@@ -285,6 +285,6 @@ int main(int argc, char** argv) {
 
     ui.reset();
     Standin_SetSystemRoot(nullptr);
-    fs::remove_all(root);
+    if (!getenv("KEEPROOT")) fs::remove_all(root);
     return 0;
 }
