@@ -171,8 +171,9 @@ Run printOnce(const Bytes& stream, const std::string& portFile) {
     auto t1 = std::chrono::steady_clock::now();
     STANDIN_JOB_RESULT r{};
     if (!Standin_GetJobResult(job, &r) || r.Error || r.PortBytes != fs::file_size(portFile))
-        fail("the job failed (job error " + std::to_string(r.Error) + ", driver " + std::to_string(r.UserModeDriver) + ", " +
-             std::to_string(r.PortBytes) + " bytes at the port)");
+        fail("the job failed (job error " + std::to_string(r.Error) + ", driver " +
+             std::to_string(r.UserModeDriver) + ", " + std::to_string(r.PortBytes) +
+             " bytes at the port)");
     SetJobW(p.h, job, 0, nullptr, JOB_CONTROL_DELETE);
     return {std::chrono::duration<double>(t1 - t0).count(), r.PortBytes};
 }

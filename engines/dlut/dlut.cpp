@@ -178,7 +178,8 @@ typedef uint64_t __attribute__((may_alias, aligned(1))) Quad;
 inline void interpolateMMX(BYTE* px, const BYTE* table) {
     const unsigned v0 = px[0], v1 = px[1], v2 = px[2];
     const unsigned f0 = v0 & 15, f1 = v1 & 15, f2 = v2 & 15;
-    const unsigned order = (unsigned(f0 >= f1) << 2) | (unsigned(f1 >= f2) << 1) | unsigned(f0 >= f2);
+    const unsigned order =
+        (unsigned(f0 >= f1) << 2) | (unsigned(f1 >= f2) << 1) | unsigned(f0 >= f2);
     const unsigned lo01 = f0 < f1 ? f0 : f1, hi01 = f0 < f1 ? f1 : f0;
     const unsigned fa = hi01 > f2 ? hi01 : f2;
     const unsigned fc = lo01 < f2 ? lo01 : f2;

@@ -75,7 +75,7 @@ struct XlComContext {
     // buffer goes back (inputLength 0, hDataConsumedEvent) once used up.
     const BYTE* readPos;
     const BYTE* readEnd;
-    std::atomic<DWORD> alive;      // cleared by any failure of the parser thread
+    std::atomic<DWORD> alive; // cleared by any failure of the parser thread
     BYTE* prnBufPos;
     DWORD prnBufCount;
     PrinterDataBlock printerData;
