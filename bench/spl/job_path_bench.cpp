@@ -11,7 +11,9 @@
 //
 //   bench_spl_job_path [PAGES] [ROUNDS] [WHICH]
 //
-// WHICH (default "abcd") picks the measurements, for a profiler's run.
+// WHICH (default "abcd") picks the measurements, for a profiler's run; with
+// QOVA_BENCH_KEEP_ROOT set the system root stays behind, so that a profiler
+// still finds the driver's libraries in it afterwards.
 #include "driver_install.h"
 #include "ui_module.h"
 #include "xl_stream.h"
@@ -286,6 +288,6 @@ int main(int argc, char** argv) {
 
     ui.reset();
     Standin_SetSystemRoot(nullptr);
-    if (!getenv("KEEPROOT")) fs::remove_all(root);
+    if (!getenv("QOVA_BENCH_KEEP_ROOT")) fs::remove_all(root);
     return 0;
 }

@@ -213,7 +213,11 @@ __attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
 }
 
 using SwapRow = void (*)(BYTE*, WORD);
-const SwapRow kSwapRow = __builtin_cpu_supports("ssse3") ? swapRowShuffle : swapRow;
+SwapRow pickSwapRow() {
+    __builtin_cpu_init(); // this may run before the library's own constructors
+    return __builtin_cpu_supports("ssse3") ? swapRowShuffle : swapRow;
+}
+const SwapRow kSwapRow = pickSwapRow();
 #else
 constexpr void (*kSwapRow)(BYTE*, WORD) = swapRow;
 #endif
