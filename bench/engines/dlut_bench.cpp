@@ -1,4 +1,5 @@
-// Pixels per second through the table, plain against MMX.
+// Pixels per second through the table, plain against MMX, on random pixels
+// of an image (no special colours, no pre-table).
 #include "qovadlut.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,7 @@ template <PFN_DLUTFunc Fn> void BM_Dlut(benchmark::State& state) {
         Fn(px.data(), DWORD(px.size() / 3), table.data(), 0, nullptr, nullptr, DLUT_OBJ_IMAGE);
         benchmark::DoNotOptimize(px.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(src.size() / 3));
 }
 BENCHMARK(BM_Dlut<DLUTFunc>)->Name("BM_DLUTFunc");
 BENCHMARK(BM_Dlut<DLUTFuncMMX>)->Name("BM_DLUTFuncMMX");

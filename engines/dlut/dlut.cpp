@@ -130,19 +130,63 @@ inline void interpolatePlain(BYTE* px, const BYTE* table) {
 }
 
 #if DLUT_HAVE_MMX
-// Packed sum in MMX registers: 16-bit products, unsigned saturating
-// additions, bytes packed with unsigned saturation. Lanes 0, 1, 2 hold words
-// 0, 1, 2 of a node. Written out by hand because the compiler would carry MMX
-// intrinsics over to SSE registers; the caller ends the run with EMMS.
-inline void interpolateMMX(BYTE* px, const BYTE* table) {
-    const Tetra t = tetraOf(px);
-    uint64_t node[4], weight[4];
-    for (int j = 0; j < 4; ++j) {
-        const size_t n = t.node[j];
-        node[j] = uint64_t(word(table, n)) | (uint64_t(word(table, n + 1)) << 16) |
-                  (uint64_t(word(table, n + 2)) << 32);
-        weight[j] = uint64_t(t.weight[j]) * 0x0001000100010001ull;
+// Byte offsets of one step along each axis.
+constexpr size_t kByteStep0 = 2 * kStep0;
+constexpr size_t kByteStep1 = 2 * kStep1;
+constexpr size_t kByteStep2 = 2 * kStep2;
+
+// A weight in all four 16-bit lanes, for weights 0 to 16.
+struct WeightLanes {
+    uint64_t w[17];
+    constexpr WeightLanes() : w{} {
+        for (unsigned i = 0; i <= 16; ++i)
+            w[i] = uint64_t(i) * 0x0001000100010001ull;
     }
+};
+constexpr WeightLanes kWeightLanes;
+
+// The tetrahedron by the order of the fractions, without branches. Index bit
+// 2: f0 >= f1, bit 1: f1 >= f2, bit 0: f0 >= f2; the byte offsets of N1 and
+// N2 from the base node (N3 is always one step along every axis). Indices 1
+// and 6 cannot occur.
+struct Walk {
+    uint32_t n1, n2;
+};
+constexpr Walk kWalks[8] = {
+    {kByteStep2, kByteStep2 + kByteStep1}, // f2 > f1 > f0
+    {0, 0},
+    {kByteStep1, kByteStep1 + kByteStep2}, // f1 >= f2 > f0
+    {kByteStep1, kByteStep1 + kByteStep0}, // f1 > f0 >= f2
+    {kByteStep2, kByteStep2 + kByteStep0}, // f2 > f0 >= f1
+    {kByteStep0, kByteStep0 + kByteStep2}, // f0 >= f2 > f1
+    {0, 0},
+    {kByteStep0, kByteStep0 + kByteStep1}, // f0 >= f1 >= f2
+};
+constexpr size_t kByteStepAll = kByteStep0 + kByteStep1 + kByteStep2;
+
+// Eight table bytes at any address, as one MMX operand.
+typedef uint64_t __attribute__((may_alias, aligned(1))) Quad;
+
+// Packed sum in MMX registers: 16-bit products, unsigned saturating
+// additions, bytes packed with unsigned saturation. Each node is loaded as
+// one quad (lanes 0, 1, 2 = words 0, 1, 2; lane 3 is the next node's first
+// word and is never used). The far node is loaded from two bytes before it
+// and shifted into place, so that no load reaches past the table's end: it
+// is never the first node, and no other node is the last. Written out by
+// hand because the compiler would carry MMX intrinsics over to SSE
+// registers; the caller ends the run with EMMS.
+inline void interpolateMMX(BYTE* px, const BYTE* table) {
+    const unsigned v0 = px[0], v1 = px[1], v2 = px[2];
+    const unsigned f0 = v0 & 15, f1 = v1 & 15, f2 = v2 & 15;
+    const unsigned order =
+        (unsigned(f0 >= f1) << 2) | (unsigned(f1 >= f2) << 1) | unsigned(f0 >= f2);
+    const unsigned lo01 = f0 < f1 ? f0 : f1, hi01 = f0 < f1 ? f1 : f0;
+    const unsigned fa = hi01 > f2 ? hi01 : f2;
+    const unsigned fc = lo01 < f2 ? lo01 : f2;
+    const unsigned fb = f0 + f1 + f2 - fa - fc;
+    const BYTE* base =
+        table + (v0 >> 4) * kByteStep0 + (v1 >> 4) * kByteStep1 + (v2 >> 4) * kByteStep2;
+    const Walk& walk = kWalks[order];
     unsigned packed;
     __asm__("movq %1, %%mm0\n\t"
             "pmullw %5, %%mm0\n\t"
@@ -153,15 +197,19 @@ inline void interpolateMMX(BYTE* px, const BYTE* table) {
             "pmullw %7, %%mm1\n\t"
             "paddusw %%mm1, %%mm0\n\t"
             "movq %4, %%mm1\n\t"
+            "psrlq $16, %%mm1\n\t"
             "pmullw %8, %%mm1\n\t"
             "paddusw %%mm1, %%mm0\n\t"
             "psrlw $8, %%mm0\n\t"
-            "pxor %%mm1, %%mm1\n\t"
-            "packuswb %%mm1, %%mm0\n\t"
+            "packuswb %%mm0, %%mm0\n\t"
             "movd %%mm0, %0"
             : "=r"(packed)
-            : "m"(node[0]), "m"(node[1]), "m"(node[2]), "m"(node[3]), "m"(weight[0]),
-              "m"(weight[1]), "m"(weight[2]), "m"(weight[3])
+            : "m"(*reinterpret_cast<const Quad*>(base)),
+              "m"(*reinterpret_cast<const Quad*>(base + walk.n1)),
+              "m"(*reinterpret_cast<const Quad*>(base + walk.n2)),
+              "m"(*reinterpret_cast<const Quad*>(base + kByteStepAll - 2)),
+              "m"(kWeightLanes.w[16 - fa]), "m"(kWeightLanes.w[fa - fb]),
+              "m"(kWeightLanes.w[fb - fc]), "m"(kWeightLanes.w[fc])
             : "mm0", "mm1");
     px[0] = BYTE(packed >> 16);
     px[1] = BYTE(packed >> 8);

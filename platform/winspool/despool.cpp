@@ -136,7 +136,7 @@ void despool(const std::shared_ptr<Job>& job) {
         fileLock = filePortLock(job->printer);
         held = std::unique_lock<std::mutex>(*fileLock);
     }
-    HANDLE spooler = openSpoolerHandle(job->printer, job->id);
+    HANDLE spooler = openSpoolerHandle(job);
     std::u16string name;
     if (!openPort(*job, config)) {
         fail(*job, GetLastError());

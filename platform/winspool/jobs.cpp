@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace spool {
 namespace {
@@ -23,12 +22,6 @@ std::map<DWORD, std::shared_ptr<Job>>& jobs() {
     static auto* m = new std::map<DWORD, std::shared_ptr<Job>>;
     return *m;
 }
-// The document open on an application's printer handle.
-std::unordered_map<uintptr_t, std::shared_ptr<Job>>& documents() {
-    static auto* m = new std::unordered_map<uintptr_t, std::shared_ptr<Job>>;
-    return *m;
-}
-
 // The queue shows submission times in UTC, from the machine's clock.
 SYSTEMTIME utcNow() {
     SYSTEMTIME st{};
@@ -49,18 +42,11 @@ std::u16string machineName() {
 }
 
 std::shared_ptr<Job> document(HANDLE h) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = documents().find((uintptr_t)h);
-    return it == documents().end() ? nullptr : it->second;
+    return handleDocument(h, false);
 }
 
 std::shared_ptr<Job> takeDocument(HANDLE h) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = documents().find((uintptr_t)h);
-    if (it == documents().end()) return nullptr;
-    auto job = it->second;
-    documents().erase(it);
-    return job;
+    return handleDocument(h, true);
 }
 
 bool deleted(Job& job) {
@@ -150,30 +136,33 @@ QOVA_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job->root = Standin_GetSystemRoot();
     job->submitted = utcNow();
     job->spoolFaults = FaultState(portConfig(p.name).spool);
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        job->id = g_nextJob++;
+    }
+    // A second StartDocPrinter racing on the same handle loses here and
+    // leaves no job behind.
+    if (!attachDocument(printer, job)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     std::lock_guard<std::mutex> g(g_lock);
-    job->id = g_nextJob++;
     jobs()[job->id] = job;
-    documents()[(uintptr_t)printer] = job;
     return job->id;
 }
 
+// The hot path of every job: the handle carries its target, so a write costs
+// one handle look-up and the job's own lock.
 QOVA_API BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bytes, LPDWORD written) {
-    Printer p;
-    if (!lookup(printer, 0, p)) return FALSE;
+    std::shared_ptr<Job> job;
+    bool port = false;
+    if (!writeTarget(printer, job, port)) return FALSE;
     if (!written || (!buffer && bytes)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *written = 0;
-    if (p.portJob) {
-        auto job = findJob(p.portJob);
-        if (!job) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        return portWrite(*job, (const BYTE*)buffer, bytes, written);
-    }
-    auto job = document(printer);
+    if (port) return portWrite(*job, (const BYTE*)buffer, bytes, written);
     if (!job) {
         SetLastError(ERROR_SPL_NO_STARTDOC);
         return FALSE;

@@ -44,7 +44,9 @@ struct PortConfig {
     std::u16string path;
     Faults port;
     Faults spool;
-    DWORD chunk = 4096;
+    // The pieces the despooler hands a user-mode driver: what a spooler
+    // reads from its spool file at a time.
+    DWORD chunk = 65536;
 };
 // The settings of a printer of the current root (defaults when none are set).
 PortConfig portConfig(const std::u16string& printer);
@@ -67,10 +69,13 @@ struct Job {
     DWORD status = JOB_STATUS_SPOOLING;
     DWORD error = 0;
     bool userMode = false;
-    // The port while the job prints.
+    // The port while the job prints. A file port gathers small writes in
+    // portBuffer and writes it whole; portBytes counts what reached the file
+    // (or the memory port).
     FaultState portFaults;
     bool portOpen = false;
     int portFd = -1;
+    std::vector<BYTE> portBuffer;
     std::vector<BYTE> portData;
     ULONGLONG portBytes = 0;
 
@@ -82,6 +87,8 @@ std::shared_ptr<Job> findJob(DWORD id);
 // The port half of a printing job. Sets the last error on failure.
 bool openPort(Job& job, const PortConfig& config);
 bool portWrite(Job& job, const BYTE* bytes, DWORD n, DWORD* written);
+// Writes what the file port still gathers (a failure fails the job) and
+// closes the port.
 void closePort(Job& job);
 
 // Prints an ended job: through the user-mode driver or straight to the port.

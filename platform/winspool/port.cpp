@@ -67,6 +67,42 @@ Faults faultsFrom(const STANDIN_WRITE_FAULTS* f) {
     return out;
 }
 
+// A file port writes in pieces of this size; larger writes go straight on.
+constexpr size_t kFileBuffer = 65536;
+
+// Writes n bytes to the file; false with the error once the file takes no
+// more, `done` the bytes that reached it.
+bool writeFile(int fd, const BYTE* bytes, size_t n, size_t& done, DWORD& error) {
+    done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, bytes + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            error = w < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+            return false;
+        }
+        done += (size_t)w;
+    }
+    return true;
+}
+
+// The job's lock is held. A device that failed once takes nothing more from
+// this job; the first error is the job's.
+void fileFailed(Job& job, DWORD error) {
+    if (!job.error) job.error = error;
+    job.portFaults = FaultState(Faults{0, -1, 0, 0, error});
+}
+
+// Writes out what the file port gathered; the job's lock is held.
+bool flushFile(Job& job, DWORD& error) {
+    size_t done = 0;
+    bool ok = writeFile(job.portFd, job.portBuffer.data(), job.portBuffer.size(), done, error);
+    job.portBytes += done;
+    job.portBuffer.clear();
+    if (!ok) fileFailed(job, error);
+    return ok;
+}
+
 } // namespace
 
 bool FaultState::next(DWORD n, DWORD& take, DWORD& error) {
@@ -110,6 +146,8 @@ bool openPort(Job& job, const PortConfig& config) {
             return false;
         }
         job.portFd = fd;
+        job.portBuffer.clear();
+        job.portBuffer.reserve(kFileBuffer);
     }
     job.portOpen = true;
     return true;
@@ -133,33 +171,42 @@ bool portWrite(Job& job, const BYTE* bytes, DWORD n, DWORD* written) {
         SetLastError(error);
         return false;
     }
-    if (job.portFd >= 0) {
-        DWORD done = 0;
-        while (done < take) {
-            ssize_t w = ::write(job.portFd, bytes + done, take - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                DWORD e = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-                if (!job.error) job.error = e;
-                // A device that failed once takes nothing more from this job.
-                job.portFaults = FaultState(Faults{0, -1, 0, 0, e});
-                job.portBytes += done;
-                *written = done;
-                SetLastError(e);
-                return false;
-            }
-            done += (DWORD)w;
-        }
-    } else {
+    if (job.portFd < 0) {
         job.portData.insert(job.portData.end(), bytes, bytes + take);
+        job.portBytes += take;
+        *written = take;
+        return true;
     }
-    job.portBytes += take;
-    *written = take;
+    // Gathered until the buffer is full; a write that fills it on its own
+    // goes straight to the file once the buffer is out.
+    if (job.portBuffer.size() + take > kFileBuffer || take >= kFileBuffer) {
+        if (!job.portBuffer.empty() && !flushFile(job, error)) {
+            SetLastError(error);
+            return false;
+        }
+    }
+    if (take < kFileBuffer) {
+        job.portBuffer.insert(job.portBuffer.end(), bytes, bytes + take);
+        *written = take;
+        return true;
+    }
+    size_t done = 0;
+    bool ok = writeFile(job.portFd, bytes, take, done, error);
+    job.portBytes += done;
+    *written = (DWORD)done;
+    if (!ok) {
+        fileFailed(job, error);
+        SetLastError(error);
+        return false;
+    }
     return true;
 }
 
 void closePort(Job& job) {
     std::lock_guard<std::mutex> l(job.m);
+    DWORD error = 0;
+    if (job.portFd >= 0 && !job.portBuffer.empty()) flushFile(job, error);
+    job.portBuffer = std::vector<BYTE>();
     if (job.portFd >= 0) ::close(job.portFd);
     job.portFd = -1;
     job.portOpen = false;

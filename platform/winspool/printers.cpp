@@ -1,7 +1,7 @@
 // Printers and their drivers, kept in the registry as Windows keeps them:
 // Print\Printers\<name> (driver, port, attributes, default DEVMODE, the
 // users' rights) and Print\Environments\...\Drivers\Version-2\<driver>.
-#include "spool_internal.h"
+#include "jobs_internal.h"
 
 #include "../shared/names.h"
 #include "../shared/wstr.h"
@@ -22,6 +22,9 @@ struct OpenPrinter {
     ACCESS_MASK granted = 0;
     std::string root; // handles do not survive a change of system root
     DWORD portJob = 0;
+    // The open document of an application's handle, or the job that a
+    // spooler's handle prints: WritePrinter's target, resolved once.
+    std::shared_ptr<Job> job;
 };
 
 std::mutex g_lock;
@@ -159,12 +162,40 @@ bool lookup(HANDLE h, ACCESS_MASK need, Printer& out) {
     return true;
 }
 
-HANDLE openSpoolerHandle(const std::u16string& name, DWORD jobId) {
+HANDLE openSpoolerHandle(const std::shared_ptr<Job>& job) {
     std::lock_guard<std::mutex> g(g_lock);
     uintptr_t id = g_next;
     g_next += 8;
-    g_handles[id] = {name, PRINTER_ALL_ACCESS, Standin_GetSystemRoot(), jobId};
+    g_handles[id] = {job->printer, PRINTER_ALL_ACCESS, Standin_GetSystemRoot(), job->id, job};
     return (HANDLE)id;
+}
+
+bool writeTarget(HANDLE h, std::shared_ptr<Job>& job, bool& port) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_handles.find((uintptr_t)h);
+    if (it == g_handles.end() || it->second.root != Standin_GetSystemRoot()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    job = it->second.job;
+    port = it->second.portJob != 0;
+    return true;
+}
+
+std::shared_ptr<Job> handleDocument(HANDLE h, bool take) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_handles.find((uintptr_t)h);
+    if (it == g_handles.end() || it->second.portJob) return nullptr;
+    if (!take) return it->second.job;
+    return std::move(it->second.job);
+}
+
+bool attachDocument(HANDLE h, const std::shared_ptr<Job>& job) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_handles.find((uintptr_t)h);
+    if (it == g_handles.end() || it->second.portJob || it->second.job) return false;
+    it->second.job = job;
+    return true;
 }
 
 bool fits(size_t size, LPBYTE buffer, DWORD bytes, LPDWORD needed) {
@@ -210,7 +241,7 @@ QOVA_API BOOL OpenPrinterW(LPWSTR printerName, PHANDLE printer, LPPRINTER_DEFAUL
     std::lock_guard<std::mutex> g(g_lock);
     uintptr_t id = g_next;
     g_next += 8;
-    g_handles[id] = {std::u16string(printerName), want, Standin_GetSystemRoot()};
+    g_handles[id] = {std::u16string(printerName), want, Standin_GetSystemRoot(), 0, nullptr};
     *printer = (HANDLE)id;
     return TRUE;
 }

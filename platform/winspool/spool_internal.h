@@ -7,6 +7,7 @@
 #include "win/winspool.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ std::optional<std::u16string> readString(HKEY key, const char16_t* name);
 std::optional<DWORD> readDword(HKEY key, const char16_t* name);
 std::optional<std::vector<BYTE>> readBinary(HKEY key, const char16_t* name);
 
+struct Job;
+
 // What a printer handle stands for.
 struct Printer {
     std::u16string name; // the printer's key name
@@ -53,9 +56,19 @@ struct Printer {
 // FALSE with ERROR_INVALID_HANDLE for an unknown handle or a printer that is
 // gone; with ERROR_ACCESS_DENIED when the handle lacks `need`.
 bool lookup(HANDLE h, ACCESS_MASK need, Printer& out);
-// A handle of the spooler's own on a printer, with all rights, through which
-// a user-mode driver prints job `jobId`; ClosePrinter ends it.
-HANDLE openSpoolerHandle(const std::u16string& name, DWORD jobId);
+// A handle of the spooler's own on the job's printer, with all rights,
+// through which a user-mode driver prints the job; ClosePrinter ends it.
+HANDLE openSpoolerHandle(const std::shared_ptr<Job>& job);
+// The job a handle writes to, found without the registry: the document open
+// on an application's handle (null when there is none), or the job a
+// spooler's handle prints (`port` true). FALSE with ERROR_INVALID_HANDLE for
+// an unknown handle or one of an earlier system root.
+bool writeTarget(HANDLE h, std::shared_ptr<Job>& job, bool& port);
+// The document open on an application's handle; `take` also ends the
+// handle's hold on it. Null when there is none.
+std::shared_ptr<Job> handleDocument(HANDLE h, bool take);
+// Opens `job` as the handle's document; FALSE when one is open already.
+bool attachDocument(HANDLE h, const std::shared_ptr<Job>& job);
 // Called by ClosePrinter before the handle goes (jobs.cpp).
 void handleClosing(HANDLE h);
 inline std::u16string printerPath(const std::u16string& name) {

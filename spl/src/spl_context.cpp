@@ -119,6 +119,7 @@ XlComContext* XlCom_StartDoc(HANDLE printer, DWORD jobId, XlComParserProc parser
     c->input = nullptr;
     c->inputLength.store(0);
     c->held = 0;
+    c->readPos = c->readEnd = nullptr;
     c->alive.store(1);
     PrnBufInit(c);
 

@@ -75,26 +75,30 @@ DWORD GetData(XlComContext* c, BYTE* destination, DWORD n) {
         if (!c->held) {
             WaitForSingleObject(c->hDataAvailEvent, INFINITE);
             c->held = 1;
+            LONG length = c->inputLength.load();
+            c->readPos = c->input;
+            c->readEnd = length > 0 ? c->input + length : c->input;
+            if (length < 0) break;
+        } else if (c->readPos == c->readEnd) {
+            break; // a buffer is given back as soon as it is used up: this is the end
         }
-        LONG length = c->inputLength.load();
-        if (length < 0) { // the end of input
-            XlCom_EndMonitorSession(c, true);
-            return delivered;
-        }
-        DWORD take = std::min(n, (DWORD)length);
+        DWORD take = (DWORD)std::min<size_t>(n, size_t(c->readEnd - c->readPos));
         if (take) {
-            std::memcpy(destination + delivered, c->input, take);
-            c->input += take;
+            std::memcpy(destination + delivered, c->readPos, take);
+            c->readPos += take;
         }
-        c->inputLength.store(length - (LONG)take);
         delivered += take;
         n -= take;
-        if (length - (LONG)take == 0) {
+        if (c->readPos == c->readEnd) {
             c->held = 0;
+            c->inputLength.store(0);
             SetEvent(c->hDataConsumedEvent);
         }
         if (n == 0) return delivered;
     }
+    // The end of input.
+    XlCom_EndMonitorSession(c, true);
+    return delivered;
 }
 
 DWORD Parser(XlComContext* c) {

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr BYTE COLORSPACE_GRAY = 1;
@@ -187,6 +191,37 @@ bool imageCompressionKnown(XLData* held) {
     return true;
 }
 
+// Turns a row of 24-bit pixels round in place: the first and third byte of
+// each pixel change places.
+void swapRow(BYTE* p, WORD width) {
+    for (WORD x = 0; x < width; ++x)
+        std::swap(p[x * 3], p[x * 3 + 2]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels a step with one byte shuffle: 16 bytes are read and written,
+// the last of them unchanged, so a step needs 16 bytes of the row.
+__attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    const size_t bytes = size_t(width) * 3;
+    size_t at = 0;
+    for (; at + 16 <= bytes; at += 15) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), _mm_shuffle_epi8(v, order));
+    }
+    swapRow(p + at, WORD((bytes - at) / 3));
+}
+
+using SwapRow = void (*)(BYTE*, WORD);
+SwapRow pickSwapRow() {
+    __builtin_cpu_init(); // this may run before the library's own constructors
+    return __builtin_cpu_supports("ssse3") ? swapRowShuffle : swapRow;
+}
+const SwapRow kSwapRow = pickSwapRow();
+#else
+constexpr void (*kSwapRow)(BYTE*, WORD) = swapRow;
+#endif
+
 // TODO(seam): image re-encoding (ICC matching, photo correction, gray and
 // halftone images, compression and bands). Until it is built, a direct
 // 8-bit RGB image is only turned round to R, G, B and given the image
@@ -220,8 +255,7 @@ void turnImageRound(XlComContext* ctx, XLData* held) {
                 if (stride * height == data->valueLength) {
                     for (WORD row = 0; row < height; ++row) {
                         BYTE* p = data->value + stride * row;
-                        for (WORD x = 0; x < width; ++x)
-                            std::swap(p[x * 3], p[x * 3 + 2]);
+                        kSwapRow(p, width);
                         if (tables) RGBtoRGBHost(ctx, p, XLCC_IMAGE, width);
                     }
                 }

@@ -63,15 +63,13 @@ XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize) {
     XLData* t = nullptr;
     LONG slot = -1;
     if (sizeof(XLData) + (ULONGLONG)rawSize <= XL_POOL_SLOT_SIZE && pool.count < XL_POOL_SLOTS) {
-        for (DWORD i = 0; i < XL_POOL_SLOTS; ++i) {
-            if (!pool.inUse[i]) {
-                pool.inUse[i] = 1;
-                ++pool.count;
-                slot = (LONG)i;
-                t = reinterpret_cast<XLData*>(pool.slot[i]);
-                break;
-            }
-        }
+        // The first free slot: the lowest clear bit of the in-use mask.
+        const DWORD i = (DWORD)__builtin_ctz(~pool.usedMask);
+        pool.usedMask |= 1u << i;
+        pool.inUse[i] = 1;
+        ++pool.count;
+        slot = (LONG)i;
+        t = reinterpret_cast<XLData*>(pool.slot[i]);
     }
     if (!t) {
         t = static_cast<XLData*>(GlobalAlloc(GPTR, sizeof(XLData) + (SIZE_T)rawSize));
@@ -91,6 +89,7 @@ XLData* XLDataFree(XlComContext* ctx, XLData* t) {
     XLData* next = XLListRemove(t);
     if (t->slot >= 0 && t->slot < (LONG)XL_POOL_SLOTS) {
         XlTokenPool& pool = ctx->reader.pool;
+        pool.usedMask &= ~(1u << t->slot);
         pool.inUse[t->slot] = 0;
         --pool.count;
     } else {
@@ -290,7 +289,7 @@ XLData* SearchOperator(XLData* list) {
 int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE raw[5],
                     DWORD* rawSize) {
     BYTE type = 0;
-    if (GetData(ctx, &type, 1) != 1) {
+    if (XlCom_ReadInput(ctx, &type, 1) != 1) {
         ctx->alive.store(0);
         return 0;
     }
@@ -300,7 +299,7 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
         return 0;
     }
     raw[0] = type;
-    if (GetData(ctx, raw + 1, (DWORD)r.size) != (DWORD)r.size) {
+    if (XlCom_ReadInput(ctx, raw + 1, (DWORD)r.size) != (DWORD)r.size) {
         ctx->alive.store(0);
         return 0;
     }
@@ -345,7 +344,7 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
 
 XLData* ParseTag(XlComContext* ctx) {
     BYTE head[8];
-    if (GetData(ctx, head, 1) != 1) return nullptr; // the end of input
+    if (XlCom_ReadInput(ctx, head, 1) != 1) return nullptr; // the end of input
     const BYTE tag = head[0];
     const XlParseRow& r = _XLParseTable[tag];
     DWORD headSize = 1;
@@ -369,7 +368,7 @@ XLData* ParseTag(XlComContext* ctx) {
         valueLength = (ULONGLONG)r.size; // read below as the token's value
         break;
     case XLK_EMBED:
-        if (GetData(ctx, head + 1, (DWORD)r.size) != (DWORD)r.size) {
+        if (XlCom_ReadInput(ctx, head + 1, (DWORD)r.size) != (DWORD)r.size) {
             ctx->alive.store(0);
             return nullptr;
         }
@@ -394,7 +393,7 @@ XLData* ParseTag(XlComContext* ctx) {
     t->valueLength = (DWORD)valueLength;
     t->value = t->raw() + headSize;
     std::memcpy(t->raw(), head, headSize);
-    if (valueLength && GetData(ctx, t->value, (DWORD)valueLength) != (DWORD)valueLength) {
+    if (valueLength && XlCom_ReadInput(ctx, t->value, (DWORD)valueLength) != (DWORD)valueLength) {
         XLDataFree(ctx, t);
         ctx->alive.store(0);
         return nullptr;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -58,6 +59,19 @@ bool writeAll(HANDLE h, const std::vector<uint8_t>& data) {
     DWORD w = 0;
     return WritePrinter(h, const_cast<uint8_t*>(data.data()), (DWORD)data.size(), &w) &&
            w == data.size();
+}
+
+// Spools `data` in writes of the sizes given, in turn; the last size repeats
+// until the data is written.
+bool writePieces(HANDLE h, const std::vector<uint8_t>& data, const std::vector<size_t>& sizes) {
+    size_t at = 0;
+    for (size_t i = 0; at < data.size(); ++i) {
+        DWORD n = (DWORD)std::min(sizes[std::min(i, sizes.size() - 1)], data.size() - at);
+        DWORD w = 0;
+        if (!WritePrinter(h, const_cast<uint8_t*>(data.data() + at), n, &w) || w != n) return false;
+        at += n;
+    }
+    return true;
 }
 
 // One printed job: spooled on its own handle, ended, and its id.
@@ -246,23 +260,50 @@ TEST_F(Spooler, SpoolFaultsShortenOrFailWritesAndStayFailed) {
 }
 
 TEST_F(Spooler, PortTakesShortWritesToTheEndAndStopsAtAFailure) {
-    std::vector<uint8_t> data = pattern(10000);
-    ASSERT_TRUE(Standin_SetDespoolChunk(printer(), 1000));
-    STANDIN_WRITE_FAULTS small{-1, -1, 0, 333, 0};
-    ASSERT_TRUE(Standin_SetPortFaults(printer(), &small));
-    DWORD job = printJob(fx, data);
-    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT), data);
-    EXPECT_EQ(result(job).Error, 0u);
+    fs::create_directories(fx.root() + "/temp");
+    const std::string file = fx.root() + "/temp/faults.prn";
+    STANDIN_PORT_SINK toFile{STANDIN_PORT_FILE, u"C:\\WINDOWS\\Temp\\faults.prn"};
+    // The same answers whether the port keeps the bytes or writes a file.
+    for (bool filePort : {false, true}) {
+        SCOPED_TRACE(filePort ? "file port" : "memory port");
+        ASSERT_TRUE(Standin_SetPortSink(printer(), filePort ? &toFile : nullptr));
+        auto portBytes = [&](DWORD job) {
+            return filePort ? qt::readFile(file) : jobData(job, STANDIN_JOB_PORT);
+        };
+        std::vector<uint8_t> data = pattern(10000);
+        ASSERT_TRUE(Standin_SetDespoolChunk(printer(), 1000));
+        STANDIN_WRITE_FAULTS small{-1, 4, 1, 333, 0};
+        ASSERT_TRUE(Standin_SetPortFaults(printer(), &small));
+        DWORD job = printJob(fx, data);
+        EXPECT_EQ(portBytes(job), data);
+        EXPECT_EQ(result(job).Error, 0u);
+        EXPECT_EQ(result(job).PortBytes, data.size());
 
-    STANDIN_WRITE_FAULTS fail{2, -1, 0, 0, 21};
-    ASSERT_TRUE(Standin_SetPortFaults(printer(), &fail));
-    job = printJob(fx, data);
-    STANDIN_JOB_RESULT r = result(job);
-    EXPECT_EQ(r.Error, (DWORD)21);
-    EXPECT_EQ(r.Status, JOB_STATUS_PRINTED | JOB_STATUS_ERROR);
-    EXPECT_EQ(r.PortBytes, 2000u);
-    EXPECT_EQ(jobData(job, STANDIN_JOB_PORT),
-              std::vector<uint8_t>(data.begin(), data.begin() + 2000));
+        STANDIN_WRITE_FAULTS fail{2, -1, 0, 0, 21};
+        ASSERT_TRUE(Standin_SetPortFaults(printer(), &fail));
+        job = printJob(fx, data);
+        STANDIN_JOB_RESULT r = result(job);
+        EXPECT_EQ(r.Error, (DWORD)21);
+        EXPECT_EQ(r.Status, JOB_STATUS_PRINTED | JOB_STATUS_ERROR);
+        EXPECT_EQ(r.PortBytes, 2000u);
+        EXPECT_EQ(portBytes(job), std::vector<uint8_t>(data.begin(), data.begin() + 2000));
+        ASSERT_TRUE(Standin_SetPortFaults(printer(), nullptr));
+    }
+}
+
+TEST_F(Spooler, ADeviceThatTakesNothingFailsTheJob) {
+    // Every write to this device fails for want of space, however the
+    // port gathers its writes.
+    STANDIN_PORT_SINK full{STANDIN_PORT_FILE, u"/dev/full"};
+    ASSERT_TRUE(Standin_SetPortSink(printer(), &full));
+    for (size_t size : {10u, 200000u}) {
+        SCOPED_TRACE(size);
+        DWORD job = printJob(fx, pattern(size));
+        STANDIN_JOB_RESULT r = result(job);
+        EXPECT_EQ(r.Error, (DWORD)ERROR_DISK_FULL);
+        EXPECT_EQ(r.Status, JOB_STATUS_PRINTED | JOB_STATUS_ERROR);
+        EXPECT_EQ(r.PortBytes, 0u);
+    }
 }
 
 TEST_F(Spooler, FilePortsStayInsideTheRootUnlessAHostPathIsGiven) {
@@ -335,6 +376,42 @@ TEST_F(UserModeSpooler, SpooledDataGoesThroughTheHooksInChunks) {
     // An empty job still opens and closes the driver's document.
     job = printJob(fx, {});
     EXPECT_EQ(calls(job), "start(Report) end close");
+}
+
+// Writes of every size from one byte up reach the port whole and in order:
+// spooled in writes of each size, handed on in pieces of each size and
+// written to the port by the driver, to memory and to a file.
+TEST_F(UserModeSpooler, WritesOfEverySizeReachThePortByteForByte) {
+    std::vector<size_t> sizes;
+    for (size_t n = 1; n <= 300; ++n)
+        sizes.push_back(n);
+    for (size_t n : {4095u, 4096u, 4097u, 65535u, 65536u, 65537u, 1u << 20})
+        sizes.push_back(n);
+    size_t total = 0;
+    for (size_t n : sizes)
+        total += n;
+    const std::vector<uint8_t> data = pattern(total);
+    fs::create_directories(fx.root() + "/temp");
+    STANDIN_PORT_SINK toFile{STANDIN_PORT_FILE, u"C:\\WINDOWS\\Temp\\sizes.prn"};
+    for (bool filePort : {false, true}) {
+        ASSERT_TRUE(Standin_SetPortSink(printer(), filePort ? &toFile : nullptr));
+        for (DWORD chunk : {1u, 127u, 4096u, 65535u, 65536u, 65537u, 1u << 20}) {
+            SCOPED_TRACE(std::string(filePort ? "file" : "memory") + " port, pieces of " +
+                         std::to_string(chunk));
+            ASSERT_TRUE(Standin_SetDespoolChunk(printer(), chunk));
+            HANDLE h = fx.open();
+            DWORD job = startDoc(h, u"Sizes");
+            ASSERT_TRUE(writePieces(h, data, sizes));
+            ASSERT_TRUE(EndDocPrinter(h));
+            ClosePrinter(h);
+            EXPECT_TRUE(jobData(job, STANDIN_JOB_SPOOLED) == data);
+            EXPECT_TRUE((filePort ? qt::readFile(fx.root() + "/temp/sizes.prn")
+                                  : jobData(job, STANDIN_JOB_PORT)) == data);
+            STANDIN_JOB_RESULT r = result(job);
+            EXPECT_EQ(r.Error, 0u);
+            EXPECT_EQ(r.PortBytes, data.size());
+        }
+    }
 }
 
 TEST_F(UserModeSpooler, DriverSeesShortWritesAndFailuresAtThePort) {
@@ -422,7 +499,14 @@ TEST_F(UserModeSpooler, SeveralJobsPrintAtOnce) {
     for (int i = 0; i < kJobs; ++i) {
         data[i] = pattern(20000 + 977 * i);
         data[i][0] = (uint8_t)i;
-        threads.emplace_back([&, i] { ids[i] = printJob(fx, data[i]); });
+        // Spooled in small writes, so that the jobs' writes interleave.
+        threads.emplace_back([&, i] {
+            HANDLE h = fx.open();
+            ids[i] = startDoc(h, u"Together");
+            EXPECT_TRUE(writePieces(h, data[i], {1, 7, 100, 1000, size_t(13 + i)}));
+            EXPECT_TRUE(EndDocPrinter(h));
+            ClosePrinter(h);
+        });
     }
     for (auto& t : threads)
         t.join();

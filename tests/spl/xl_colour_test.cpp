@@ -430,6 +430,18 @@ std::vector<Result> runStream(Stage& s, const Bytes& in) {
 }
 
 TEST(ColourStage, ImagesGoOutInRgbOrder) {
+    // Rows long enough for the processor's wide steps, with a tail and the
+    // row padding after them: every pixel turned, no pad byte touched.
+    Bytes wideIn, wideOut;
+    for (int row = 0; row < 3; ++row) {
+        for (int x = 0; x < 23; ++x) {
+            const uint8_t b = uint8_t(row * 100 + x * 3);
+            wideIn.insert(wideIn.end(), {b, uint8_t(b + 1), uint8_t(b + 2)});
+            wideOut.insert(wideOut.end(), {uint8_t(b + 2), uint8_t(b + 1), b});
+        }
+        wideIn.insert(wideIn.end(), {0xEE, 0xEE, 0xEE});
+        wideOut.insert(wideOut.end(), {0xEE, 0xEE, 0xEE});
+    }
     struct Case {
         const char* what;
         uint16_t w, h;
@@ -444,6 +456,7 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
          -1,
          {1, 2, 3, 9, 4, 5, 6, 9},
          {3, 2, 1, 9, 6, 5, 4, 9}},
+        {"wide rows padded to the default 4", 23, 3, 0, -1, wideIn, wideOut},
         {"JPEG passed through", 2, 1, 2, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
         {"data of another size is left", 2, 1, 0, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };

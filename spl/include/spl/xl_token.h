@@ -59,7 +59,9 @@ struct XlTokenPool {
     alignas(16) BYTE slot[XL_POOL_SLOTS][XL_POOL_SLOT_SIZE];
     DWORD inUse[XL_POOL_SLOTS];
     DWORD count;
+    DWORD usedMask; // bit i set while slot i is in use
 };
+static_assert(XL_POOL_SLOTS <= 32, "the in-use mask is one word");
 
 // The token reader's share of the job context, zero-filled with it.
 struct XlReaderState {

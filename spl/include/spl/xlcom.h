@@ -15,6 +15,7 @@
 #include "win/kernel32.h"
 
 #include <atomic>
+#include <cstring>
 
 // The tag at the head of every live context: the letters "GSRD".
 constexpr BYTE XLCOM_TAG[4] = {'G', 'S', 'R', 'D'};
@@ -67,9 +68,14 @@ struct XlComContext {
     HANDLE hDataConsumedEvent;
     // The published buffer: the spooler's own, read in place.
     const BYTE* input;
-    std::atomic<LONG> inputLength; // unread bytes; XLCOM_END_OF_INPUT at the end
+    std::atomic<LONG> inputLength; // its length; 0 once taken; XLCOM_END_OF_INPUT at the end
     DWORD held;                    // parser thread only: 1 while it holds a buffer
-    std::atomic<DWORD> alive;      // cleared by any failure of the parser thread
+    // Parser thread only: the unread part of the held buffer. The parser
+    // reads it without touching what the spooler's thread shares; the
+    // buffer goes back (inputLength 0, hDataConsumedEvent) once used up.
+    const BYTE* readPos;
+    const BYTE* readEnd;
+    std::atomic<DWORD> alive; // cleared by any failure of the parser thread
     BYTE* prnBufPos;
     DWORD prnBufCount;
     PrinterDataBlock printerData;
@@ -119,6 +125,18 @@ BOOL DataAvail(XlComContext* context, const BYTE* buffer, DWORD bytes, DWORD* wr
 // The parser-thread half: copies n bytes into `destination`, waiting for the
 // spooler as needed. Fewer only at the end of input; 0 after a failure.
 DWORD GetData(XlComContext* context, BYTE* destination, DWORD n);
+
+// GetData for the token reader: n bytes straight from the held buffer when
+// it holds more than that and the job goes on, else through GetData.
+inline DWORD XlCom_ReadInput(XlComContext* c, BYTE* destination, DWORD n) {
+    if (size_t(c->readEnd - c->readPos) > n && c->alive.load(std::memory_order_relaxed) &&
+        !(c->flags.load(std::memory_order_relaxed) & XLCOM_FLAG_ABORT)) {
+        std::memcpy(destination, c->readPos, n);
+        c->readPos += n;
+        return n;
+    }
+    return GetData(c, destination, n);
+}
 
 // Output: bytes accepted, or -1 when output is refused (after an abort or a
 // failed write, which sets the abort flag). A count above 0x7FFFFFFF cannot

@@ -61,7 +61,7 @@ struct STANDIN_WRITE_FAULTS {
 // (WritePrinter on a document, EngWritePrinter). Null clears them.
 QOVA_API BOOL Standin_SetPortFaults(LPCWSTR printerName, const STANDIN_WRITE_FAULTS* faults);
 QOVA_API BOOL Standin_SetSpoolFaults(LPCWSTR printerName, const STANDIN_WRITE_FAULTS* faults);
-// The size of the pieces handed to DrvSplWritePrinter (default 4096).
+// The size of the pieces handed to DrvSplWritePrinter (default 65536).
 QOVA_API BOOL Standin_SetDespoolChunk(LPCWSTR printerName, DWORD bytes);
 
 // A job's spooled data, or what its memory port received; size-then-data.
