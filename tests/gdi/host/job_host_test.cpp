@@ -1,5 +1,6 @@
-// Whole jobs of blank pages driven through the DDI host: the spooled stream
-// read back with the dumper, its operator order and private commands checked.
+// Whole jobs driven through the DDI host: the spooled stream read back with
+// the dumper, its operator order and private commands checked, and a drawn
+// job through the spool side to the port.
 #include "printer_fixture.h"
 
 #include "gdi/brush.h"
@@ -11,6 +12,7 @@
 #include "standin/win32k_draw.h"
 #include "standin/winspool.h"
 #include "win/devmode.h"
+#include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
@@ -19,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -624,4 +629,226 @@ TEST_F(Job, TheDriverRealisesADcsHatchAndPatternBrushes) {
     EngUnlockSurface(bits);
     EngDeleteSurface((HSURF)hbm);
     Standin_DdiHostDeleteDC(dc);
+}
+
+namespace {
+
+constexpr FIX F(LONG pixels) {
+    return pixels * 16;
+}
+
+PATHOBJ* polygon(const std::vector<POINTL>& pts, bool closed) {
+    PATHOBJ* po = Standin_PathCreate();
+    Standin_PathMoveTo(po, F(pts[0].x), F(pts[0].y));
+    for (size_t i = 1; i < pts.size(); ++i)
+        Standin_PathLineTo(po, F(pts[i].x), F(pts[i].y));
+    if (closed) Standin_PathCloseFigure(po);
+    return po;
+}
+
+// The path, shape and clip operators of one page each, the relative point
+// lists named as the absolute ones.
+std::vector<std::vector<std::string>> shapesByPage(const xld::Dump& d) {
+    static const std::set<std::string> keep = {
+        "NewPath",     "SetCursor",      "LinePath",        "BezierPath", "CloseSubPath",
+        "PaintPath",   "Rectangle",      "RectanglePath",   "Ellipse",    "SetClipToPage",
+        "SetClipMode", "SetClipReplace", "SetClipRectangle"};
+    std::vector<std::vector<std::string>> pages;
+    for (const xld::Op& op : d.ops) {
+        std::string s = op.name();
+        if (s == "BeginPage") pages.emplace_back();
+        if (s == "LineRelPath") s = "LinePath";
+        if (s == "BezierRelPath") s = "BezierPath";
+        if (keep.count(s) && !pages.empty()) pages.back().push_back(s);
+    }
+    return pages;
+}
+
+// The marked and the strongly red pixels of a binary picture ("P6", three
+// bytes a pixel).
+struct Ink {
+    size_t marked = 0, red = 0;
+};
+Ink inkOf(const std::vector<uint8_t>& ppm) {
+    size_t at = 0;
+    for (int field = 0; field < 4; ++field) { // magic, width, height, maximum
+        while (at < ppm.size() && (std::isspace(ppm[at]) || ppm[at] == '#')) {
+            if (ppm[at] == '#') { // a comment to the end of its line
+                while (at < ppm.size() && ppm[at] != '\n')
+                    ++at;
+            } else {
+                ++at;
+            }
+        }
+        while (at < ppm.size() && !std::isspace(ppm[at]))
+            ++at;
+    }
+    Ink ink;
+    for (at += 1; at + 2 < ppm.size(); at += 3) {
+        const uint8_t r = ppm[at], g = ppm[at + 1], b = ppm[at + 2];
+        ink.marked += r != 0xFF || g != 0xFF || b != 0xFF;
+        ink.red += r > 200 && g < 80 && b < 80;
+    }
+    return ink;
+}
+
+// The independent interpreter beside the project, when this machine has it.
+std::string interpreter() {
+#ifdef QOVA_GPCL6
+    if (std::filesystem::exists(QOVA_GPCL6)) return QOVA_GPCL6;
+#endif
+    return {};
+}
+
+} // namespace
+
+// Strokes, fills and clips of two pages through the spool side: the port
+// receives a complete printer job whose clips are sent once per change and
+// again on a new page, with nothing of the private extensions left.
+TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
+    std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
+                                    fx.driverDir() + "/libqovaspl.so");
+    {
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+        const std::u16string spl = u"libqovaspl.so";
+        ASSERT_EQ(SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
+                                  (LPBYTE)spl.data(), (DWORD)(spl.size() * 2)),
+                  (DWORD)ERROR_SUCCESS);
+        ClosePrinter(admin);
+    }
+
+    const RECTL inner{200, 200, 1000, 800};
+    const RECTL region[2] = {{100, 1000, 900, 1600}, {900, 1200, 1700, 2000}};
+    XFORML identity{1, 0, 0, 1, 0, 0};
+    XFORMOBJ* xform = Standin_XformCreate(&identity);
+    CLIPOBJ* rect = Standin_ClipCreateRect(&inner);
+    CLIPOBJ* complex = Standin_ClipCreateRegion(region, 2);
+    const RECTL page{0, 0, 4000, 4000};
+    CLIPOBJ* trivial = Standin_ClipCreateTrivial(&page);
+    PATHOBJ* triangle = polygon({{150, 1050}, {1600, 1300}, {400, 1900}}, true);
+    PATHOBJ* zigzag = polygon({{120, 1100}, {500, 1500}, {900, 1100}, {1300, 1900}}, false);
+    PATHOBJ* square = polygon({{100, 100}, {700, 100}, {700, 700}, {100, 700}}, true);
+    PATHOBJ* curve = Standin_PathCreate();
+    const POINTFIX c[3] = {{F(600), F(250)}, {F(1100), F(500)}, {F(700), F(850)}};
+    Standin_PathMoveTo(curve, F(300), F(300));
+    Standin_PathBezierTo(curve, c);
+    Standin_PathCloseFigure(curve);
+    // The clip after BeginPage is the page's already: the spool side drops
+    // the renderer's SetClipToPage there.
+    const std::vector<std::string> sendRegion = {"NewPath",       "RectanglePath", "CloseSubPath",
+                                                 "RectanglePath", "CloseSubPath",  "SetClipMode",
+                                                 "SetClipReplace"};
+    const std::vector<std::string> fill = {"NewPath", "SetCursor", "LinePath", "CloseSubPath",
+                                           "PaintPath"};
+    const std::vector<std::string> stroke = {"NewPath", "SetCursor", "LinePath", "PaintPath"};
+    std::vector<std::string> first = sendRegion;
+    first.insert(first.end(), fill.begin(), fill.end());
+    first.insert(first.end(), stroke.begin(), stroke.end()); // the same region: not sent again
+    for (const char* op : {"SetClipRectangle", "NewPath", "SetCursor", "BezierPath", "CloseSubPath",
+                           "PaintPath",                   // a rectangle the curve leaves
+                           "SetClipToPage", "Rectangle"}) // the square cut to the rectangle
+        first.push_back(op);
+    first.insert(first.end(), stroke.begin(), stroke.end()); // trivial: the page's clip stays
+    std::vector<std::string> second = sendRegion;            // a new page forgets the region
+    second.insert(second.end(), fill.begin(), fill.end());
+    const std::vector<std::vector<std::string>> want = {first, second};
+
+    for (bool judged : {false, true}) {
+        SCOPED_TRACE(judged ? "colour judged" : "plain");
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        ASSERT_NE(dc, nullptr);
+        if (!judged) plain((XLPDEV*)Standin_DdiHostPdev(dc));
+        BRUSHOBJ* red = Standin_DdiHostCreateSolidBrush(dc, 0x0000FF);
+        BRUSHOBJ* blue = Standin_DdiHostCreateSolidBrush(dc, 0xFF0000);
+        LINEATTRS thin{};
+        LINEATTRS wide{};
+        wide.fl = LA_GEOMETRIC;
+        wide.elWidth.e = 12.0f;
+        POINTL at{0, 0};
+        DWORD job = Standin_DdiHostStartDoc(dc, u"Shapes");
+        ASSERT_NE(job, 0u);
+
+        ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+        EXPECT_TRUE(
+            Standin_DdiHostFillPath(dc, triangle, complex, red, &at, R2_COPYPEN, FP_ALTERNATEMODE));
+        EXPECT_TRUE(
+            Standin_DdiHostStrokePath(dc, zigzag, complex, xform, blue, &at, &thin, R2_COPYPEN));
+        EXPECT_TRUE(Standin_DdiHostStrokeAndFillPath(dc, curve, rect, xform, blue, &wide, red, &at,
+                                                     R2_COPYPEN, FP_WINDINGMODE));
+        EXPECT_TRUE(
+            Standin_DdiHostFillPath(dc, square, rect, blue, &at, R2_COPYPEN, FP_ALTERNATEMODE));
+        EXPECT_TRUE(
+            Standin_DdiHostStrokePath(dc, zigzag, trivial, xform, red, &at, &wide, R2_COPYPEN));
+        ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+        ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+        EXPECT_TRUE(
+            Standin_DdiHostFillPath(dc, triangle, complex, red, &at, R2_COPYPEN, FP_ALTERNATEMODE));
+        ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+        EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+        Standin_BrushDelete(blue);
+        Standin_BrushDelete(red);
+        Standin_DdiHostDeleteDC(dc);
+
+        STANDIN_JOB_RESULT r{};
+        ASSERT_TRUE(Standin_GetJobResult(job, &r));
+        EXPECT_TRUE(r.UserModeDriver);
+        EXPECT_EQ(r.Error, 0u);
+        EXPECT_TRUE(r.Status & JOB_STATUS_PRINTED);
+        DWORD needed = 0;
+        Standin_GetJobData(job, STANDIN_JOB_PORT, nullptr, 0, &needed);
+        std::vector<uint8_t> port(needed);
+        ASSERT_GT(needed, 0u);
+        ASSERT_TRUE(Standin_GetJobData(job, STANDIN_JOB_PORT, port.data(), needed, &needed));
+
+        xld::Dump d = xld::parse(port, xld::Mode::Job);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        EXPECT_FALSE(d.pjl.empty());
+        EXPECT_EQ(d.sessions, 1u);
+        EXPECT_EQ(d.pages, 2u);
+        EXPECT_EQ(d.privateCommands, 0u);
+        for (const xld::Op& op : d.ops) {
+            EXPECT_NE(op.tag, 0xFF) << op.offset;
+            EXPECT_EQ(op.find(0xFE), nullptr) << op.offset;
+        }
+        EXPECT_EQ(shapesByPage(d), want);
+
+        const std::string gpcl6 = interpreter();
+        if (gpcl6.empty()) continue;
+        const std::string file = fx.root() + "/job.prn";
+        qt::writeFile(file, port);
+        const std::string cmd =
+            gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + fx.root() +
+            "/page%d.ppm " + file + " 2>&1";
+        FILE* out = popen(cmd.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, out))
+            said.append(buf, n);
+        EXPECT_EQ(pclose(out), 0) << said;
+        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        // Each page printed, and with ink on it.
+        for (int page = 1; page <= 2; ++page) {
+            const std::string ppm = fx.root() + "/page" + std::to_string(page) + ".ppm";
+            ASSERT_TRUE(std::filesystem::exists(ppm)) << page << "\n" << said;
+            const Ink ink = inkOf(qt::readFile(ppm));
+            EXPECT_GT(ink.marked, 0u) << page;
+            // The monochrome job prints the red fills grey.
+            EXPECT_EQ(ink.red > 0, judged) << page;
+        }
+        EXPECT_FALSE(std::filesystem::exists(fx.root() + "/page3.ppm"));
+        for (int page = 1; page <= 2; ++page)
+            std::filesystem::remove(fx.root() + "/page" + std::to_string(page) + ".ppm");
+    }
+
+    EngDeletePath(curve);
+    EngDeletePath(square);
+    EngDeletePath(zigzag);
+    EngDeletePath(triangle);
+    Standin_ClipDelete(trivial);
+    Standin_ClipDelete(complex);
+    Standin_ClipDelete(rect);
+    Standin_XformDelete(xform);
 }
