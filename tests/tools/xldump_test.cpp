@@ -1,7 +1,7 @@
 // The stream dumper: reads what the encoder writes, wraps it as a printer
 // job, and rejects broken streams with an offset and without crashing.
-#include "../gdi/xl_test_sink.h"
 #include "gdi/xl_ntcmd.h"
+#include "testkit/xl_test_sink.h"
 #include "gdi/xl_tags.h"
 #include "test_support.h"
 #include "xldump.h"
