@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <sstream>
+#include <strings.h>
 
 namespace xld {
 
@@ -358,6 +360,35 @@ bool isWhite(uint8_t b) {
 
 const char kUel[] = "\x1b%-12345X";
 constexpr size_t kUelLen = 9;
+
+// The language of a PJL line "@PJL ENTER LANGUAGE = NAME" in upper case,
+// with or without blanks between the words and around "=", keywords in any
+// case; false for any other line.
+bool enterLanguage(const std::string& line, std::string& language) {
+    size_t i = 4; // after "@PJL"
+    auto blanks = [&] {
+        size_t from = i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        return i > from;
+    };
+    auto word = [&](const char* w) {
+        size_t n = std::strlen(w);
+        if (line.size() - i < n || strncasecmp(line.c_str() + i, w, n) != 0) return false;
+        i += n;
+        return true;
+    };
+    if (!blanks() || !word("ENTER") || !blanks() || !word("LANGUAGE")) return false;
+    blanks();
+    if (i >= line.size() || line[i] != '=') return false;
+    ++i;
+    blanks();
+    size_t end = line.find_last_not_of(" \t");
+    language.clear();
+    for (size_t k = i; end != std::string::npos && k <= end; ++k)
+        language += (char)std::toupper((unsigned char)line[k]);
+    return true;
+}
 
 // ---- The reader ---------------------------------------------------------------------------
 
@@ -942,9 +973,12 @@ void Reader::streamHeader(const std::string& language) {
     size_t semi = rest.find(';');
     if (semi == std::string::npos) fatal(at, "stream header: no language name");
     std::string name = rest.substr(0, semi);
+    // ";class;revision", then free text (a comment, the generator's name)
+    // after a further ";".
     unsigned cls = 0, rev = 0;
     int used = 0;
-    if (std::sscanf(rest.c_str() + semi, ";%u;%u;%n", &cls, &rev, &used) != 2 || used == 0)
+    if (std::sscanf(rest.c_str() + semi, ";%u;%u%n", &cls, &rev, &used) != 2 ||
+        (semi + used < rest.size() && rest[semi + used] != ';'))
         fatal(at, "stream header: no class and revision");
     if (name != "HP-PCL XL" && name != "KPR5")
         error(at, "stream header names the language \"" + name + "\"");
@@ -983,11 +1017,7 @@ void Reader::pjlSection() {
             pos_ = (size_t)(nl - p_) + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             d_.pjl.push_back(line);
-            const char kEnter[] = "@PJL ENTER LANGUAGE=";
-            if (line.compare(0, sizeof kEnter - 1, kEnter) == 0) {
-                language = line.substr(sizeof kEnter - 1);
-                while (!language.empty() && language.back() == ' ')
-                    language.pop_back();
+            if (enterLanguage(line, language)) {
                 if (language != "PCLXL" && language != "KPR5")
                     error(pos_, "ENTER LANGUAGE=" + language + " is not PCL XL");
                 if (pos_ >= n_) fatal(pos_, "job ends after ENTER LANGUAGE");
