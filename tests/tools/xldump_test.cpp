@@ -419,7 +419,7 @@ TEST(XlDump, EveryTruncationIsRejected) {
     }
 }
 
-TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
+TEST(XlDump, RandomAndMutatedStreamsNeverCrashAndTheCheckAloneAgrees) {
     std::mt19937 rng(99);
     const Bytes seeds[] = {rendererStream(), jobAround(rendererStream(false))};
     for (int i = 0; i < 4000; ++i) {
@@ -451,6 +451,18 @@ TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
                 ASSERT_LE(e.offset, b.size());
             std::ostringstream sink;
             xld::print(d, sink);
+            // The check alone finds the same faults and counts.
+            auto check = xld::parse(b, mode, xld::Keep::ErrorsOnly);
+            EXPECT_TRUE(check.ops.empty());
+            ASSERT_EQ(check.errors.size(), d.errors.size()) << i;
+            for (size_t k = 0; k < d.errors.size(); ++k) {
+                EXPECT_EQ(check.errors[k].offset, d.errors[k].offset);
+                EXPECT_EQ(check.errors[k].message, d.errors[k].message);
+            }
+            EXPECT_EQ(check.pages, d.pages);
+            EXPECT_EQ(check.sessions, d.sessions);
+            EXPECT_EQ(check.dataBytes, d.dataBytes);
+            EXPECT_EQ(check.pjl, d.pjl);
         }
     }
 }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    xld::Dump d = xld::parse(bytes, mode);
+    xld::Dump d = xld::parse(bytes, mode, quiet ? xld::Keep::ErrorsOnly : xld::Keep::Everything);
     if (quiet) {
         for (const auto& e : d.errors)
             std::fprintf(stderr, "error at offset %zu (0x%zx): %s\n", e.offset, e.offset,
