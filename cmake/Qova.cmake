@@ -25,3 +25,34 @@ function(qova_gtest_dir prefix)
     qova_gtest(${prefix}_${stem} SOURCES ${src} ${T_EXTRA} LIBS ${T_LIBS})
   endforeach()
 endfunction()
+
+# qova_fuzz(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>] [SEED <n>])
+# A fuzz target: a source defining LLVMFuzzerTestOneInput and, unless
+# QOVA_LIBFUZZER is defined, a main(runs, seed) that feeds it mutated seeds.
+# ctest runs that main for a fixed number of inputs from a fixed seed, so a
+# failure repeats; with QOVA_FUZZ the same entry point is also built for
+# libFuzzer as <name>_libfuzzer, and the target qova_fuzz builds them all.
+if(QOVA_FUZZ)
+  add_custom_target(qova_fuzz)
+endif()
+function(qova_fuzz name)
+  cmake_parse_arguments(F "" "RUNS;SEED" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 2000)
+  endif()
+  if(NOT F_SEED)
+    set(F_SEED 1)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_test(NAME ${name} COMMAND ${name} ${F_RUNS} ${F_SEED})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(QOVA_FUZZ)
+    add_executable(${name}_libfuzzer ${F_SOURCES})
+    target_compile_definitions(${name}_libfuzzer PRIVATE QOVA_LIBFUZZER=1)
+    target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS})
+    target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_dependencies(qova_fuzz ${name}_libfuzzer)
+  endif()
+endfunction()

@@ -1,6 +1,6 @@
 // The photo-correction engine on a 1024 x 64 band: the statistics pass, and
 // the correction with the saturation table and with the function per pixel.
-#include "images.h"
+#include "testkit/tpe_images.h"
 #include "qovaenh.h"
 #include "tpe_engine.h"
 

@@ -1,6 +1,6 @@
 // The encoder's hot paths: small operators through the buffer, bulk image
 // rows, cached state, and point-list packing.
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 
 #include <benchmark/benchmark.h>
 

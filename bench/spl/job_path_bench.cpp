@@ -16,7 +16,7 @@
 // still finds the driver's libraries in it afterwards.
 #include "driver_install.h"
 #include "ui_module.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 
 #include "common/ddm_field.h"
 #include "common/ddmid.h"

@@ -5,6 +5,7 @@
 #include "win/winddi.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,9 @@ struct Semaphore {
 };
 
 std::mutex g_lock;
+// Handles are numbered, never addresses: a new semaphore can land where a
+// deleted one lived, and its handle must not be the stale one.
+uintptr_t g_lastHandle = 0;
 std::unordered_map<HSEMAPHORE, std::shared_ptr<Semaphore>>& semaphores() {
     static auto* s = new std::unordered_map<HSEMAPHORE, std::shared_ptr<Semaphore>>;
     return *s;
@@ -36,8 +40,8 @@ std::shared_ptr<Semaphore> find(HSEMAPHORE h) {
 
 QOVA_API HSEMAPHORE EngCreateSemaphore(void) {
     auto s = std::make_shared<Semaphore>();
-    auto h = reinterpret_cast<HSEMAPHORE>(s.get());
     std::lock_guard<std::mutex> g(g_lock);
+    auto h = reinterpret_cast<HSEMAPHORE>(++g_lastHandle);
     semaphores()[h] = std::move(s);
     return h;
 }

@@ -395,10 +395,11 @@ List listOf(DddHandle* h, DDMID id) {
         CdmFuncRequest item{};
         item.index = i;
         EXPECT_TRUE(row->desc->func(h, CDM_REQ_LISTITEM, id, &item)) << id << " #" << i;
-        l.items.push_back(item.type == CDM_TYPE_STRING
-                              ? std::string("'") + qt::U8(static_cast<const WCHAR*>(item.value.str)) + "'"
-                              : std::to_string(LONG(cdmDmConvertDWORD(
-                                    item.type, cdmSetValueData(item.type, &item.value)))));
+        l.items.push_back(
+            item.type == CDM_TYPE_STRING
+                ? std::string("'") + qt::U8(static_cast<const WCHAR*>(item.value.str)) + "'"
+                : std::to_string(
+                      LONG(cdmDmConvertDWORD(item.type, cdmSetValueData(item.type, &item.value)))));
         l.nameIds.push_back(item.nameId);
         cdmRequestFree(&item);
     }

@@ -570,16 +570,34 @@ void runEveryQuery(DddFile* m, DddFile* l, std::vector<WORD>* statuses) {
     freeRecord(rec);
 }
 
+// A cut file answers every query with a status of the reader's, never out
+// of memory (nothing failed to allocate); a file cut inside its header
+// answers none of them.
 TEST_F(Query, TruncatedFilesGiveStatusesOnly) {
+    std::vector<WORD> good;
+    runEveryQuery(m(), l(), &good);
+    auto check = [&](const char* file, size_t n, bool insideHeader) {
+        std::vector<WORD> got;
+        runEveryQuery(m(), l(), &got);
+        ASSERT_FALSE(got.empty());
+        for (WORD st : got) {
+            EXPECT_TRUE(st == DDD_OK || st == DDD_ERROR || st == DDD_NOTFOUND ||
+                        st == DDD_BADVERSION || st == kNoLogo)
+                << st << ": " << file << " cut at " << n;
+            if (insideHeader) {
+                EXPECT_NE(st, DDD_OK) << file << " cut at " << n;
+            }
+        }
+    };
     for (size_t n = 0; n < out->main.size(); n += 7) {
         std::vector<uint8_t> cut(out->main.begin(), out->main.begin() + (long)n);
         files->set(cut, out->linked);
-        runEveryQuery(m(), l(), nullptr);
+        check("main", n, n < DDD_PRINTERINFO);
     }
     for (size_t n = 0; n < out->linked.size(); n += 5) {
         std::vector<uint8_t> cut(out->linked.begin(), out->linked.begin() + (long)n);
         files->set(out->main, cut);
-        runEveryQuery(m(), l(), nullptr);
+        check("linked", n, false);
     }
 }
 

@@ -1,5 +1,5 @@
 // The output buffer: what reaches the spooler when, and the sticky failure.
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The state cache: unchanged state writes nothing, changed state is written
 // once, and a failed write leaves the cache where it was.
 #include "gdi/xl_tags.h"
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 #include "xldump.h"
 
 #include <gtest/gtest.h>

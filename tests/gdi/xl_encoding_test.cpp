@@ -1,6 +1,6 @@
 // Exact bytes of the value layers and of representative operators.
 #include "gdi/xl_tags.h"
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The private commands byte for byte, and that the dumper reads them back as
 // the commands they are.
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 
 #include "gdi/xl_ntcmd.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../common/ddd_fixture.h"
-#include "xl_test_sink.h"
+#include "testkit/xl_test_sink.h"
 
 #include "gdi/job.h"
 #include "gdi/xl_ntcmd.h"

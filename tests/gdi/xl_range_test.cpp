@@ -2,8 +2,8 @@
 // encoder wrote and must land on the device points it was given.
 #include "gdi/xl_tags.h"
 #include "standin/win32k.h"
+#include "testkit/xl_test_sink.h"
 #include "xl_printer_model.h"
-#include "xl_test_sink.h"
 #include "xldump.h"
 
 #include <gtest/gtest.h>

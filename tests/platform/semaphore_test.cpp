@@ -69,17 +69,51 @@ TEST(Semaphore, ExcludesUnderContention) {
     EngDeleteSemaphore(s);
 }
 
+// A deleted semaphore's handle reaches none that is created later, so using
+// it neither blocks on nor releases a live one.
 TEST(Semaphore, StaleAndNullHandlesAreIgnored) {
-    HSEMAPHORE s = EngCreateSemaphore();
-    EngDeleteSemaphore(s);
-    EngAcquireSemaphore(s); // must neither block nor touch freed memory
-    EngReleaseSemaphore(s);
-    EngDeleteSemaphore(s);
-    EngAcquireSemaphore(nullptr);
-    EngReleaseSemaphore(nullptr);
-    // A fresh one still works after the misuse.
-    HSEMAPHORE t = EngCreateSemaphore();
-    EngAcquireSemaphore(t);
-    EngReleaseSemaphore(t);
-    EngDeleteSemaphore(t);
+    std::vector<HSEMAPHORE> stale;
+    for (int i = 0; i < 8; ++i) {
+        stale.push_back(EngCreateSemaphore());
+        EngDeleteSemaphore(stale.back());
+    }
+    std::vector<HSEMAPHORE> live;
+    for (int i = 0; i < 8; ++i) {
+        live.push_back(EngCreateSemaphore());
+        for (HSEMAPHORE s : stale)
+            ASSERT_NE(live.back(), s);
+        EngAcquireSemaphore(live.back());
+    }
+    std::atomic<bool> through{false};
+    std::thread other([&] {
+        for (HSEMAPHORE s : stale) {
+            EngAcquireSemaphore(s);
+            EngReleaseSemaphore(s);
+            EngDeleteSemaphore(s);
+        }
+        EngAcquireSemaphore(nullptr);
+        EngReleaseSemaphore(nullptr);
+        through = true;
+    });
+    for (int i = 0; i < 500 && !through; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(through.load()) << "a stale handle waited for a live semaphore";
+    // Releasing stale handles on the holder's thread leaves the live ones held.
+    for (HSEMAPHORE s : stale)
+        EngReleaseSemaphore(s);
+    std::atomic<bool> got{false};
+    std::thread taker([&] {
+        EngAcquireSemaphore(live[0]);
+        got = true;
+        EngReleaseSemaphore(live[0]);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got.load());
+    for (HSEMAPHORE s : live)
+        EngReleaseSemaphore(s);
+    taker.join();
+    other.join();
+    EXPECT_TRUE(got.load());
+    for (HSEMAPHORE s : live)
+        EngDeleteSemaphore(s);
 }

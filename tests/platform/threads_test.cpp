@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,6 +71,17 @@ TEST(Threads, WaitEndsOnlyAfterTheThreadLocalDataIsReleased) {
     CloseHandle(t);
 }
 
+// Whether the host thread `tid` of this process is asleep in the kernel.
+bool asleep(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+// A wait under way when the handle is closed sees the thread end; a wait
+// begun after the close fails.
 TEST(Threads, ClosingTheHandleWhileAnotherThreadWaitsOnItIsSafe) {
     HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Gated g{gate, 7};
@@ -75,23 +89,29 @@ TEST(Threads, ClosingTheHandleWhileAnotherThreadWaitsOnItIsSafe) {
     ASSERT_NE(worker, nullptr);
     struct Waiter {
         HANDLE target;
-        std::atomic<DWORD> result{WAIT_FAILED};
+        std::atomic<pid_t> tid{0};
+        std::atomic<DWORD> result{WAIT_TIMEOUT};
     } w{worker};
     HANDLE waiter = CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto* w = static_cast<Waiter*>(p);
+            w->tid = gettid();
             w->result = WaitForSingleObject(w->target, INFINITE);
             return 0;
         },
         &w, 0, nullptr);
     ASSERT_NE(waiter, nullptr);
-    Sleep(20); // let the waiter block; the outcome is the same if it has not yet
+    // Nothing else the waiter does can sleep: once asleep, it is in the wait.
+    for (int i = 0; i < 500 && !(w.tid && asleep(w.tid)); ++i)
+        Sleep(10);
+    ASSERT_TRUE(w.tid && asleep(w.tid));
     EXPECT_TRUE(CloseHandle(worker));
+    EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_FAILED);
+    EXPECT_EQ(w.result.load(), (DWORD)WAIT_TIMEOUT) << "the wait ended before the thread";
     SetEvent(gate);
     ASSERT_EQ(WaitForSingleObject(waiter, INFINITE), WAIT_OBJECT_0);
-    // Waiting before the close sees the thread end; waiting after it fails.
-    EXPECT_TRUE(w.result == WAIT_OBJECT_0 || w.result == WAIT_FAILED);
+    EXPECT_EQ(w.result.load(), (DWORD)WAIT_OBJECT_0);
     CloseHandle(waiter);
     CloseHandle(gate);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,13 @@ namespace {
 
 std::string lib(const std::string& name) {
     return qt::buildDir() + "/lib/" + name;
+}
+
+// Whether the process has the build's library loaded, whoever loaded it.
+bool loaded(const std::string& name) {
+    void* h = dlopen(lib(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
 }
 
 struct Attach : ::testing::Test {
@@ -43,6 +51,37 @@ struct Attach : ::testing::Test {
     }
 };
 
+// The shipped library as the spooler loads it: its own entry point loads the
+// helpers from its directory and frees them when it is unloaded.
+TEST(AttachShipped, TheLoaderAttachLoadsTheHelpersBesideItAndTheUnloadFreesThem) {
+    const char* const helpers[] = {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so",
+                                   "libqovanet.so"};
+    for (const char* name : helpers)
+        ASSERT_FALSE(loaded(name)) << name;
+    {
+        qt::PrinterFixture fx;
+        // The JPEG engine only on the system path: not the library's own.
+        fs::create_directories(fx.root() + "/system32");
+        fs::create_symlink(lib("libqovajpeg.so"), fx.root() + "/system32/libqovajpeg.so");
+        fs::create_symlink(lib("libqovaspl.so"), fx.driverDir() + "/libqovaspl.so");
+        for (const char* name : {"libqovadlut.so", "libqovaimg.so", "libqovanet.so"})
+            fs::create_symlink(lib(name), fx.driverDir() + "/" + name);
+        HMODULE spl =
+            LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\DRIVERS\\W32X86\\2\\libqovaspl.so");
+        ASSERT_NE(spl, nullptr);
+        EXPECT_TRUE(loaded("libqovadlut.so"));
+        EXPECT_TRUE(loaded("libqovaimg.so"));
+        EXPECT_TRUE(loaded("libqovanet.so"));
+        EXPECT_FALSE(loaded("libqovajpeg.so"));
+        EXPECT_TRUE(FreeLibrary(spl));
+    }
+    for (const char* name : helpers)
+        EXPECT_FALSE(loaded(name)) << name;
+}
+
+// Which entry points the attach binds: the spool side's own entry point,
+// linked into this suite, run for the shipped library's instance (its
+// pointers are not visible outside the shipped library).
 TEST_F(Attach, HelpersPresentAreBoundByName) {
     install({{"libqovadlut.so", "libqovadlut.so"},
              {"libqovajpeg.so", "libqovajpeg.so"},

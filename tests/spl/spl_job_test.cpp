@@ -3,7 +3,7 @@
 // data; what reaches the port is checked byte for byte.
 #include "printer_fixture.h"
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 
 #include "common/ddm_field.h"
 #include "common/ddmid.h"

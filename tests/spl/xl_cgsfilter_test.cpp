@@ -1,7 +1,7 @@
 // The graphics-state filter: each case is a run of operator lists after a
 // fresh graphics state, with what the filter writes of each.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // object type, the contract between renderer and spool side, running out of
 // memory, and a whole job through the parser to the port.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 #include "xldump.h"
 
 #include "spl/xl_colour.h"

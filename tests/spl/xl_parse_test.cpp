@@ -1,7 +1,7 @@
 // Operator lists through the parser thread: grouping, the pass-through list
 // and token modes, failures, and every private command executed and removed.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 #include "xldump.h"
 #include "test_support.h"
 

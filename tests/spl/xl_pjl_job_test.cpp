@@ -7,7 +7,7 @@
 // the end of the job or ended without running.
 #include "printer_fixture.h"
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 #include "jbw_fake.h"
 #include "xldump.h"
 

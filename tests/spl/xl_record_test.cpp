@@ -3,7 +3,7 @@
 // temporary areas; the repeat range; the disk-full box; and no temporary
 // file left behind.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 #include "test_support.h"
 #include "xldump.h"
 

@@ -1,11 +1,11 @@
 // Fuzz target of the token reader: any byte stream through the parser thread
-// of a real job, from the spooler's hand-off to the port. Built as a bounded
-// run over mutations of renderer streams for ctest; with
-// QOVA_LIBFUZZER the same entry point serves a coverage-guided fuzzer.
+// of a real job, from the spooler's hand-off to the port. For ctest it runs a
+// fixed number of mutations of renderer streams from a fixed seed, so that a
+// failure repeats; with QOVA_LIBFUZZER the same entry point serves a
+// coverage-guided fuzzer.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -80,20 +80,19 @@ Bytes mutate(Bytes b, std::mt19937& rng) {
 
 } // namespace
 
+// fuzz [RUNS [SEED]]: the seeds, then RUNS mutations of them.
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    std::mt19937 rng(argc > 2 ? (unsigned)std::atoi(argv[2]) : 1234u);
+    const unsigned long runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
+    const unsigned seed = argc > 2 ? (unsigned)std::strtoul(argv[2], nullptr, 10) : 1;
+    std::mt19937 rng(seed);
     auto corpus = seeds();
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    size_t runs = 0;
     for (const Bytes& s : corpus)
-        LLVMFuzzerTestOneInput(s.data(), s.size()), ++runs;
-    while (std::chrono::steady_clock::now() < end) {
-        Bytes in = mutate(corpus[runs % corpus.size()], rng);
+        LLVMFuzzerTestOneInput(s.data(), s.size());
+    for (unsigned long i = 0; i < runs; ++i) {
+        Bytes in = mutate(corpus[i % corpus.size()], rng);
         LLVMFuzzerTestOneInput(in.data(), in.size());
-        ++runs;
     }
-    std::printf("%zu inputs\n", runs);
+    std::printf("%zu seeds and %lu mutations from seed %u\n", corpus.size(), runs, seed);
     return 0;
 }
 #endif

@@ -1,7 +1,7 @@
 // The token reader: every tag kind, lengths from the stream, truncation and
 // corrupt lengths, the pool and the list helpers.
 #include "xl_job.h"
-#include "xl_stream.h"
+#include "testkit/xl_stream.h"
 
 #include "standin/kernel32.h"
 

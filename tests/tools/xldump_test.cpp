@@ -1,7 +1,7 @@
 // The stream dumper: reads what the encoder writes, wraps it as a printer
 // job, and rejects broken streams with an offset and without crashing.
-#include "../gdi/xl_test_sink.h"
 #include "gdi/xl_ntcmd.h"
+#include "testkit/xl_test_sink.h"
 #include "gdi/xl_tags.h"
 #include "test_support.h"
 #include "xldump.h"
@@ -338,6 +338,72 @@ TEST(XlDump, BrokenJobs) {
     }
 }
 
+// A job as another generator writes it: PJL with blanks around "=" and
+// lines after the stream, a stream header with free text after the
+// version, a big-endian stream, whitespace between operators.
+Bytes otherGeneratorJob(const std::string& enter, const std::string& header) {
+    std::string head = std::string("\x1b%-12345X") + "@PJL JOB NAME = \"Letter\"\r\n" +
+                       "@PJL SET RESOLUTION = 600\r\n" + "@PJL\r\n" + enter + "\r\n" + header +
+                       "\r\n";
+    Bytes job(head.begin(), head.end());
+    const Bytes stream = {
+        // BeginSession: UnitsPerMeasure 600 x 600, Measure inch, ErrorReport none.
+        0xD1, 0x02, 0x58, 0x02, 0x58, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x00, 0xF8, 0x8F,
+        0x41, 0x0A,
+        // OpenDataSource: default source, binary high byte first.
+        0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x00, 0xF8, 0x82, 0x48, 0x0A,
+        // BeginPage: portrait, letter, default tray.
+        0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x00, 0xF8, 0x25, 0xC0, 0x00, 0xF8, 0x26, 0x43, 0x20,
+        // SetColorSpace RGB, red brush, no pen.
+        0xC0, 0x02, 0xF8, 0x03, 0x6A, 0xC8, 0xC0, 0x03, 0xFF, 0x00, 0x00, 0xF8, 0x0B, 0x63, 0xC0,
+        0x00, 0xF8, 0x05, 0x79,
+        // A triangle: NewPath, SetCursor (100, 200), two LinePaths, PaintPath.
+        0x85, 0xD3, 0x00, 0x64, 0x00, 0xC8, 0xF8, 0x4C, 0x6B, 0xD3, 0x01, 0x2C, 0x00, 0xC8, 0xF8,
+        0x45, 0x9B, 0xD3, 0x00, 0xC8, 0x01, 0x90, 0xF8, 0x45, 0x9B, 0x86,
+        // A rectangle.
+        0xE1, 0x00, 0x0A, 0x00, 0x0A, 0x00, 0x64, 0x00, 0x64, 0xF8, 0x42, 0xA0,
+        // EndPage with one copy, CloseDataSource, EndSession.
+        0xC1, 0x00, 0x01, 0xF8, 0x31, 0x44, 0x49, 0x42};
+    job.insert(job.end(), stream.begin(), stream.end());
+    const std::string tail =
+        std::string("\x1b%-12345X") + "@PJL EOJ NAME = \"Letter\"\r\n" + "\x1b%-12345X";
+    job.insert(job.end(), tail.begin(), tail.end());
+    return job;
+}
+
+TEST(XlDump, AJobOfAnotherGeneratorIsRead) {
+    const std::string header = "( HP-PCL XL;2;0;Comment Copyright 2024; PCL XL 2.0 writer";
+    for (const std::string enter :
+         {"@PJL ENTER LANGUAGE = PCLXL", "@PJL ENTER LANGUAGE=PCLXL", "@PJL ENTER LANGUAGE =PCLXL ",
+          "@PJL\tenter language\t=\tpclxl"}) {
+        SCOPED_TRACE(enter);
+        auto d = xld::parse(otherGeneratorJob(enter, header), xld::Mode::Job);
+        EXPECT_TRUE(d.ok()) << firstError(d);
+        EXPECT_EQ(d.pages, 1u);
+        EXPECT_EQ(d.sessions, 1u);
+        EXPECT_EQ(d.uels, 3u);
+        EXPECT_EQ(d.streamHeader, header);
+        ASSERT_EQ(d.pjl.size(), 5u);
+        EXPECT_EQ(d.pjl.back(), "@PJL EOJ NAME = \"Letter\"");
+        EXPECT_EQ(d.opNames(), (Names{"BeginSession", "OpenDataSource", "BeginPage",
+                                      "SetColorSpace", "SetBrushSource", "SetPenSource", "NewPath",
+                                      "SetCursor", "LinePath", "LinePath", "PaintPath", "Rectangle",
+                                      "EndPage", "CloseDataSource", "EndSession"}));
+        // Big-endian: the cursor's x is 100, the rectangle ends at 100.
+        EXPECT_EQ(d.ops[7].attrs[0].value.at(0), 100);
+        EXPECT_EQ(d.ops[11].attrs[0].value.at(2), 100);
+    }
+    // The version may end the line; anything but ";" right after it is no version.
+    const std::string enter = "@PJL ENTER LANGUAGE = PCLXL";
+    EXPECT_TRUE(xld::parse(otherGeneratorJob(enter, "( HP-PCL XL;2;0"), xld::Mode::Job).ok());
+    auto bad = xld::parse(otherGeneratorJob(enter, "( HP-PCL XL;2;0x"), xld::Mode::Job);
+    EXPECT_EQ(firstError(bad), "stream header: no class and revision");
+    // A blank inside the keyword is no ENTER LANGUAGE.
+    bad = xld::parse(otherGeneratorJob("@PJL ENTER LANG UAGE = PCLXL", "( HP-PCL XL;2;0;"),
+                     xld::Mode::Job);
+    EXPECT_EQ(firstError(bad), "stream header without ENTER LANGUAGE");
+}
+
 // Every truncation of a good stream and job is an error, never a crash.
 TEST(XlDump, EveryTruncationIsRejected) {
     const size_t afterDevmode = 2 + 2 + 1 + 5 + 2072;
@@ -353,7 +419,7 @@ TEST(XlDump, EveryTruncationIsRejected) {
     }
 }
 
-TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
+TEST(XlDump, RandomAndMutatedStreamsNeverCrashAndTheCheckAloneAgrees) {
     std::mt19937 rng(99);
     const Bytes seeds[] = {rendererStream(), jobAround(rendererStream(false))};
     for (int i = 0; i < 4000; ++i) {
@@ -385,6 +451,18 @@ TEST(XlDump, RandomAndMutatedStreamsNeverCrash) {
                 ASSERT_LE(e.offset, b.size());
             std::ostringstream sink;
             xld::print(d, sink);
+            // The check alone finds the same faults and counts.
+            auto check = xld::parse(b, mode, xld::Keep::ErrorsOnly);
+            EXPECT_TRUE(check.ops.empty());
+            ASSERT_EQ(check.errors.size(), d.errors.size()) << i;
+            for (size_t k = 0; k < d.errors.size(); ++k) {
+                EXPECT_EQ(check.errors[k].offset, d.errors[k].offset);
+                EXPECT_EQ(check.errors[k].message, d.errors[k].message);
+            }
+            EXPECT_EQ(check.pages, d.pages);
+            EXPECT_EQ(check.sessions, d.sessions);
+            EXPECT_EQ(check.dataBytes, d.dataBytes);
+            EXPECT_EQ(check.pjl, d.pjl);
         }
     }
 }

@@ -241,18 +241,27 @@ TEST_F(Devmode, JobCheckRepairsWhatItMergesAndSurvivesMemoryRunningOut) {
     DEVMODEW pub = publicDevmode(DM_PAPERSIZE | DM_COPIES);
     pub.dmPaperSize = 9;
     bool completed = false;
+    int withText = 0;
     for (long n = 0; n < 2000 && !completed; ++n) {
+        std::memset(text, 0x77, sizeof text);
         DEVQUERYPRINT_INFO job{sizeof job, 1, printer_, &pub, text, 64, 0};
         long live = Standin_GlobalLiveBlocks();
         Standin_FailGlobalAllocAfter(n);
         completed = ui_.DevQueryPrintEx(&job);
         Standin_FailGlobalAllocAfter(-1);
         ASSERT_EQ(Standin_GlobalLiveBlocks(), live) << "after " << n << " allocations";
-        if (!completed && job.cchNeeded) {
-            EXPECT_EQ(U8(text), "Invalid DEVMODE structure.");
+        if (completed) break;
+        // A failed merge is named; a failure before it leaves the text alone.
+        if (job.cchNeeded) {
+            ++withText;
+            EXPECT_EQ(U8(text), "Invalid DEVMODE structure.") << "after " << n << " allocations";
+            EXPECT_EQ(job.cchNeeded, sizeof("Invalid DEVMODE structure."));
+        } else {
+            EXPECT_EQ(((BYTE*)text)[0], 0x77) << "after " << n << " allocations";
         }
     }
     EXPECT_TRUE(completed);
+    EXPECT_GT(withText, 0) << "no allocation failed inside the merge";
 }
 
 } // namespace

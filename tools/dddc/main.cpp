@@ -2,41 +2,38 @@
 //   qovadddc [--summary] MODEL.json OUTDIR
 #include "dddc.h"
 
-#include <cstdio>
-#include <cstring>
+#include "qova_cli.h"
+
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 int main(int argc, char** argv) {
+    CLI::App app("Compiles a model description (JSON) into its device-data file pair in OUTDIR.",
+                 "qovadddc");
+    qcli::setup(app);
+    app.footer("Exit status: 0 compiled, 1 the model could not be compiled or written, 2 bad "
+               "usage.");
     bool showSummary = false;
-    const char* in = nullptr;
-    const char* outDir = nullptr;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--summary") == 0)
-            showSummary = true;
-        else if (!in)
-            in = argv[i];
-        else if (!outDir)
-            outDir = argv[i];
-        else
-            in = nullptr, i = argc;
-    }
-    if (!in || !outDir) {
-        std::fprintf(stderr, "usage: qovadddc [--summary] MODEL.json OUTDIR\n");
-        return 2;
-    }
+    std::string in, outDir;
+    app.add_flag("--summary", showSummary, "print a summary of what was compiled");
+    app.add_option("MODEL.json", in, "the model description")->required();
+    app.add_option("OUTDIR", outDir, "where the device-data files go")->required();
+    if (int status = qcli::parse(app, argc, argv, std::cout, std::cerr); status != qcli::kGoOn)
+        return status;
+
     dddc::Output out;
     std::string error;
     if (!dddc::compileFile(in, out, error) || !dddc::writeFiles(out, outDir, error)) {
-        std::fprintf(stderr, "qovadddc: %s\n", error.c_str());
+        std::cerr << "qovadddc: " << error << "\n";
         return 1;
     }
     if (showSummary) {
         std::ifstream f(in);
         std::stringstream ss;
         ss << f.rdbuf();
-        std::fputs(dddc::summary(out, ss.str()).c_str(), stdout);
+        std::cout << dddc::summary(out, ss.str());
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "qp_options.h"
 #include "qp_settings.h"
 
+#include "qova_cli.h"
 #include "wide_text.h"
 
 #include "standin/kernel32.h"
@@ -17,9 +18,7 @@ namespace qp {
 namespace {
 
 int usageError(std::ostream& err, const std::string& message) {
-    err << "qovaprint: " << message << "\n"
-        << "Try qovaprint --help.\n";
-    return kBadUsage;
+    return qcli::usageError("qovaprint", message, err);
 }
 
 // An absolute path without "." or ".." components, as the port wants it.
@@ -34,12 +33,8 @@ std::string absolutePath(const std::string& path) {
 int run(const std::vector<std::string>& args, const Context& context, std::ostream& out,
         std::ostream& err) {
     Options options;
+    if (int status = parseOptions(args, options, out, err); status != qcli::kGoOn) return status;
     std::string error;
-    if (!parseOptions(args, options, error)) return usageError(err, error);
-    if (options.help) {
-        out << usageText();
-        return kPrinted;
-    }
     JobRequest request;
     for (const std::string& text : options.sets) {
         Setting s;

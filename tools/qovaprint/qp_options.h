@@ -1,6 +1,7 @@
 // qovaprint's command line.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,12 @@ struct Options {
     std::string printer = "Qova XL";
     std::string doc;               // empty: the input's file name
     std::vector<std::string> sets; // FIELD=VALUE, in the order given
-    bool help = false;
 };
 
-// False with a message for an unknown option, a missing value or input.
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
-
-const char* usageText();
+// The arguments without the program name. -1 when the job goes on; else the
+// exit status after --help or --version (0, the text on `out`) or bad usage
+// (2, the message on `err`).
+int parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& out,
+                 std::ostream& err);
 
 } // namespace qp

@@ -2,51 +2,50 @@
 // exits non-zero when its structure is broken.
 #include "xldump.h"
 
+#include "qova_cli.h"
+
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <vector>
 
-static int usage() {
-    std::fprintf(stderr, "usage: qovaxldump [--job|--raw|--fragment] [--quiet] [FILE|-]\n"
-                         "  reads a printer job or a raw renderer stream (standard input for -)\n");
-    return 2;
-}
-
 int main(int argc, char** argv) {
-    xld::Mode mode = xld::Mode::Auto;
-    bool quiet = false;
-    const char* path = "-";
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--job"))
-            mode = xld::Mode::Job;
-        else if (!std::strcmp(argv[i], "--raw"))
-            mode = xld::Mode::Raw;
-        else if (!std::strcmp(argv[i], "--fragment"))
-            mode = xld::Mode::Fragment;
-        else if (!std::strcmp(argv[i], "--quiet"))
-            quiet = true;
-        else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-            return usage();
-        else if (argv[i][0] == '-' && argv[i][1])
-            return usage();
-        else
-            path = argv[i];
-    }
+    CLI::App app("Reads a printer job or a raw renderer stream (standard input for -), prints\n"
+                 "it one operator a line and checks its structure.",
+                 "qovaxldump");
+    qcli::setup(app);
+    app.footer("Exit status: 0 the stream is well formed, 1 it is broken or cannot be read, 2 "
+               "bad usage.");
+    bool job = false, raw = false, fragment = false, quiet = false;
+    std::string path = "-";
+    auto* jobFlag = app.add_flag("--job", job, "read a printer job: private extensions are errors");
+    auto* rawFlag = app.add_flag("--raw", raw, "read the renderer's stream");
+    auto* fragmentFlag =
+        app.add_flag("--fragment", fragment, "read a run of operators without session structure");
+    jobFlag->excludes(rawFlag, fragmentFlag);
+    rawFlag->excludes(fragmentFlag);
+    app.add_flag("--quiet", quiet, "print only the errors");
+    app.add_option("FILE", path, "the stream (default -, standard input)")->capture_default_str();
+    if (int status = qcli::parse(app, argc, argv, std::cout, std::cerr); status != qcli::kGoOn)
+        return status;
+
+    const xld::Mode mode = job        ? xld::Mode::Job
+                           : raw      ? xld::Mode::Raw
+                           : fragment ? xld::Mode::Fragment
+                                      : xld::Mode::Auto;
     std::vector<uint8_t> bytes;
-    if (!std::strcmp(path, "-")) {
+    if (path == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "qovaxldump: cannot open %s\n", path);
-            return 2;
+            std::cerr << "qovaxldump: cannot open " << path << "\n";
+            return 1;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    xld::Dump d = xld::parse(bytes, mode);
+    xld::Dump d = xld::parse(bytes, mode, quiet ? xld::Keep::ErrorsOnly : xld::Keep::Everything);
     if (quiet) {
         for (const auto& e : d.errors)
             std::fprintf(stderr, "error at offset %zu (0x%zx): %s\n", e.offset, e.offset,

@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <sstream>
+#include <strings.h>
 
 namespace xld {
 
@@ -352,12 +354,47 @@ bool kindAllows(Kind k, uint8_t tag) {
     return false;
 }
 
+std::string hexByte(unsigned v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%02X", v);
+    return b;
+}
+
 bool isWhite(uint8_t b) {
     return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20;
 }
 
 const char kUel[] = "\x1b%-12345X";
 constexpr size_t kUelLen = 9;
+
+// The language of a PJL line "@PJL ENTER LANGUAGE = NAME" in upper case,
+// with or without blanks between the words and around "=", keywords in any
+// case; false for any other line.
+bool enterLanguage(const std::string& line, std::string& language) {
+    size_t i = 4; // after "@PJL"
+    auto blanks = [&] {
+        size_t from = i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        return i > from;
+    };
+    auto word = [&](const char* w) {
+        size_t n = std::strlen(w);
+        if (line.size() - i < n || strncasecmp(line.c_str() + i, w, n) != 0) return false;
+        i += n;
+        return true;
+    };
+    if (!blanks() || !word("ENTER") || !blanks() || !word("LANGUAGE")) return false;
+    blanks();
+    if (i >= line.size() || line[i] != '=') return false;
+    ++i;
+    blanks();
+    size_t end = line.find_last_not_of(" \t");
+    language.clear();
+    for (size_t k = i; end != std::string::npos && k <= end; ++k)
+        language += (char)std::toupper((unsigned char)line[k]);
+    return true;
+}
 
 // ---- The reader ---------------------------------------------------------------------------
 
@@ -370,7 +407,8 @@ struct Image {
 
 class Reader {
   public:
-    Reader(const uint8_t* p, size_t n, Dump& d) : p_(p), n_(n), d_(d) {}
+    Reader(const uint8_t* p, size_t n, Dump& d, bool keepOps)
+        : p_(p), n_(n), d_(d), keepOps_(keepOps) {}
     void run(Mode mode);
 
   private:
@@ -378,6 +416,7 @@ class Reader {
     size_t n_;
     size_t pos_ = 0;
     Dump& d_;
+    bool keepOps_;
     bool job_ = false, nest_ = true;
     bool bindingBig_ = false, big_ = false;
 
@@ -488,27 +527,20 @@ void Reader::readAttrId() {
     uint16_t id = (uint16_t)readUInt(tag == 0xF8 ? 1 : 2, "an attribute id", at);
     if (attrsStart_ == SIZE_MAX) attrsStart_ = at;
     if (!pending_) {
-        error(
-            at, "attribute id 0x" + [&] {
-                char b[8];
-                std::snprintf(b, sizeof b, "%02X", id);
-                return std::string(b);
-            }() + " without a value");
+        error(at, "attribute id " + hexByte(id) + " without a value");
         return;
     }
     pending_ = false;
     const AttrDef* def = findAttr(id);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%02X", id);
     if (!def) {
-        error(at, std::string("unknown attribute ") + hex);
+        error(at, "unknown attribute " + hexByte(id));
     } else if (!kindAllows(def->kind, pendingValue_.type)) {
         error(pendingOffset_,
               std::string(def->name) + " cannot be a " + typeName(pendingValue_.type));
     }
     for (const auto& a : attrs_)
         if (a.id == id) {
-            error(at, std::string("attribute ") + (def ? def->name : hex) + " given twice");
+            error(at, "attribute " + (def ? std::string(def->name) : hexByte(id)) + " given twice");
             break;
         }
     attrs_.push_back({id, std::move(pendingValue_), pendingOffset_});
@@ -531,7 +563,8 @@ void Reader::takeData(Op& op, const OpDef* def) {
     if (!wants) error(at, "embedded data after " + op.name() + ", which takes none");
     op.hasData = true;
     op.dataOffset = pos_;
-    op.data.assign(p_ + pos_, p_ + pos_ + len);
+    op.dataLength = (size_t)len;
+    if (keepOps_) op.data.assign(p_ + pos_, p_ + pos_ + len);
     pos_ += (size_t)len;
     d_.dataBytes += (size_t)len;
 }
@@ -644,7 +677,7 @@ void Reader::checkRaster(const Op& op, const Image& img, const char* what) {
     uint64_t h = (uint64_t)height->value.at(0);
     if ((uint64_t)start->value.at(0) + h > img.height)
         error(op.offset, std::string(what) + " block runs past the source height");
-    if (bbl && (uint64_t)bbl->value.at(0) != op.data.size())
+    if (bbl && (uint64_t)bbl->value.at(0) != op.dataLength)
         error(op.offset, "BlockByteLength differs from the embedded data length");
     if (comp->value.at(0) != 0 || !op.hasData) return;
     unsigned bits = img.depth == 0 ? 1 : img.depth == 1 ? 4 : img.depth == 2 ? 8 : 0;
@@ -654,8 +687,8 @@ void Reader::checkRaster(const Op& op, const Image& img, const char* what) {
     if (pad == 0) pad = 1;
     uint64_t row = ((uint64_t)img.width * bits * channels + 7) / 8;
     row = (row + pad - 1) / pad * pad;
-    if (row * h != op.data.size())
-        error(op.offset, std::string(what) + " carries " + std::to_string(op.data.size()) +
+    if (row * h != op.dataLength)
+        error(op.offset, std::string(what) + " carries " + std::to_string(op.dataLength) +
                              " bytes where the header asks for " + std::to_string(row * h));
 }
 
@@ -698,15 +731,15 @@ void Reader::checkOp(Op& op, const OpDef* def) {
         }
         break;
     case 0x50: // ReadFontHeader
-        if (op.find(A_FontHeaderLength) && op.hasData && u(A_FontHeaderLength) != op.data.size())
+        if (op.find(A_FontHeaderLength) && op.hasData && u(A_FontHeaderLength) != op.dataLength)
             error(op.offset, "FontHeaderLength differs from the embedded data length");
         break;
     case 0x53: // ReadChar
-        if (op.find(A_CharDataSize) && op.hasData && u(A_CharDataSize) != op.data.size())
+        if (op.find(A_CharDataSize) && op.hasData && u(A_CharDataSize) != op.dataLength)
             error(op.offset, "CharDataSize differs from the embedded data length");
         break;
     case 0x5C: // ReadStream
-        if (op.find(A_StreamDataLength) && op.hasData && u(A_StreamDataLength) != op.data.size())
+        if (op.find(A_StreamDataLength) && op.hasData && u(A_StreamDataLength) != op.dataLength)
             error(op.offset, "StreamDataLength differs from the embedded data length");
         break;
     case 0x63: // SetBrushSource
@@ -767,8 +800,8 @@ void Reader::checkOp(Op& op, const OpDef* def) {
                     error(op.offset, "PointType " + std::to_string(type) + " is unknown");
                 } else if (op.hasData) {
                     uint64_t want = n * (type < 2 ? 2 : 4);
-                    if (want != op.data.size())
-                        error(op.offset, op.name() + " carries " + std::to_string(op.data.size()) +
+                    if (want != op.dataLength)
+                        error(op.offset, op.name() + " carries " + std::to_string(op.dataLength) +
                                              " bytes for " + std::to_string(n) + " points");
                 }
                 if (bezier && n % 3 != 0)
@@ -823,7 +856,7 @@ void Reader::checkOp(Op& op, const OpDef* def) {
             error(c->offset, "private command code " + std::to_string(code) + " is unknown");
             break;
         }
-        size_t len = op.hasData ? op.data.size() : 0;
+        size_t len = op.hasData ? op.dataLength : 0;
         if (code == 4 || code == 10) recording_ = true;
         if (code == 5 || code == 11) recording_ = false;
         switch (code) {
@@ -861,9 +894,7 @@ void Reader::readOperator() {
     size_t at = pos_;
     uint8_t tag = p_[pos_];
     const OpDef* def = findOp(tag);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", tag);
-    if (!def) fatal(at, std::string("illegal tag ") + hex);
+    if (!def) fatal(at, "illegal tag " + hexByte(tag));
     ++pos_;
     if (pending_) {
         error(pendingOffset_, "value is not followed by an attribute id");
@@ -882,7 +913,7 @@ void Reader::readOperator() {
             error(a->offset, "private attribute ObjectType in a printer job");
     checkContext(op, def);
     checkOp(op, def);
-    d_.ops.push_back(std::move(op));
+    if (keepOps_) d_.ops.push_back(std::move(op));
 }
 
 void Reader::checkStructureClosed(size_t at, const char* where) {
@@ -942,9 +973,12 @@ void Reader::streamHeader(const std::string& language) {
     size_t semi = rest.find(';');
     if (semi == std::string::npos) fatal(at, "stream header: no language name");
     std::string name = rest.substr(0, semi);
+    // ";class;revision", then free text (a comment, the generator's name)
+    // after a further ";".
     unsigned cls = 0, rev = 0;
     int used = 0;
-    if (std::sscanf(rest.c_str() + semi, ";%u;%u;%n", &cls, &rev, &used) != 2 || used == 0)
+    if (std::sscanf(rest.c_str() + semi, ";%u;%u%n", &cls, &rev, &used) != 2 ||
+        (semi + used < rest.size() && rest[semi + used] != ';'))
         fatal(at, "stream header: no class and revision");
     if (name != "HP-PCL XL" && name != "KPR5")
         error(at, "stream header names the language \"" + name + "\"");
@@ -983,11 +1017,7 @@ void Reader::pjlSection() {
             pos_ = (size_t)(nl - p_) + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             d_.pjl.push_back(line);
-            const char kEnter[] = "@PJL ENTER LANGUAGE=";
-            if (line.compare(0, sizeof kEnter - 1, kEnter) == 0) {
-                language = line.substr(sizeof kEnter - 1);
-                while (!language.empty() && language.back() == ' ')
-                    language.pop_back();
+            if (enterLanguage(line, language)) {
                 if (language != "PCLXL" && language != "KPR5")
                     error(pos_, "ENTER LANGUAGE=" + language + " is not PCL XL");
                 if (pos_ >= n_) fatal(pos_, "job ends after ENTER LANGUAGE");
@@ -1027,12 +1057,6 @@ void Reader::run(Mode mode) {
             binary();
     } catch (const Fatal&) {
     }
-}
-
-std::string hexByte(unsigned v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%02X", v);
-    return b;
 }
 
 } // namespace
@@ -1098,11 +1122,11 @@ const char* commandName(unsigned code) {
     return code < 16 ? kCommands[code] : nullptr;
 }
 
-Dump parse(const uint8_t* bytes, size_t size, Mode mode) {
+Dump parse(const uint8_t* bytes, size_t size, Mode mode, Keep keep) {
     Dump d;
     d.size = size;
     if (!bytes) size = 0;
-    Reader r(bytes, size, d);
+    Reader r(bytes, size, d, keep == Keep::Everything);
     r.run(mode);
     return d;
 }
@@ -1151,7 +1175,7 @@ std::string formatOp(const Op& op) {
         const char* n = attributeName(a.id);
         o << " " << (n ? n : hexByte(a.id)) << "=" << formatValue(a.value);
     }
-    if (op.hasData) o << " [data " << op.data.size() << " bytes]";
+    if (op.hasData) o << " [data " << op.dataLength << " bytes]";
     return o.str();
 }
 

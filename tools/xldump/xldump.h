@@ -38,7 +38,8 @@ struct Op {
     std::vector<Attr> attrs;
     bool hasData = false;
     size_t dataOffset = 0;
-    std::vector<uint8_t> data;
+    size_t dataLength = 0;
+    std::vector<uint8_t> data; // empty unless the operators are kept
 
     std::string name() const;
     const Attr* find(uint16_t id) const;
@@ -62,9 +63,14 @@ struct Dump {
     std::vector<std::string> opNames() const;
 };
 
-Dump parse(const uint8_t* bytes, size_t size, Mode mode = Mode::Auto);
-inline Dump parse(const std::vector<uint8_t>& bytes, Mode mode = Mode::Auto) {
-    return parse(bytes.data(), bytes.size(), mode);
+// What a dump keeps: every operator with its attributes and data, or only
+// the PJL lines, the stream header, the errors and the counts (a check).
+enum class Keep { Everything, ErrorsOnly };
+
+Dump parse(const uint8_t* bytes, size_t size, Mode mode = Mode::Auto, Keep keep = Keep::Everything);
+inline Dump parse(const std::vector<uint8_t>& bytes, Mode mode = Mode::Auto,
+                  Keep keep = Keep::Everything) {
+    return parse(bytes.data(), bytes.size(), mode, keep);
 }
 
 // One line per PJL line and operator, the errors, then a summary.

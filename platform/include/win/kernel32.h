@@ -130,7 +130,6 @@ QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 // back to the same file. A null module is the program itself.
 QOVA_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
-
 // Operating-system version: the stand-in is a Windows NT system (5.1) unless
 // a test sets another (standin/kernel32_version.h).
 #define VER_PLATFORM_WIN32s 0

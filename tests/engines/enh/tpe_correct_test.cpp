@@ -1,6 +1,6 @@
 // Whole images through the engine's entry points: the decision it takes and
 // the corrected pixels, on small synthetic pictures.
-#include "images.h"
+#include "testkit/tpe_images.h"
 #include "qovaenh.h"
 #include "tpe_engine.h"
 

@@ -1,6 +1,6 @@
 // The engine's measurements and decisions, step by step: colour model,
 // histogram measures and curves, sampling, level and saturation analysis.
-#include "images.h"
+#include "testkit/tpe_images.h"
 #include "qovaenh.h"
 #include "tpe_engine.h"
 

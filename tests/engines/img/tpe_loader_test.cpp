@@ -1,6 +1,6 @@
 // The loader with the engine present, absent and missing entry points, and
 // every photo-correction mode against the engine driven directly.
-#include "../enh/images.h"
+#include "testkit/tpe_images.h"
 #include "qovaimg.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // Small synthetic 24-bit images (bytes B, G, R) for the photo-correction
-// suites.
+// engine's suites and benchmark.
 #pragma once
 
 #include <algorithm>
