@@ -182,8 +182,8 @@ std::vector<uint8_t> xfmBlock(const json& x, const std::string& cp) {
     put32(59, here());
     const json etm = x.value("etm", json::object());
     if (!etm.is_object()) throw Fail("xfm: \"etm\" must be an object");
-    for (const auto& [key, v] : etm.items()) {
-        (void)v;
+    for (const auto& item : etm.items()) {
+        const std::string& key = item.key();
         if (std::find_if(std::begin(kEtmNames), std::end(kEtmNames),
                          [&](const char* n) { return key == n; }) == std::end(kEtmNames))
             throw Fail("xfm: unknown extended text metric \"" + key + "\"");
