@@ -32,7 +32,7 @@ const fs::path& dir() {
 }
 
 std::string modelText() {
-    std::ifstream in(QOVA_DEFAULT_MODEL);
+    std::ifstream in(std::string(QOVA_SOURCE_DIR_DEFAULT) + "/models/default.json");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
