@@ -22,13 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& dir() {
-    static const fs::path d = [] {
-        std::string t = (fs::temp_directory_path() / "qova_ddd_XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
-        std::atexit([] { fs::remove_all(dir()); });
-        return fs::path(t);
-    }();
-    return d;
+    return fuzz::scratchDir();
 }
 
 std::string modelText() {

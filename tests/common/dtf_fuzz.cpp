@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 int g_loaded = 0; // inputs that loaded as a preset
 
 const fs::path& dir() {
-    static const fs::path d = [] {
-        std::string t = (fs::temp_directory_path() / "qova_dtf_XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
-        std::atexit([] { fs::remove_all(dir()); });
-        return fs::path(t);
-    }();
-    return d;
+    return fuzz::scratchDir();
 }
 
 // A loaded text ends within its field.

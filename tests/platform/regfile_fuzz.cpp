@@ -19,14 +19,9 @@ namespace {
 
 const std::string& root() {
     static const std::string dir = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "qova_regfile_XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
-        Standin_SetSystemRoot(t.c_str());
-        std::atexit([] {
-            Standin_SetSystemRoot(nullptr);
-            std::filesystem::remove_all(root());
-        });
-        return t;
+        std::string d = fuzz::scratchDir().string();
+        Standin_SetSystemRoot(d.c_str());
+        return d;
     }();
     return dir;
 }

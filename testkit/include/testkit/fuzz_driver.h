@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <random>
 #include <vector>
 
@@ -14,6 +17,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace fuzz {
 
 using Bytes = std::vector<uint8_t>;
+
+// A fresh directory of the process for the files a target writes, removed
+// when the process ends.
+inline const std::filesystem::path& scratchDir() {
+    struct Dir {
+        std::filesystem::path path;
+        Dir() {
+            std::string t = (std::filesystem::temp_directory_path() / "qova_fuzz_XXXXXX").string();
+            if (!::mkdtemp(t.data())) std::abort();
+            path = t;
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Dir dir;
+    return dir.path;
+}
 
 // A few random edits: bit flips, bytes set, truncation, insertion, a length
 // field set to something large, deletion.
