@@ -4,11 +4,8 @@
 // failure repeats; with QOVA_LIBFUZZER the same entry point serves a
 // coverage-guided fuzzer.
 #include "xl_job.h"
+#include "testkit/fuzz_driver.h"
 #include "testkit/xl_stream.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <random>
 
 using xlb::Bytes;
 using xlb::Stream;
@@ -45,54 +42,10 @@ std::vector<Bytes> seeds() {
     return out;
 }
 
-Bytes mutate(Bytes b, std::mt19937& rng) {
-    auto pick = [&](size_t n) {
-        return n ? std::uniform_int_distribution<size_t>(0, n - 1)(rng) : 0;
-    };
-    int rounds = 1 + (int)pick(4);
-    for (int r = 0; r < rounds && !b.empty(); ++r) {
-        switch (pick(6)) {
-        case 0:
-            b[pick(b.size())] ^= uint8_t(1u << pick(8));
-            break;
-        case 1:
-            b[pick(b.size())] = uint8_t(pick(256));
-            break;
-        case 2:
-            b.resize(pick(b.size() + 1));
-            break; // truncate
-        case 3:
-            b.insert(b.begin() + pick(b.size() + 1), uint8_t(pick(256)));
-            break;
-        case 4: { // a length field set to something large
-            size_t at = pick(b.size());
-            for (size_t i = at; i < at + 4 && i < b.size(); ++i)
-                b[i] = 0xFF;
-            break;
-        }
-        default:
-            b.erase(b.begin() + pick(b.size()));
-            break;
-        }
-    }
-    return b;
-}
-
 } // namespace
 
 // fuzz [RUNS [SEED]]: the seeds, then RUNS mutations of them.
 int main(int argc, char** argv) {
-    const unsigned long runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
-    const unsigned seed = argc > 2 ? (unsigned)std::strtoul(argv[2], nullptr, 10) : 1;
-    std::mt19937 rng(seed);
-    auto corpus = seeds();
-    for (const Bytes& s : corpus)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
-    for (unsigned long i = 0; i < runs; ++i) {
-        Bytes in = mutate(corpus[i % corpus.size()], rng);
-        LLVMFuzzerTestOneInput(in.data(), in.size());
-    }
-    std::printf("%zu seeds and %lu mutations from seed %u\n", corpus.size(), runs, seed);
-    return 0;
+    return fuzz::run(argc, argv, seeds());
 }
 #endif
