@@ -1,7 +1,9 @@
 // The settings qovaprint lists from the printer's device data: every option
 // of the default model with its choices and default, choices given by their
 // display names, and the settings of a job as it would print.
+#include "printer_fixture.h"
 #include "qovaprint_run.h"
+#include "qp_choices.h"
 #include "qp_settings.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,46 @@ TEST_F(QovaprintList, AnUnknownChoiceIsBadUsageThatNamesTheChoices) {
         EXPECT_TRUE(has(p.err, "qovaprint: " + c.message + "\n")) << p.err;
         EXPECT_TRUE(p.out.empty()) << p.out;
         EXPECT_FALSE(fs::exists(q.output())) << c.message;
+    }
+}
+
+// Names are compared without case; two choices of one name are no choice.
+TEST(QovaprintChoices, ANameTwoChoicesShareIsAmbiguous) {
+    std::ifstream file(qt::sourceDir() + "/models/default.json");
+    nlohmann::json model = nlohmann::json::parse(file);
+    for (auto& option : model["documentOptions"])
+        if (option["id"] == 265) {
+            option["items"][0]["name"] = "Tray";
+            option["items"][1]["name"] = "TRAY";
+        } else if (option["id"] == 16) {
+            option["items"][2]["name"] = "Kurze Kante \u00E9";
+        }
+    qt::PrinterFixture printer(model.dump());
+    HANDLE h = printer.open();
+    ASSERT_NE(h, nullptr);
+    qp::PrinterChoices choices;
+    std::string error;
+    ASSERT_TRUE(choices.open(h, u"", error)) << error;
+    ClosePrinter(h);
+
+    struct Case {
+        const char* text;
+        DWORD number; // 0: refused
+        const char* message;
+    } cases[] = {
+        {"265=tray", 0,
+         "ambiguous choice \"tray\" for field 265; the choices are 1 \"Tray\", 2 \"TRAY\""},
+        {"dmDuplex=KURZE KANTE \u00C9", 3, ""},
+        {"dmDuplex=Kurze", 0, "unknown choice \"Kurze\" for field dmDuplex"},
+    };
+    for (const Case& c : cases) {
+        qp::Setting s;
+        ASSERT_TRUE(qp::parseSetting(c.text, s, error)) << error;
+        ASSERT_FALSE(s.choice.empty()) << c.text;
+        error.clear();
+        EXPECT_EQ(qp::chooseByName(choices, s, error), c.number != 0) << c.text;
+        EXPECT_EQ(s.number, c.number) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
     }
 }
 
