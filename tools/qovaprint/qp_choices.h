@@ -31,8 +31,9 @@ struct Offer {
     unsigned limit = 0;          // a text: the most characters it takes
 };
 
-// The device data of a printer, opened while this lives. The value lists it
-// builds are dropped again when it goes.
+// The device data of a printer, opened while this lives. The value lists are
+// the field model's one cache in the process, so one of these lives at a
+// time; the lists it builds are dropped again when it goes.
 class PrinterChoices {
   public:
     PrinterChoices() = default;

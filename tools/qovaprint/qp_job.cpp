@@ -15,6 +15,7 @@
 #include "win/user32.h"
 #include "win/winspool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -279,7 +280,11 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     }
     std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
-    if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
+    // The device data is read here only for choices given by name.
+    const bool byName = std::any_of(settings.begin(), settings.end(),
+                                    [](const Setting& s) { return !s.choice.empty(); });
+    if (ui &&
+        (!byName || (openChoices(r, choices, stop) && chooseByNames(choices, settings, stop))) &&
         jobDevmode(*ui, r, settings, devmode, stop)) {
         warnChangedSettings(settings, devmode, err);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))

@@ -44,9 +44,10 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     if (options.listSettings || options.showSettings) {
         const char* option = options.listSettings ? "--list-settings" : "--show-settings";
         if (!inputs.empty())
-            return qcli::usageError(app, std::string(option) + " prints nothing: no input", err);
+            return qcli::usageError(app, std::string(option) + " takes no input file", err);
         if (options.listSettings && !options.sets.empty())
-            return qcli::usageError(app, "--list-settings shows the defaults: no --set", err);
+            return qcli::usageError(
+                app, "--list-settings shows the printer's defaults and takes no --set", err);
     } else if (inputs.empty()) {
         return qcli::usageError(app, "no input file given", err);
     } else if (inputs.size() > 1) {

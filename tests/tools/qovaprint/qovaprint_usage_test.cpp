@@ -35,10 +35,10 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{"--set", "600=1", in}, "unknown field 600"},
         {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
         {{"--set", "dmCopies=1x", in}, "value 1x does not fit field dmCopies"},
-        {{"--list-settings", in}, "--list-settings prints nothing: no input"},
-        {{"--show-settings", in}, "--show-settings prints nothing: no input"},
+        {{"--list-settings", in}, "--list-settings takes no input file"},
+        {{"--show-settings", in}, "--show-settings takes no input file"},
         {{"--list-settings", "--set", "dmCopies=2"},
-         "--list-settings shows the defaults: no --set"},
+         "--list-settings shows the printer's defaults and takes no --set"},
         {{"--list-settings", "--show-settings"}, "--list-settings excludes --show-settings"},
         {{"--set", "1025=1", in}, "field 1025 is not a setting of the job's DEVMODE"},
     };
