@@ -309,10 +309,6 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     return result;
 }
 
-} // namespace qp
-
-namespace qp {
-
 int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
