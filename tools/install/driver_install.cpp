@@ -22,7 +22,6 @@ constexpr char kUserInterface[] = "libqovaui.so";
 // Named by the model's message for the spooler; qovaui writes it into the
 // printer data.
 constexpr char kSpoolSide[] = "libqovaspl.so";
-constexpr char kResources[] = "libqovares.so";
 // Loaded by the spool side from its own directory when they are there.
 constexpr const char* kHelpers[] = {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so",
                                     "libqovaenh.so", "libqovanet.so"};
@@ -106,10 +105,10 @@ bool installDriverFiles(const std::string& buildDir, const std::string& root, Dr
         if (!copyIn(models / linked, dir / linked, files.changed, error)) return false;
         files.dependent.push_back(linked);
     }
-    for (const char* name : {kRenderer, kUserInterface, kSpoolSide, kResources})
+    for (const char* name : {kRenderer, kUserInterface, kSpoolSide, kResourceLibrary})
         if (!copyIn(lib / name, dir / name, files.changed, error)) return false;
     files.dependent.push_back(kSpoolSide);
-    files.dependent.push_back(kResources);
+    files.dependent.push_back(kResourceLibrary);
     for (const char* name : kHelpers) {
         if (!fs::exists(lib / name, ec)) continue;
         if (!copyIn(lib / name, dir / name, files.changed, error)) return false;

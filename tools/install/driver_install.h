@@ -10,6 +10,9 @@
 
 namespace qinst {
 
+// The resource library, installed beside qovaui, which loads it from there.
+constexpr char kResourceLibrary[] = "libqovares.so";
+
 // The driver directory of a system root (its version folder), as a host path.
 std::string driverDirectory(const std::string& root);
 

@@ -41,8 +41,9 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
         if (!parseSetting(text, s, error)) return usageError(err, error);
         request.settings.push_back(std::move(s));
     }
+    const bool listing = options.listSettings || options.showSettings;
     std::string text;
-    if (!readInput(options.input, text, error)) return usageError(err, error);
+    if (!listing && !readInput(options.input, text, error)) return usageError(err, error);
 
     request.buildDir = context.buildDir;
     request.root = absolutePath(options.root.empty() ? Standin_GetSystemRoot() : options.root);
@@ -53,8 +54,9 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
         return kJobFailed;
     }
     Standin_SetSystemRoot(request.root.c_str());
-    request.output = absolutePath(options.output);
     request.printer = qinst::toWide(options.printer);
+    if (listing) return showSettings(request, options.showSettings, out, err);
+    request.output = absolutePath(options.output);
     request.doc = qinst::toWide(options.doc.empty() ? fs::path(options.input).filename().string()
                                                     : options.doc);
     request.pages = pageCount(text);

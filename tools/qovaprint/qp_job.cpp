@@ -1,5 +1,6 @@
 #include "qp_job.h"
 
+#include "qp_choices.h"
 #include "qp_install_lock.h"
 #include "qp_output.h"
 
@@ -14,6 +15,7 @@
 #include "win/user32.h"
 #include "win/winspool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -101,9 +103,61 @@ std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& 
     return ui;
 }
 
+// Under the install lock: the printer brought up to date, and added and
+// initialised when it is new, which is told.
+std::unique_ptr<qinst::UiModule> readyPrinter(const JobRequest& r, JobResult& result, Stop& stop,
+                                              std::ostream& err) {
+    std::unique_ptr<qinst::UiModule> ui;
+    {
+        InstallLock lock;
+        std::string error;
+        if (!lock.take(r.root, error))
+            stop = {kJobFailed, error};
+        else
+            ui = preparePrinter(r, result, stop);
+    }
+    if (result.installed && ui)
+        err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
+            << r.root << "\n";
+    return ui;
+}
+
+// The printer's device data, and the resource library beside its user
+// interface, where the user interface finds it.
+bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
+    Printer p;
+    std::u16string ui;
+    std::string error;
+    if (!openPrinter(r.printer, p) || !driverPaths(p.handle, ui)) {
+        stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
+        return false;
+    }
+    const size_t cut = ui.find_last_of(u"\\/");
+    const std::u16string resources =
+        (cut == std::u16string::npos ? std::u16string() : ui.substr(0, cut + 1)) +
+        qinst::toWide(qinst::kResourceLibrary);
+    if (!choices.open(p.handle, resources, error)) {
+        stop = {kJobFailed, error};
+        return false;
+    }
+    return true;
+}
+
+// Settings given by a choice's name take that choice's value.
+bool chooseByNames(const PrinterChoices& choices, std::vector<Setting>& settings, Stop& stop) {
+    std::string error;
+    for (Setting& s : settings)
+        if (!s.choice.empty() && !chooseByName(choices, s, error)) {
+            stop = {kBadUsage, error};
+            return false;
+        }
+    return true;
+}
+
 // The printer's defaults from the document properties, the settings applied,
 // and the record merged back as an application's.
-bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, VrmDevmode& devmode, Stop& stop) {
+bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
+                const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
     Printer p;
     if (!openPrinter(r.printer, p)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
@@ -123,7 +177,7 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, VrmDevmode& devm
         return false;
     }
     std::string error;
-    for (const Setting& s : r.settings) {
+    for (const Setting& s : settings) {
         if (!applySetting(s, &defaults, error)) {
             stop = {kBadUsage, error};
             return false;
@@ -139,8 +193,9 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, VrmDevmode& devm
 }
 
 // No setting is changed in silence.
-void warnChangedSettings(const JobRequest& r, const VrmDevmode& devmode, std::ostream& err) {
-    for (const std::string& line : settingsChanged(r.settings, &devmode))
+void warnChangedSettings(const std::vector<Setting>& settings, const VrmDevmode& devmode,
+                         std::ostream& err) {
+    for (const std::string& line : settingsChanged(settings, &devmode))
         err << "qovaprint: " << line << "\n";
 }
 
@@ -212,18 +267,9 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
 JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
-    std::unique_ptr<qinst::UiModule> ui;
-    {
-        InstallLock lock;
-        std::string error;
-        if (!lock.take(r.root, error))
-            stop = {kJobFailed, error};
-        else
-            ui = preparePrinter(r, result, stop);
-    }
-    if (result.installed && ui)
-        err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
-            << r.root << "\n";
+    std::unique_ptr<qinst::UiModule> ui = readyPrinter(r, result, stop, err);
+    PrinterChoices choices;
+    std::vector<Setting> settings = r.settings;
     VrmDevmode devmode{};
     DWORD job = 0;
     JobOutput file;
@@ -234,8 +280,13 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     }
     std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
-    if (ui && jobDevmode(*ui, r, devmode, stop)) {
-        warnChangedSettings(r, devmode, err);
+    // The device data is read here only for choices given by name.
+    const bool byName = std::any_of(settings.begin(), settings.end(),
+                                    [](const Setting& s) { return !s.choice.empty(); });
+    if (ui &&
+        (!byName || (openChoices(r, choices, stop) && chooseByNames(choices, settings, stop))) &&
+        jobDevmode(*ui, r, settings, devmode, stop)) {
+        warnChangedSettings(settings, devmode, err);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
         else if ((job = drawPages(r, devmode, err, stop)) &&
@@ -256,6 +307,25 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     err << "qovaprint: job written to " << r.output << " (" << r.pages
         << (r.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
     return result;
+}
+
+int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream& err) {
+    JobResult result;
+    Stop stop{kJobFailed, ""};
+    std::unique_ptr<qinst::UiModule> ui = readyPrinter(r, result, stop, err);
+    PrinterChoices choices;
+    std::vector<Setting> settings;
+    if (job) settings = r.settings;
+    VrmDevmode devmode{};
+    if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
+        !jobDevmode(*ui, r, settings, devmode, stop)) {
+        err << "qovaprint: " << stop.message << "\n";
+        return stop.status;
+    }
+    warnChangedSettings(settings, devmode, err);
+    for (const std::string& line : settingLines(choices, devmode))
+        out << line << "\n";
+    return kPrinted;
 }
 
 } // namespace qp

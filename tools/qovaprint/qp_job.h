@@ -35,4 +35,10 @@ struct JobResult {
 // Messages ("qovaprint: ...") go to `err`.
 JobResult printJob(const JobRequest& request, std::ostream& err);
 
+// The printer prepared as for printing, then, without printing, a line for
+// each setting of the job's DEVMODE on `out` with what it offers: of the
+// printer's defaults, or (`job`) of the job as it would print, after the
+// settings, the merge and the driver's checks. The exit status.
+int showSettings(const JobRequest& request, bool job, std::ostream& out, std::ostream& err);
+
 } // namespace qp

@@ -14,6 +14,9 @@ struct Options {
     std::string printer = "Qova XL";
     std::string doc;               // empty: the input's file name
     std::vector<std::string> sets; // FIELD=VALUE, in the order given
+    // Nothing is printed: the settings of the printer's defaults, or of the
+    // job, are listed.
+    bool listSettings = false, showSettings = false;
 };
 
 // The arguments without the program name. -1 when the job goes on; else the

@@ -166,10 +166,21 @@ std::string numberText(const Setting& s, DWORD value) {
         std::snprintf(buf, sizeof buf, "0x%X", (unsigned)value);
         return buf;
     }
-    const bool isSigned =
-        s.type == CDM_TYPE_LONG || s.type == CDM_TYPE_SHORT || s.type == CDM_TYPE_OFFSET;
-    if (!isSigned) return std::to_string(value);
-    return std::to_string(s.size == 2 ? (long)(int16_t)value : (long)(int32_t)value);
+    return decimalText(s.type, s.size, value);
+}
+
+// The text of a field's cell: the one ANSI field is in the system code page.
+std::u16string wideText(const CdmValue& cell, bool ansi) {
+    if (!ansi) return cell.str ? (const char16_t*)cell.str : u"";
+    std::string narrow = cell.str ? (const char*)cell.str : "";
+    std::u16string wide;
+    if (!narrow.empty()) {
+        int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), nullptr, 0);
+        wide.resize(n > 0 ? (size_t)n : 0);
+        if (n > 0)
+            MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), wide.data(), n);
+    }
+    return wide;
 }
 
 // What the record holds in the setting's field, as text, and whether that
@@ -186,20 +197,9 @@ bool keptValue(const Setting& s, const VrmDevmode* kept, std::string& text) {
         text = numberText(s, value);
         return value == (s.number & mask);
     }
-    if (s.ansiField) {
-        std::string narrow = cell.str ? (const char*)cell.str : "";
-        std::u16string wide;
-        if (!narrow.empty()) {
-            int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), nullptr, 0);
-            wide.resize(n > 0 ? (size_t)n : 0);
-            if (n > 0)
-                MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), wide.data(), n);
-        }
-        text = utf8(wide);
-        return narrow == s.ansi;
-    }
-    std::u16string wide = cell.str ? (const char16_t*)cell.str : u"";
+    std::u16string wide = wideText(cell, s.ansiField);
     text = utf8(wide);
+    if (s.ansiField) return std::string(cell.str ? (const char*)cell.str : "") == s.ansi;
     return wide == s.wide;
 }
 
@@ -220,6 +220,41 @@ DDMID fieldId(const std::string& name) {
     return 0;
 }
 
+// An empty text reports its terminator, so a text's size is its unit.
+WORD fieldShape(DDMID id, WORD& type, DWORD& size) {
+    VrmDevmode blank{};
+    CdmValue cell{};
+    return ddm_GetValue(id, &blank, nullptr, &type, &size, &cell);
+}
+
+std::string fieldName(DDMID id) {
+    for (const Name& n : kNames)
+        if (id == n.id) return n.name;
+    return std::to_string(id);
+}
+
+std::string decimalText(WORD type, DWORD size, DWORD value) {
+    const bool isSigned =
+        type == CDM_TYPE_LONG || type == CDM_TYPE_SHORT || type == CDM_TYPE_OFFSET;
+    if (size == 2) value &= 0xFFFFu;
+    if (!isSigned) return std::to_string(value);
+    return std::to_string(size == 2 ? (long)(int16_t)value : (long)(int32_t)value);
+}
+
+bool fieldText(DDMID id, const VrmDevmode* devmode, std::string& text) {
+    WORD type = 0, blankType = 0;
+    DWORD size = 0, unit = 0;
+    CdmValue cell{};
+    if (fieldShape(id, blankType, unit) != DDM_OK ||
+        ddm_GetValue(id, devmode, nullptr, &type, &size, &cell) != DDM_OK)
+        return false;
+    if (type != CDM_TYPE_STRING)
+        text = decimalText(type, size, cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)));
+    else
+        text = utf8(wideText(cell, unit == 1));
+    return true;
+}
+
 bool parseSetting(const std::string& text, Setting& out, std::string& error) {
     out = Setting{};
     out.text = text;
@@ -233,11 +268,7 @@ bool parseSetting(const std::string& text, Setting& out, std::string& error) {
         error = "unknown field " + field;
         return false;
     }
-    // The type and width do not depend on the record's contents; an empty
-    // text reports its terminator, so its size is the field's character unit.
-    VrmDevmode blank{};
-    CdmValue cell{};
-    WORD st = ddm_GetValue(out.id, &blank, nullptr, &out.type, &out.size, &cell);
+    WORD st = fieldShape(out.id, out.type, out.size);
     if (st == DDM_ERR_ID) {
         error = "unknown field " + field;
         return false;
@@ -248,6 +279,10 @@ bool parseSetting(const std::string& text, Setting& out, std::string& error) {
     }
     if (out.type != CDM_TYPE_STRING) {
         if (parseNumber(value, out.type, out.size, out.number)) return true;
+        if (!value.empty() && value[0] != '-' && (value[0] < '0' || value[0] > '9')) {
+            out.choice = value;
+            return true;
+        }
         error = "value " + value + " does not fit field " + field;
         return false;
     }

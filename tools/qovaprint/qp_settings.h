@@ -1,5 +1,7 @@
 // Job settings from the command line: FIELD=VALUE, where FIELD is a DEVMODE
-// field name or a DDMID number and VALUE is read by the field's type.
+// field name, an engine-switch name or a DDMID number and VALUE is read by
+// the field's type; a number field also takes the display name of one of its
+// choices, which only the printer's device data can resolve.
 #pragma once
 
 #include "common/devmode.h"
@@ -18,13 +20,32 @@ struct Setting {
     std::string ansi;    // a text of the one ANSI field
     bool ansiField = false;
     std::string text; // as given, for messages
+    // A number field's value given as a choice's display name: set until the
+    // name is resolved (number is then the choice's value).
+    std::string choice;
 };
 
 // The DDMID a field name stands for; 0 for no name.
 DDMID fieldId(const std::string& name);
+// The name --set accepts for an id: its field or engine-switch name, else its
+// number.
+std::string fieldName(DDMID id);
+
+// The type and width of a field, which do not depend on the record's
+// contents (a text gives its character unit: 1 for the one ANSI field, else
+// 2); the field model's status, DDM_OK for a field of the DEVMODE.
+WORD fieldShape(DDMID id, WORD& type, DWORD& size);
+
+// A number of a field's type and width as --set takes it: decimal, in the
+// field's signedness.
+std::string decimalText(WORD type, DWORD size, DWORD value);
+// The value a record holds in a DEVMODE field, as text: a number in decimal,
+// a text in UTF-8. False for an id outside the DEVMODE.
+bool fieldText(DDMID id, const VrmDevmode* devmode, std::string& text);
 
 // False with a message for an unknown field, a field outside the DEVMODE, or
-// a value that does not parse or does not fit the field.
+// a value that does not parse or does not fit the field. A value for a number
+// field that starts with neither a digit nor a minus sign is kept in `choice`.
 bool parseSetting(const std::string& text, Setting& out, std::string& error);
 
 // ddm_SetValue with the parsed value; false with a message when it refuses.

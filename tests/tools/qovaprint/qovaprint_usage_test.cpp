@@ -34,7 +34,12 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{"--set", "noSuchField=1", in}, "unknown field noSuchField"},
         {{"--set", "600=1", in}, "unknown field 600"},
         {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
-        {{"--set", "dmCopies=many", in}, "value many does not fit field dmCopies"},
+        {{"--set", "dmCopies=1x", in}, "value 1x does not fit field dmCopies"},
+        {{"--list-settings", in}, "--list-settings takes no input file"},
+        {{"--show-settings", in}, "--show-settings takes no input file"},
+        {{"--list-settings", "--set", "dmCopies=2"},
+         "--list-settings shows the printer's defaults and takes no --set"},
+        {{"--list-settings", "--show-settings"}, "--list-settings excludes --show-settings"},
         {{"--set", "1025=1", in}, "field 1025 is not a setting of the job's DEVMODE"},
     };
     for (const Case& c : cases) {
@@ -59,8 +64,8 @@ TEST(QovaprintUsage, HelpListsTheOptions) {
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--help"}, false);
     EXPECT_EQ(p.status, 0);
-    for (const char* option :
-         {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME", "--set FIELD=VALUE", "--help"})
+    for (const char* option : {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME",
+                               "--set FIELD=VALUE", "--list-settings", "--show-settings", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 
@@ -89,7 +94,6 @@ TEST(QovaprintSettings, NumbersAreReadByTheFieldsType) {
         {"dmCopies=", false, 0},
         {"dmCopies=0x", false, 0},
         {"dmCopies=1x", false, 0},
-        {"dmCopies= 1", false, 0},
         {"0=1", false, 0},
         {"0x10000=1", false, 0},
     };
@@ -108,6 +112,15 @@ TEST(QovaprintSettings, NumbersAreReadByTheFieldsType) {
         CdmValue cell{};
         ASSERT_EQ(ddm_GetValue(s.id, &dm, nullptr, &type, &size, &cell), DDM_OK);
         EXPECT_EQ(cdmDmConvertDWORD(type, &cell), c.read) << c.text;
+        EXPECT_TRUE(s.choice.empty()) << c.text;
+    }
+    // A value that does not start as a number does is the name of a choice,
+    // which the printer's device data resolves; a text field takes it as text.
+    for (const char* text : {"dmCopies= 1", "dmOrientation=Landscape", "dmFormName=Letter"}) {
+        qp::Setting s;
+        std::string error;
+        ASSERT_TRUE(qp::parseSetting(text, s, error)) << text << ": " << error;
+        EXPECT_EQ(s.choice, s.type == CDM_TYPE_STRING ? "" : std::strchr(text, '=') + 1) << text;
     }
 }
 

@@ -1,0 +1,70 @@
+// What the settings of the job's DEVMODE offer on a printer, as its user
+// interface offers them: the value lists of the field model, built from the
+// printer's device data, and the display names the device data gives its
+// options. --list-settings and --show-settings print them; --set finds a
+// choice by its display name in them.
+#pragma once
+
+#include "qp_settings.h"
+
+#include "common/cddd.h"
+
+#include <string>
+#include <vector>
+
+namespace qp {
+
+// One choice of a list: its value (a number in the field's width, or a text
+// in UTF-8) and its display name, which may be empty.
+struct Choice {
+    DWORD number = 0;
+    std::string text;
+    std::string name;
+};
+
+struct Offer {
+    enum Kind { kNone, kList, kRange, kText };
+    Kind kind = kNone;
+    std::string title;           // the option's display name in the device data
+    std::vector<Choice> choices; // a list (on/off is a list of two)
+    DWORD low = 0, high = 0;     // a range
+    unsigned limit = 0;          // a text: the most characters it takes
+};
+
+// The device data of a printer, opened while this lives. The value lists are
+// the field model's one cache in the process, so one of these lives at a
+// time; the lists it builds are dropped again when it goes.
+class PrinterChoices {
+  public:
+    PrinterChoices() = default;
+    ~PrinterChoices();
+    PrinterChoices(const PrinterChoices&) = delete;
+    PrinterChoices& operator=(const PrinterChoices&) = delete;
+
+    // False with a message when the printer's device data cannot be opened.
+    // Display names that the field model takes from resource strings come
+    // from the library at `resources`, loaded while this lives (without it
+    // such choices are unnamed).
+    bool open(HANDLE printer, const std::u16string& resources, std::string& error);
+    // What a DEVMODE field offers.
+    Offer offer(DDMID id) const;
+
+  private:
+    DddHandle* ddd_ = nullptr;
+    HINSTANCE resources_ = nullptr;
+};
+
+// One line for each field of the DEVMODE, in id order: the name --set
+// accepts, "/" and the display name where there is one, " = " and the value
+// `devmode` holds, and after ": " what the field offers: the choices of a
+// list (`value "name"`, the current one marked `*`), "range LOW to HIGH",
+// or "text of up to N characters".
+std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode);
+
+// Gives a setting whose value is a display name (`choice`) the value of the
+// choice of that name, compared without case. False with a message that
+// lists the choices when the name is unknown or ambiguous, or when the
+// setting offers no list.
+bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& error);
+
+} // namespace qp
