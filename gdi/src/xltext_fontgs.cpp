@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -32,18 +31,12 @@ uint32_t bitsOf(const FLOATOBJ& f) {
     return b;
 }
 
-std::string hex8(const FLOATOBJ& f) {
-    char s[9];
-    std::snprintf(s, sizeof s, "%08X", (unsigned)bitsOf(f));
-    return s;
-}
-
 // The face name in the ANSI code page, at most `max` bytes, cut at a
-// character boundary.
-std::string ansiFace(const IFIMETRICS* ifi, ULONG max) {
+// character boundary, into `out`; its length.
+ULONG ansiFace(const IFIMETRICS* ifi, ULONG max, CHAR* out) {
     ULONG units = 0;
     const WCHAR* face = xltext_FaceName(ifi, &units);
-    if (!face || units == 0) return {};
+    if (!face || units == 0) return 0;
     if (units > kFaceUnitsMax) units = kFaceUnitsMax;
     WCHAR wide[kFaceUnitsMax];
     std::memcpy(wide, face, units * sizeof(WCHAR));
@@ -58,7 +51,8 @@ std::string ansiFace(const IFIMETRICS* ifi, ULONG max) {
         if (cut + w > max || cut + w > bytes) break;
         cut += w;
     }
-    return std::string(mb, cut);
+    std::memcpy(out, mb, cut);
+    return cut;
 }
 
 } // namespace
@@ -131,24 +125,24 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
                          const IFIMETRICS* ifi, FontGS* gs) {
     (void)str;
     if (!pdev || !font || !ifi || !gs) return -1;
-    std::string suffix;
+    char suffix[64] = {};
     if (kind == XL_FONTKIND_TRUETYPE) {
         gs->symbolSet = XL_SYMSET_TRUETYPE;
-        suffix = ":OL";
-        if (ifi->fsSelection & FM_SEL_BOLD) suffix += ":B";
-        if (ifi->fsSelection & FM_SEL_ITALIC) suffix += ":I";
+        std::snprintf(suffix, sizeof suffix, ":OL%s%s", ifi->fsSelection & FM_SEL_BOLD ? ":B" : "",
+                      ifi->fsSelection & FM_SEL_ITALIC ? ":I" : "");
     } else if (kind == XL_FONTKIND_BITMAP) {
         gs->symbolSet = XL_SYMSET_BITMAP;
-        char angle[16];
-        std::snprintf(angle, sizeof angle, "%04d", (int)gs->charAngle);
-        suffix = ":" + hex8(gs->charSize) + ":" + angle + ":" + hex8(gs->scaleX);
         // A skewed or mirrored rendering must not share the bitmaps of an
         // upright one.
+        char skew[24] = {};
         if (!FLOATOBJ_EqualLong(&gs->shearX, 0) || !FLOATOBJ_EqualLong(&gs->scaleY, 1))
-            suffix += ":" + hex8(gs->shearX) + ":" + hex8(gs->scaleY);
-        suffix += ":BM";
-        if (font->flFontType & FO_SIM_BOLD) suffix += ":B";
-        if (font->flFontType & FO_SIM_ITALIC) suffix += ":I";
+            std::snprintf(skew, sizeof skew, ":%08X:%08X", (unsigned)bitsOf(gs->shearX),
+                          (unsigned)bitsOf(gs->scaleY));
+        std::snprintf(suffix, sizeof suffix, ":%08X:%04d:%08X%s:BM%s%s",
+                      (unsigned)bitsOf(gs->charSize), (int)gs->charAngle,
+                      (unsigned)bitsOf(gs->scaleX), skew,
+                      font->flFontType & FO_SIM_BOLD ? ":B" : "",
+                      font->flFontType & FO_SIM_ITALIC ? ":I" : "");
     } else {
         // TODO(seam): the printer font's name and symbol set from the
         // device-font table (xltext_SetXLFontName kind 0, with the
@@ -156,11 +150,13 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
         (void)devFont;
         return -1;
     }
-    const ULONG room = XLTEXT_NAME_MAX - (ULONG)suffix.size();
-    const std::string name = ansiFace(ifi, room < kFaceBytesMax ? room : kFaceBytesMax) + suffix;
+    const ULONG suffixLength = (ULONG)std::strlen(suffix);
+    const ULONG room = XLTEXT_NAME_MAX - suffixLength;
     static_assert(XLTEXT_NAME_MAX < sizeof gs->fontName, "the name and its terminator fit");
     std::memset(gs->fontName, 0, sizeof gs->fontName);
-    std::memcpy(gs->fontName, name.data(), name.size());
+    const ULONG faceLength =
+        ansiFace(ifi, room < kFaceBytesMax ? room : kFaceBytesMax, gs->fontName);
+    std::memcpy(gs->fontName + faceLength, suffix, suffixLength);
     if (kind == XL_FONTKIND_BITMAP) {
         // The bitmaps are rendered at the angle and scale the name records.
         gs->charAngle = 0;

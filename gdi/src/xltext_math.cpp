@@ -196,8 +196,8 @@ FLOATOBJ GetBoldValue(PXLPDEV pdev) {
     if (!pdev) return v;
     // An empty message reads as the number 0; it stands for no setting.
     WCHAR* text = nullptr;
-    const bool present = ddd_GetMessage(pdev->dddMain, pdev->dddLinked, 5000, &text) == DDD_OK &&
-                         text && *text;
+    const bool present =
+        ddd_GetMessage(pdev->dddMain, pdev->dddLinked, 5000, &text) == DDD_OK && text && *text;
     cmn_Free(text);
     WORD n = 0;
     if (present && ddd_GetWordMessage(pdev->dddMain, pdev->dddLinked, 5000, &n) == DDD_OK) {

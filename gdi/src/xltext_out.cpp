@@ -55,7 +55,7 @@ int xltext_SelectFont(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind* kind, 
             return 0;
         }
     }
-    *kind = DDMS_GetWord(pdev, DDMID_TT_AS_BITMAP) != 1 && (font->flFontType & FO_TYPE_TRUETYPE)
+    *kind = DDMS_GetUlong(pdev, DDMID_TT_AS_BITMAP) != 1 && (font->flFontType & FO_TYPE_TRUETYPE)
                 ? XL_FONTKIND_TRUETYPE
                 : XL_FONTKIND_BITMAP;
     return 0;

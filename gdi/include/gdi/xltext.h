@@ -141,7 +141,8 @@ template <typename T> struct XlPoolArray {
     T* p = nullptr;
     explicit XlPoolArray(ULONG count)
         : p(count && count <= 0x7FFFFFFFu / sizeof(T)
-                ? static_cast<T*>(EngAllocMem(FL_ZERO_MEMORY, count * (ULONG)sizeof(T), XL_POOL_TAG))
+                ? static_cast<T*>(
+                      EngAllocMem(FL_ZERO_MEMORY, count * (ULONG)sizeof(T), XL_POOL_TAG))
                 : nullptr) {}
     ~XlPoolArray() {
         if (p) EngFreeMem(p);
