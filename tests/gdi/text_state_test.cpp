@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +276,61 @@ TEST(FontNames, LongDoubleByteFaceIsCutOnACharacterBoundary) {
             EXPECT_EQ((BYTE)faceBytes[i + 1], 0xA0);
         }
         EXPECT_GT(name.size() + 2, XLTEXT_NAME_MAX);
+    }
+}
+
+TEST(FontGS, BitmapRunStateFromTheFontTransform) {
+    const std::string path = qt::dejavu("DejaVuSans.ttf");
+    REQUIRE_FONT(path);
+    struct Case {
+        const char* name;
+        STANDIN_FONT_XFORM xf;
+        FLONG sims;
+        BOOL vertical;
+        double charSize, scaleX, scaleY;
+        BYTE mode;
+    } cases[] = {
+        {"upright", qt::upright(100, 2048), 0, FALSE, 100, 1, 1, 0},
+        {"wide", {0.1f, 0, 0, 0.05f}, 0, FALSE, 0.05 * 2048, 2, 1, 0},
+        {"mirrored", {0.05f, 0, 0, -0.05f}, 0, FALSE, 0.05 * 2048, 1, -1, 0},
+        // Slant and weight are in the bitmaps; the printer adds none.
+        {"simulated", qt::upright(100, 2048), FO_SIM_BOLD | FO_SIM_ITALIC, FALSE, 100, 1, 1, 0},
+        {"vertical face", qt::upright(100, 2048), 0, TRUE, 100, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        FONTOBJ* font = qt::createFont(path, c.xf, 0, c.sims, 0, c.vertical);
+        ASSERT_NE(font, nullptr) << c.name;
+        Record r;
+        FontKind kind = XL_FONTKIND_BITMAP;
+        FontGS gs{};
+        TTTableInfo* info = nullptr;
+        BOOL symbol = TRUE;
+        const WORD codes[] = {u'A', u'b'};
+        ASSERT_EQ(xltext_CreateFontGS(r, font, nullptr, &kind, XL_NO_DEVFONT, &gs, info, &symbol, 2,
+                                      codes),
+                  0)
+            << c.name;
+        EXPECT_EQ(kind, XL_FONTKIND_BITMAP) << c.name;
+        EXPECT_FALSE(symbol) << c.name;
+        EXPECT_NEAR(D(gs.charSize), c.charSize, 1e-3) << c.name;
+        // The name holds the rendering; the printer is handed the bitmaps as they are.
+        EXPECT_EQ(D(gs.scaleX), 1) << c.name;
+        EXPECT_NEAR(D(gs.scaleY), c.scaleY, 1e-6) << c.name;
+        EXPECT_EQ(gs.charAngle, 0) << c.name;
+        EXPECT_EQ(D(gs.shearX), 0) << c.name;
+        EXPECT_EQ(D(gs.bold), 0) << c.name;
+        EXPECT_EQ(gs.subMode, c.mode) << c.name;
+        EXPECT_EQ(gs.writingMode, c.mode) << c.name;
+        char scale[16];
+        std::snprintf(scale, sizeof scale, ":%08X:", [&] {
+            const float f = (float)c.scaleX;
+            uint32_t b;
+            std::memcpy(&b, &f, sizeof b);
+            return (unsigned)b;
+        }());
+        EXPECT_NE(std::string(gs.fontName).find(scale), std::string::npos)
+            << c.name << ": " << gs.fontName;
+        Standin_DeleteFont(font);
     }
 }
 
