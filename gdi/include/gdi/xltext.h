@@ -4,6 +4,7 @@
 // here as well.
 #pragma once
 
+#include "gdi/xlfont_cache.h"
 #include "gdi/xlpdev.h"
 
 #include "win/win32k.h"
@@ -99,8 +100,10 @@ int xltext_CalcCharMatrix(FLOATOBJ m11, FLOATOBJ m12, FLOATOBJ m21, FLOATOBJ m22
 int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind, WORD devFont,
                          const IFIMETRICS* ifi, FontGS* gs);
 // The longest font name, without its terminator, that every holder of a
-// name takes whole.
-constexpr ULONG XLTEXT_NAME_MAX = 95;
+// name takes whole: the text state, the encoder's copy of the last SetFont
+// and the cache node of a downloaded font.
+constexpr ULONG XLTEXT_NAME_MAX =
+    (XLFONT_NAME_SIZE < XL_FONTNAME_MAX ? XLFONT_NAME_SIZE : XL_FONTNAME_MAX) - 1;
 
 // The char state, the font, the position and the Text of a run whose codes
 // are final. 0 or -1.
