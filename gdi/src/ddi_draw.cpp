@@ -29,12 +29,6 @@ extern "C" BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*,
     return refuse(dst);
 }
 
-// TODO(seam): text output.
-extern "C" BOOL DrvTextOut(SURFOBJ* so, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
-                           BRUSHOBJ*, POINTL*, MIX) {
-    return refuse(so);
-}
-
 // TODO(seam): escapes; none is answered yet.
 extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {
     refuse(so);

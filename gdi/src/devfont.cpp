@@ -14,6 +14,7 @@ BOOL EnablePDEVDeviceFonts(XLPDEV* pdev) {
     if (pdev) {
         pdev->devFonts = nullptr;
         pdev->devFontCount = 0;
+        pdev->regDevFontCount = 0;
     }
     return FALSE;
 }

@@ -108,6 +108,8 @@ struct XLPDEV {
     DddFile* dddLinked;
     DEVFONTINFO* devFonts;
     ULONG devFontCount;
+    // Device fonts registered with the engine: face numbers 1..this.
+    ULONG regDevFontCount;
     WCHAR* ttSubstTable;
     ULONG directBlit;
     ULONG pageColorEscape;

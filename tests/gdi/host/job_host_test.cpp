@@ -10,6 +10,7 @@
 
 #include "standin/ddihost.h"
 #include "standin/win32k_draw.h"
+#include "standin/win32k_text.h"
 #include "standin/winspool.h"
 #include "win/devmode.h"
 #include "win/advapi32.h"
@@ -851,4 +852,61 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
     Standin_ClipDelete(complex);
     Standin_ClipDelete(rect);
     Standin_XformDelete(xform);
+}
+
+// A text call through the host on a DejaVu font: missing arguments are
+// refused with 87, and the clip and the opaque rectangle of a call reach the
+// spooled stream ahead of its runs, which stays whole.
+TEST_F(Job, TextCallsWriteTheirClipAndOpaqueRectangle) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
+    const std::u16string wpath = qt::W(path);
+    STANDIN_FONT_DESC fd{};
+    fd.file = wpath.c_str();
+    fd.xform = {100.0f / 2048, 0, 0, 100.0f / 2048};
+    fd.resolution = {600, 600};
+    FONTOBJ* font = Standin_CreateFont(&fd);
+    ASSERT_NE(font, nullptr);
+    STANDIN_STRING_DESC sd{};
+    sd.font = font;
+    sd.text = u"Qova";
+    sd.count = 4;
+    sd.origin = {600, 700};
+    STROBJ* str = Standin_CreateString(&sd);
+    ASSERT_NE(str, nullptr);
+
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    BRUSHOBJ* fore = Standin_DdiHostCreateSolidBrush(dc, 0x000000);
+    BRUSHOBJ* back = Standin_DdiHostCreateSolidBrush(dc, 0x00FF00);
+    const RECTL box{100, 120, 3000, 2000};
+    CLIPOBJ* clip = Standin_ClipCreateRect(&box);
+    ASSERT_TRUE(fore && back && clip);
+    EXPECT_FALSE(Standin_DdiHostTextOut(dc, str, font, clip, nullptr, nullptr, nullptr, back,
+                                        nullptr, R2_COPYPEN));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    RECTL opaque{590, 600, 900, 720};
+    POINTL origin{0, 0};
+    Standin_DdiHostTextOut(dc, str, font, clip, nullptr, &opaque, fore, back, &origin, R2_COPYPEN);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+    Standin_ClipDelete(clip);
+    Standin_BrushDelete(back);
+    Standin_BrushDelete(fore);
+    Standin_DeleteString(str);
+    Standin_DeleteFont(font);
+
+    xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    auto clips = opsNamed(d, "SetClipRectangle");
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]->find(0x42)->value.v, (std::vector<double>{100, 120, 3000, 2000}));
+    auto rects = opsNamed(d, "Rectangle");
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->find(0x42)->value.v, (std::vector<double>{590, 600, 900, 720}));
+    EXPECT_LT(clips[0]->offset, rects[0]->offset);
 }
