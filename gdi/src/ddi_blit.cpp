@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -181,9 +182,20 @@ void SetImageInfo(PXLPDEV pdev, const RECTL* src, const RECTL* dst, SIZEL* size,
 
 namespace {
 
-// The rotation decision of one paper table: `wanted` is the orientation
-// (1 portrait, 2 landscape) under which the paper's images are turned, 0
-// for a paper that never turns them.
+// Record ids of the output papers whose images are turned under portrait
+// and under landscape; and the one set of EXTRA_BITMAP_ROTATION_A4_MC, all
+// turned under landscape.
+constexpr WORD kTurnPortrait[] = {1, 9, 11, 13};
+constexpr WORD kTurnLandscape[] = {3, 5, 8, 12, 43, 260, 261, 272};
+constexpr WORD kTurnLandscapeA4Mc[] = {1, 3, 5, 7, 8, 9, 11, 12, 13, 41, 43, 260, 261, 272};
+
+template <size_t N> bool listed(const WORD (&ids)[N], WORD id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// The rotation decision: `wanted` is the orientation (1 portrait, 2
+// landscape) under which the output paper's images are turned, 0 for a paper
+// that never turns them.
 ULONG pageRotate(PXLPDEV pdev, WORD (*wanted)(WORD paperId)) {
     if (DDMS_GetBool(pdev, EXTRA_BITMAP_ROTATION_ALWAYS)) return 1;
     if (!DDMS_GetBool(pdev, EXTRA_BITMAP_ROTATION)) return 0;
@@ -200,46 +212,11 @@ ULONG pageRotate(PXLPDEV pdev, WORD (*wanted)(WORD paperId)) {
 }
 
 WORD wantedByPaper(WORD id) {
-    switch (id) {
-    case 1:
-    case 9:
-    case 11:
-    case 13:
-        return 1;
-    case 3:
-    case 5:
-    case 8:
-    case 12:
-    case 43:
-    case 260:
-    case 261:
-    case 272:
-        return 2;
-    default:
-        return 0;
-    }
+    return listed(kTurnPortrait, id) ? 1 : listed(kTurnLandscape, id) ? 2 : 0;
 }
 
 WORD wantedLandscape(WORD id) {
-    switch (id) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 12:
-    case 13:
-    case 41:
-    case 43:
-    case 260:
-    case 261:
-    case 272:
-        return 2;
-    default:
-        return 0;
-    }
+    return listed(kTurnLandscapeA4Mc, id) ? 2 : 0;
 }
 
 } // namespace

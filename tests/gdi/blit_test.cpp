@@ -2,6 +2,7 @@
 // rectangles, the ROP that keeps the destination, the clip of rectangles,
 // reads of the device, source clipping, the mask-image test, the colour
 // translation of source rows, the rotation test and the placement record.
+#include "xl_engine_objects.h"
 #include "xl_pdev_record.h"
 
 #include "gdi/blit.h"
@@ -26,39 +27,6 @@ namespace {
 
 using namespace xlt;
 using Names = std::vector<std::string>;
-
-struct Bitmap {
-    HSURF h = nullptr;
-    SURFOBJ* so = nullptr;
-    Bitmap(ULONG format, LONG w, LONG hgt, const std::function<ULONG(LONG, LONG)>& pixel) {
-        h = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{w, hgt}, 0, format, 0, nullptr));
-        EXPECT_NE(h, nullptr);
-        so = EngLockSurface(h);
-        for (LONG y = 0; y < hgt; ++y)
-            for (LONG x = 0; x < w; ++x)
-                EXPECT_TRUE(Standin_BitmapSetPixel(so, x, y, pixel(x, y)));
-    }
-    ~Bitmap() {
-        EngUnlockSurface(so);
-        EngDeleteSurface(h);
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-};
-
-struct Xlate {
-    XLATEOBJ* xo;
-    explicit Xlate(XLATEOBJ* x) : xo(x) {}
-    ~Xlate() {
-        if (xo) Standin_XlateDelete(xo);
-    }
-    Xlate(const Xlate&) = delete;
-    Xlate& operator=(const Xlate&) = delete;
-};
-
-XLATEOBJ* table(std::vector<ULONG> entries) {
-    return Standin_XlateCreateTable(entries.data(), (ULONG)entries.size());
-}
 
 struct Clip {
     CLIPOBJ* co;
@@ -100,9 +68,9 @@ constexpr ULONG kPatternIndex = HS_DDI_MAX + 1;
 } // namespace
 
 TEST(Blits, BlackWhiteAndBrushRopsAreRectanglesAndTheDestinationRopDrawsNothing) {
-    Bitmap hatchBits(BMF_1BPP, 8, 8, [](LONG x, LONG y) { return (ULONG)(x == y); });
-    Bitmap byteBits(BMF_8BPP, 4, 2, [](LONG x, LONG) { return (ULONG)x; });
-    Xlate two(table({kTeal, kRed})), four(table({kTeal, kRed, kBlue, kGrey}));
+    Bitmap hatchBits(BMF_1BPP, 8, 8, false, [](LONG x, LONG y) { return (ULONG)(x == y); });
+    Bitmap byteBits(BMF_8BPP, 4, 2, false, [](LONG x, LONG) { return (ULONG)x; });
+    Xlate two = Xlate::table({kTeal, kRed}), four = Xlate::table({kTeal, kRed, kBlue, kGrey});
     enum Kind { Solid, Hatch, Pattern };
     auto make = [&](Record& r, Kind k) {
         switch (k) {
@@ -221,7 +189,7 @@ TEST(Blits, ASourceBlitSendsItsClipBeforeTheImage) {
     for (bool stretch : {false, true}) {
         SCOPED_TRACE(stretch ? "stretched" : "unstretched");
         Record r;
-        Bitmap src(BMF_24BPP, 40, 40, [](LONG x, LONG) { return (ULONG)x; });
+        Bitmap src(BMF_24BPP, 40, 40, false, [](LONG x, LONG) { return (ULONG)x; });
         Clip clip(30, 0, 100, 40);
         Stream s(r);
         RECTL dst{10, 20, 50, 60}, srcRect{0, 0, stretch ? 20 : 40, 40};
@@ -246,7 +214,7 @@ TEST(Blits, ReadsOfTheDeviceAnswerWhiteInEveryFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Record r;
-        Bitmap bm(c.format, 6, 4, [](LONG, LONG) { return 0u; });
+        Bitmap bm(c.format, 6, 4, false, [](LONG, LONG) { return 0u; });
         RECTL part{1, 1, 5, 3};
         POINTL at{100, 200};
         Stream s(r);
@@ -262,8 +230,8 @@ TEST(Blits, ReadsOfTheDeviceAnswerWhiteInEveryFormat) {
     }
     // A bitmap copied to a bitmap is not the driver's to draw.
     Record r;
-    Bitmap a(BMF_24BPP, 4, 4, [](LONG, LONG) { return 0u; });
-    Bitmap b(BMF_24BPP, 4, 4, [](LONG, LONG) { return 0u; });
+    Bitmap a(BMF_24BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
+    Bitmap b(BMF_24BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
     RECTL all{0, 0, 4, 4};
     POINTL at{0, 0};
     EngSetLastError(0);
@@ -274,7 +242,7 @@ TEST(Blits, ReadsOfTheDeviceAnswerWhiteInEveryFormat) {
 TEST(Blits, MissingArgumentsForeignRecordsAndFailedOutputWriteNothing) {
     Record r;
     Stream s(r);
-    Bitmap src(BMF_24BPP, 4, 4, [](LONG, LONG) { return 0u; });
+    Bitmap src(BMF_24BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
     RECTL rect{0, 0, 4, 4};
     POINTL at{0, 0};
     auto missing = [](BOOL result) {
@@ -355,7 +323,7 @@ TEST(Blits, SourcesAreClippedToTheirBitmap) {
         {"wholly left", {-10, 0}, 10, 8, false, 0, 0},
         {"wholly below", {0, 16}, 10, 8, false, 0, 0},
     };
-    Bitmap src(BMF_24BPP, 20, 16, [](LONG, LONG) { return 0u; });
+    Bitmap src(BMF_24BPP, 20, 16, false, [](LONG, LONG) { return 0u; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Record r;
@@ -384,7 +352,7 @@ TEST(Blits, SourcesAreClippedToTheirBitmap) {
     for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_32BPP}) {
         Record r;
         Stream s(r);
-        Bitmap bm(format, 4, 4, [](LONG, LONG) { return 0u; });
+        Bitmap bm(format, 4, 4, false, [](LONG, LONG) { return 0u; });
         ImageInfo info{};
         RECTL dst{0, 0, 4, 4};
         POINTL at{0, 0};
@@ -396,8 +364,9 @@ TEST(Blits, SourcesAreClippedToTheirBitmap) {
 }
 
 TEST(Blits, MaskImagesNeedABlackAndWhiteSourceASolidBrushAndTheirRop) {
-    Xlate bw(table({0, 0xFFFFFF})), grey(table({0, 0x808080})), shortTable(table({0}));
-    Xlate bw16(table(std::vector<ULONG>(16, 0xFFFFFF)));
+    Xlate bw = Xlate::table({0, 0xFFFFFF}), grey = Xlate::table({0, 0x808080}),
+          shortTable = Xlate::table({0});
+    Xlate bw16 = Xlate::table(std::vector<ULONG>(16, 0xFFFFFF));
     Xlate swap(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP));
     Xlate ident(Standin_XlateCreate(STANDIN_XLATE_IDENTITY));
     Xlate c565(Standin_XlateCreate(STANDIN_XLATE_565));
@@ -520,13 +489,13 @@ TEST(Blits, MaskImagesNeedABlackAndWhiteSourceASolidBrushAndTheirRop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Record r;
-        Bitmap bm(c.format, 12, 4, c.pixel);
+        Bitmap bm(c.format, 12, 4, false, c.pixel);
         POINTL at = c.at;
         EXPECT_EQ(IsRop184(r, bm.so, 8, 4, &at, c.xlate, solid, c.rop3), c.want);
     }
     // A pattern brush or none, or no source, is never a mask image.
     Record r;
-    Bitmap bm(BMF_1BPP, 8, 2, [](LONG, LONG) { return 0u; });
+    Bitmap bm(BMF_1BPP, 8, 2, false, [](LONG, LONG) { return 0u; });
     POINTL at{0, 0};
     BRUSHOBJ* pattern = Standin_BrushCreateSolid(0xFFFFFFFF);
     EXPECT_EQ(IsRop184(r, bm.so, 8, 2, &at, bw.xo, pattern, 0xB8), 0u);
@@ -561,7 +530,8 @@ TEST(Blits, RowsTranslatedAsTheTranslationAnswersPixelByPixel) {
         {"5-5-5", [] { return Standin_XlateCreate(STANDIN_XLATE_555); }, P, P, P},
         {"table",
          [] {
-             return table({kRed, kBlue, kTeal});
+             static const ULONG entries[] = {kRed, kBlue, kTeal};
+             return Standin_XlateCreateTable(entries, 3);
          },
          P, P, P},
         {"function", [] { return Standin_XlateCreateFunction(rotateBits, nullptr, 0); }, P, P, P},
@@ -600,7 +570,7 @@ TEST(Blits, RowsTranslatedAsTheTranslationAnswersPixelByPixel) {
 
 TEST(Blits, RowsToOneBitForMaskImages) {
     Xlate swap(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP));
-    Xlate shortTable(table({0xFFFFFF, 0}));
+    Xlate shortTable = Xlate::table({0xFFFFFF, 0});
     // 24 bpp: white, black, red, white...
     const BYTE row24[] = {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                           0xFF, 0,    0,    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -709,8 +679,8 @@ TEST(Blits, ImagesAreTurnedByPaperOrientationNupAndLayout) {
 TEST(Blits, TheHalftoneTestFailsWhenAnyConditionFails) {
     // With the dither patterns not read yet, the pattern condition fails in
     // every case; each other condition is failed in turn besides.
-    Bitmap direct(BMF_24BPP, 4, 4, [](LONG, LONG) { return 0u; });
-    Bitmap indexed(BMF_8BPP, 4, 4, [](LONG, LONG) { return 0u; });
+    Bitmap direct(BMF_24BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
+    Bitmap indexed(BMF_8BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
     struct Case {
         const char* name;
         bool dither;

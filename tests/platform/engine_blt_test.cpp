@@ -2,6 +2,7 @@
 // destination is read back through DrvCopyBits, source, brush and mask are
 // combined with it by the ROP4, and the result goes back through DrvCopyBits.
 #include "ddi_host_fixture.h"
+#include "rop_definition.h"
 
 #include "standin/win32k_draw.h"
 
@@ -12,22 +13,12 @@
 
 namespace {
 
-// A ROP3 by its definition: bit (p << 2 | s << 1 | d) of the code, bit by bit.
-BYTE ropByDefinition(BYTE code, BYTE p, BYTE s, BYTE d) {
-    BYTE r = 0;
-    for (int b = 0; b < 8; ++b) {
-        const int i = (p >> b & 1) << 2 | (s >> b & 1) << 1 | (d >> b & 1);
-        r |= (BYTE)((code >> i & 1) << b);
-    }
-    return r;
-}
-
 ULONG ropColour(BYTE code, ULONG p, ULONG s, ULONG d) {
     ULONG r = 0;
     for (int k = 0; k < 3; ++k)
-        r |=
-            (ULONG)ropByDefinition(code, (BYTE)(p >> 8 * k), (BYTE)(s >> 8 * k), (BYTE)(d >> 8 * k))
-            << 8 * k;
+        r |= (ULONG)qt::ropByDefinition(code, (BYTE)(p >> 8 * k), (BYTE)(s >> 8 * k),
+                                        (BYTE)(d >> 8 * k))
+             << 8 * k;
     return r;
 }
 

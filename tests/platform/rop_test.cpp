@@ -1,6 +1,7 @@
 // The stand-in's raster operations: every ROP3 against its definition as a
 // truth table, the named operations against their formulas, and ROP4 rows
 // with and without a mask.
+#include "rop_definition.h"
 #include "standin_rop.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,7 @@
 using standin_rop::Rop3;
 using standin_rop::Rop4;
 
-namespace {
-
-// The code's definition, one bit at a time: bit (p << 2 | s << 1 | d).
-uint8_t byDefinition(uint8_t code, uint8_t p, uint8_t s, uint8_t d) {
-    uint8_t r = 0;
-    for (int b = 0; b < 8; ++b) {
-        const int i = (p >> b & 1) << 2 | (s >> b & 1) << 1 | (d >> b & 1);
-        r |= (uint8_t)((code >> i & 1) << b);
-    }
-    return r;
-}
-
-} // namespace
+using qt::ropByDefinition;
 
 TEST(Rop3, EveryCodeMatchesItsTruthTable) {
     std::mt19937 rng(7);
@@ -37,7 +26,7 @@ TEST(Rop3, EveryCodeMatchesItsTruthTable) {
         // ...and mixed bytes, where every bit must be taken on its own.
         for (int k = 0; k < 64; ++k) {
             const uint8_t p = (uint8_t)rng(), s = (uint8_t)rng(), d = (uint8_t)rng();
-            ASSERT_EQ(rop(p, s, d), byDefinition((uint8_t)code, p, s, d)) << "code " << code;
+            ASSERT_EQ(rop(p, s, d), ropByDefinition((uint8_t)code, p, s, d)) << "code " << code;
         }
     }
 }

@@ -106,22 +106,16 @@ struct Job : ::testing::Test {
         return rc == ERROR_SUCCESS;
     }
 
-    // What the port received for a finished job.
-    static std::vector<uint8_t> portData(DWORD job) {
+    // What the spooler took from the renderer, and what reached the port.
+    static std::vector<uint8_t> jobData(DWORD job, ULONG which) {
         DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_PORT, nullptr, 0, &needed);
-        std::vector<uint8_t> port(needed);
-        EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_PORT, port.data(), needed, &needed));
-        return port;
-    }
-
-    static std::vector<uint8_t> spooled(DWORD job) {
-        DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+        Standin_GetJobData(job, which, nullptr, 0, &needed);
         std::vector<uint8_t> out(needed);
-        EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, out.data(), needed, &needed));
+        EXPECT_TRUE(Standin_GetJobData(job, which, out.data(), needed, &needed));
         return out;
     }
+    static std::vector<uint8_t> spooled(DWORD job) { return jobData(job, STANDIN_JOB_SPOOLED); }
+    static std::vector<uint8_t> portData(DWORD job) { return jobData(job, STANDIN_JOB_PORT); }
 };
 
 // The BeginPage attributes that say where and on what a sheet is printed.
@@ -724,6 +718,28 @@ std::string interpreter() {
     return {};
 }
 
+// Prints the job with the interpreter into `stem`1.ppm, `stem`2.ppm, ... at
+// 20 dpi and answers what it said; a failed run or a PCL XL error fails the
+// test.
+std::string printJob(const std::string& gpcl6, const std::vector<uint8_t>& port,
+                     const std::string& stem) {
+    const std::string file = stem + ".prn";
+    qt::writeFile(file, port);
+    const std::string cmd = gpcl6 +
+                            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + stem +
+                            "%d.ppm " + file + " 2>&1";
+    std::string said;
+    FILE* out = popen(cmd.c_str(), "r");
+    EXPECT_NE(out, nullptr);
+    if (!out) return said;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, out))
+        said.append(buf, n);
+    EXPECT_EQ(pclose(out), 0) << said;
+    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+    return said;
+}
+
 } // namespace
 
 // Strokes, fills and clips of two pages through the spool side: the port
@@ -809,11 +825,8 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
         EXPECT_TRUE(r.UserModeDriver);
         EXPECT_EQ(r.Error, 0u);
         EXPECT_TRUE(r.Status & JOB_STATUS_PRINTED);
-        DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_PORT, nullptr, 0, &needed);
-        std::vector<uint8_t> port(needed);
-        ASSERT_GT(needed, 0u);
-        ASSERT_TRUE(Standin_GetJobData(job, STANDIN_JOB_PORT, port.data(), needed, &needed));
+        const std::vector<uint8_t> port = portData(job);
+        ASSERT_FALSE(port.empty());
 
         xld::Dump d = xld::parse(port, xld::Mode::Job);
         ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
@@ -829,19 +842,7 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
 
         const std::string gpcl6 = interpreter();
         if (gpcl6.empty()) continue;
-        const std::string file = fx.root() + "/job.prn";
-        qt::writeFile(file, port);
-        const std::string cmd =
-            gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + fx.root() +
-            "/page%d.ppm " + file + " 2>&1";
-        FILE* out = popen(cmd.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string said;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, out))
-            said.append(buf, n);
-        EXPECT_EQ(pclose(out), 0) << said;
-        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        const std::string said = printJob(gpcl6, port, fx.root() + "/page");
         // Each page printed, and with ink on it.
         for (int page = 1; page <= 2; ++page) {
             const std::string ppm = fx.root() + "/page" + std::to_string(page) + ".ppm";
@@ -1087,19 +1088,7 @@ TEST_F(Job, FillsAndBrushBlitsReachThePortAsAPrinterJob) {
 
     const std::string gpcl6 = interpreter();
     if (!gpcl6.empty()) {
-        const std::string file = fx.root() + "/blits.prn";
-        qt::writeFile(file, port);
-        const std::string cmd =
-            gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + fx.root() +
-            "/blits%d.ppm " + file + " 2>&1";
-        FILE* out = popen(cmd.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string said;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, out))
-            said.append(buf, n);
-        EXPECT_EQ(pclose(out), 0) << said;
-        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        const std::string said = printJob(gpcl6, port, fx.root() + "/blits");
         const std::string ppm = fx.root() + "/blits1.ppm";
         ASSERT_TRUE(std::filesystem::exists(ppm)) << said;
         EXPECT_GT(inkOf(qt::readFile(ppm)).marked, 0u);
