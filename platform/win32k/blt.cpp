@@ -65,6 +65,24 @@ void put3(BYTE* out, ULONG c) {
     out[2] = (BYTE)(c >> 16);
 }
 
+// A live bitmap with rows to read, or null: the engine reads no device
+// surface's pixels, it keeps none.
+const SURFOBJ* readable(const SURFOBJ* so) {
+    eng::Surface* s = so ? eng::surfaceOf(so) : nullptr;
+    return s && s->so.iType == STYPE_BITMAP && s->so.pvScan0 ? &s->so : nullptr;
+}
+
+// Null for none, else the readable bitmap; false (with ERROR_NOT_SUPPORTED)
+// for an operand the engine cannot read.
+bool operand(SURFOBJ* so, const SURFOBJ*& out) {
+    out = readable(so);
+    if (so && !out) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    return true;
+}
+
 // A pixel of a source or pattern as a device colour; false outside it.
 bool colourAt(const SURFOBJ& so, XLATEOBJ* xlo, LONG x, LONG y, ULONG& c) {
     ULONG v;
@@ -107,7 +125,7 @@ bool paintOf(BRUSHOBJ* pbo, POINTL* origin, Paint& paint) {
     }
     SURFOBJ* pattern = nullptr;
     XLATEOBJ* xlate = nullptr;
-    if (!eng::brushPattern(pbo, &pattern, &xlate) || !eng::surfaceOf(pattern) ||
+    if (!eng::brushPattern(pbo, &pattern, &xlate) || !readable(pattern) ||
         pattern->sizlBitmap.cx <= 0 || pattern->sizlBitmap.cy <= 0) {
         // A brush without a pattern the engine can read cannot be painted.
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -194,8 +212,8 @@ QOVA_API BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
     }
     Paint paint;
     if (!paintOf(pbo, pptlBrush, paint)) return FALSE;
-    const SURFOBJ* src = psoSrc && eng::surfaceOf(psoSrc) ? psoSrc : nullptr;
-    const SURFOBJ* mask = psoMask && eng::surfaceOf(psoMask) ? psoMask : nullptr;
+    const SURFOBJ *src, *mask;
+    if (!operand(psoSrc, src) || !operand(psoMask, mask)) return FALSE;
     const RECTL dst = normalised(*prclTrg);
     const POINTL s = copyOf(pptlSrc), m = copyOf(pptlMask);
     return simulate(psoTrg, dst, pco, rop4,
@@ -240,10 +258,12 @@ QOVA_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
     p.mode = iMode;
     record(p);
 
-    if (!prclDest || !prclSrc || !psoSrc || !eng::surfaceOf(psoSrc)) {
+    if (!prclDest || !prclSrc || !psoSrc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const SURFOBJ *src, *mask;
+    if (!operand(psoSrc, src) || !operand(psoMask, mask)) return FALSE;
     const RECTL d = normalised(*prclDest), sr = normalised(*prclSrc);
     const int64_t dw = (int64_t)d.right - d.left, dh = (int64_t)d.bottom - d.top;
     const int64_t sw = (int64_t)sr.right - sr.left, sh = (int64_t)sr.bottom - sr.top;
@@ -252,7 +272,6 @@ QOVA_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
     // mirrors the image.
     const bool flipX = (prclDest->left > prclDest->right) != (prclSrc->left > prclSrc->right);
     const bool flipY = (prclDest->top > prclDest->bottom) != (prclSrc->top > prclSrc->bottom);
-    const SURFOBJ* mask = psoMask && eng::surfaceOf(psoMask) ? psoMask : nullptr;
     const POINTL m = copyOf(pptlMask);
     // The source copied where the mask is set, the destination kept elsewhere.
     const ROP4 rop4 = mask ? 0xAACC : 0xCCCC;
@@ -268,7 +287,7 @@ QOVA_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                             if (flipX) u = dw - 1 - u;
                             const LONG sx = (LONG)(sr.left + (2 * u + 1) * sw / (2 * dw));
                             ULONG c = 0;
-                            colourAt(*psoSrc, pxlo, sx, sy, c);
+                            colourAt(*src, pxlo, sx, sy, c);
                             put3(srow + 3 * (size_t)i, c);
                             if (!mask || maskAt(mask, m.x + (sx - sr.left), m.y + (sy - sr.top)))
                                 setMask(mr, i);

@@ -198,3 +198,17 @@ TEST_F(Punt, WithoutTheDriversCopyBitsThePuntFails) {
                                        nullptr, nullptr, 0x6666));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
 }
+
+TEST_F(Punt, ASourceTheEngineCannotReadFailsTheBlit) {
+    ASSERT_TRUE(open());
+    set("puntBitBlt", 1);
+    // The device keeps no pixels the engine could take as a source.
+    SURFOBJ* device = Standin_DdiHostSurface(dc);
+    RECTL dst{0, 0, 4, 4};
+    POINTL at{8, 8};
+    SetLastError(0);
+    EXPECT_FALSE(Standin_DdiHostBitBlt(dc, device, nullptr, nullptr, nullptr, &dst, &at, nullptr,
+                                       nullptr, nullptr, 0x66CC));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    EXPECT_TRUE(copies().empty());
+}
