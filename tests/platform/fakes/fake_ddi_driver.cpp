@@ -256,13 +256,18 @@ BOOL CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL*
         std::lock_guard<std::mutex> g(g_callLock);
         g_copied.clear();
         const POINTL at = srcPt ? *srcPt : POINTL{0, 0};
-        for (LONG y = 0; y < dst->bottom - dst->top; ++y) {
-            const BYTE* row = static_cast<const BYTE*>(src->pvScan0) + (y + at.y) * src->lDelta;
+        // Pixels outside the bitmap are kept as 0.
+        for (LONG y = 0; y < dst->bottom - dst->top; ++y)
             for (LONG x = 0; x < dst->right - dst->left; ++x) {
-                const BYTE* px = row + 3 * (x + at.x);
-                g_copied.push_back(px[0] | (ULONG)px[1] << 8 | (ULONG)px[2] << 16);
+                const LONG sx = x + at.x, sy = y + at.y;
+                ULONG v = 0;
+                if (sx >= 0 && sy >= 0 && sx < src->sizlBitmap.cx && sy < src->sizlBitmap.cy) {
+                    const BYTE* px = static_cast<const BYTE*>(src->pvScan0) +
+                                     (ptrdiff_t)sy * src->lDelta + 3 * (size_t)sx;
+                    v = px[0] | (ULONG)px[1] << 8 | (ULONG)px[2] << 16;
+                }
+                g_copied.push_back(v);
             }
-        }
     }
     return keep(c);
 }
