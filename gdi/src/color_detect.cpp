@@ -1,5 +1,6 @@
 // The grey test of the automatic colour decision.
 #include "gdi/color_detect.h"
+#include "gdi/image.h"
 
 #include "common/cdm_value.h"
 #include "common/ddm_field.h"
@@ -31,4 +32,13 @@ int isColorPixel(const VrmDevmode* devmode, BYTE c0, BYTE c1, BYTE c2) {
     const int tolerance = kTolerance[(sum / 3) >> 6];
     const int lo = std::min({c0, c1, c2}), hi = std::max({c0, c1, c2});
     return 3 * lo >= sum - tolerance && 3 * hi <= sum + tolerance ? XL_PIXEL_GRAY : XL_PIXEL_COLOR;
+}
+
+// TODO(seam): colour detection of source images, IsColorImage(PXLPDEV,
+// SURFOBJ*, LONG, LONG, POINTL*, XLATEOBJ*, ImageInfo*); no image is drawn
+// until image output is built, so none makes its sheet a colour sheet.
+BOOL IsColorImage(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL* srcPoint,
+                  XLATEOBJ* xlate, ImageInfo* info) {
+    (void)pdev, (void)source, (void)width, (void)height, (void)srcPoint, (void)xlate, (void)info;
+    return FALSE;
 }

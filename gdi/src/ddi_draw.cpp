@@ -1,5 +1,6 @@
 // Drawing calls and escapes of the DDI that are not built yet: such a call
-// reports that it drew nothing. The path calls live with the path code.
+// reports that it drew nothing. The path calls, the blits and the text live
+// with their own code.
 #include "gdi/ddi.h"
 #include "gdi/xlpdev.h"
 
@@ -11,23 +12,6 @@ BOOL refuse(SURFOBJ* so) {
 }
 
 } // namespace
-
-// TODO(seam): blits and brushes.
-extern "C" BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
-                          POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
-    return refuse(dst);
-}
-
-// TODO(seam): blits and brushes.
-extern "C" BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
-                              COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
-    return refuse(dst);
-}
-
-// TODO(seam): blits and brushes.
-extern "C" BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return refuse(dst);
-}
 
 // TODO(seam): escapes; none is answered yet.
 extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {

@@ -17,3 +17,11 @@ void DisableMergeImage(XLPDEV* pdev) {
 BOOL SendMergeImage(XLPDEV* pdev) {
     return pdev != nullptr;
 }
+
+// TODO(seam): the band test of the image link, CheckLinkImage(XLPDEV*,
+// SURFOBJ*, const RECTL*, BYTE, ULONG) -> 1 or 0; until image output is
+// built no band joins a link.
+ULONG CheckLinkImage(XLPDEV* pdev, SURFOBJ* source, const RECTL* dst, BYTE rop3, ULONG caller) {
+    (void)pdev, (void)source, (void)dst, (void)rop3, (void)caller;
+    return 0;
+}

@@ -61,23 +61,11 @@ bool ok(int rc) {
     return rc == 0;
 }
 
-// The first colour object of a sheet whose colour is decided automatically
-// starts the recorded sheet as a colour page.
-BOOL markColorSeen(PXLPDEV pdev) {
-    pdev->colorSeen = 1;
-    return FlushAutoColorSpool(pdev);
-}
-
-bool colorUndecided(PXLPDEV pdev) {
-    InitPageColorMode(pdev, FALSE);
-    return pdev->pageColorMode == XL_PCM_AUTO && !pdev->colorSeen;
-}
-
 BOOL noteColor(PXLPDEV pdev, ULONG c) {
-    if (!colorUndecided(pdev)) return TRUE;
+    if (!XlColorUndecided(pdev)) return TRUE;
     if (isColorPixel(&pdev->devmode, byteOf(c, 0), byteOf(c, 1), byteOf(c, 2)) != XL_PIXEL_COLOR)
         return TRUE;
-    return markColorSeen(pdev);
+    return XlMarkColorSeen(pdev);
 }
 
 BOOL opaqueModes(PXLENC xl) {
@@ -177,6 +165,16 @@ bool uniformColor(const RealizedBrush* rb, ULONG bpp, ULONG* color) {
 
 } // namespace
 
+BOOL XlMarkColorSeen(PXLPDEV pdev) {
+    pdev->colorSeen = 1;
+    return FlushAutoColorSpool(pdev);
+}
+
+bool XlColorUndecided(PXLPDEV pdev) {
+    InitPageColorMode(pdev, FALSE);
+    return pdev->pageColorMode == XL_PCM_AUTO && !pdev->colorSeen;
+}
+
 ULONG GetPatternStretchSize(PXLPDEV pdev, int kind) {
     int row = (DDMS_GetBool(pdev, EXTRA_LARGE_PATTERN) ? 1 : 0) +
               (DDMS_GetBool(pdev, EXTRA_SMALL_PATTERN) ? 2 : 0);
@@ -274,7 +272,7 @@ BOOL XlSetPattern(PXLPDEV pdev, int type, const POINTL* brushOrigin, const Reali
     if (!opaqueModes(xl)) return FALSE;
     ULONG solid = 0;
     if (uniformColor(rb, bpp, &solid)) return XlSetSolidColor(pdev, solid, type, 0);
-    if (colorUndecided(pdev) && IsColorPatternBrush(rb) && !markColorSeen(pdev)) return FALSE;
+    if (XlColorUndecided(pdev) && IsColorPatternBrush(rb) && !XlMarkColorSeen(pdev)) return FALSE;
 
     const ULONG factor = GetPatternStretchSize(pdev, XL_STRETCH_PATTERN);
     if (bpp == 24)

@@ -88,12 +88,6 @@ BOOL paintWithPen(PXLPDEV pdev, LINEATTRS* line, XFORMOBJ* xform) {
     return xl_restore_convctm(&pdev->xl, &ctm) == 0;
 }
 
-BOOL nullSource(PXLPDEV pdev, bool brush) {
-    PXLENC xl = &pdev->xl;
-    if (xl_setcolorspace_simple(xl, 0, XL_COLORSPACE_RGB)) return FALSE;
-    return (brush ? xl_setbrushsource_null(xl) : xl_setpensource_null(xl)) == 0;
-}
-
 // Edges of a clip outline that step by one pixel over more than the
 // threshold are widened so that the pixels of the step are kept: `points`
 // (n, with room for one more) from `cur`, the subpath's start appended when
@@ -194,6 +188,12 @@ BOOL writeBatch(PXLPDEV pdev, const PATHDATA& pd, int mode, bool* haveCur, POINT
 }
 
 } // namespace
+
+BOOL XlSetNullSource(PXLPDEV pdev, bool brush) {
+    PXLENC xl = &pdev->xl;
+    if (xl_setcolorspace_simple(xl, 0, XL_COLORSPACE_RGB)) return FALSE;
+    return (brush ? xl_setbrushsource_null(xl) : xl_setpensource_null(xl)) == 0;
+}
 
 // ---- Shape tests ---------------------------------------------------------------------
 
@@ -324,7 +324,7 @@ extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
     const RECTL bounds = pathBounds(path);
     if (!bDoClipObj(pdev, clip, &bounds) || !XlSetLineAttrs(pdev, line) ||
         !SetObjectColor(pdev, XL_OBJ_PEN, brushOrigin, brush, MixToRop4(mix)) ||
-        !nullSource(pdev, true))
+        !XlSetNullSource(pdev, true))
         return FALSE;
     if (const int done = penShortcut(pdev, path, line, xform); done >= 0) return done;
     BOOL drawn = FALSE;
@@ -352,7 +352,7 @@ extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
     }
     if (!bDoClipObj(pdev, selfClip ? nullptr : clip, &bounds)) return FALSE;
     if (!selfClip && (!SetObjectColor(pdev, XL_OBJ_BRUSH, brushOrigin, brush, MixToRop4(mix)) ||
-                      !nullSource(pdev, false)))
+                      !XlSetNullSource(pdev, false)))
         return FALSE;
     if (!XlSetFillMode(pdev, options)) return FALSE;
     if (path->fl & PO_ELLIPSE) return writeEllipse(pdev, path);
@@ -367,7 +367,7 @@ extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
         if (!selfClip) return writeRectOf(pdev, pd);
         POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
         if (!SetObjectColor(pdev, XL_OBJ_BRUSH, &origin, brush, MixToRop4(mix)) ||
-            !nullSource(pdev, false))
+            !XlSetNullSource(pdev, false))
             return FALSE;
         return xl_rectangle(xl, px(box.left), px(box.top), px(box.right), px(box.bottom)) == 0;
     }

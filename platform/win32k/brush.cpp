@@ -14,6 +14,8 @@ struct Brush {
     void* block = nullptr; // the last BRUSHOBJ_pvAllocRbrush block
     std::function<BOOL(BRUSHOBJ*)> realize;
     std::function<void()> release;
+    SURFOBJ* pattern = nullptr;
+    XLATEOBJ* patternXlate = nullptr;
 };
 
 eng::Registry<Brush>& brushes() {
@@ -36,13 +38,23 @@ bool isBrush(const BRUSHOBJ* pbo) {
 }
 
 BRUSHOBJ* createBrush(ULONG solidColor, std::function<BOOL(BRUSHOBJ*)> realize,
-                      std::function<void()> release) {
+                      std::function<void()> release, SURFOBJ* pattern, XLATEOBJ* patternXlate) {
     auto* b = new Brush;
     b->bo.iSolidColor = solidColor;
     b->realize = std::move(realize);
     b->release = std::move(release);
+    b->pattern = pattern;
+    b->patternXlate = patternXlate;
     brushes().add(b);
     return &b->bo;
+}
+
+bool brushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate) {
+    Brush* b = brushes().find(pbo);
+    if (!b || !b->pattern) return false;
+    *pattern = b->pattern;
+    *xlate = b->patternXlate;
+    return true;
 }
 
 } // namespace eng
@@ -98,7 +110,8 @@ QOVA_API BRUSHOBJ* Standin_BrushCreatePattern(PFN_DrvRealizeBrush realize, SURFO
     }
     return eng::createBrush(
         0xFFFFFFFF,
-        [=](BRUSHOBJ* bo) { return realize(bo, target, pattern, nullptr, xlate, index); }, nullptr);
+        [=](BRUSHOBJ* bo) { return realize(bo, target, pattern, nullptr, xlate, index); }, nullptr,
+        pattern, xlate);
 }
 
 QOVA_API BOOL Standin_BrushDelete(BRUSHOBJ* pbo) {

@@ -118,6 +118,15 @@ bool enablePdev(STANDIN_DDI_DC* dc, const std::vector<BYTE>& devmode, Pdev& p) {
         return false;
     }
     eng::setDevicePdev(p.hdev, p.dhpdev);
+    // What the engine simulates on the device it reads and writes through
+    // the driver's DrvCopyBits.
+    if (auto copy = entry<PFN_DrvCopyBits>(d, INDEX_DrvCopyBits))
+        eng::setDeviceCopyBits(p.hdev,
+                               [d, copy, dhpdev = p.dhpdev](SURFOBJ* t, SURFOBJ* s, CLIPOBJ* c,
+                                                            XLATEOBJ* x, RECTL* r, POINTL* at) {
+                                   return call<BOOL>(d, INDEX_DrvCopyBits, dhpdev,
+                                                     [&] { return copy(t, s, c, x, r, at); });
+                               });
     callVoid(d, INDEX_DrvCompletePDEV, p.dhpdev,
              [&] { entry<PFN_DrvCompletePDEV>(d, INDEX_DrvCompletePDEV)(p.dhpdev, p.hdev); });
     p.hsurf = call<HSURF>(d, INDEX_DrvEnableSurface, p.dhpdev, [&] {

@@ -141,7 +141,7 @@ BRUSHOBJ* patternBrush(STANDIN_DDI_DC* dc, SURFOBJ* pattern, XLATEOBJ* xl, ULONG
         return call<BOOL>(d, INDEX_DrvRealizeBrush, dc->pdev.dhpdev,
                           [&] { return fn(bo, target, pattern, nullptr, xl, index); });
     };
-    return eng::createBrush(0xFFFFFFFF, realize, std::move(release));
+    return eng::createBrush(0xFFFFFFFF, realize, std::move(release), pattern, xl);
 }
 
 } // namespace

@@ -14,12 +14,17 @@
 #include <unordered_set>
 #include <vector>
 
+// The driver's DrvCopyBits as the engine calls it for a device, logged by
+// the DDI host like every other call into the driver.
+using EngCopyBitsFn = std::function<BOOL(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>;
+
 struct HDEV__ {
     HANDLE printer = nullptr;
     DHPDEV dhpdev = nullptr; // the driver's PDEV once DrvEnablePDEV has made it
     bool driverRead = false;
     std::u16string dataFile;   // empty: unknown
     std::u16string driverPath; // empty: unknown
+    EngCopyBitsFn copyBits;    // empty: the driver has none
 };
 
 namespace eng {
@@ -31,6 +36,8 @@ void deleteDevice(HDEV d);
 bool isDevice(HDEV d);
 void setDevicePdev(HDEV d, DHPDEV dhpdev);
 DHPDEV devicePdev(HDEV d); // null for an unknown device
+void setDeviceCopyBits(HDEV d, EngCopyBitsFn fn);
+EngCopyBitsFn deviceCopyBits(HDEV d); // empty for an unknown device
 
 // The live objects of one kind. Lookups compare pointer values only, so a
 // stale or foreign pointer is never dereferenced.
@@ -113,9 +120,15 @@ bool isXlate(const XLATEOBJ* pxlo);
 bool isBrush(const BRUSHOBJ* pbo);
 
 // A brush whose realisation the maker supplies: realize calls the driver,
-// release frees what the brush owns besides its realisation.
+// release frees what the brush owns besides its realisation. A hatch or
+// pattern brush also keeps its pattern and translation (the maker's), so
+// that the engine can paint with it itself.
 BRUSHOBJ* createBrush(ULONG solidColor, std::function<BOOL(BRUSHOBJ*)> realize,
-                      std::function<void()> release);
+                      std::function<void()> release, SURFOBJ* pattern = nullptr,
+                      XLATEOBJ* patternXlate = nullptr);
+// The pattern and translation of a live brush; false for a solid brush or
+// one made without them.
+bool brushPattern(const BRUSHOBJ* pbo, SURFOBJ** pattern, XLATEOBJ** xlate);
 
 struct Palette {
     ULONG mode = 0;

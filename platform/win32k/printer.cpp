@@ -110,6 +110,16 @@ DHPDEV devicePdev(HDEV d) {
     return devices().count(d) ? d->dhpdev : nullptr;
 }
 
+void setDeviceCopyBits(HDEV d, EngCopyBitsFn fn) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (devices().count(d)) d->copyBits = std::move(fn);
+}
+
+EngCopyBitsFn deviceCopyBits(HDEV d) {
+    std::lock_guard<std::mutex> g(g_lock);
+    return devices().count(d) ? d->copyBits : EngCopyBitsFn{};
+}
+
 } // namespace eng
 
 QOVA_API HDEV Standin_CreateDevice(HANDLE printer) {

@@ -1,6 +1,7 @@
 // Brushes: realisation through the engine in every pattern format, pattern
 // brushes as raster patterns, the colour test of a pattern, the brush and ROP
 // of a drawing call as source state, and the mix and ROP conversions.
+#include "xl_engine_objects.h"
 #include "xl_pdev_record.h"
 
 #include "gdi/brush.h"
@@ -22,40 +23,6 @@ using namespace xlt;
 using Names = std::vector<std::string>;
 
 constexpr ULONG kPatternIndex = HS_DDI_MAX + 1;
-
-// An engine bitmap with its pixels set by `pixel` (in the bitmap's own form).
-struct Bitmap {
-    HSURF h = nullptr;
-    SURFOBJ* so = nullptr;
-    Bitmap(ULONG format, LONG w, LONG hgt, bool topDown,
-           const std::function<ULONG(LONG, LONG)>& pixel) {
-        h = reinterpret_cast<HSURF>(
-            EngCreateBitmap(SIZEL{w, hgt}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr));
-        EXPECT_NE(h, nullptr);
-        so = EngLockSurface(h);
-        for (LONG y = 0; y < hgt; ++y)
-            for (LONG x = 0; x < w; ++x)
-                EXPECT_TRUE(Standin_BitmapSetPixel(so, x, y, pixel(x, y)));
-    }
-    ~Bitmap() {
-        EngUnlockSurface(so);
-        EngDeleteSurface(h);
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-};
-
-struct Xlate {
-    XLATEOBJ* xo;
-    explicit Xlate(XLATEOBJ* x) : xo(x) { EXPECT_NE(xo, nullptr); }
-    static Xlate table(std::vector<ULONG> entries) {
-        return Xlate(Standin_XlateCreateTable(entries.data(), (ULONG)entries.size()));
-    }
-    ~Xlate() { Standin_XlateDelete(xo); }
-    Xlate(Xlate&& o) noexcept : xo(o.xo) { o.xo = nullptr; }
-    Xlate(const Xlate&) = delete;
-    Xlate& operator=(const Xlate&) = delete;
-};
 
 // A hatch or pattern brush of the record's device, realised by the
 // renderer's DrvRealizeBrush when first used.

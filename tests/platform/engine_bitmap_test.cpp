@@ -201,10 +201,16 @@ TEST_F(EngineBlt, BlitsOnTheDeviceAreRecordedWithTheirArguments) {
     SURFOBJ* src = EngLockSurface((HSURF)hbm);
     RECTL dst{10, 20, 18, 28}, srcRect{0, 0, 8, 8};
     POINTL srcPt{1, 2}, brushOrg{3, 4}, ht{5, 6};
-    ASSERT_TRUE(EngBitBlt(dso, src, nullptr, nullptr, nullptr, &dst, &srcPt, nullptr, nullptr,
-                          &brushOrg, 0xCCAA));
-    ASSERT_TRUE(EngStretchBlt(dso, src, nullptr, nullptr, nullptr, nullptr, &ht, &dst, &srcRect,
-                              nullptr, 3));
+    // A surface of no driver's: there is nothing to read it back through,
+    // so the engine cannot carry the blits out, but it keeps what it got.
+    SetLastError(0);
+    EXPECT_FALSE(EngBitBlt(dso, src, nullptr, nullptr, nullptr, &dst, &srcPt, nullptr, nullptr,
+                           &brushOrg, 0xCCAA));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    SetLastError(0);
+    EXPECT_FALSE(EngStretchBlt(dso, src, nullptr, nullptr, nullptr, nullptr, &ht, &dst, &srcRect,
+                               nullptr, 3));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     STANDIN_ENG_PUNT p[2];
     ASSERT_EQ(Standin_EngPunts(p, 2), 2u);
     EXPECT_EQ(p[0].iCall, (ULONG)STANDIN_PUNT_BITBLT);

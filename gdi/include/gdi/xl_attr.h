@@ -67,6 +67,12 @@ inline FLOATL PFLOAT2FLOATLONG(const FLOATL* e) {
 }
 
 // ---- Colours and patterns -------------------------------------------------------
+// Whether the colour of the current sheet is decided automatically and no
+// colour object has been seen on it yet.
+bool XlColorUndecided(PXLPDEV pdev);
+// The first colour object of such a sheet starts the recorded sheet as a
+// colour page. FALSE when that start could not be written.
+BOOL XlMarkColorSeen(PXLPDEV pdev);
 // The size factor of a pattern kind by the large and small pattern switches.
 ULONG GetPatternStretchSize(PXLPDEV pdev, int kind);
 

@@ -51,6 +51,9 @@ BOOL bDoClipObj(PXLPDEV pdev, CLIPOBJ* clip, const RECTL* bounds);
 // Compares `clipPath` with the record's copy and keeps it: XL_CLIPCACHE_*.
 int DoCacheClipPath(PXLPDEV pdev, PATHOBJ* clipPath);
 
+// No paint for the brush (`brush`) or the pen, in the RGB colour space.
+BOOL XlSetNullSource(PXLPDEV pdev, bool brush);
+
 // ---- Shape tests (points in 28.4) --------------------------------------------------
 // One closed axis-aligned rectangle whose first edge is horizontal.
 BOOL IsOneRect(const PATHDATA* batch);

@@ -92,13 +92,30 @@ struct Job : ::testing::Test {
         return print(1, nullptr, u"Doc", &dm.dm);
     }
 
-    static std::vector<uint8_t> spooled(DWORD job) {
+    // Jobs of the printer go through the spool side to the port.
+    bool throughSpoolSide() {
+        std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
+                                        fx.driverDir() + "/libqovaspl.so");
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all)) return false;
+        const std::u16string spl = u"libqovaspl.so";
+        const DWORD rc = SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
+                                         (LPBYTE)spl.data(), (DWORD)(spl.size() * 2));
+        ClosePrinter(admin);
+        return rc == ERROR_SUCCESS;
+    }
+
+    // What the spooler took from the renderer, and what reached the port.
+    static std::vector<uint8_t> jobData(DWORD job, ULONG which) {
         DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+        Standin_GetJobData(job, which, nullptr, 0, &needed);
         std::vector<uint8_t> out(needed);
-        EXPECT_TRUE(Standin_GetJobData(job, STANDIN_JOB_SPOOLED, out.data(), needed, &needed));
+        EXPECT_TRUE(Standin_GetJobData(job, which, out.data(), needed, &needed));
         return out;
     }
+    static std::vector<uint8_t> spooled(DWORD job) { return jobData(job, STANDIN_JOB_SPOOLED); }
+    static std::vector<uint8_t> portData(DWORD job) { return jobData(job, STANDIN_JOB_PORT); }
 };
 
 // The BeginPage attributes that say where and on what a sheet is printed.
@@ -701,24 +718,35 @@ std::string interpreter() {
     return {};
 }
 
+// Prints the job with the interpreter into `stem`1.ppm, `stem`2.ppm, ... at
+// 20 dpi and answers what it said; a failed run or a PCL XL error fails the
+// test.
+std::string printJob(const std::string& gpcl6, const std::vector<uint8_t>& port,
+                     const std::string& stem) {
+    const std::string file = stem + ".prn";
+    qt::writeFile(file, port);
+    const std::string cmd = gpcl6 +
+                            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + stem +
+                            "%d.ppm " + file + " 2>&1";
+    std::string said;
+    FILE* out = popen(cmd.c_str(), "r");
+    EXPECT_NE(out, nullptr);
+    if (!out) return said;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, out))
+        said.append(buf, n);
+    EXPECT_EQ(pclose(out), 0) << said;
+    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+    return said;
+}
+
 } // namespace
 
 // Strokes, fills and clips of two pages through the spool side: the port
 // receives a complete printer job whose clips are sent once per change and
 // again on a new page, with nothing of the private extensions left.
 TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
-    std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
-                                    fx.driverDir() + "/libqovaspl.so");
-    {
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
-        const std::u16string spl = u"libqovaspl.so";
-        ASSERT_EQ(SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
-                                  (LPBYTE)spl.data(), (DWORD)(spl.size() * 2)),
-                  (DWORD)ERROR_SUCCESS);
-        ClosePrinter(admin);
-    }
+    ASSERT_TRUE(throughSpoolSide());
 
     const RECTL inner{200, 200, 1000, 800};
     const RECTL region[2] = {{100, 1000, 900, 1600}, {900, 1200, 1700, 2000}};
@@ -797,11 +825,8 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
         EXPECT_TRUE(r.UserModeDriver);
         EXPECT_EQ(r.Error, 0u);
         EXPECT_TRUE(r.Status & JOB_STATUS_PRINTED);
-        DWORD needed = 0;
-        Standin_GetJobData(job, STANDIN_JOB_PORT, nullptr, 0, &needed);
-        std::vector<uint8_t> port(needed);
-        ASSERT_GT(needed, 0u);
-        ASSERT_TRUE(Standin_GetJobData(job, STANDIN_JOB_PORT, port.data(), needed, &needed));
+        const std::vector<uint8_t> port = portData(job);
+        ASSERT_FALSE(port.empty());
 
         xld::Dump d = xld::parse(port, xld::Mode::Job);
         ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
@@ -817,19 +842,7 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
 
         const std::string gpcl6 = interpreter();
         if (gpcl6.empty()) continue;
-        const std::string file = fx.root() + "/job.prn";
-        qt::writeFile(file, port);
-        const std::string cmd =
-            gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + fx.root() +
-            "/page%d.ppm " + file + " 2>&1";
-        FILE* out = popen(cmd.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string said;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, out))
-            said.append(buf, n);
-        EXPECT_EQ(pclose(out), 0) << said;
-        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        const std::string said = printJob(gpcl6, port, fx.root() + "/page");
         // Each page printed, and with ink on it.
         for (int page = 1; page <= 2; ++page) {
             const std::string ppm = fx.root() + "/page" + std::to_string(page) + ".ppm";
@@ -909,4 +922,184 @@ TEST_F(Job, TextCallsWriteTheirClipAndOpaqueRectangle) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0]->find(0x42)->value.v, (std::vector<double>{590, 600, 900, 720}));
     EXPECT_LT(clips[0]->offset, rects[0]->offset);
+}
+
+// A blit whose foreground and background ROPs differ goes to the engine with
+// the arguments it came with, and the engine reads the device back through
+// the renderer (white) and hands the combined result back to it.
+TEST_F(Job, TwoRopBlitsAndMaskedStretchesArePuntedAndComeBackAsCopies) {
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Punt"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    HBITMAP hsrc = EngCreateBitmap(SIZEL{8, 8}, 0, BMF_24BPP, 0, nullptr);
+    HBITMAP hmask = EngCreateBitmap(SIZEL{8, 8}, 0, BMF_1BPP, 0, nullptr);
+    SURFOBJ* src = EngLockSurface((HSURF)hsrc);
+    SURFOBJ* mask = EngLockSurface((HSURF)hmask);
+    BRUSHOBJ* hatch = Standin_DdiHostCreateHatchBrush(dc, HS_CROSS, 0, 0xFFFFFF);
+    const RECTL page{0, 0, 4000, 4000};
+    CLIPOBJ* clip = Standin_ClipCreateRect(&page);
+    RECTL dst{16, 16, 24, 24}, srcRect{0, 0, 8, 8};
+    POINTL at{0, 0}, maskAt{1, 1}, origin{2, 3};
+    SURFOBJ* device = Standin_DdiHostSurface(dc);
+
+    struct Blit {
+        const char* name;
+        std::function<BOOL()> call;
+        ULONG kind;
+        ROP4 rop4;
+    };
+    const Blit blits[] = {
+        {"brush over a masked background",
+         [&] {
+             return Standin_DdiHostBitBlt(dc, src, mask, clip, nullptr, &dst, &at, &maskAt, hatch,
+                                          &origin, 0xAAF0);
+         },
+         STANDIN_PUNT_BITBLT, 0xAAF0},
+        {"source XOR pattern without a mask",
+         [&] {
+             return Standin_DdiHostBitBlt(dc, src, nullptr, clip, nullptr, &dst, &at, nullptr,
+                                          hatch, &origin, 0x5ACC);
+         },
+         STANDIN_PUNT_BITBLT, 0x5ACC},
+        {"masked stretch",
+         [&] {
+             return Standin_DdiHostStretchBlt(dc, src, mask, clip, nullptr, nullptr, nullptr, &dst,
+                                              &srcRect, &maskAt, 3);
+         },
+         STANDIN_PUNT_STRETCHBLT, 0},
+    };
+    for (const Blit& b : blits) {
+        SCOPED_TRACE(b.name);
+        Standin_EngClearPunts();
+        Standin_DdiHostClearCalls(drv);
+        // Until source images are drawn the copy back is refused.
+        b.call();
+        STANDIN_ENG_PUNT p{};
+        ASSERT_EQ(Standin_EngPunts(&p, 1), 1u);
+        EXPECT_EQ(p.iCall, b.kind);
+        EXPECT_EQ(p.target, device);
+        EXPECT_EQ(p.source, src);
+        EXPECT_EQ(p.clip, clip);
+        EXPECT_EQ(p.pDstRect, &dst);
+        EXPECT_EQ(p.mask, b.rop4 == 0x5ACC ? nullptr : mask);
+        if (b.kind == STANDIN_PUNT_BITBLT) {
+            EXPECT_EQ(p.rop4, b.rop4);
+            EXPECT_EQ(p.brush, hatch);
+            EXPECT_EQ(p.pBrushOrigin, &origin);
+            EXPECT_EQ(p.pSrcPoint, &at);
+        } else {
+            EXPECT_EQ(p.pSrcRect, &srcRect);
+            EXPECT_EQ(p.pMaskPoint, &maskAt);
+        }
+        // Read back (white, answered by the renderer), then the result
+        // written, both inside the blit.
+        std::vector<STANDIN_DDI_CALL> log(Standin_DdiHostCalls(drv, nullptr, 0));
+        Standin_DdiHostCalls(drv, log.data(), (ULONG)log.size());
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0].iFunc, (ULONG)INDEX_DrvCopyBits);
+        EXPECT_TRUE(log[0].result);
+        EXPECT_EQ(log[1].iFunc, (ULONG)INDEX_DrvCopyBits);
+        EXPECT_EQ(log[2].iFunc,
+                  (ULONG)(b.kind == STANDIN_PUNT_BITBLT ? INDEX_DrvBitBlt : INDEX_DrvStretchBlt));
+    }
+    // What the engine reads of the page is white.
+    Standin_BitmapSetPixel(src, 3, 3, 0x123456);
+    ASSERT_TRUE(Standin_DdiHostReadBits(dc, src, nullptr, nullptr, &srcRect, &at));
+    ULONG v = 0;
+    ASSERT_TRUE(Standin_BitmapGetPixel(src, 3, 3, &v));
+    EXPECT_EQ(v, 0xFFFFFFu);
+
+    Standin_EngClearPunts();
+    Standin_ClipDelete(clip);
+    Standin_BrushDelete(hatch);
+    EngUnlockSurface(mask);
+    EngUnlockSurface(src);
+    EngDeleteSurface((HSURF)hmask);
+    EngDeleteSurface((HSURF)hsrc);
+    EXPECT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+}
+
+// Black, white and brush rectangles and a fill through the spool side: the
+// port receives a complete printer job with one Rectangle for each blit.
+TEST_F(Job, FillsAndBrushBlitsReachThePortAsAPrinterJob) {
+    ASSERT_TRUE(throughSpoolSide());
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    plain((XLPDEV*)Standin_DdiHostPdev(dc));
+    BRUSHOBJ* red = Standin_DdiHostCreateSolidBrush(dc, 0x0000FF);
+    BRUSHOBJ* hatch = Standin_DdiHostCreateHatchBrush(dc, HS_DIAGCROSS, 0xFF0000, 0xFFFFFF);
+    HBITMAP hpat = EngCreateBitmap(SIZEL{4, 4}, 0, BMF_24BPP, 0, nullptr);
+    SURFOBJ* pat = EngLockSurface((HSURF)hpat);
+    for (LONG y = 0; y < 4; ++y)
+        for (LONG x = 0; x < 4; ++x)
+            Standin_BitmapSetPixel(pat, x, y, (x + y) & 1 ? 0x00FF00u : 0x0000FFu);
+    XLATEOBJ* same = Standin_XlateCreate(STANDIN_XLATE_IDENTITY);
+    BRUSHOBJ* pattern = Standin_DdiHostCreatePatternBrush(dc, pat, same, HS_DDI_MAX);
+    const RECTL inner{150, 150, 900, 900};
+    CLIPOBJ* clip = Standin_ClipCreateRect(&inner);
+    PATHOBJ* square = polygon({{1000, 1000}, {1400, 1000}, {1400, 1400}, {1000, 1400}}, true);
+    POINTL at{0, 0};
+    DWORD job = Standin_DdiHostStartDoc(dc, u"Blits");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    struct Rect {
+        RECTL r;
+        BRUSHOBJ* brush;
+        ROP4 rop4;
+        CLIPOBJ* clip;
+    };
+    const Rect rects[] = {
+        {{100, 100, 400, 300}, nullptr, 0x0000, nullptr}, // black
+        {{150, 150, 250, 250}, nullptr, 0xFFFF, nullptr}, // white inside it
+        {{500, 100, 800, 400}, red, 0xF0F0, clip},        // solid, inside the clip
+        {{100, 500, 1000, 800}, hatch, 0xAAF0, clip},     // hatch over the page, clipped
+        {{500, 500, 800, 800}, pattern, 0x5A5A, nullptr}, // pattern XOR the page
+        {{2000, 2000, 2100, 2100}, red, 0xAAAA, nullptr}, // nothing at all
+    };
+    for (const Rect& r : rects) {
+        RECTL rc = r.r;
+        EXPECT_TRUE(Standin_DdiHostBitBlt(dc, nullptr, nullptr, r.clip, nullptr, &rc, nullptr,
+                                          nullptr, r.brush, &at, r.rop4))
+            << r.rop4;
+    }
+    EXPECT_TRUE(
+        Standin_DdiHostFillPath(dc, square, nullptr, red, &at, R2_COPYPEN, FP_ALTERNATEMODE));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+
+    STANDIN_JOB_RESULT res{};
+    ASSERT_TRUE(Standin_GetJobResult(job, &res));
+    EXPECT_EQ(res.Error, 0u);
+    EXPECT_TRUE(res.Status & JOB_STATUS_PRINTED);
+    const std::vector<uint8_t> port = portData(job);
+    xld::Dump d = xld::parse(port, xld::Mode::Job);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(d.pages, 1u);
+    EXPECT_EQ(d.privateCommands, 0u);
+    // Five blits and the square the fill makes one Rectangle of.
+    const std::vector<const xld::Op*> boxes = opsNamed(d, "Rectangle");
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[3]->find(0x42)->value.v,              // BoundingBox
+              (std::vector<double>{150, 500, 900, 800})); // the hatch cut to its clip
+
+    const std::string gpcl6 = interpreter();
+    if (!gpcl6.empty()) {
+        const std::string said = printJob(gpcl6, port, fx.root() + "/blits");
+        const std::string ppm = fx.root() + "/blits1.ppm";
+        ASSERT_TRUE(std::filesystem::exists(ppm)) << said;
+        EXPECT_GT(inkOf(qt::readFile(ppm)).marked, 0u);
+    }
+
+    EngDeletePath(square);
+    Standin_ClipDelete(clip);
+    Standin_BrushDelete(pattern);
+    Standin_BrushDelete(hatch);
+    Standin_BrushDelete(red);
+    Standin_XlateDelete(same);
+    EngUnlockSurface(pat);
+    EngDeleteSurface((HSURF)hpat);
 }

@@ -8,6 +8,10 @@
 //   failRealize                 DrvRealizeBrush fails with ERROR_NOT_ENOUGH_MEMORY
 //   puntBitBlt, puntStretchBlt  the blit is handed to EngBitBlt / EngStretchBlt
 //   glyphMode                   what DrvGetGlyphMode answers (default FO_GLYPHBITS)
+//   readColour                  DrvCopyBits from the device fills the bitmap with
+//                               this colour (default -1: leaves it as it is)
+// Fake_CopiedPixels hands out the pixels of the last 24-bpp bitmap copied to
+// the device, row by row over its destination rectangle.
 // Fake_Reset puts every switch back and forgets the calls.
 #pragma once
 
@@ -68,3 +72,4 @@ struct FakeRbrush {
 typedef void (*FAKE_SET)(const char* name, int value);
 typedef void (*FAKE_RESET)(void);
 typedef ULONG (*FAKE_DRAW_CALLS)(FakeDrawCall* calls, ULONG max);
+typedef ULONG (*FAKE_COPIED_PIXELS)(ULONG* pixels, ULONG max);

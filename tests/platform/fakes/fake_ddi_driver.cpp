@@ -33,7 +33,12 @@ struct Switches {
     long long hooks = -1, caps = -1;
     int fetchBrush = 0, failRealize = 0, puntBitBlt = 0, puntStretchBlt = 0;
     int glyphMode = FO_GLYPHBITS;
+    long long readColour = -1;
 } g_sw;
+
+// The pixels of the last bitmap copied to the device (24 bpp, device
+// colours), row by row over the destination rectangle.
+std::vector<ULONG> g_copied;
 
 std::mutex g_callLock;
 std::vector<FakeDrawCall> g_calls;
@@ -244,6 +249,26 @@ BOOL CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL*
     c.source = src, c.clip = clip, c.xlate = xlate;
     if (dst) c.dstRect = *dst;
     if (srcPt) c.srcPoint = *srcPt;
+    const bool read = src && src->iType != STYPE_BITMAP && trg && trg->iType == STYPE_BITMAP;
+    if (read && dst && g_sw.readColour >= 0)
+        return keep(c, EngEraseSurface(trg, dst, (ULONG)g_sw.readColour));
+    if (!read && src && src->iType == STYPE_BITMAP && src->iBitmapFormat == BMF_24BPP && dst) {
+        std::lock_guard<std::mutex> g(g_callLock);
+        g_copied.clear();
+        const POINTL at = srcPt ? *srcPt : POINTL{0, 0};
+        // Pixels outside the bitmap are kept as 0.
+        for (LONG y = 0; y < dst->bottom - dst->top; ++y)
+            for (LONG x = 0; x < dst->right - dst->left; ++x) {
+                const LONG sx = x + at.x, sy = y + at.y;
+                ULONG v = 0;
+                if (sx >= 0 && sy >= 0 && sx < src->sizlBitmap.cx && sy < src->sizlBitmap.cy) {
+                    const BYTE* px = static_cast<const BYTE*>(src->pvScan0) +
+                                     (ptrdiff_t)sy * src->lDelta + 3 * (size_t)sx;
+                    v = px[0] | (ULONG)px[1] << 8 | (ULONG)px[2] << 16;
+                }
+                g_copied.push_back(v);
+            }
+    }
     return keep(c);
 }
 
@@ -343,12 +368,22 @@ extern "C" __attribute__((visibility("default"))) void Fake_Set(const char* name
     if (n == "puntBitBlt") g_sw.puntBitBlt = value;
     if (n == "puntStretchBlt") g_sw.puntStretchBlt = value;
     if (n == "glyphMode") g_sw.glyphMode = value;
+    if (n == "readColour") g_sw.readColour = value;
 }
 
 extern "C" __attribute__((visibility("default"))) void Fake_Reset(void) {
     g_sw = Switches{};
     std::lock_guard<std::mutex> g(g_callLock);
     g_calls.clear();
+    g_copied.clear();
+}
+
+extern "C" __attribute__((visibility("default"))) ULONG Fake_CopiedPixels(ULONG* pixels,
+                                                                          ULONG max) {
+    std::lock_guard<std::mutex> g(g_callLock);
+    for (ULONG i = 0; pixels && i < max && i < g_copied.size(); ++i)
+        pixels[i] = g_copied[i];
+    return (ULONG)g_copied.size();
 }
 
 extern "C" __attribute__((visibility("default"))) ULONG Fake_DrawCalls(FakeDrawCall* calls,
