@@ -3,6 +3,8 @@
 // imageable area {10, 20, 590, 790} (a bottom margin smaller than the top
 // one, so that a wrong quarter turn shows); turned, it is 800 x 600 with
 // {10, 10, 780, 590}.
+#include "floatobj_values.h"
+
 #include "gdi/layout.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +14,16 @@
 
 namespace {
 
-FLOATOBJ F(double v) {
-    FLOATOBJ f;
-    FLOATOBJ_SetFloat(&f, (FLOATL)v);
-    return f;
-}
-double D(const FLOATOBJ& f) {
-    return FLOATOBJ_GetFloat(&f);
-}
+using xlt::D;
+using xlt::F;
+
 XLAREA area(double l, double t, double r, double b) {
     return {F(l), F(t), F(r), F(b)};
 }
 
 const XLAREA kSheetArea = area(10, 20, 590, 790);
 const XLAREA kTurnedArea = area(10, 10, 780, 590);
-const XLAREA kPortraitPage = kSheetArea;               // 580 x 770
+const XLAREA kPortraitPage = kSheetArea;              // 580 x 770
 const XLAREA kLandscapePage = area(20, 10, 790, 590); // 770 x 580
 
 // A plain portrait page on the portrait sheet; the cases change what they
@@ -267,10 +264,10 @@ TEST(PageLayout, PosterTilesAndTheWholeSheetForTheMarks) {
         SHORT tile;
         ULONG turned;
         Want want;
-    } turned[] = {{0, 0, {10, 790, 2, 90}},       {1, 0, {10, 1560, 2, 90}},
-                  {2, 0, {-570, 790, 2, 90}},     {3, 0, {-570, 1560, 2, 90}},
-                  {0, 1, {1170, -750, 2, 270}},   {3, 1, {590, 20, 2, 270}},
-                  {-1, 0, {10, 790, 1, 90}},      {-1, 1, {590, 20, 1, 270}}};
+    } turned[] = {{0, 0, {10, 790, 2, 90}},     {1, 0, {10, 1560, 2, 90}},
+                  {2, 0, {-570, 790, 2, 90}},   {3, 0, {-570, 1560, 2, 90}},
+                  {0, 1, {1170, -750, 2, 270}}, {3, 1, {590, 20, 2, 270}},
+                  {-1, 0, {10, 790, 1, 90}},    {-1, 1, {590, 20, 1, 270}}};
     for (auto& c : turned) {
         l.tileIndex = l.cellIndex = c.tile;
         l.landscapeTurned = c.turned;

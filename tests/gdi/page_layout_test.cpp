@@ -1,6 +1,7 @@
 // The page record of a device from its forms and DEVMODE, and the page
 // transform as it goes into the stream.
 #include "../common/ddd_fixture.h"
+#include "floatobj_values.h"
 #include "printer_fixture.h"
 #include "xl_pdev_record.h"
 
@@ -18,18 +19,12 @@
 
 namespace {
 
+using xlt::D;
+using xlt::F;
+
 using xlt::Record;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-double D(const FLOATOBJ& f) {
-    return FLOATOBJ_GetFloat(&f);
-}
-FLOATOBJ F(double v) {
-    FLOATOBJ f;
-    FLOATOBJ_SetFloat(&f, (FLOATL)v);
-    return f;
-}
 
 // {left, top, right, bottom} in millimetres, top-left origin.
 void expectMm(const XLAREA& a, std::vector<double> mm, const std::string& what) {
