@@ -59,7 +59,8 @@ BOOL InitPageInfo(PXLPDEV pdev, PAGEINFO* info, WORD physicalPage, SHORT index) 
     SHORT layout = DDMS_GetShort(pdev, DDMID_LAYOUT);
     info->layout = layout;
     info->sideOrientation = (SHORT)pdev->sheetOrientation;
-    info->outOrientation = layout == XL_LAYOUT_CUSTOM ? DDMS_GetShort(pdev, DDMID_LAYOUT_ORIENTATION)
+    info->outOrientation = layout == XL_LAYOUT_CUSTOM
+                               ? DDMS_GetShort(pdev, DDMID_LAYOUT_ORIENTATION)
                            : layout == XL_LAYOUT_BOOKLET ? 2
                                                          : info->sideOrientation;
     info->sheetTurned = sheet;

@@ -38,34 +38,34 @@ enum : int { XL_EDGE_LEFT = 0, XL_EDGE_TOP = 1, XL_EDGE_BOTTOM = 2, XL_EDGE_RIGH
 // transform is computed from. Kept in the page-info table for the booklet,
 // so it fits one entry's record words.
 struct PAGEINFO {
-    XLAREA logArea;         // the current form's imageable area (the application's page)
-    SHORT logOrientation;   // 1 portrait, 2 landscape
-    XLSHEET sheet;          // the output form, portrait
-    LONG sheetOrientation;  // always 1: `sheet` is portrait
-    XLSHEET sheetTurned;    // the output form in the output orientation
-    SHORT outOrientation;   // 1 portrait, 2 landscape
-    SHORT sideOrientation;  // sheet-side orientation of the job
-    SHORT scale;            // per cent
-    SHORT duplex;           // 1 simplex, 2 long edge, 3 short edge
-    ULONG landscapeTurned;  // landscape pages turned the other way
-    SHORT nup;              // N-up code
-    FLOATOBJ frontShift;    // binding-margin shift of the front side
-    FLOATOBJ backShift;     // and of the back side
-    WORD marginSide;        // 0 none, 1..4
-    ULONG keepWidth;        // a shift narrows the area instead of moving it
-    ULONG fixedZoom;        // print at `scale` instead of fitting
-    SHORT layout;           // XL_LAYOUT_*
+    XLAREA logArea;        // the current form's imageable area (the application's page)
+    SHORT logOrientation;  // 1 portrait, 2 landscape
+    XLSHEET sheet;         // the output form, portrait
+    LONG sheetOrientation; // always 1: `sheet` is portrait
+    XLSHEET sheetTurned;   // the output form in the output orientation
+    SHORT outOrientation;  // 1 portrait, 2 landscape
+    SHORT sideOrientation; // sheet-side orientation of the job
+    SHORT scale;           // per cent
+    SHORT duplex;          // 1 simplex, 2 long edge, 3 short edge
+    ULONG landscapeTurned; // landscape pages turned the other way
+    SHORT nup;             // N-up code
+    FLOATOBJ frontShift;   // binding-margin shift of the front side
+    FLOATOBJ backShift;    // and of the back side
+    WORD marginSide;       // 0 none, 1..4
+    ULONG keepWidth;       // a shift narrows the area instead of moving it
+    ULONG fixedZoom;       // print at `scale` instead of fitting
+    SHORT layout;          // XL_LAYOUT_*
     SHORT columns, rows, customOrder;
-    SHORT repeatCount;      // n x n copies of the page
-    SHORT cellIndex;        // the repeat cell to compute, -1 for the poster marks
-    ULONG centre;           // centre the page in its cell
-    ULONG turned180;        // the whole sheet turned half round
-    FLOATOBJ creep;         // booklet creep
+    SHORT repeatCount; // n x n copies of the page
+    SHORT cellIndex;   // the repeat cell to compute, -1 for the poster marks
+    ULONG centre;      // centre the page in its cell
+    ULONG turned180;   // the whole sheet turned half round
+    FLOATOBJ creep;    // booklet creep
     ULONG creepOn;
     ULONG creepInside;
     ULONG rightBinding;
-    SHORT posterSize;       // n x n tiles
-    SHORT tileIndex;        // the poster tile to compute, -1 for the poster marks
+    SHORT posterSize; // n x n tiles
+    SHORT tileIndex;  // the poster tile to compute, -1 for the poster marks
 };
 static_assert(sizeof(PAGEINFO) <= XL_PAGEINFO_RECORD_WORDS * sizeof(ULONG),
               "a page record fits its page-info table entry");
