@@ -90,16 +90,21 @@ BOOL startLogicalPage(PXLPDEV pdev, WORD layout) {
     switch (layout) {
     case 0:
     case 1:
-        return PageLayout(pdev) && XlSetClipToPage(pdev);
+        return PageLayout(pdev, 0) && XlSetClipToPage(pdev);
     case 2:
     case 3:
+        // The cells or tiles get their transforms when the page is replayed.
         return xl_nt_opentmpbuf(xl) == 0 && xl_nt_startspooltmpbuf(xl, 0) == 0 &&
-               MemoryCurPageCTM(pdev);
+               MemoryCurPageCTM(pdev, nullptr, nullptr);
     case 4: {
         ULONG c = ++pdev->bookletPageCount;
-        ULONG record[XL_PAGEINFO_RECORD_WORDS];
-        return InitPageInfo(pdev, pdev->physicalPage, record) && MemoryCurPageCTM(pdev) &&
-               SetPageInfoToTable(pdev, record, c - 1) && xl_nt_startspooltmpbuf(xl, c - 1) == 0;
+        PAGEINFO info;
+        ULONG record[XL_PAGEINFO_RECORD_WORDS] = {};
+        if (!InitPageInfo(pdev, &info, pdev->physicalPage, 0) ||
+            !MemoryCurPageCTM(pdev, nullptr, &info))
+            return FALSE;
+        std::memcpy(record, &info, sizeof info);
+        return SetPageInfoToTable(pdev, record, c - 1) && xl_nt_startspooltmpbuf(xl, c - 1) == 0;
     }
     default:
         return TRUE;

@@ -497,6 +497,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     nw->bookletPageCount = old->bookletPageCount;
     nw->colorSeen = old->colorSeen;
     nw->pageColorMode = old->pageColorMode;
+    nw->curPageCtm = old->curPageCtm;
     nw->xl.cgs = old->xl.cgs;
     return TRUE;
 }

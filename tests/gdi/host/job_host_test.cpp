@@ -198,6 +198,10 @@ TEST_F(Job, OnePlainPageIsACompleteStreamInTheFixedOrder) {
                                            std::string(xld::commandName(8)) + " BeginPage",
                                            "BeginPage",
                                            xld::commandName(14),
+                                           "SetPageDefaultCTM",
+                                           "SetPageOrigin",
+                                           "SetPageScale",
+                                           "SetPageRotation",
                                            "SetClipToPage",
                                            std::string(xld::commandName(8)) + " EndPage(Log)",
                                            std::string(xld::commandName(8)) + " EndPage",
@@ -238,6 +242,10 @@ TEST_F(Job, DefaultJobRecordsEachSheetAndReplaysItBehindItsColourComment) {
     const std::vector<std::string> sheet = {xld::commandName(9),
                                             std::string(xld::commandName(10)) + " 0",
                                             xld::commandName(14),
+                                            "SetPageDefaultCTM",
+                                            "SetPageOrigin",
+                                            "SetPageScale",
+                                            "SetPageRotation",
                                             "SetClipToPage",
                                             ts + " EndPage(Log)",
                                             xld::commandName(11),
@@ -1102,4 +1110,193 @@ TEST_F(Job, FillsAndBrushBlitsReachThePortAsAPrinterJob) {
     Standin_XlateDelete(same);
     EngUnlockSurface(pat);
     EngDeleteSurface((HSURF)hpat);
+}
+
+namespace {
+
+// The page transform written before a logical page's SetClipToPage: the
+// origin summed over its SetPageOrigin steps, in pixels.
+struct PageCtm {
+    double x = 0, y = 0, scale = 0, angle = 0;
+    size_t originSteps = 0;
+};
+
+std::vector<PageCtm> pageTransforms(const xld::Dump& d) {
+    std::vector<PageCtm> out;
+    for (size_t i = 0; i < d.ops.size(); ++i) {
+        if (d.ops[i].name() != "SetPageDefaultCTM") continue;
+        PageCtm t;
+        size_t j = i + 1;
+        for (; j < d.ops.size() && d.ops[j].name() == "SetPageOrigin"; ++j, ++t.originSteps) {
+            t.x += d.ops[j].find(0x2A)->value.at(0);
+            t.y += d.ops[j].find(0x2A)->value.at(1);
+        }
+        const std::vector<std::string> rest = {"SetPageScale", "SetPageRotation", "SetClipToPage"};
+        for (size_t k = 0; k < rest.size(); ++k) {
+            EXPECT_LT(j + k, d.ops.size());
+            if (j + k < d.ops.size()) {
+                EXPECT_EQ(d.ops[j + k].name(), rest[k]) << i;
+            }
+        }
+        if (j + 1 < d.ops.size()) {
+            const xld::Op& scale = d.ops[j];
+            if (const xld::Attr* a = scale.find(0x2B)) {
+                t.scale = a->value.at(0);
+                EXPECT_EQ(a->value.at(1), t.scale);
+            }
+            if (const xld::Attr* a = d.ops[j + 1].find(0x29)) t.angle = a->value.at(0);
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+void expectTransforms(const std::vector<uint8_t>& stream, const std::vector<PageCtm>& want,
+                      const std::string& what) {
+    xld::Dump d = xld::parse(stream, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << what << ": " << (d.errors.empty() ? "" : d.errors[0].message);
+    std::vector<PageCtm> got = pageTransforms(d);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1) << what << " page " << i + 1;
+        EXPECT_NEAR(got[i].y, want[i].y, 1) << what << " page " << i + 1;
+        EXPECT_NEAR(got[i].scale, want[i].scale, 1e-4) << what << " page " << i + 1;
+        EXPECT_EQ(got[i].angle, want[i].angle) << what << " page " << i + 1;
+        if (want[i].originSteps) {
+            EXPECT_EQ(got[i].originSteps, want[i].originSteps) << what;
+        }
+    }
+}
+
+} // namespace
+
+// A4 at 600 dpi with 4.2 mm margins: the imageable area starts 99 pixels in.
+TEST_F(Job, EachLogicalPageIsPlacedByItsLayoutBeforeItsClip) {
+    struct Case {
+        const char* what;
+        int pages;
+        std::function<void(XLPDEV*)> setup;
+        short orientation;
+        std::vector<PageCtm> want;
+    } cases[] = {
+        {"plain", 1, plain, 1, {{99, 99, 1, 0, 1}}},
+        // Turned pages stacked and fitted by their width into half a sheet.
+        {"2-up",
+         3,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.nupCode = 2;
+         },
+         1,
+         {{99, 3467, 0.698546, 90}, {99, 6876, 0.698546, 90}, {99, 3467, 0.698546, 90}}},
+        {"4-up",
+         4,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.nupCode = 3;
+         },
+         1,
+         {{99, 99, 0.5, 0}, {2480, 99, 0.5, 0}, {99, 3508, 0.5, 0}, {2480, 3508, 0.5, 0}}},
+        // Two columns of half-size pages, centred in the sheet's height.
+        {"custom 2 x 1",
+         2,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.layoutKind = 1;
+             p->devmode.layoutColumns = 2;
+             p->devmode.layoutRows = 1;
+             p->devmode.layoutOrientation = 1;
+         },
+         1,
+         {{99, 1804, 0.5, 0}, {2480, 1804, 0.5, 0}}},
+        {"landscape", 1, plain, 2, {{99, 6917, 1, 90}}},
+        {"landscape turned",
+         1,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.landscapeTurned = 1;
+         },
+         2,
+         {{4861, 99, 1, 270}}},
+        // A 2 m binding shift puts the page 47244 pixels right: more than
+        // one SetPageOrigin carries.
+        {"far binding shift",
+         1,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.marginShiftSide = 1;
+             p->devmode.frontMarginShift = 20000;
+         },
+         1,
+         {{47244, 99, 1, 0, 2}}},
+    };
+    for (const Case& c : cases) {
+        DEVMODEW* dm = nullptr;
+        VrmDevmode merged{};
+        if (c.orientation == 2) {
+            STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+            ASSERT_NE(dc, nullptr);
+            merged = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+            Standin_DdiHostDeleteDC(dc);
+            merged.dm.dmFields |= DM_ORIENTATION;
+            merged.dm.dmOrientation = 2;
+            dm = &merged.dm;
+        }
+        expectTransforms(print(c.pages, c.setup, u"Doc", dm), c.want, c.what);
+    }
+}
+
+TEST_F(Job, AResetDcBetweenPagesKeepsThePageTransform) {
+    auto twoUp = [](XLPDEV* p) {
+        plain(p);
+        p->devmode.nupCode = 2;
+    };
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    twoUp((XLPDEV*)Standin_DdiHostPdev(dc));
+    DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    const XLPAGECTM kept = ((XLPDEV*)Standin_DdiHostPdev(dc))->curPageCtm;
+    ASSERT_TRUE(Standin_DdiHostResetDC(dc, nullptr));
+    const XLPAGECTM& now = ((XLPDEV*)Standin_DdiHostPdev(dc))->curPageCtm;
+    EXPECT_EQ(FLOATOBJ_GetFloat(&now.originX), FLOATOBJ_GetFloat(&kept.originX));
+    EXPECT_EQ(FLOATOBJ_GetFloat(&now.originY), FLOATOBJ_GetFloat(&kept.originY));
+    EXPECT_EQ(FLOATOBJ_GetFloat(&now.scaleX), FLOATOBJ_GetFloat(&kept.scaleX));
+    EXPECT_EQ(now.angle, 90u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+    // The second page takes the second cell, as without the reset.
+    expectTransforms(spooled(job), {{99, 3467, 0.698546, 90}, {99, 6876, 0.698546, 90}},
+                     "reset between the pages");
+}
+
+TEST_F(Job, ATwoUpJobReachesThePortAsAPrinterJob) {
+    ASSERT_TRUE(throughSpoolSide());
+    STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
+    plain(p);
+    p->devmode.nupCode = 2;
+    DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+    ASSERT_NE(job, 0u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+        ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    }
+    ASSERT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+    std::vector<uint8_t> port = portData(job);
+    ASSERT_FALSE(port.empty());
+    xld::Dump d = xld::parse(port, xld::Mode::Job);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(d.sessions, 1u);
+    EXPECT_EQ(d.pages, 2u);
+    EXPECT_EQ(d.privateCommands, 0u);
+    EXPECT_EQ(opsNamed(d, "SetPageRotation").size(), 3u);
+    for (const xld::Op* r : opsNamed(d, "SetPageRotation"))
+        EXPECT_EQ(r->find(0x29)->value.at(0), 90);
 }
