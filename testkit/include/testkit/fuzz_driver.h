@@ -27,13 +27,26 @@ namespace fuzz {
 
 using Bytes = std::vector<uint8_t>;
 
+// Where the scratch directories go: $TMPDIR when it is set, otherwise a
+// memory file system where there is one. Targets write a file for every
+// input, and the registry syncs each save, which on a disk costs far more
+// than the rest of the run.
+inline std::filesystem::path scratchParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::error_code ec;
+    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm", ec) &&
+        ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // A fresh directory of the process for the files a target writes, removed
 // when the process ends.
 inline const std::filesystem::path& scratchDir() {
     struct Dir {
         std::filesystem::path path;
         Dir() {
-            std::string t = (std::filesystem::temp_directory_path() / "qova_fuzz_XXXXXX").string();
+            std::string t = (scratchParent() / "qova_fuzz_XXXXXX").string();
             if (!::mkdtemp(t.data())) std::abort();
             path = t;
         }
