@@ -31,7 +31,8 @@ endfunction()
 # QOVA_LIBFUZZER is defined, a main(runs, seed) that feeds it mutated seeds.
 # ctest runs that main for a fixed number of inputs from a fixed seed, so a
 # failure repeats; with QOVA_FUZZ the same entry point is also built for
-# libFuzzer as <name>_libfuzzer, and the target qova_fuzz builds them all.
+# libFuzzer as <name>_libfuzzer, and the target qova_fuzz builds them all
+# with the bounded mains, which write the seeds out as a starting corpus.
 if(QOVA_FUZZ)
   add_custom_target(qova_fuzz)
 endif()
@@ -56,6 +57,6 @@ function(qova_fuzz name)
     target_compile_definitions(${name}_libfuzzer PRIVATE QOVA_LIBFUZZER=1 ${dirs})
     target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS})
     target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-    add_dependencies(qova_fuzz ${name}_libfuzzer)
+    add_dependencies(qova_fuzz ${name}_libfuzzer ${name})
   endif()
 endfunction()

@@ -1,16 +1,22 @@
 // Fuzz target of the DEVMODE merge: an application's record of any size
 // merged into the default record of a printer on the default model, with the
-// public check after it. The input is held in a buffer of exactly dmSize +
+// public check after it, and the same record through the user interface's
+// entry points that take one (document properties, the job check and the
+// conversion both ways). The input is held in a buffer of exactly dmSize +
 // dmDriverExtra bytes, as the merge asks of its callers, so a read past the
 // record shows under the sanitizers; a merge that succeeds leaves a record
 // that passes the record check.
 #include "testkit/fuzz_driver.h"
 
 #include "printer_fixture.h"
+#include "test_support.h"
+#include "ui_module.h"
 
 #include "common/cddd.h"
+#include "common/cdm_convert.h"
 #include "common/cdm_defaults.h"
 #include "common/cdm_merge.h"
+#include "win/user32.h"
 #include "win/winspool.h"
 
 #include <algorithm>
@@ -21,7 +27,9 @@ namespace {
 
 struct Printer {
     std::unique_ptr<qt::PrinterFixture> machine;
+    std::unique_ptr<qinst::UiModule> ui;
     HANDLE printer = nullptr;
+    std::u16string name;
     DddHandle* h = nullptr;
     VrmDevmode base{};
     PrinterDataBlock pd{};
@@ -32,11 +40,14 @@ struct Printer {
         ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
         machine = std::make_unique<qt::PrinterFixture>();
         printer = machine->open(PRINTER_ALL_ACCESS);
+        name = machine->printerName();
         h = printer ? cddd_Open(printer) : nullptr;
-        if (!h || cdm_SetDefaultDevmode(h, &base, &pd, machine->printerName().c_str()) != 1)
-            std::abort();
+        if (!h || cdm_SetDefaultDevmode(h, &base, &pd, name.c_str()) != 1) std::abort();
+        ui = std::make_unique<qinst::UiModule>(qt::W(qt::buildDir() + "/lib/libqovaui.so"));
+        if (!ui->ready()) std::abort();
     }
     ~Printer() {
+        ui.reset();
         cddd_Close(h);
         ClosePrinter(printer);
     }
@@ -51,6 +62,31 @@ int g_merged = 0; // merges that succeeded with the check
 
 constexpr size_t kSizeAt = offsetof(DEVMODEW, dmSize);
 constexpr size_t kCounts = offsetof(DEVMODEW, dmDriverExtra) + 2;
+
+// The record through the entry points of the user interface: each builds the
+// job record from the printer's defaults and merges the caller's into it, or
+// copies between it and one of ours.
+void uiEntries(Printer& p, DEVMODEW* record, size_t bytes) {
+    VrmDevmode out{};
+    if (p.ui->DrvDocumentProperties(nullptr, p.printer, p.name.data(), (DEVMODEW*)&out, record,
+                                    DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK) {
+        PrinterDataBlock pd = p.pd;
+        if (cdm_IsDevmode(p.h, &out, &pd) != 1) std::abort(); // the job record is ours
+    }
+    WCHAR text[64] = {};
+    DEVQUERYPRINT_INFO q{sizeof q, 1, p.printer, record, text, 64, 0};
+    p.ui->DevQueryPrintEx(&q);
+    // The record into ours, and ours into a buffer of the record's sizes.
+    VrmDevmode ours = p.base;
+    LONG size = sizeof ours;
+    p.ui->DrvConvertDevMode(p.name.data(), record, (DEVMODEW*)&ours, &size, CDM_CONVERT);
+    std::vector<BYTE> target(reinterpret_cast<BYTE*>(record),
+                             reinterpret_cast<BYTE*>(record) + bytes);
+    VrmDevmode from = p.base;
+    size = (LONG)target.size();
+    p.ui->DrvConvertDevMode(p.name.data(), (DEVMODEW*)&from, (DEVMODEW*)target.data(), &size,
+                            CDM_CONVERT);
+}
 
 } // namespace
 
@@ -82,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort(); // a merged and checked record must be one of ours
         }
     }
+#ifndef QOVA_LIBFUZZER
+    // Each entry point builds the whole job record from the model again: the
+    // bounded run sends one input in 16 through them, the first among them.
+    static unsigned long count = 0;
+    if (count++ % 16) return 0;
+#endif
+    uiEntries(p, reinterpret_cast<DEVMODEW*>(in.data()), in.size());
     return 0;
 }
 
@@ -109,7 +152,7 @@ std::vector<fuzz::Bytes> seeds() {
 // fuzz [RUNS [SEED]]: the seeds, then RUNS mutations of them.
 int main(int argc, char** argv) {
     int rc = fuzz::run(argc, argv, seeds());
-    if (g_merged < 3) {
+    if (fuzz::inputsRun() && g_merged < 3) {
         std::fprintf(stderr, "the seeds did not merge\n");
         return 1;
     }

@@ -79,7 +79,7 @@ std::vector<fuzz::Bytes> seeds() {
 // fuzz [RUNS [SEED]]: the seeds, then RUNS mutations of them.
 int main(int argc, char** argv) {
     int rc = fuzz::run(argc, argv, seeds());
-    if (g_loaded < 2) {
+    if (fuzz::inputsRun() && g_loaded < 2) {
         std::fprintf(stderr, "the seeds did not load\n");
         return 1;
     }

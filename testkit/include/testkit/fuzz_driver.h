@@ -1,12 +1,18 @@
 // The bounded driver of the fuzz targets: without libFuzzer, a target's main
 // feeds its entry point the seeds and then a fixed number of mutations of
-// them from a fixed seed, so that a failure found by ctest repeats.
+// them from a fixed seed, so that a failure found by ctest repeats. An input
+// that ends the process (a sanitizer report, an abort, a crash) is named by
+// its number and written out, for the libFuzzer build to replay.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <random>
@@ -14,9 +20,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Present when a sanitizer runtime is linked in.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
 namespace fuzz {
 
 using Bytes = std::vector<uint8_t>;
+
+// Where the scratch directories go: $TMPDIR when it is set, otherwise a
+// memory file system where there is one. Targets write a file for every
+// input, and the registry syncs each save, which on a disk costs far more
+// than the rest of the run.
+inline std::filesystem::path scratchParent() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::error_code ec;
+    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm", ec) &&
+        ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
 
 // A fresh directory of the process for the files a target writes, removed
 // when the process ends.
@@ -24,7 +46,7 @@ inline const std::filesystem::path& scratchDir() {
     struct Dir {
         std::filesystem::path path;
         Dir() {
-            std::string t = (std::filesystem::temp_directory_path() / "qova_fuzz_XXXXXX").string();
+            std::string t = (scratchParent() / "qova_fuzz_XXXXXX").string();
             if (!::mkdtemp(t.data())) std::abort();
             path = t;
         }
@@ -72,21 +94,136 @@ inline Bytes mutate(Bytes b, std::mt19937& rng) {
     return b;
 }
 
-// main(argc, argv) of a target: [RUNS [SEED]], the seeds, then RUNS mutations.
+namespace detail {
+
+// The input being run, for the report of a failure; only what a signal
+// handler may touch.
+struct Current {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    unsigned long number = 0; // from 1, the seeds first
+    bool running = false;
+    char file[1024] = {};
+};
+
+inline Current& current() {
+    static Current c;
+    return c;
+}
+
+inline void put(const char* s) {
+    ssize_t ignored = ::write(2, s, std::strlen(s));
+    (void)ignored;
+}
+
+inline void putNumber(unsigned long v) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    char out[24];
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    out[n] = 0;
+    put(out);
+}
+
+// Says which input ended the run and writes it out.
+inline void report() {
+    Current& c = current();
+    if (!c.running) return;
+    c.running = false;
+    put("fuzz: input ");
+    putNumber(c.number);
+    put(" failed; written to ");
+    put(c.file);
+    put("\n");
+    int fd = ::open(c.file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    for (size_t done = 0; done < c.size;) {
+        ssize_t n = ::write(fd, c.data + done, c.size - done);
+        if (n <= 0) break;
+        done += (size_t)n;
+    }
+    ::close(fd);
+}
+
+inline void onSignal(int sig) {
+    report();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// A sanitizer reports its own errors and then calls back; without one, the
+// crash signals are caught here. An abort is caught either way.
+inline void catchFailures(const char* argv0) {
+    std::string name = std::filesystem::path(argv0).filename().string() + "-failure.bin";
+    std::snprintf(current().file, sizeof current().file, "%s",
+                  (std::filesystem::current_path() / name).c_str());
+    std::signal(SIGABRT, onSignal);
+    if (__sanitizer_set_death_callback) {
+        __sanitizer_set_death_callback(report);
+        return;
+    }
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(sig, onSignal);
+}
+
+inline void runOne(const Bytes& in) {
+    Current& c = current();
+    c.data = in.data();
+    c.size = in.size();
+    ++c.number;
+    c.running = true;
+    LLVMFuzzerTestOneInput(in.data(), in.size());
+    c.running = false;
+}
+
+} // namespace detail
+
+// How many inputs the run has fed the entry point so far.
+inline unsigned long inputsRun() {
+    return detail::current().number;
+}
+
+// main(argc, argv) of a target: [RUNS [SEED]], the seeds, then RUNS
+// mutations; or --seeds DIR, which writes the seeds into DIR as the starting
+// corpus of a libFuzzer run.
 inline int run(int argc, char** argv, const std::vector<Bytes>& corpus) {
-    const unsigned long runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
-    const unsigned seed = argc > 2 ? (unsigned)std::strtoul(argv[2], nullptr, 10) : 1;
     if (corpus.empty()) {
         std::fprintf(stderr, "no seeds\n");
         return 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--seeds") == 0) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: %s --seeds DIR\n", argv[0]);
+            return 2;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        for (size_t i = 0; i < corpus.size(); ++i) {
+            std::filesystem::path p =
+                std::filesystem::path(argv[2]) / ("seed-" + std::to_string(i + 1));
+            std::ofstream out(p, std::ios::binary | std::ios::trunc);
+            out.write((const char*)corpus[i].data(), (std::streamsize)corpus[i].size());
+            if (!out) {
+                std::fprintf(stderr, "cannot write %s\n", p.c_str());
+                return 1;
+            }
+        }
+        std::printf("%zu seeds written to %s\n", corpus.size(), argv[2]);
+        return 0;
+    }
+    const unsigned long runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
+    const unsigned seed = argc > 2 ? (unsigned)std::strtoul(argv[2], nullptr, 10) : 1;
+    detail::catchFailures(argv[0]);
     std::mt19937 rng(seed);
     for (const Bytes& s : corpus)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
-    for (unsigned long i = 0; i < runs; ++i) {
-        Bytes in = mutate(corpus[i % corpus.size()], rng);
-        LLVMFuzzerTestOneInput(in.data(), in.size());
-    }
+        detail::runOne(s);
+    for (unsigned long i = 0; i < runs; ++i)
+        detail::runOne(mutate(corpus[i % corpus.size()], rng));
     std::printf("%zu seeds and %lu mutations from seed %u\n", corpus.size(), runs, seed);
     return 0;
 }
