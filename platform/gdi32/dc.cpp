@@ -117,6 +117,7 @@ QOVA_API BOOL DeleteDC(HDC hdc) {
     // Its selections go with it.
     dc->st = State{};
     dc->saved.clear();
+    dc->bitmap.reset();
     remove(dc->handle);
     return TRUE;
 }

@@ -66,15 +66,17 @@ bool EngineCall::bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*&
         const size_t colours = size_t(1) << d.bitCount;
         std::vector<ULONG> table(colours, Standin_DdiHostDeviceColor(host, 0));
         const State& st = dc.st;
-        if (d.table.empty() && d.bitCount == 1) {
+        const bool noTable = d.table.empty();
+        if (noTable && d.bitCount == 1) {
             // A monochrome bitmap without colours takes the DC's.
             table[0] = Standin_DdiHostDeviceColor(host, st.textColor);
             table[1] = Standin_DdiHostDeviceColor(host, st.bkColor);
-        } else if (d.usage == DIB_PAL_COLORS) {
+        } else if (noTable || d.usage == DIB_PAL_COLORS) {
+            // Indexes into the DC's palette, themselves without a table.
             const auto& pal = st.palette->entries;
-            for (size_t i = 0; i < colours && (i + 1) * 2 <= d.table.size(); ++i) {
-                WORD index;
-                std::memcpy(&index, d.table.data() + i * 2, 2);
+            for (size_t i = 0; i < colours && (noTable || (i + 1) * 2 <= d.table.size()); ++i) {
+                WORD index = (WORD)i;
+                if (!noTable) std::memcpy(&index, d.table.data() + i * 2, 2);
                 const PALETTEENTRY e = index < pal.size() ? pal[index] : PALETTEENTRY{0, 0, 0, 0};
                 table[i] = Standin_DdiHostDeviceColor(host, RGB(e.peRed, e.peGreen, e.peBlue));
             }

@@ -67,6 +67,11 @@ struct Dib {
 // A packed DIB read as its header describes it; false with error 87 for a
 // header that claims what cannot be.
 bool readPackedDib(const void* packed, UINT usage, Dib& out);
+// The header and colour table of a DIB whose rows lie elsewhere: `out`
+// without bits, and the height as the header gives it (positive: bottom up).
+bool readDibInfo(const void* info, UINT usage, Dib& out, LONG& signedHeight);
+// Bytes of the header, masks and colour table of a DIB read with readDibInfo.
+size_t dibHeaderBytes(const Dib& d, const void* info);
 
 struct Pen : Object {
     Pen() : Object(Kind::Pen) {}

@@ -202,7 +202,7 @@ QOVA_API HGDIOBJ GetStockObject(int index);
 
 // A pen, brush or region into a DC; the answer is the object it replaces (for
 // a region: the clip's complexity as SelectClipRgn answers it). Palettes go
-// through SelectPalette; bitmaps cannot be selected into these DCs.
+// through SelectPalette; bitmaps only into memory DCs (CreateCompatibleDC).
 QOVA_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 // An object still selected into a DC (or held by a saved state) goes when
 // the last DC lets it go; its handle stays valid until then.
