@@ -100,8 +100,7 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
     const LONG sh = src ? src->rect.bottom - src->rect.top : 0;
     const RECTL o = ordered(dst);
     const bool mirrored = o.left != dst.left || o.top != dst.top;
-    const bool stretched =
-        src && (mirrored || sw != o.right - o.left || sh != o.bottom - o.top);
+    const bool stretched = src && (mirrored || sw != o.right - o.left || sh != o.bottom - o.top);
     if (!stretched) {
         // Cut to the clip's bounds, the source point moving along.
         RECTL cut = o;
@@ -210,8 +209,8 @@ BOOL stretch(Dc& dc, RECTL dst, Source& src, DWORD rop) {
 // from the top of the whole image, copied top row first. The buffer holds
 // `bufferRows` rows from scan line `bufferFirst` (counted from the bottom of
 // a bottom-up DIB); rows outside it stay zero.
-std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bits,
-                             LONG bufferFirst, LONG bufferRows, LONG first, LONG count) {
+std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bits, LONG bufferFirst,
+                             LONG bufferRows, LONG first, LONG count) {
     auto d = std::make_shared<Dib>(head);
     const size_t stride = Dib::stride(head.width, head.bitCount);
     d->height = count;
@@ -219,8 +218,8 @@ std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bit
     const BYTE* b = static_cast<const BYTE*>(bits);
     for (LONG y = 0; y < count; ++y) {
         const LONG image = first + y; // from the top
-        const LONG inBuffer = signedHeight > 0 ? (head.height - 1 - image) - bufferFirst
-                                               : image - bufferFirst;
+        const LONG inBuffer =
+            signedHeight > 0 ? (head.height - 1 - image) - bufferFirst : image - bufferFirst;
         if (inBuffer < 0 || inBuffer >= bufferRows) continue;
         std::memcpy(d->bits.data() + (size_t)y * stride, b + (size_t)inBuffer * stride, stride);
     }
@@ -374,24 +373,25 @@ QOVA_API int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx,
 }
 
 QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sx, int sy,
-                               UINT startScan, UINT lines, const void* bits,
-                               const BITMAPINFO* info, UINT usage) {
+                               UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                               UINT usage) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return 0;
-    Call call(dc.get(), "SetDIBitsToDevice", "%d, %d, %u, %u, %d, %d, %u, %u", x, y, width,
-              height, sx, sy, startScan, lines);
+    Call call(dc.get(), "SetDIBitsToDevice", "%d, %d, %u, %u, %d, %d, %u, %u", x, y, width, height,
+              sx, sy, startScan, lines);
     Dib head;
     LONG signedHeight;
     if (!readDibInfo(info, usage, head, signedHeight)) return call(0);
-    if (!bits || width > INT32_MAX || height > INT32_MAX) return call((int)fail(ERROR_INVALID_PARAMETER));
+    if (!bits || width > INT32_MAX || height > INT32_MAX)
+        return call((int)fail(ERROR_INVALID_PARAMETER));
     // The buffer holds `lines` rows from `startScan`, no more than the image has.
     if (startScan >= (UINT)head.height || lines == 0) return call(0);
     const LONG bufferRows = (LONG)std::min<UINT>(lines, (UINT)head.height - startScan);
     // Image rows counted from the top.
     const LONG top = signedHeight > 0 ? head.height - (sy + (LONG)height) : sy;
     RECTL want{sx, top, sx + (LONG)width, top + (LONG)height};
-    const LONG bufferTop = signedHeight > 0 ? head.height - (LONG)startScan - bufferRows
-                                            : (LONG)startScan;
+    const LONG bufferTop =
+        signedHeight > 0 ? head.height - (LONG)startScan - bufferRows : (LONG)startScan;
     RECTL have = want;
     if (!intersect(have, RECTL{0, bufferTop, head.width, bufferTop + bufferRows}))
         return call(bufferRows);

@@ -90,9 +90,9 @@ bool EngineCall::bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*&
     } else if (d.bitCount == 16) {
         const bool f565 = d.compression == BI_BITFIELDS && maskAt(d, 0) == 0xF800 &&
                           maskAt(d, 1) == 0x07E0 && maskAt(d, 2) == 0x001F;
-        const bool f555 = d.compression == BI_RGB || (maskAt(d, 0) == 0x7C00 &&
-                                                      maskAt(d, 1) == 0x03E0 &&
-                                                      maskAt(d, 2) == 0x001F);
+        const bool f555 =
+            d.compression == BI_RGB ||
+            (maskAt(d, 0) == 0x7C00 && maskAt(d, 1) == 0x03E0 && maskAt(d, 2) == 0x001F);
         if (!f565 && !f555) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
@@ -247,8 +247,8 @@ PenLine penLine(const State& st) {
         return p;
     }
     // An old-style pen is geometric once it is wider than a pixel on the page.
-    p.geometric = pen.extended ? (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC
-                               : pen.width * scaleX(st) > 16;
+    p.geometric =
+        pen.extended ? (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC : pen.width * scaleX(st) > 16;
     p.insideFrame = dash == PS_INSIDEFRAME && p.geometric;
     LINEATTRS& la = p.la;
     la.eMiterLimit = 10.0f;
@@ -279,7 +279,7 @@ PenLine penLine(const State& st) {
         la.iEndCap = cap == PS_ENDCAP_SQUARE ? ENDCAP_SQUARE
                      : cap == PS_ENDCAP_FLAT ? ENDCAP_BUTT
                                              : ENDCAP_ROUND;
-        la.iJoin = join == PS_JOIN_BEVEL ? JOIN_BEVEL
+        la.iJoin = join == PS_JOIN_BEVEL   ? JOIN_BEVEL
                    : join == PS_JOIN_MITER ? JOIN_MITER
                                            : JOIN_ROUND;
         // Geometric styles are in logical units, in steps of the pen's width.
@@ -364,8 +364,8 @@ class Widener {
 
     void disc(Pt c) {
         // Enough sides that no edge lies a quarter pixel inside the circle.
-        int n = std::clamp((int)std::ceil(M_PI / std::acos(std::max(0.0, 1 - 4 / std::max(h_, 4.0)))),
-                           8, 256);
+        int n = std::clamp(
+            (int)std::ceil(M_PI / std::acos(std::max(0.0, 1 - 4 / std::max(h_, 4.0)))), 8, 256);
         std::vector<Pt> poly;
         for (int i = 0; i < n; ++i) {
             double t = 2 * M_PI * i / n;
@@ -563,8 +563,8 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
     };
 
     if (what == (Stroke | Fill) && !widen) {
-        if (Standin_DdiHostStrokeAndFillPath(dc.host, po, clip, ec.xform(), stroke, &la, fill,
-                                             &org, fillMix, options))
+        if (Standin_DdiHostStrokeAndFillPath(dc.host, po, clip, ec.xform(), stroke, &la, fill, &org,
+                                             fillMix, options))
             return TRUE;
         if (!refusedByHost()) return FALSE;
         // The engine's way for a driver without the call: fill, then stroke.

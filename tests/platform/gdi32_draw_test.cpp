@@ -53,9 +53,7 @@ struct Draw : qt::GdiPrinter {
             if (c.index != INDEX_DrvRealizeBrush) out.push_back(c);
         return out;
     }
-    ULONG device(COLORREF c) {
-        return Standin_DdiHostDeviceColor(Standin_GdiHostDC(dc), c);
-    }
+    ULONG device(COLORREF c) { return Standin_DdiHostDeviceColor(Standin_GdiHostDC(dc), c); }
 };
 
 constexpr FIX F(LONG pixels) {
@@ -63,8 +61,7 @@ constexpr FIX F(LONG pixels) {
 }
 
 bool operator==(const RECTFX& a, const RECTFX& b) {
-    return a.xLeft == b.xLeft && a.yTop == b.yTop && a.xRight == b.xRight &&
-           a.yBottom == b.yBottom;
+    return a.xLeft == b.xLeft && a.yTop == b.yTop && a.xRight == b.xRight && a.yBottom == b.yBottom;
 }
 bool operator==(const RECTL& a, const RECTL& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -88,13 +85,32 @@ TEST_F(Draw, EachCallReachesItsHookWithThePathGdiBuilds) {
     const std::vector<Case> cases = {
         {"LineTo",
          [](HDC d) { return MoveToEx(d, 10, 10, nullptr) && LineTo(d, 110, 60); },
-         INDEX_DrvStrokePath, 2, {F(10), F(10), F(110), F(60)}, 0, 0},
-        {"Polyline", [&](HDC d) { return Polyline(d, tri, 3); }, INDEX_DrvStrokePath, 3,
-         {F(10), F(10), F(110), F(80)}, 0, 0},
-        {"PolyBezier", [&](HDC d) { return PolyBezier(d, curve, 4); }, INDEX_DrvStrokePath, 4,
-         {F(10), 0, F(110), F(90)}, PO_BEZIERS, 0},
-        {"Polygon", [&](HDC d) { return Polygon(d, tri, 3); }, INDEX_DrvStrokeAndFillPath, 3,
-         {F(10), F(10), F(110), F(80)}, 0, FP_ALTERNATEMODE},
+         INDEX_DrvStrokePath,
+         2,
+         {F(10), F(10), F(110), F(60)},
+         0,
+         0},
+        {"Polyline",
+         [&](HDC d) { return Polyline(d, tri, 3); },
+         INDEX_DrvStrokePath,
+         3,
+         {F(10), F(10), F(110), F(80)},
+         0,
+         0},
+        {"PolyBezier",
+         [&](HDC d) { return PolyBezier(d, curve, 4); },
+         INDEX_DrvStrokePath,
+         4,
+         {F(10), 0, F(110), F(90)},
+         PO_BEZIERS,
+         0},
+        {"Polygon",
+         [&](HDC d) { return Polygon(d, tri, 3); },
+         INDEX_DrvStrokeAndFillPath,
+         3,
+         {F(10), F(10), F(110), F(80)},
+         0,
+         FP_ALTERNATEMODE},
         {"Polygon winding",
          [&](HDC d) {
              SetPolyFillMode(d, WINDING);
@@ -102,10 +118,19 @@ TEST_F(Draw, EachCallReachesItsHookWithThePathGdiBuilds) {
              SetPolyFillMode(d, ALTERNATE);
              return ok;
          },
-         INDEX_DrvStrokeAndFillPath, 3, {F(10), F(10), F(110), F(80)}, 0, FP_WINDINGMODE},
+         INDEX_DrvStrokeAndFillPath,
+         3,
+         {F(10), F(10), F(110), F(80)},
+         0,
+         FP_WINDINGMODE},
         // Shapes leave their right and bottom edges out.
-        {"Rectangle", [](HDC d) { return Rectangle(d, 10, 10, 110, 60); },
-         INDEX_DrvStrokeAndFillPath, 4, {F(10), F(10), F(109), F(59)}, 0, FP_ALTERNATEMODE},
+        {"Rectangle",
+         [](HDC d) { return Rectangle(d, 10, 10, 110, 60); },
+         INDEX_DrvStrokeAndFillPath,
+         4,
+         {F(10), F(10), F(109), F(59)},
+         0,
+         FP_ALTERNATEMODE},
         {"Rectangle without pen",
          [](HDC d) {
              HGDIOBJ old = SelectObject(d, GetStockObject(NULL_PEN));
@@ -113,7 +138,11 @@ TEST_F(Draw, EachCallReachesItsHookWithThePathGdiBuilds) {
              SelectObject(d, old);
              return ok;
          },
-         INDEX_DrvFillPath, 4, {F(10), F(10), F(109), F(59)}, 0, FP_ALTERNATEMODE},
+         INDEX_DrvFillPath,
+         4,
+         {F(10), F(10), F(109), F(59)},
+         0,
+         FP_ALTERNATEMODE},
         {"Ellipse without brush",
          [](HDC d) {
              HGDIOBJ old = SelectObject(d, GetStockObject(NULL_BRUSH));
@@ -121,9 +150,17 @@ TEST_F(Draw, EachCallReachesItsHookWithThePathGdiBuilds) {
              SelectObject(d, old);
              return ok;
          },
-         INDEX_DrvStrokePath, 13, {F(10), F(10), F(110), F(60)}, PO_BEZIERS | PO_ELLIPSE, 0},
-        {"Pie", [](HDC d) { return Pie(d, 10, 10, 111, 111, 200, 60, 60, -100); },
-         INDEX_DrvStrokeAndFillPath, 5, {F(60), F(10), F(110), F(60)}, PO_BEZIERS,
+         INDEX_DrvStrokePath,
+         13,
+         {F(10), F(10), F(110), F(60)},
+         PO_BEZIERS | PO_ELLIPSE,
+         0},
+        {"Pie",
+         [](HDC d) { return Pie(d, 10, 10, 111, 111, 200, 60, 60, -100); },
+         INDEX_DrvStrokeAndFillPath,
+         5,
+         {F(60), F(10), F(110), F(60)},
+         PO_BEZIERS,
          FP_ALTERNATEMODE},
     };
     for (const Case& c : cases) {
@@ -176,10 +213,9 @@ TEST_F(Draw, PensBecomeTheLineAttributesOfTheirKind) {
     const DWORD user[3] = {5, 2, 1};
     const std::vector<Case> cases = {
         {"width 0", [] { return CreatePen(PS_SOLID, 0, 0); }, 0, ENDCAP_ROUND, JOIN_ROUND, 0, 0},
-        {"dashed", [] { return CreatePen(PS_DASH, 1, 0); }, LA_STYLED, ENDCAP_ROUND, JOIN_ROUND,
-         2, 0},
-        {"alternate",
-         [&] { return ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &red, 0, nullptr); },
+        {"dashed", [] { return CreatePen(PS_DASH, 1, 0); }, LA_STYLED, ENDCAP_ROUND, JOIN_ROUND, 2,
+         0},
+        {"alternate", [&] { return ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &red, 0, nullptr); },
          LA_ALTERNATE, ENDCAP_ROUND, JOIN_ROUND, 0, 0},
         {"wide", [] { return CreatePen(PS_SOLID, 5, 0); }, LA_GEOMETRIC, ENDCAP_ROUND, JOIN_ROUND,
          0, 5},
@@ -369,7 +405,7 @@ TEST_F(Draw, PatBltAndBitBltFromAMemoryDcReachTheBlitHooks) {
     HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(section, nullptr);
     ASSERT_NE(bits, nullptr);
-    BYTE* row1 = static_cast<BYTE*>(bits) + 12; // the second row stored: the top one
+    BYTE* row1 = static_cast<BYTE*>(bits) + 12;     // the second row stored: the top one
     row1[0] = 0x30, row1[1] = 0x20, row1[2] = 0x10; // blue, green, red
     HDC mem = CreateCompatibleDC(dc);
     ASSERT_NE(mem, nullptr);
@@ -463,7 +499,7 @@ TEST_F(Draw, StretchDibitsTakesEachDepthTopDownAndBottomUp) {
                 RGBQUAD table[256];
             } info{};
             info.h = {sizeof(BITMAPINFOHEADER), 2, topDown ? -2 : 2, 1, depth, BI_RGB, 0, 0, 0,
-                      depth <= 8 ? 2u : 0u, 0};
+                      depth <= 8 ? 2u : 0u,     0};
             info.table[1] = {0x33, 0x22, 0x11, 0};
             const size_t stride = (2 * depth + 31) / 32 * 4;
             BYTE rows[16] = {};
@@ -472,8 +508,7 @@ TEST_F(Draw, StretchDibitsTakesEachDepthTopDownAndBottomUp) {
             if (depth == 8) top[0] = 1;
             if (depth == 24) top[0] = 0x33, top[1] = 0x22, top[2] = 0x11;
             EXPECT_EQ(StretchDIBits(dc, 10, 10, 4, 4, 0, 0, 2, 2, rows,
-                                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                    SRCCOPY),
+                                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
                       2);
             std::vector<FakeDrawCall> got = drawn();
             ASSERT_EQ(got.size(), 1u);
@@ -536,8 +571,8 @@ TEST_F(Draw, HeadersClaimingMoreThanTheirRowsAreRefused) {
                                     reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
                   0);
         void* bits = nullptr;
-        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                   DIB_RGB_COLORS, &bits, nullptr, 0),
+        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0),
                   nullptr);
     }
     EXPECT_TRUE(drawn().empty());

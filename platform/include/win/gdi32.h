@@ -493,5 +493,5 @@ QOVA_API int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx,
 // `lines` rows of the DIB, from `startScan` (counted from the bottom of a
 // bottom-up DIB), copied unscaled.
 QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sx, int sy,
-                               UINT startScan, UINT lines, const void* bits,
-                               const BITMAPINFO* info, UINT usage);
+                               UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                               UINT usage);

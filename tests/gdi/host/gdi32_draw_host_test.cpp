@@ -86,10 +86,10 @@ struct DrawOnRenderer : ::testing::Test {
         out.dump = xld::parse(bytes, xld::Mode::Raw);
         EXPECT_TRUE(out.dump.ok()) << (out.dump.errors.empty() ? "" : out.dump.errors[0].message);
         static const std::set<std::string> keep = {
-            "NewPath",       "SetCursor",    "LinePath",      "LineRelPath",      "BezierPath",
-            "BezierRelPath", "CloseSubPath", "PaintPath",     "Rectangle",        "RectanglePath",
-            "Ellipse",       "EllipsePath",  "SetFillMode",   "SetClipRectangle", "SetClipReplace",
-            "SetClipToPage", "SetLineDash",  "SetPenWidth",   "SetBrushSource",   "SetPenSource"};
+            "NewPath",       "SetCursor",    "LinePath",    "LineRelPath",      "BezierPath",
+            "BezierRelPath", "CloseSubPath", "PaintPath",   "Rectangle",        "RectanglePath",
+            "Ellipse",       "EllipsePath",  "SetFillMode", "SetClipRectangle", "SetClipReplace",
+            "SetClipToPage", "SetLineDash",  "SetPenWidth", "SetBrushSource",   "SetPenSource"};
         bool inPage = false;
         for (const xld::Op& op : out.dump.ops) {
             if (op.name() == "BeginPage") inPage = true;
@@ -198,13 +198,14 @@ TEST_F(DrawOnRenderer, PathsAreFilledInTheirModeAndStrokedWithThePen) {
 
 // Hatched and pattern brushes go to the page as the renderer's patterns.
 TEST_F(DrawOnRenderer, PatternedBrushesFillShapes) {
-    const BYTE rows[8 * 2] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+    const BYTE rows[8 * 2] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0,
+                              0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
     for (bool hatch : {true, false}) {
         SCOPED_TRACE(hatch ? "hatch" : "pattern");
         Drawn d = page([&](HDC dc) {
             HBITMAP bm = CreateBitmap(8, 8, 1, 1, rows);
-            HBRUSH b = hatch ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255))
-                             : CreatePatternBrush(bm);
+            HBRUSH b =
+                hatch ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255)) : CreatePatternBrush(bm);
             HGDIOBJ old = SelectObject(dc, b);
             SelectObject(dc, GetStockObject(NULL_PEN));
             Rectangle(dc, 100, 100, 900, 900);

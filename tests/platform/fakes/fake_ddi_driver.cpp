@@ -227,8 +227,8 @@ void look(FakeDrawCall& c) {
     if (c.source && c.index != INDEX_DrvRealizeBrush) {
         c.sourceFormat = c.source->iBitmapFormat;
         c.sourceSize = c.source->sizlBitmap;
-        const POINTL at = c.index == INDEX_DrvStretchBlt ? POINTL{c.srcRect.left, c.srcRect.top}
-                                                         : c.srcPoint;
+        const POINTL at =
+            c.index == INDEX_DrvStretchBlt ? POINTL{c.srcRect.left, c.srcRect.top} : c.srcPoint;
         ULONG v = 0;
         if (pixel(c.source, at, v)) c.sourcePixel = c.xlate ? XLATEOBJ_iXlate(c.xlate, v) : v;
     }
