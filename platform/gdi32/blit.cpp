@@ -272,24 +272,6 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
     return reinterpret_cast<HBITMAP>(add(b));
 }
 
-QOVA_API int SetStretchBltMode(HDC hdc, int mode) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    if (!dc) return 0;
-    Call call(dc.get(), "SetStretchBltMode", "%d", mode);
-    if (mode < BLACKONWHITE || mode > HALFTONE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return call(0);
-    }
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return call(old);
-}
-
-QOVA_API int GetStretchBltMode(HDC hdc) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    return dc ? dc->st.stretchMode : 0;
-}
-
 QOVA_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return FALSE;

@@ -705,24 +705,6 @@ Figure open(const State& st, const POINT* pts, size_t count, bool curves) {
 
 } // namespace
 
-QOVA_API int SetArcDirection(HDC hdc, int direction) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    if (!dc) return 0;
-    Call call(dc.get(), "SetArcDirection", "%d", direction);
-    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return call(0);
-    }
-    int old = dc->st.arcDirection;
-    dc->st.arcDirection = direction;
-    return call(old);
-}
-
-QOVA_API int GetArcDirection(HDC hdc) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    return dc ? dc->st.arcDirection : 0;
-}
-
 QOVA_API BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return FALSE;
