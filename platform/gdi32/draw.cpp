@@ -477,6 +477,34 @@ class Widener {
     std::vector<double> dashes_;
 };
 
+// A cosmetic line as the engine draws it itself: one pixel wide, butt ends,
+// its style in the device's style steps.
+PenLine pixelWide(const PenLine& cosmetic, const GDIINFO* gi) {
+    PenLine p = cosmetic;
+    p.geometric = true;
+    p.halfWidth = 8;
+    p.la.iEndCap = ENDCAP_BUTT;
+    p.la.iJoin = JOIN_BEVEL;
+    const double step = gi && gi->xStyleStep > 0 && gi->denStyleStep > 0
+                            ? (double)gi->denStyleStep / gi->xStyleStep
+                            : 1;
+    for (FLOAT_LONG& v : p.style)
+        v.e = (FLOATL)(v.l * step);
+    if (p.la.fl & LA_ALTERNATE) p.style = {FLOAT_LONG{1.0f}, FLOAT_LONG{1.0f}};
+    return p;
+}
+
+// A binary mix as the ROP of a blit of the brush over the destination.
+ROP4 rop4OfMix(MIX mix) {
+    const ULONG table = ((mix & 0xFF) - 1) & 0xF; // bit (2 p + d) of R2_* - 1
+    ROP4 r = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int p = i >> 2 & 1, d = i & 1;
+        if (table >> (2 * p + d) & 1) r |= 1u << i;
+    }
+    return r | r << 8;
+}
+
 // --- Painting ------------------------------------------------------------------
 
 enum : int { Stroke = 1, Fill = 2 };
@@ -546,20 +574,49 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
     // A wide line the driver does not draw becomes the fill of its outline.
     const bool widen = (what & Stroke) && pen.geometric && !(caps & GCAPS_GEOMETRICWIDE);
 
-    auto doFill = [&]() {
-        return Standin_DdiHostFillPath(dc.host, po, clip, fill, &org, fillMix, options);
+    // What the driver does not fill itself the engine fills as rectangles of
+    // the brush, cut to the clip.
+    auto blits = [&](const std::vector<Figure>& figs, int mode, BRUSHOBJ* b, MIX m) -> BOOL {
+        Rgn within;
+        surfaceClip(dc, within);
+        Rgn area = combine(polygon(polygons(figs), mode), within, RGN_AND);
+        POINTL at = org;
+        const ROP4 rop = rop4OfMix(m);
+        for (const RECT& r : area.rects()) {
+            RECTL rl{r.left, r.top, r.right, r.bottom};
+            if (!Standin_DdiHostBitBlt(dc.host, nullptr, nullptr, clip, nullptr, &rl, nullptr,
+                                       nullptr, b, &at, rop))
+                return FALSE;
+        }
+        return TRUE;
+    };
+    auto doFill = [&]() -> BOOL {
+        if (Standin_DdiHostFillPath(dc.host, po, clip, fill, &org, fillMix, options)) return TRUE;
+        return refusedByHost() && blits(figures, st.polyFillMode, fill, fillMix);
     };
     auto doStroke = [&]() -> BOOL {
-        if (!widen)
-            return Standin_DdiHostStrokePath(dc.host, po, clip, ec.xform(), stroke, &org, &la,
-                                             strokeMix);
-        Widener w(pen, std::fabs((double)st.viewportExt.cx / st.windowExt.cx) * 16);
+        if (!widen) {
+            if (Standin_DdiHostStrokePath(dc.host, po, clip, ec.xform(), stroke, &org, &la,
+                                          strokeMix))
+                return TRUE;
+            if (!refusedByHost()) return FALSE;
+        }
+        // The line's outline, filled by the driver or else with blits; a
+        // cosmetic line is a pixel wide, its style steps the device's.
+        const PenLine outlinePen = widen ? pen : pixelWide(pen, Standin_DdiHostGdiInfo(dc.host));
+        Widener w(outlinePen, widen ? scaleX(st) : 16);
         for (const Figure& f : figures)
             w.add(f);
         if (w.out.empty()) return TRUE;
-        PATHOBJ* outline = ec.path(w.out, false);
-        return outline && Standin_DdiHostFillPath(dc.host, outline, clip, stroke, &org, strokeMix,
-                                                  FP_WINDINGMODE);
+        if (widen) {
+            PATHOBJ* outline = ec.path(w.out, false);
+            if (!outline) return FALSE;
+            if (Standin_DdiHostFillPath(dc.host, outline, clip, stroke, &org, strokeMix,
+                                        FP_WINDINGMODE))
+                return TRUE;
+            if (!refusedByHost()) return FALSE;
+        }
+        return blits(w.out, WINDING, stroke, strokeMix);
     };
 
     if (what == (Stroke | Fill) && !widen) {

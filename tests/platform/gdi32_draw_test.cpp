@@ -607,3 +607,25 @@ TEST_F(Draw, DrawingOutsideAPageIsRefused) {
     DeleteDC(dc);
     dc = nullptr;
 }
+
+TEST_F(Draw, WhatTheDriverDoesNotHookIsFilledWithBlits) {
+    open(FAKE_HOOKS & ~(HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
+    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Rectangle(dc, 10, 20, 110, 60));
+    SelectObject(dc, old);
+    MoveToEx(dc, 200, 300, nullptr);
+    SetROP2(dc, R2_XORPEN);
+    ASSERT_TRUE(LineTo(dc, 300, 300));
+    SetROP2(dc, R2_COPYPEN);
+    std::vector<FakeDrawCall> got = drawn();
+    ASSERT_EQ(got.size(), 2u);
+    // The rectangle's pixels, the right and bottom edges left out (with the
+    // null pen one pixel less, as GDI fills it).
+    EXPECT_EQ(got[0].index, INDEX_DrvBitBlt);
+    EXPECT_EQ(got[0].source, nullptr);
+    EXPECT_EQ(got[0].rop4, 0xF0F0u);
+    EXPECT_TRUE((got[0].dstRect == RECTL{10, 20, 109, 59}));
+    // The line's pixels from its start up to its end, in the pen's mix.
+    EXPECT_EQ(got[1].rop4, 0x5A5Au); // PATINVERT
+    EXPECT_TRUE((got[1].dstRect == RECTL{200, 300, 300, 301}));
+}
