@@ -1,7 +1,8 @@
 // Bitmaps as blit sources: memory DCs, compatible bitmaps and DIB sections,
 // and the blits of a printer DC (PatBlt, BitBlt, StretchBlt, StretchDIBits,
 // SetDIBitsToDevice), each turned into the driver's DrvBitBlt, DrvCopyBits or
-// DrvStretchBlt with the DC's clip and brush.
+// DrvStretchBlt with the DC's clip and brush; into a memory DC they are
+// carried out on its bitmap.
 #include "gdi32_internal.h"
 
 #include "standin/win32k_draw.h"
@@ -73,11 +74,21 @@ bool intersect(RECTL& r, const RECTL& with) {
 struct Source {
     std::shared_ptr<const Dib> dib;
     RECTL rect{};
+    const Dc* dc = nullptr; // a memory DC's, for its colours
 };
 
 // The blit on the printer DC: `dst` in device pixels (mirrored when its
 // corners are exchanged), the source, when the ROP reads one, in its own.
 BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
+    if (dc.type == Dc::Memory) {
+        // The stock bitmap of new memory DCs is shared and stays as it is.
+        if (dc.bitmap->stock) return TRUE;
+        if (!src) return memoryBlit(dc, dst, nullptr, nullptr, RECTL{}, rop);
+        // A blit within one bitmap reads the pixels as they were before it.
+        std::shared_ptr<const Dib> from = src->dib;
+        if (from.get() == &dc.bitmap->dib) from = std::make_shared<const Dib>(*from);
+        return memoryBlit(dc, dst, src->dc, from.get(), src->rect, rop);
+    }
     if (!drawable(dc)) return FALSE;
     if (dc.type != Dc::Printer) return TRUE;
     const BYTE rop3 = (BYTE)(rop >> 16);
@@ -178,6 +189,7 @@ std::shared_ptr<Dc> sourceDc(HDC hdc) {
 bool sourceRect(const Dc& src, int x, int y, int w, int h, Source& out) {
     out.dib = std::shared_ptr<const Dib>(src.bitmap, &src.bitmap->dib);
     out.rect = ordered(deviceRect(src.st, x, y, w, h));
+    out.dc = &src;
     return true;
 }
 
@@ -301,9 +313,6 @@ QOVA_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC sourc
     if (!usesSource((BYTE)(rop >> 16))) return call(blit(*dc, ordered(dst), nullptr, rop));
     std::shared_ptr<Dc> src = sourceDc(source);
     if (!src) return call(FALSE);
-    if (dc->type == Dc::Memory)
-        // Blits into memory DCs wait for the engine's raster operations.
-        return call((BOOL)fail(ERROR_NOT_SUPPORTED));
     Source s;
     RECTL want = deviceRect(src->st, sx, sy, sw, sh);
     // A source running the other way mirrors the destination.

@@ -305,6 +305,13 @@ FLONG graphicsCaps(const Dc& dc);
 // (which draws nothing); else false with the error set.
 bool drawable(const Dc& dc);
 
+// A blit into a memory DC's bitmap with any ROP3 (bitmap_rop.cpp): `dst` in
+// its pixels (mirrored when its corners are exchanged), the source's
+// rectangle in its rows (top row 0), stretched to `dst`; its colours are the
+// source DC's (null: the target's). False with the error set.
+bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
+                DWORD rop);
+
 // Paths (path.cpp). Figures in device 28.4 go into the DC's open path (the
 // drawing calls' and the glyph outlines of text alike); false with
 // ERROR_CAN_NOT_COMPLETE when no path is open.

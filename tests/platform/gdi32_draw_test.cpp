@@ -444,10 +444,7 @@ TEST_F(Draw, PatBltAndBitBltFromAMemoryDcReachTheBlitHooks) {
     EXPECT_EQ(got[5].sourceSize.cx, 8);
     EXPECT_EQ(got[5].sourcePixel, device(RGB(0x10, 0x20, 0x30)));
 
-    // A memory DC is no target yet, and bitmaps go only into memory DCs.
-    SetLastError(0);
-    EXPECT_FALSE(BitBlt(mem, 0, 0, 1, 1, mem, 0, 0, SRCCOPY));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    // Bitmaps go only into memory DCs.
     EXPECT_EQ(SelectObject(dc, section), nullptr);
 
     SelectObject(mem, oldBitmap);
@@ -628,4 +625,124 @@ TEST_F(Draw, WhatTheDriverDoesNotHookIsFilledWithBlits) {
     // The line's pixels from its start up to its end, in the pen's mix.
     EXPECT_EQ(got[1].rop4, 0x5A5Au); // PATINVERT
     EXPECT_TRUE((got[1].dstRect == RECTL{200, 300, 300, 301}));
+}
+
+namespace {
+
+// A memory DC over a new 24-bpp top-down DIB section of w x h pixels.
+struct MemoryDib {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    BYTE* bits = nullptr;
+    LONG width;
+    MemoryDib(LONG w, LONG h, WORD depth = 24) : width(w) {
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD table[2];
+        } info{};
+        info.h = {sizeof(BITMAPINFOHEADER), w, -h, 1, depth, BI_RGB, 0, 0, 0, 0, 0};
+        info.table[0] = {0, 0, 0, 0};
+        info.table[1] = {0xFF, 0xFF, 0xFF, 0};
+        void* p = nullptr;
+        bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &p,
+                                  nullptr, 0);
+        bits = static_cast<BYTE*>(p);
+        old = SelectObject(dc, bitmap);
+    }
+    ~MemoryDib() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    BYTE* at(LONG x, LONG y) { return bits + (size_t)y * ((width * 3 + 3) / 4 * 4) + x * 3; }
+};
+
+} // namespace
+
+TEST(MemoryBlit, EveryRop3IsCarriedOutOnTheBitmap) {
+    MemoryDib dst(1, 1), src(1, 1);
+    ASSERT_TRUE(dst.bitmap && src.bitmap && dst.bits && src.bits);
+    const BYTE d0[3] = {0x0F, 0x33, 0x55}, s0[3] = {0x3C, 0x5A, 0x66};
+    const COLORREF pattern = RGB(0xC3, 0x99, 0xA5); // bytes blue, green, red: A5 99 C3
+    const BYTE p0[3] = {0xA5, 0x99, 0xC3};
+    HBRUSH brush = CreateSolidBrush(pattern);
+    HGDIOBJ old = SelectObject(dst.dc, brush);
+    std::memcpy(src.at(0, 0), s0, 3);
+    for (int code = 0; code < 256; ++code) {
+        std::memcpy(dst.at(0, 0), d0, 3);
+        const DWORD rop = (DWORD)code << 16;
+        ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, rop)) << code;
+        for (int b = 0; b < 3; ++b) {
+            // Bit by bit from the code's truth table.
+            BYTE want = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int p = p0[b] >> bit & 1, s = s0[b] >> bit & 1, d = d0[b] >> bit & 1;
+                want |= (BYTE)((code >> (p << 2 | s << 1 | d) & 1) << bit);
+            }
+            EXPECT_EQ(dst.at(0, 0)[b], want) << "code " << code << " byte " << b;
+        }
+    }
+    SelectObject(dst.dc, old);
+    DeleteObject(brush);
+}
+
+TEST(MemoryBlit, ColoursConvertStretchesMirrorAndTheClipHolds) {
+    MemoryDib colour(4, 2);
+    ASSERT_TRUE(colour.bits);
+    // Monochrome to colour: 0 is the text colour, 1 the background colour;
+    // colour to monochrome: the source's background colour is 1.
+    HDC monoDc = CreateCompatibleDC(nullptr);
+    const BYTE rows[2][2] = {{0x50, 0}, {0x20, 0}}; // pixels 1 and 3, then pixel 2
+    HBITMAP mono = CreateBitmap(4, 2, 1, 1, rows);
+    HGDIOBJ oldMono = SelectObject(monoDc, mono);
+    SetTextColor(colour.dc, RGB(0x10, 0x20, 0x30));
+    SetBkColor(colour.dc, RGB(0xF0, 0xF0, 0xF0));
+    ASSERT_TRUE(BitBlt(colour.dc, 0, 0, 4, 2, monoDc, 0, 0, SRCCOPY));
+    EXPECT_EQ(colour.at(0, 0)[0], 0x30); // blue of the text colour
+    EXPECT_EQ(colour.at(1, 0)[0], 0xF0);
+    EXPECT_EQ(colour.at(2, 1)[0], 0xF0);
+    ASSERT_TRUE(PatBlt(monoDc, 0, 0, 4, 2, BLACKNESS));
+    ASSERT_TRUE(BitBlt(monoDc, 0, 0, 4, 2, colour.dc, 0, 0, SRCCOPY)); // F0 is 1 again
+    ASSERT_TRUE(PatBlt(colour.dc, 0, 0, 4, 2, WHITENESS));
+    SetBkColor(colour.dc, RGB(0xFF, 0xFF, 0xFF));
+    ASSERT_TRUE(BitBlt(colour.dc, 0, 0, 4, 2, monoDc, 0, 0, SRCCOPY));
+    EXPECT_EQ(colour.at(0, 0)[0], 0x30);
+    EXPECT_EQ(colour.at(1, 0)[0], 0xFF);
+    EXPECT_EQ(colour.at(2, 1)[0], 0xFF);
+    EXPECT_EQ(colour.at(3, 1)[0], 0x30);
+    SelectObject(monoDc, oldMono);
+    DeleteObject(mono);
+    DeleteDC(monoDc);
+
+    // A mirrored stretch: two source pixels over four, right to left (the
+    // rectangle from x 4 back to x 0).
+    MemoryDib wide(4, 1), two(2, 1);
+    two.at(0, 0)[0] = 0x11;
+    two.at(1, 0)[0] = 0x22;
+    ASSERT_TRUE(StretchBlt(wide.dc, 4, 0, -4, 1, two.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(wide.at(0, 0)[0], 0x22);
+    EXPECT_EQ(wide.at(1, 0)[0], 0x22);
+    EXPECT_EQ(wide.at(2, 0)[0], 0x11);
+    EXPECT_EQ(wide.at(3, 0)[0], 0x11);
+
+    // The clip of the memory DC, and the source as it was before an
+    // overlapping blit within one bitmap.
+    std::memset(wide.bits, 0, 12);
+    wide.at(0, 0)[0] = 0x44;
+    IntersectClipRect(wide.dc, 0, 0, 3, 1);
+    ASSERT_TRUE(BitBlt(wide.dc, 1, 0, 3, 1, wide.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(wide.at(1, 0)[0], 0x44);
+    EXPECT_EQ(wide.at(2, 0)[0], 0x00); // from pixel 1 as it was
+    EXPECT_EQ(wide.at(3, 0)[0], 0x00); // clipped away
+
+    // A hatched brush is not drawn into bitmaps; lines are not drawn at all.
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, 0);
+    HGDIOBJ old = SelectObject(wide.dc, hatch);
+    SetLastError(0);
+    EXPECT_FALSE(PatBlt(wide.dc, 0, 0, 1, 1, PATCOPY));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    EXPECT_FALSE(LineTo(wide.dc, 3, 0));
+    SelectObject(wide.dc, old);
+    DeleteObject(hatch);
 }

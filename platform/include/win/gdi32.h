@@ -464,8 +464,10 @@ QOVA_API int GetStretchBltMode(HDC hdc);
 QOVA_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
 
 // A memory DC: no device of its own, a 1 x 1 monochrome bitmap selected until
-// SelectObject selects another. Drawing into it is not supported; its bitmap
-// is a source of blits. `hdc` is not used.
+// SelectObject selects another. Its bitmap is a source of blits and the
+// target of blits with any ROP3 (solid and pattern brushes; hatches fail with
+// ERROR_NOT_SUPPORTED); lines, shapes and paths are not drawn into it
+// (ERROR_NOT_SUPPORTED). `hdc` is not used.
 QOVA_API HDC CreateCompatibleDC(HDC hdc);
 // A bitmap of the DC's format (24 bits a pixel for a printer, 1 bit for a
 // memory DC's monochrome bitmap), its bits zero.
