@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -321,5 +322,58 @@ TEST_F(GdiOnRenderer, ClipsOfEachComplexityGoBeforeTheShape) {
             EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), 0u);
         }
         EXPECT_TRUE(has(d.ops, "PaintPath") || has(d.ops, "Ellipse"));
+    }
+}
+
+// Blits of the brush and of black with their ROPs, under each clip
+// complexity: rectangles in the ROP, cut to a rectangular clip or drawn
+// inside a complex one sent before them.
+TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
+    struct Clip {
+        const char* name;
+        std::function<void(HDC)> set;
+        const char* op; // what sends the clip
+        double left;    // of the rectangles drawn
+    };
+    const std::vector<Clip> clips = {
+        {"trivial", [](HDC) {}, nullptr, 100},
+        {"rectangle", [](HDC dc) { IntersectClipRect(dc, 150, 150, 900, 900); }, nullptr, 150},
+        {"complex",
+         [](HDC dc) {
+             HRGN a = CreateRectRgn(50, 50, 500, 500), b = CreateRectRgn(400, 400, 900, 900);
+             CombineRgn(a, a, b, RGN_OR);
+             SelectClipRgn(dc, a);
+             DeleteObject(a);
+             DeleteObject(b);
+         },
+         "SetClipReplace", 100},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        Drawn d = page([&](HDC dc) {
+            c.set(dc);
+            HBRUSH b = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+            HGDIOBJ old = SelectObject(dc, b);
+            EXPECT_TRUE(PatBlt(dc, 100, 100, 200, 100, PATCOPY));
+            EXPECT_TRUE(PatBlt(dc, 100, 300, 200, 100, PATINVERT));
+            EXPECT_TRUE(PatBlt(dc, 100, 500, 200, 100, BLACKNESS));
+            SelectObject(dc, old);
+            DeleteObject(b);
+        });
+        if (c.op) EXPECT_TRUE(has(d.ops, c.op));
+        EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), c.op ? 1u : 0u);
+        std::vector<std::vector<double>> boxes;
+        std::vector<double> rops;
+        for (const xld::Op& op : d.dump.ops) {
+            if (op.name() == "Rectangle") boxes.push_back(op.find(0x42)->value.v);
+            if (op.name() == "SetROP") rops.push_back(op.find(0x2C)->value.at(0));
+        }
+        // Blits keep their right and bottom edges out as the DDI does.
+        const double l = c.left, t = std::max(c.left, 100.0);
+        EXPECT_EQ(boxes, (std::vector<std::vector<double>>{
+                             {l, t, 300, 200}, {l, 300, 300, 400}, {l, 500, 300, 600}}));
+        EXPECT_NE(std::find(rops.begin(), rops.end(), 0xF0), rops.end());
+        EXPECT_NE(std::find(rops.begin(), rops.end(), 0x5A), rops.end());
+        EXPECT_EQ(d.count("SetBrushSource") >= 2, true);
     }
 }
