@@ -3,6 +3,7 @@
 // stand-in's raster operations.
 #include "gdi32_internal.h"
 
+#include "standin_rect.h"
 #include "standin_rop.h"
 
 #include <algorithm>
@@ -193,8 +194,7 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
         }
     }
     const bool mirrorX = dst.right < dst.left, mirrorY = dst.bottom < dst.top;
-    RECTL o{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom),
-            std::max(dst.left, dst.right), std::max(dst.top, dst.bottom)};
+    const RECTL o = standin_rect::normalised(dst);
     const LONG dw = o.right - o.left, dh = o.bottom - o.top;
     if (dw <= 0 || dh <= 0) return true;
     const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;

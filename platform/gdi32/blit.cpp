@@ -6,6 +6,8 @@
 #include "gdi32_internal.h"
 
 #include "standin/win32k_draw.h"
+#include "standin_rect.h"
+#include "standin_rop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,12 +35,14 @@ using namespace gdi;
 
 namespace {
 
-// The three operands of a ROP3 as bits of its code.
-bool usesSource(BYTE rop3) {
-    return ((rop3 >> 2) ^ rop3) & 0x33;
+using standin_rect::intersect;
+using standin_rect::normalised;
+
+bool usesSource(DWORD rop) {
+    return standin_rop::Rop3((uint8_t)(rop >> 16)).usesSource();
 }
-bool usesPattern(BYTE rop3) {
-    return ((rop3 >> 4) ^ rop3) & 0x0F;
+bool usesPattern(DWORD rop) {
+    return standin_rop::Rop3((uint8_t)(rop >> 16)).usesPattern();
 }
 ROP4 rop4Of(DWORD rop) {
     const ROP4 r = (rop >> 16) & 0xFF;
@@ -54,20 +58,6 @@ bool fail(DWORD error) {
 RECTL deviceRect(const State& st, int x, int y, int w, int h) {
     POINT a = toDevice(st, {x, y}), b = toDevice(st, {x + w, y + h});
     return {a.x, a.y, b.x, b.y};
-}
-
-RECTL ordered(RECTL r) {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    return r;
-}
-
-bool intersect(RECTL& r, const RECTL& with) {
-    r.left = std::max(r.left, with.left);
-    r.top = std::max(r.top, with.top);
-    r.right = std::min(r.right, with.right);
-    r.bottom = std::min(r.bottom, with.bottom);
-    return r.left < r.right && r.top < r.bottom;
 }
 
 // A blit's source: a DIB and the rectangle of it in its rows (top row 0).
@@ -97,7 +87,7 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
     if (!ec.clip(clip)) return TRUE;
     const State& st = dc.st;
     BRUSHOBJ* brush = nullptr;
-    if (usesPattern(rop3)) {
+    if (usesPattern(rop)) {
         const Brush& b = *st.brush;
         if (b.style == BS_NULL) return TRUE; // GDI draws nothing with a null brush
         if (!(brush = ec.brush(b.style, b.color, b.hatch, b.pattern))) return FALSE;
@@ -109,7 +99,7 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
     if (src && !ec.bitmap(src->dib, so, xl)) return FALSE;
     const LONG sw = src ? src->rect.right - src->rect.left : 0;
     const LONG sh = src ? src->rect.bottom - src->rect.top : 0;
-    const RECTL o = ordered(dst);
+    const RECTL o = normalised(dst);
     const bool mirrored = o.left != dst.left || o.top != dst.top;
     const bool stretched = src && (mirrored || sw != o.right - o.left || sh != o.bottom - o.top);
     if (!stretched) {
@@ -168,7 +158,7 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
             Standin_BitmapSetPixel(to, x, y, v);
         }
     }
-    RECTL whole = ordered(dst);
+    RECTL whole = normalised(dst);
     POINTL at{0, 0};
     return Standin_DdiHostBitBlt(dc.host, to, nullptr, clip, xl, &whole, &at, nullptr, brush, &org,
                                  rop4Of(rop));
@@ -188,7 +178,7 @@ std::shared_ptr<Dc> sourceDc(HDC hdc) {
 // The source rectangle in a memory DC's bitmap, from logical units.
 bool sourceRect(const Dc& src, int x, int y, int w, int h, Source& out) {
     out.dib = std::shared_ptr<const Dib>(src.bitmap, &src.bitmap->dib);
-    out.rect = ordered(deviceRect(src.st, x, y, w, h));
+    out.rect = normalised(deviceRect(src.st, x, y, w, h));
     out.dc = &src;
     return true;
 }
@@ -297,8 +287,8 @@ QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return FALSE;
     Call call(dc.get(), "PatBlt", "%d, %d, %d, %d, 0x%x", x, y, width, height, rop);
-    if (usesSource((BYTE)(rop >> 16))) return call((BOOL)fail(ERROR_INVALID_PARAMETER));
-    RECTL r = ordered(deviceRect(dc->st, x, y, width, height));
+    if (usesSource(rop)) return call((BOOL)fail(ERROR_INVALID_PARAMETER));
+    RECTL r = normalised(deviceRect(dc->st, x, y, width, height));
     if (r.left == r.right || r.top == r.bottom) return call(TRUE);
     return call(blit(*dc, r, nullptr, rop));
 }
@@ -310,7 +300,7 @@ QOVA_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC sourc
     Call call(dc.get(), "StretchBlt", "%d, %d, %d, %d, %s, %d, %d, %d, %d, 0x%x", x, y, width,
               height, hex(source).c_str(), sx, sy, sw, sh, rop);
     RECTL dst = deviceRect(dc->st, x, y, width, height);
-    if (!usesSource((BYTE)(rop >> 16))) return call(blit(*dc, ordered(dst), nullptr, rop));
+    if (!usesSource(rop)) return call(blit(*dc, normalised(dst), nullptr, rop));
     std::shared_ptr<Dc> src = sourceDc(source);
     if (!src) return call(FALSE);
     Source s;

@@ -360,7 +360,9 @@ TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
             SelectObject(dc, old);
             DeleteObject(b);
         });
-        if (c.op) EXPECT_TRUE(has(d.ops, c.op));
+        if (c.op) {
+            EXPECT_TRUE(has(d.ops, c.op));
+        }
         EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), c.op ? 1u : 0u);
         std::vector<std::vector<double>> boxes;
         std::vector<double> rops;
