@@ -121,6 +121,15 @@ struct GdiOnRenderer : ::testing::Test {
     }
 };
 
+// A clip of two overlapping squares, the first from (at, at) to (500, 500).
+void clipToTwoSquares(HDC dc, int at) {
+    HRGN a = CreateRectRgn(at, at, 500, 500), b = CreateRectRgn(400, 400, 900, 900);
+    CombineRgn(a, a, b, RGN_OR);
+    SelectClipRgn(dc, a);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 bool has(const std::vector<std::string>& ops, const std::string& name) {
     for (const std::string& s : ops)
         if (s == name) return true;
@@ -299,15 +308,7 @@ TEST_F(GdiOnRenderer, ClipsOfEachComplexityGoBeforeTheShape) {
         {"trivial", [](HDC) {}, nullptr},
         {"rectangle", [](HDC dc) { IntersectClipRect(dc, 200, 200, 800, 800); },
          "SetClipRectangle"},
-        {"complex",
-         [](HDC dc) {
-             HRGN a = CreateRectRgn(100, 100, 500, 500), b = CreateRectRgn(400, 400, 900, 900);
-             CombineRgn(a, a, b, RGN_OR);
-             SelectClipRgn(dc, a);
-             DeleteObject(a);
-             DeleteObject(b);
-         },
-         "SetClipReplace"},
+        {"complex", [](HDC dc) { clipToTwoSquares(dc, 100); }, "SetClipReplace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,15 +339,7 @@ TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
     const std::vector<Clip> clips = {
         {"trivial", [](HDC) {}, nullptr, 100},
         {"rectangle", [](HDC dc) { IntersectClipRect(dc, 150, 150, 900, 900); }, nullptr, 150},
-        {"complex",
-         [](HDC dc) {
-             HRGN a = CreateRectRgn(50, 50, 500, 500), b = CreateRectRgn(400, 400, 900, 900);
-             CombineRgn(a, a, b, RGN_OR);
-             SelectClipRgn(dc, a);
-             DeleteObject(a);
-             DeleteObject(b);
-         },
-         "SetClipReplace", 100},
+        {"complex", [](HDC dc) { clipToTwoSquares(dc, 50); }, "SetClipReplace", 100},
     };
     for (const Clip& c : clips) {
         SCOPED_TRACE(c.name);
