@@ -1,5 +1,5 @@
 // The simple attributes of a DC: mix mode, background, colours, fill mode,
-// text alignment and spacing.
+// text alignment and spacing, arc direction and stretching mode.
 #include "gdi32_internal.h"
 
 using namespace gdi;
@@ -96,4 +96,22 @@ QOVA_API int SetTextCharacterExtra(HDC hdc, int extra) {
 QOVA_API int GetTextCharacterExtra(HDC hdc) {
     return getAttribute(hdc, "GetTextCharacterExtra", (int)0x80000000,
                         [](State& s) { return s.charExtra; });
+}
+
+QOVA_API int SetArcDirection(HDC hdc, int direction) {
+    return setAttribute(hdc, "SetArcDirection", "%d", direction,
+                        direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE, 0,
+                        [](State& s) -> int& { return s.arcDirection; });
+}
+QOVA_API int GetArcDirection(HDC hdc) {
+    return getAttribute(hdc, "GetArcDirection", 0, [](State& s) { return s.arcDirection; });
+}
+
+QOVA_API int SetStretchBltMode(HDC hdc, int mode) {
+    return setAttribute(hdc, "SetStretchBltMode", "%d", mode,
+                        mode >= BLACKONWHITE && mode <= HALFTONE, 0,
+                        [](State& s) -> int& { return s.stretchMode; });
+}
+QOVA_API int GetStretchBltMode(HDC hdc) {
+    return getAttribute(hdc, "GetStretchBltMode", 0, [](State& s) { return s.stretchMode; });
 }

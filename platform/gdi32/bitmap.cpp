@@ -29,11 +29,10 @@ bool fail() {
 
 } // namespace
 
-// A packed DIB read as its header describes it.
-bool readPackedDib(const void* packed, UINT usage, Dib& out) {
-    if (!packed || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return fail();
+bool readDibInfo(const void* info, UINT usage, Dib& out, LONG& signedHeight) {
+    if (!info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return fail();
     BITMAPINFOHEADER h;
-    std::memcpy(&h, packed, sizeof h);
+    std::memcpy(&h, info, sizeof h);
     if (!knownHeaderSize(h.biSize) || h.biPlanes != 1 || !knownBitCount(h.biBitCount) ||
         h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
         return fail();
@@ -54,7 +53,7 @@ bool readPackedDib(const void* packed, UINT usage, Dib& out) {
         return fail();
     }
     const size_t tableBytes = colours * (usage == DIB_PAL_COLORS ? 2 : 4);
-    const BYTE* base = static_cast<const BYTE*>(packed);
+    const BYTE* base = static_cast<const BYTE*>(info);
     out = Dib{};
     out.width = h.biWidth;
     out.height = rows;
@@ -66,11 +65,28 @@ bool readPackedDib(const void* packed, UINT usage, Dib& out) {
     if (fields) out.table.assign(base + 40, base + 52);
     const BYTE* p = base + h.biSize + (fields && h.biSize == 40 ? 12 : 0);
     out.table.insert(out.table.end(), p, p + tableBytes);
-    p += tableBytes;
-    out.bits.resize(bytes);
+    signedHeight = h.biHeight;
+    return true;
+}
+
+size_t dibHeaderBytes(const Dib& d, const void* info) {
+    DWORD size;
+    std::memcpy(&size, info, sizeof size);
+    const bool fields = d.compression == BI_BITFIELDS;
+    return size + (fields && size == 40 ? 12 : 0) + d.table.size() - (fields ? 12 : 0);
+}
+
+// A packed DIB read as its header describes it.
+bool readPackedDib(const void* packed, UINT usage, Dib& out) {
+    LONG signedHeight;
+    if (!readDibInfo(packed, usage, out, signedHeight)) return false;
+    const BYTE* p = static_cast<const BYTE*>(packed) + dibHeaderBytes(out, packed);
+    const LONG rows = out.height;
+    const size_t stride = Dib::stride(out.width, out.bitCount);
+    out.bits.resize(stride * (size_t)rows);
     for (LONG y = 0; y < rows; ++y) {
         // Rows are kept top row first; a positive height stores them bottom up.
-        LONG from = h.biHeight > 0 ? rows - 1 - y : y;
+        LONG from = signedHeight > 0 ? rows - 1 - y : y;
         std::memcpy(out.bits.data() + (size_t)y * stride, p + (size_t)from * stride, stride);
     }
     return true;

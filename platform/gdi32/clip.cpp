@@ -159,7 +159,7 @@ QOVA_API BOOL SelectClipPath(HDC hdc, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(FALSE);
     }
-    Rgn rgn = polygon(st.path.figures, st.polyFillMode);
+    Rgn rgn = polygon(polygons(st.path.figures), st.polyFillMode);
     st.path = Path{};
     return call((BOOL)combineClip(*dc, &rgn, mode));
 }
@@ -172,11 +172,12 @@ QOVA_API BOOL Standin_GdiPathAddPolygon(HDC hdc, const POINT* points, int count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(FALSE);
     }
-    std::vector<POINTFIX> figure;
-    for (int i = 0; i < count; ++i)
-        figure.push_back(toFix(dc->st, points[i]));
-    dc->st.path.figures.push_back(std::move(figure));
-    return call(TRUE);
+    Figure figure;
+    figure.start(toFix(dc->st, points[0]));
+    for (int i = 1; i < count; ++i)
+        figure.line(toFix(dc->st, points[i]));
+    figure.closed = true;
+    return call((BOOL)appendToPath(*dc, {std::move(figure)}));
 }
 
 QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** out) {

@@ -42,6 +42,14 @@ std::shared_ptr<Dc> dcOf(HDC hdc) {
 }
 
 Caps caps(const Dc& dc) {
+    if (dc.type == Dc::Memory && dc.bitmap) {
+        // A memory DC is as large and as deep as its bitmap.
+        Caps c = dc.fixedCaps;
+        c.horzRes = c.physWidth = c.surfaceWidth = dc.bitmap->dib.width;
+        c.vertRes = c.physHeight = c.surfaceHeight = dc.bitmap->dib.height;
+        c.bitsPixel = dc.bitmap->dib.bitCount;
+        return c;
+    }
     if (dc.type != Dc::Printer) return dc.fixedCaps;
     Caps c;
     const GDIINFO* gi = Standin_DdiHostGdiInfo(dc.host);
@@ -117,6 +125,7 @@ QOVA_API BOOL DeleteDC(HDC hdc) {
     // Its selections go with it.
     dc->st = State{};
     dc->saved.clear();
+    dc->bitmap.reset();
     remove(dc->handle);
     return TRUE;
 }

@@ -58,6 +58,7 @@ struct Dib {
     UINT usage = DIB_RGB_COLORS;
     std::vector<BYTE> table;
     std::vector<BYTE> bits;
+    bool bottomUp = false; // a DIB section's rows as the application laid them out
     static size_t stride(LONG width, WORD bitCount) {
         return ((size_t)width * bitCount + 31) / 32 * 4;
     }
@@ -66,6 +67,11 @@ struct Dib {
 // A packed DIB read as its header describes it; false with error 87 for a
 // header that claims what cannot be.
 bool readPackedDib(const void* packed, UINT usage, Dib& out);
+// The header and colour table of a DIB whose rows lie elsewhere: `out`
+// without bits, and the height as the header gives it (positive: bottom up).
+bool readDibInfo(const void* info, UINT usage, Dib& out, LONG& signedHeight);
+// Bytes of the header, masks and colour table of a DIB read with readDibInfo.
+size_t dibHeaderBytes(const Dib& d, const void* info);
 
 struct Pen : Object {
     Pen() : Object(Kind::Pen) {}
@@ -122,10 +128,23 @@ struct Region : Object {
     Rgn rgn;
 };
 
-// A path being built by the drawing calls: closed figures in device 28.4.
+// A figure in device 28.4: its points with what each one is (the start,
+// the end of a line, or one of a Bezier's three points), open or closed.
+struct Figure {
+    enum : BYTE { Start, Line, Curve };
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    bool closed = false;
+    void start(POINTFIX p);
+    void line(POINTFIX p);
+    void curve(POINTFIX a, POINTFIX b, POINTFIX c);
+};
+// A path being built by the drawing calls. While the last figure is open
+// and `joins` holds, lines drawn from the current position extend it.
 struct Path {
     enum { None, Open, Closed } state = None;
-    std::vector<std::vector<POINTFIX>> figures;
+    std::vector<Figure> figures;
+    bool joins = false;
 };
 
 // Everything SaveDC saves.
@@ -148,6 +167,10 @@ struct State {
     bool hasClip = false;
     Rgn clip; // device pixels, as selected (not yet cut to the surface)
     Path path;
+    POINT current{0, 0}; // the current position, logical
+    int arcDirection = AD_COUNTERCLOCKWISE;
+    POINT brushOrg{0, 0};
+    int stretchMode = BLACKONWHITE;
 };
 
 // What GetDeviceCaps answers, and the surface drawing is clipped to.
@@ -167,7 +190,7 @@ struct Caps {
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     ~Dc() override;
-    enum Type { Printer, Screen, Recording } type = Printer;
+    enum Type { Printer, Screen, Recording, Memory } type = Printer;
     State st;
     std::vector<State> saved;
     bool inDoc = false, inPage = false;
@@ -177,8 +200,10 @@ struct Dc : Object {
     HANDLE printer = nullptr; // the handle the document events get
     HMODULE uiLibrary = nullptr;
     PFN_DrvDocumentEvent documentEvent = nullptr;
-    // A screen's or a recording DC's.
+    // A screen's, a recording DC's or a memory DC's.
     Caps fixedCaps;
+    // A memory DC's selected bitmap.
+    std::shared_ptr<Bitmap> bitmap;
     // The record.
     bool recording = false;
     std::vector<STANDIN_GDI_RECORD> records;
@@ -248,5 +273,52 @@ class Call {
 };
 // Text of a handle for the record.
 std::string hex(const void* p);
+
+// The engine objects of one drawing call on a printer DC, made as the call
+// needs them and freed when it ends (draw.cpp).
+struct EngineCall {
+    explicit EngineCall(Dc& dc) : dc(dc) {}
+    ~EngineCall();
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+    Dc& dc;
+    // The DC's clip; false when it leaves nothing to draw.
+    bool clip(CLIPOBJ*& out);
+    // A brush of the DC's device; null for BS_NULL or on failure.
+    BRUSHOBJ* brush(UINT style, COLORREF color, ULONG hatch, std::shared_ptr<const Dib> pattern);
+    // A bitmap over the bits of a DIB (kept alive by the call) and the
+    // translation of its colours to the device's.
+    bool bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*& xlate);
+    PATHOBJ* path(const std::vector<Figure>& figures, bool curves);
+    XFORMOBJ* xform();
+    std::vector<BRUSHOBJ*> brushes;
+    std::vector<HSURF> surfaces;
+    std::vector<XLATEOBJ*> xlates;
+    std::vector<PATHOBJ*> paths;
+    std::vector<std::shared_ptr<const Dib>> dibs;
+    XFORMOBJ* xf = nullptr;
+    CLIPOBJ* co = nullptr;
+};
+// The driver's graphics caps, 0 for a DC without a driver.
+FLONG graphicsCaps(const Dc& dc);
+// A drawing call's DC: a printer's inside a page, or a recording DC's
+// (which draws nothing); else false with the error set.
+bool drawable(const Dc& dc);
+
+// A blit into a memory DC's bitmap with any ROP3 (bitmap_rop.cpp): `dst` in
+// its pixels (mirrored when its corners are exchanged), the source's
+// rectangle in its rows (top row 0), stretched to `dst`; its colours are the
+// source DC's (null: the target's). False with the error set.
+bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
+                DWORD rop);
+
+// Paths (path.cpp). Figures in device 28.4 go into the DC's open path (the
+// drawing calls' and the glyph outlines of text alike); false with
+// ERROR_CAN_NOT_COMPLETE when no path is open.
+bool appendToPath(Dc& dc, std::vector<Figure> figures);
+// Curves replaced by the lines that follow them within a quarter pixel.
+Figure flattened(const Figure& f);
+// The figures as closed polygons, curves flattened, for regions.
+std::vector<std::vector<POINTFIX>> polygons(const std::vector<Figure>& figures);
 
 } // namespace gdi

@@ -179,6 +179,14 @@ QOVA_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         surfaceClip(*dc, within);
         return call(reinterpret_cast<HGDIOBJ>((intptr_t)within.complexity()));
     }
+    case Kind::Bitmap:
+        if (dc->type != Dc::Memory) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return call(HGDIOBJ(nullptr));
+        }
+        previous = dc->bitmap->handle;
+        dc->bitmap = std::static_pointer_cast<Bitmap>(o);
+        break;
     default:
         // Palettes have SelectPalette; bitmaps need a memory DC.
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -199,6 +207,8 @@ QOVA_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
         return call(dc->st.brush->handle);
     case OBJ_PAL:
         return call(dc->st.palette->handle);
+    case OBJ_BITMAP:
+        return call(dc->bitmap ? dc->bitmap->handle : HGDIOBJ(nullptr));
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(HGDIOBJ(nullptr));

@@ -5,6 +5,7 @@
 // mask with it by the ROP4, and hands the result to DrvCopyBits again. What
 // a driver handed over is also recorded for tests.
 #include "engine.h"
+#include "standin_rect.h"
 #include "standin_rop.h"
 
 #include "standin/win32k_draw.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using standin_rect::intersect;
+using standin_rect::normalised;
 
 std::mutex g_lock;
 std::vector<STANDIN_ENG_PUNT>& punts() {
@@ -44,19 +48,6 @@ bool deviceTarget(SURFOBJ* pso) {
 void record(const STANDIN_ENG_PUNT& p) {
     std::lock_guard<std::mutex> g(g_lock);
     punts().push_back(p);
-}
-
-RECTL normalised(const RECTL& r) {
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
-}
-
-bool intersect(RECTL& a, const RECTL& b) {
-    a.left = std::max(a.left, b.left);
-    a.top = std::max(a.top, b.top);
-    a.right = std::min(a.right, b.right);
-    a.bottom = std::min(a.bottom, b.bottom);
-    return a.left < a.right && a.top < a.bottom;
 }
 
 void put3(BYTE* out, ULONG c) {

@@ -202,7 +202,7 @@ QOVA_API HGDIOBJ GetStockObject(int index);
 
 // A pen, brush or region into a DC; the answer is the object it replaces (for
 // a region: the clip's complexity as SelectClipRgn answers it). Palettes go
-// through SelectPalette; bitmaps cannot be selected into these DCs.
+// through SelectPalette; bitmaps only into memory DCs (CreateCompatibleDC).
 QOVA_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 // An object still selected into a DC (or held by a saved state) goes when
 // the last DC lets it go; its handle stays valid until then.
@@ -382,3 +382,118 @@ QOVA_API BOOL AbortPath(HDC hdc);
 // The closed path, filled with the DC's fill mode, combined into the clip;
 // the path is used up. ERROR_CAN_NOT_COMPLETE without a closed path.
 QOVA_API BOOL SelectClipPath(HDC hdc, int mode);
+
+// --- Drawing -------------------------------------------------------------------
+//
+// Each call hands its figures, in device 28.4, to the printer's driver as one
+// path with the DC's clip, pen and brush; between BeginPath and EndPath it
+// adds them to the DC's path instead. Point counts are checked: a count the
+// call cannot take fails with ERROR_INVALID_PARAMETER before a point is read.
+// Rectangles (of shapes and of blits) take their left and top edges and leave
+// the right and bottom ones out.
+
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+// The previous direction, 0 for an unknown one. Arcs run this way on the page
+// (y down).
+QOVA_API int SetArcDirection(HDC hdc, int direction);
+QOVA_API int GetArcDirection(HDC hdc);
+
+QOVA_API BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+QOVA_API BOOL GetCurrentPositionEx(HDC hdc, POINT* point);
+// A line from the current position, which moves to its end.
+QOVA_API BOOL LineTo(HDC hdc, int x, int y);
+// At least 2 points; the current position is neither used nor moved.
+QOVA_API BOOL Polyline(HDC hdc, const POINT* points, int count);
+QOVA_API BOOL PolylineTo(HDC hdc, const POINT* points, int count);
+// 1 + 3n points: a start and each curve's two control points and end.
+QOVA_API BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count);
+// 3n points from the current position, which moves to the last.
+QOVA_API BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count);
+// Filled with the DC's fill mode and outlined with its pen; at least 2 points
+// a figure.
+QOVA_API BOOL Polygon(HDC hdc, const POINT* points, int count);
+QOVA_API BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons);
+QOVA_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Corners of the ellipse `width` x `height`.
+QOVA_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+QOVA_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// The part of the ellipse in the box from the ray through (x1, y1) to the ray
+// through (x2, y2), in the DC's arc direction; Pie adds the centre, Chord the
+// straight line back, and both are filled.
+QOVA_API BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2,
+                  int y2);
+QOVA_API BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2,
+                  int y2);
+QOVA_API BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2,
+                    int y2);
+
+// Closes the last figure of the open path.
+QOVA_API BOOL CloseFigure(HDC hdc);
+// Draw the closed path and use it up; ERROR_CAN_NOT_COMPLETE without one.
+QOVA_API BOOL FillPath(HDC hdc);
+QOVA_API BOOL StrokePath(HDC hdc);
+QOVA_API BOOL StrokeAndFillPath(HDC hdc);
+
+// --- Bitmaps and blits -----------------------------------------------------------
+
+// Raster operations: ROP3 codes in the third byte of the DWORD, as
+// documented.
+#define SRCCOPY 0x00CC0020u
+#define SRCPAINT 0x00EE0086u
+#define SRCAND 0x008800C6u
+#define SRCINVERT 0x00660046u
+#define SRCERASE 0x00440328u
+#define NOTSRCCOPY 0x00330008u
+#define NOTSRCERASE 0x001100A6u
+#define MERGECOPY 0x00C000CAu
+#define MERGEPAINT 0x00BB0226u
+#define PATCOPY 0x00F00021u
+#define PATPAINT 0x00FB0A09u
+#define PATINVERT 0x005A0049u
+#define DSTINVERT 0x00550009u
+#define BLACKNESS 0x00000042u
+#define WHITENESS 0x00FF0062u
+
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+QOVA_API int SetStretchBltMode(HDC hdc, int mode);
+QOVA_API int GetStretchBltMode(HDC hdc);
+QOVA_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
+
+// A memory DC: no device of its own, a 1 x 1 monochrome bitmap selected until
+// SelectObject selects another. Its bitmap is a source of blits and the
+// target of blits with any ROP3 (solid and pattern brushes; hatches fail with
+// ERROR_NOT_SUPPORTED); lines, shapes and paths are not drawn into it
+// (ERROR_NOT_SUPPORTED). `hdc` is not used.
+QOVA_API HDC CreateCompatibleDC(HDC hdc);
+// A bitmap of the DC's format (24 bits a pixel for a printer, 1 bit for a
+// memory DC's monochrome bitmap), its bits zero.
+QOVA_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+#define DIB_SECTION 0
+// A bitmap whose bits the application writes: *bits points at the rows as
+// the header lays them out (bottom up for a positive height). The header is
+// checked as a pattern brush's is; `section` must be null.
+QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits,
+                                  HANDLE section, DWORD offset);
+
+// The brush over the rectangle with the ROP3 of `rop` (no source).
+QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// A rectangle of the source DC's bitmap (null without a source in the ROP).
+QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                     DWORD rop);
+QOVA_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                         int sw, int sh, DWORD rop);
+// Rows of a DIB from the application's buffer. The header is checked against
+// what the call reads: a header that claims more rows or bits than the rows
+// it describes hold fails with ERROR_INVALID_PARAMETER. The answer is the
+// number of scan lines drawn, 0 on failure.
+QOVA_API int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, int sw,
+                           int sh, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// `lines` rows of the DIB, from `startScan` (counted from the bottom of a
+// bottom-up DIB), copied unscaled.
+QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sx, int sy,
+                               UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                               UINT usage);

@@ -1,8 +1,12 @@
 // The renderer under GDI: a printer DC made with CreateDCW on a printer of
 // the default model in a fresh root reaches libqovagdi.so's enable and
-// document calls in Windows' order, its capabilities are the driver's, and
-// escapes reach it.
+// document calls in Windows' order, its capabilities are the driver's,
+// escapes reach it, and lines, shapes and paths drawn with GDI's calls come
+// out as the renderer's path, pen, brush and clip operators, read back with
+// the dumper.
 #include "printer_fixture.h"
+
+#include "gdi/xlpdev.h"
 
 #include "standin/gdi32.h"
 #include "standin/winspool.h"
@@ -12,14 +16,35 @@
 #include "win/spooljob.h"
 #include "win/winspool.h"
 
+#include "xldump.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char16_t* kPrinter = u"Qova XL";
+
+struct Drawn {
+    xld::Dump dump;
+    std::vector<std::string> ops; // the drawing operators of the page
+    const xld::Op* first(const std::string& name) const {
+        for (const xld::Op& op : dump.ops)
+            if (op.name() == name) return &op;
+        return nullptr;
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const xld::Op& op : dump.ops)
+            n += op.name() == name;
+        return n;
+    }
+};
 
 struct GdiOnRenderer : ::testing::Test {
     qt::PrinterFixture fx;
@@ -45,6 +70,47 @@ struct GdiOnRenderer : ::testing::Test {
             EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
         }
     }
+    // One page drawn by `draw`, its stream read back.
+    Drawn page(const std::function<void(HDC)>& draw) {
+        Drawn out;
+        // Colour not judged: the page goes out as drawn.
+        HDC probe = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        EXPECT_NE(probe, nullptr);
+        if (!probe) return out;
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(Standin_GdiHostDC(probe)))->devmode;
+        DeleteDC(probe);
+        dm.colorMode = 1;
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, &dm.dm);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return out;
+        DOCINFOW di{sizeof di, u"Draw", nullptr, nullptr, 0};
+        int job = StartDocW(dc, &di);
+        EXPECT_GT(job, 0);
+        EXPECT_EQ(StartPage(dc), 1);
+        draw(dc);
+        EXPECT_EQ(EndPage(dc), 1);
+        EXPECT_EQ(EndDoc(dc), 1);
+        DeleteDC(dc);
+        DWORD needed = 0;
+        Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+        std::vector<uint8_t> bytes(needed);
+        EXPECT_TRUE(
+            Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, bytes.data(), needed, &needed));
+        out.dump = xld::parse(bytes, xld::Mode::Raw);
+        EXPECT_TRUE(out.dump.ok()) << (out.dump.errors.empty() ? "" : out.dump.errors[0].message);
+        static const std::set<std::string> keep = {
+            "NewPath",       "SetCursor",    "LinePath",    "LineRelPath",      "BezierPath",
+            "BezierRelPath", "CloseSubPath", "PaintPath",   "Rectangle",        "RectanglePath",
+            "Ellipse",       "EllipsePath",  "SetFillMode", "SetClipRectangle", "SetClipReplace",
+            "SetClipToPage", "SetLineDash",  "SetPenWidth", "SetBrushSource",   "SetPenSource"};
+        bool inPage = false;
+        for (const xld::Op& op : out.dump.ops) {
+            if (op.name() == "BeginPage") inPage = true;
+            if (op.name() == "EndPage") inPage = false;
+            if (inPage && keep.count(op.name())) out.ops.push_back(op.name());
+        }
+        return out;
+    }
     std::vector<ULONG> order() {
         std::vector<STANDIN_DDI_CALL> v(Standin_DdiHostCalls(drv, nullptr, 0));
         Standin_DdiHostCalls(drv, v.data(), (ULONG)v.size());
@@ -54,6 +120,21 @@ struct GdiOnRenderer : ::testing::Test {
         return out;
     }
 };
+
+// A clip of two overlapping squares, the first from (at, at) to (500, 500).
+void clipToTwoSquares(HDC dc, int at) {
+    HRGN a = CreateRectRgn(at, at, 500, 500), b = CreateRectRgn(400, 400, 900, 900);
+    CombineRgn(a, a, b, RGN_OR);
+    SelectClipRgn(dc, a);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+bool has(const std::vector<std::string>& ops, const std::string& name) {
+    for (const std::string& s : ops)
+        if (s == name) return true;
+    return false;
+}
 
 } // namespace
 
@@ -101,4 +182,193 @@ TEST_F(GdiOnRenderer, CapabilitiesAreTheRenderersAndEscapesReachIt) {
     ExtEscape(dc, 20, 0, nullptr, 5, tech);
     EXPECT_EQ(order(), (std::vector<ULONG>{INDEX_DrvEscape}));
     DeleteDC(dc);
+}
+
+// Each kind of call reaches the page as a path the renderer paints.
+TEST_F(GdiOnRenderer, EachCallKindIsPaintedAsAPath) {
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> draw;
+        std::vector<std::string> need; // operators the page must hold
+    };
+    const POINT tri[3] = {{100, 100}, {600, 150}, {300, 500}};
+    const POINT curve[4] = {{100, 100}, {300, 0}, {500, 400}, {700, 100}};
+    const std::vector<Case> cases = {
+        {"LineTo",
+         [](HDC dc) {
+             MoveToEx(dc, 100, 100, nullptr);
+             LineTo(dc, 800, 400);
+         },
+         {"SetCursor", "PaintPath"}},
+        {"Polyline", [&](HDC dc) { Polyline(dc, tri, 3); }, {"SetCursor", "PaintPath"}},
+        {"PolyBezier", [&](HDC dc) { PolyBezier(dc, curve, 4); }, {"PaintPath"}},
+        {"Polygon", [&](HDC dc) { Polygon(dc, tri, 3); }, {"CloseSubPath", "PaintPath"}},
+        {"Rectangle", [](HDC dc) { Rectangle(dc, 100, 100, 900, 500); }, {"Rectangle"}},
+        {"RoundRect", [](HDC dc) { RoundRect(dc, 100, 100, 900, 500, 80, 60); }, {"PaintPath"}},
+        {"Ellipse", [](HDC dc) { Ellipse(dc, 100, 100, 900, 500); }, {"Ellipse"}},
+        {"Arc", [](HDC dc) { Arc(dc, 100, 100, 900, 500, 900, 300, 100, 300); }, {"PaintPath"}},
+        {"Pie",
+         [](HDC dc) { Pie(dc, 100, 100, 900, 500, 900, 300, 100, 300); },
+         {"CloseSubPath", "PaintPath"}},
+        {"Chord",
+         [](HDC dc) { Chord(dc, 100, 100, 900, 500, 900, 300, 100, 300); },
+         {"CloseSubPath", "PaintPath"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d = page(c.draw);
+        for (const std::string& op : c.need)
+            EXPECT_TRUE(has(d.ops, op)) << op;
+        EXPECT_EQ(d.count("PaintPath") + d.count("Rectangle") + d.count("Ellipse"), 1u);
+        // A box covers its left and top edges and leaves the right and bottom
+        // ones out.
+        for (const char* shape : {"Rectangle", "Ellipse"})
+            if (const xld::Op* op = d.first(shape)) {
+                const xld::Attr* box = op->find(0x42);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->value.v, (std::vector<double>{100, 100, 899, 499}));
+            }
+    }
+}
+
+// Paths filled in both modes, and stroked with a wide and a styled pen.
+TEST_F(GdiOnRenderer, PathsAreFilledInTheirModeAndStrokedWithThePen) {
+    auto star = [](HDC dc) {
+        const POINT pts[5] = {{500, 100}, {800, 900}, {100, 400}, {900, 400}, {200, 900}};
+        BeginPath(dc);
+        Polygon(dc, pts, 5);
+        EndPath(dc);
+    };
+    for (int mode : {ALTERNATE, WINDING}) {
+        Drawn d = page([&](HDC dc) {
+            SetPolyFillMode(dc, mode);
+            star(dc);
+            FillPath(dc);
+        });
+        // The stream's modes: 0 non-zero winding (the page's own), 1 even-odd.
+        double want = mode == WINDING ? 0 : 1, got = 0;
+        if (const xld::Op* fill = d.first("SetFillMode")) got = fill->find(0x46)->value.at(0);
+        EXPECT_EQ(got, want) << mode;
+        EXPECT_EQ(d.count("PaintPath"), 1u);
+        EXPECT_EQ(d.count("CloseSubPath"), 1u);
+    }
+
+    Drawn wide = page([&](HDC dc) {
+        LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 24, &lb, 0, nullptr);
+        HGDIOBJ old = SelectObject(dc, pen);
+        star(dc);
+        StrokePath(dc);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    });
+    const xld::Op* width = wide.first("SetPenWidth");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->find(0x4B)->value.at(0), 24);
+    const xld::Op* dash = wide.first("SetLineDash");
+    ASSERT_NE(dash, nullptr);
+    const xld::Attr* style = dash->find(0x4A); // LineDashStyle
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->value.v.size(), 2u);
+}
+
+// Hatched and pattern brushes go to the page as the renderer's patterns.
+TEST_F(GdiOnRenderer, PatternedBrushesFillShapes) {
+    const BYTE rows[8 * 2] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0,
+                              0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+    for (bool hatch : {true, false}) {
+        SCOPED_TRACE(hatch ? "hatch" : "pattern");
+        Drawn d = page([&](HDC dc) {
+            HBITMAP bm = CreateBitmap(8, 8, 1, 1, rows);
+            HBRUSH b =
+                hatch ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255)) : CreatePatternBrush(bm);
+            HGDIOBJ old = SelectObject(dc, b);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            Rectangle(dc, 100, 100, 900, 900);
+            SelectObject(dc, old);
+            DeleteObject(b);
+            DeleteObject(bm);
+        });
+        const xld::Op* brush = d.first("SetBrushSource");
+        ASSERT_NE(brush, nullptr);
+        // A pattern, not a colour.
+        EXPECT_NE(brush->find(0x08), nullptr); // PatternSelectID
+        EXPECT_TRUE(has(d.ops, "PaintPath") || has(d.ops, "Rectangle"));
+    }
+}
+
+// The clip of each complexity reaches the page before the shape.
+TEST_F(GdiOnRenderer, ClipsOfEachComplexityGoBeforeTheShape) {
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> clip;
+        const char* op; // what sends the clip; null: the page's own
+    };
+    const std::vector<Case> cases = {
+        {"trivial", [](HDC) {}, nullptr},
+        {"rectangle", [](HDC dc) { IntersectClipRect(dc, 200, 200, 800, 800); },
+         "SetClipRectangle"},
+        {"complex", [](HDC dc) { clipToTwoSquares(dc, 100); }, "SetClipReplace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d = page([&](HDC dc) {
+            c.clip(dc);
+            Ellipse(dc, 150, 150, 850, 850);
+        });
+        if (c.op) {
+            ASSERT_TRUE(has(d.ops, c.op));
+            EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), 1u);
+        } else {
+            EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), 0u);
+        }
+        EXPECT_TRUE(has(d.ops, "PaintPath") || has(d.ops, "Ellipse"));
+    }
+}
+
+// Blits of the brush and of black with their ROPs, under each clip
+// complexity: rectangles in the ROP, cut to a rectangular clip or drawn
+// inside a complex one sent before them.
+TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
+    struct Clip {
+        const char* name;
+        std::function<void(HDC)> set;
+        const char* op; // what sends the clip
+        double left;    // of the rectangles drawn
+    };
+    const std::vector<Clip> clips = {
+        {"trivial", [](HDC) {}, nullptr, 100},
+        {"rectangle", [](HDC dc) { IntersectClipRect(dc, 150, 150, 900, 900); }, nullptr, 150},
+        {"complex", [](HDC dc) { clipToTwoSquares(dc, 50); }, "SetClipReplace", 100},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        Drawn d = page([&](HDC dc) {
+            c.set(dc);
+            HBRUSH b = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+            HGDIOBJ old = SelectObject(dc, b);
+            EXPECT_TRUE(PatBlt(dc, 100, 100, 200, 100, PATCOPY));
+            EXPECT_TRUE(PatBlt(dc, 100, 300, 200, 100, PATINVERT));
+            EXPECT_TRUE(PatBlt(dc, 100, 500, 200, 100, BLACKNESS));
+            SelectObject(dc, old);
+            DeleteObject(b);
+        });
+        if (c.op) {
+            EXPECT_TRUE(has(d.ops, c.op));
+        }
+        EXPECT_EQ(d.count("SetClipRectangle") + d.count("SetClipReplace"), c.op ? 1u : 0u);
+        std::vector<std::vector<double>> boxes;
+        std::vector<double> rops;
+        for (const xld::Op& op : d.dump.ops) {
+            if (op.name() == "Rectangle") boxes.push_back(op.find(0x42)->value.v);
+            if (op.name() == "SetROP") rops.push_back(op.find(0x2C)->value.at(0));
+        }
+        // Blits keep their right and bottom edges out as the DDI does.
+        const double l = c.left, t = std::max(c.left, 100.0);
+        EXPECT_EQ(boxes, (std::vector<std::vector<double>>{
+                             {l, t, 300, 200}, {l, 300, 300, 400}, {l, 500, 300, 600}}));
+        EXPECT_NE(std::find(rops.begin(), rops.end(), 0xF0), rops.end());
+        EXPECT_NE(std::find(rops.begin(), rops.end(), 0x5A), rops.end());
+        EXPECT_EQ(d.count("SetBrushSource") >= 2, true);
+    }
 }

@@ -60,6 +60,15 @@ struct FakeDrawCall {
     LONG firstGlyphWidth;
     HGLYPH firstGlyph;
     BOOL result;
+    // What the objects showed during the call: the clip's complexity (0xFF
+    // without one), the line attributes (zero without), the path's flags,
+    // and the source's format, size and pixel at srcPoint, translated.
+    BYTE clipComplexity;
+    LINEATTRS lineAttrs;
+    FLONG pathFlags;
+    ULONG sourceFormat;
+    SIZEL sourceSize;
+    ULONG sourcePixel;
 };
 
 // The realisation the fake makes.

@@ -190,8 +190,50 @@ FakeDrawCall received(ULONG index, SURFOBJ* target) {
     return c;
 }
 
+// A bitmap's pixel as its rows hold it.
+bool pixel(const SURFOBJ* so, POINTL at, ULONG& v) {
+    if (!so->pvScan0 || at.x < 0 || at.y < 0 || at.x >= so->sizlBitmap.cx ||
+        at.y >= so->sizlBitmap.cy)
+        return false;
+    const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + (LONG_PTR)at.y * so->lDelta;
+    const LONG x = at.x;
+    switch (so->iBitmapFormat) {
+    case BMF_1BPP:
+        v = row[x / 8] >> (7 - x % 8) & 1;
+        return true;
+    case BMF_4BPP:
+        v = row[x / 2] >> (x % 2 ? 0 : 4) & 0xF;
+        return true;
+    case BMF_8BPP:
+        v = row[x];
+        return true;
+    case BMF_16BPP:
+        v = row[2 * x] | row[2 * x + 1] << 8;
+        return true;
+    case BMF_24BPP:
+        v = row[3 * x] | row[3 * x + 1] << 8 | (ULONG)row[3 * x + 2] << 16;
+        return true;
+    case BMF_32BPP:
+        std::memcpy(&v, row + 4 * x, 4);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void look(FakeDrawCall& c) {
+    c.clipComplexity = c.clip ? c.clip->iDComplexity : 0xFF;
+    if (c.line) c.lineAttrs = *c.line;
+    if (c.source && c.index != INDEX_DrvRealizeBrush) {
+        c.sourceFormat = c.source->iBitmapFormat;
+        c.sourceSize = c.source->sizlBitmap;
+        const POINTL at =
+            c.index == INDEX_DrvStretchBlt ? POINTL{c.srcRect.left, c.srcRect.top} : c.srcPoint;
+        ULONG v = 0;
+        if (pixel(c.source, at, v)) c.sourcePixel = c.xlate ? XLATEOBJ_iXlate(c.xlate, v) : v;
+    }
     if (c.path) {
+        c.pathFlags = c.path->fl;
         PATHDATA pd;
         PATHOBJ_vEnumStart(c.path);
         BOOL more;
@@ -237,6 +279,7 @@ BOOL StretchBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
     c.source = src, c.mask = mask, c.clip = clip, c.xlate = xlate, c.mode = mode;
     if (dst) c.dstRect = *dst;
     if (srcRect) c.srcRect = *srcRect;
+    look(c);
     if (g_sw.puntStretchBlt)
         return keep(c,
                     EngStretchBlt(trg, src, mask, clip, xlate, ca, ht, dst, srcRect, maskPt, mode));
@@ -249,6 +292,7 @@ BOOL CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL*
     c.source = src, c.clip = clip, c.xlate = xlate;
     if (dst) c.dstRect = *dst;
     if (srcPt) c.srcPoint = *srcPt;
+    look(c);
     const bool read = src && src->iType != STYPE_BITMAP && trg && trg->iType == STYPE_BITMAP;
     if (read && dst && g_sw.readColour >= 0)
         return keep(c, EngEraseSurface(trg, dst, (ULONG)g_sw.readColour));

@@ -1,0 +1,239 @@
+// Blits into a memory DC's bitmap: every ROP3 of the source, the DC's brush
+// and the bitmap's own pixels, in the bitmap's format, through the
+// stand-in's raster operations.
+#include "gdi32_internal.h"
+
+#include "standin_rect.h"
+#include "standin_rop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gdi {
+namespace {
+
+BYTE* rowOf(Dib& d, LONG y) {
+    const LONG stored = d.bottomUp ? d.height - 1 - y : y;
+    return d.bits.data() + (size_t)stored * Dib::stride(d.width, d.bitCount);
+}
+const BYTE* rowOf(const Dib& d, LONG y) {
+    return rowOf(const_cast<Dib&>(d), y);
+}
+
+// A pixel's value as its row holds it.
+ULONG pixelAt(const Dib& d, LONG x, LONG y) {
+    const BYTE* r = rowOf(d, y);
+    switch (d.bitCount) {
+    case 1:
+        return r[x / 8] >> (7 - x % 8) & 1;
+    case 4:
+        return r[x / 2] >> (x % 2 ? 0 : 4) & 0xF;
+    case 8:
+        return r[x];
+    case 16:
+        return r[2 * x] | r[2 * x + 1] << 8;
+    case 24:
+        return r[3 * x] | r[3 * x + 1] << 8 | (ULONG)r[3 * x + 2] << 16;
+    default: {
+        ULONG v;
+        std::memcpy(&v, r + 4 * x, 4);
+        return v;
+    }
+    }
+}
+
+void setPixel(Dib& d, LONG x, LONG y, ULONG v) {
+    BYTE* r = rowOf(d, y);
+    switch (d.bitCount) {
+    case 1: {
+        const BYTE bit = (BYTE)(0x80 >> (x % 8));
+        r[x / 8] = (BYTE)(v & 1 ? r[x / 8] | bit : r[x / 8] & ~bit);
+        return;
+    }
+    case 4: {
+        const int shift = x % 2 ? 0 : 4;
+        r[x / 2] = (BYTE)((r[x / 2] & ~(0xF << shift)) | (v & 0xF) << shift);
+        return;
+    }
+    case 8:
+        r[x] = (BYTE)v;
+        return;
+    case 16:
+        r[2 * x] = (BYTE)v, r[2 * x + 1] = (BYTE)(v >> 8);
+        return;
+    case 24:
+        r[3 * x] = (BYTE)v, r[3 * x + 1] = (BYTE)(v >> 8), r[3 * x + 2] = (BYTE)(v >> 16);
+        return;
+    default:
+        std::memcpy(r + 4 * x, &v, 4);
+    }
+}
+
+DWORD maskOf(const Dib& d, int i, DWORD otherwise) {
+    DWORD m = otherwise;
+    if (d.compression == BI_BITFIELDS && d.table.size() >= (size_t)(i + 1) * 4)
+        std::memcpy(&m, d.table.data() + i * 4, 4);
+    return m;
+}
+
+BYTE channel(ULONG v, DWORD mask) {
+    if (!mask) return 0;
+    const int low = __builtin_ctz(mask), width = __builtin_popcount(mask);
+    const ULONG c = (v & mask) >> low;
+    return (BYTE)(width >= 8 ? c >> (width - 8) : c * 255 / ((1u << width) - 1));
+}
+
+ULONG place(BYTE c, DWORD mask) {
+    if (!mask) return 0;
+    const int low = __builtin_ctz(mask), width = __builtin_popcount(mask);
+    const ULONG v = width >= 8 ? (ULONG)c << (width - 8) : c >> (8 - width);
+    return (v << low) & mask;
+}
+
+// The colours of a bitmap: its table, the DC's palette, or for a
+// monochrome bitmap without one the DC's text and background colours.
+struct Colours {
+    const Dib& d;
+    const State& st;
+
+    COLORREF entry(size_t i) const {
+        if (d.table.empty() && d.bitCount == 1) return i ? st.bkColor : st.textColor;
+        if (d.table.empty() || d.usage == DIB_PAL_COLORS) {
+            WORD index = (WORD)i;
+            if (!d.table.empty() && (i + 1) * 2 <= d.table.size())
+                std::memcpy(&index, d.table.data() + i * 2, 2);
+            const auto& pal = st.palette->entries;
+            if (index >= pal.size()) return 0;
+            return RGB(pal[index].peRed, pal[index].peGreen, pal[index].peBlue);
+        }
+        if ((i + 1) * 4 > d.table.size()) return 0;
+        const BYTE* q = d.table.data() + i * 4;
+        return RGB(q[2], q[1], q[0]);
+    }
+    size_t entries() const { return size_t(1) << d.bitCount; }
+
+    COLORREF colour(ULONG v) const {
+        switch (d.bitCount) {
+        case 16: {
+            const DWORD r = maskOf(d, 0, 0x7C00), g = maskOf(d, 1, 0x03E0), b = maskOf(d, 2, 0x1F);
+            return RGB(channel(v, r), channel(v, g), channel(v, b));
+        }
+        case 24:
+        case 32: {
+            const DWORD r = maskOf(d, 0, 0xFF0000), g = maskOf(d, 1, 0xFF00),
+                        b = maskOf(d, 2, 0xFF);
+            return RGB(channel(v, r), channel(v, g), channel(v, b));
+        }
+        default:
+            return entry(v);
+        }
+    }
+
+    // The value that shows a colour: exact for direct colours, the nearest
+    // entry for a table; a monochrome bitmap without one is 1 for the
+    // background colour and 0 for anything else.
+    ULONG value(COLORREF c) const {
+        switch (d.bitCount) {
+        case 16:
+            return place(GetRValue(c), maskOf(d, 0, 0x7C00)) |
+                   place(GetGValue(c), maskOf(d, 1, 0x03E0)) |
+                   place(GetBValue(c), maskOf(d, 2, 0x1F));
+        case 24:
+        case 32:
+            return place(GetRValue(c), maskOf(d, 0, 0xFF0000)) |
+                   place(GetGValue(c), maskOf(d, 1, 0xFF00)) |
+                   place(GetBValue(c), maskOf(d, 2, 0xFF));
+        default:
+            break;
+        }
+        if (d.table.empty() && d.bitCount == 1) return (c & 0xFFFFFF) == (st.bkColor & 0xFFFFFF);
+        ULONG best = 0;
+        long bestDistance = -1;
+        for (size_t i = 0; i < entries(); ++i) {
+            const COLORREF e = entry(i);
+            const long dr = (long)GetRValue(e) - GetRValue(c),
+                       dg = (long)GetGValue(e) - GetGValue(c),
+                       db = (long)GetBValue(e) - GetBValue(c);
+            const long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = (ULONG)i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+};
+
+bool sameColours(const Dib& a, const Dib& b) {
+    return a.bitCount == b.bitCount && a.compression == b.compression && a.usage == b.usage &&
+           a.table == b.table;
+}
+
+} // namespace
+
+bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
+                DWORD rop) {
+    const standin_rop::Rop3 rop3((uint8_t)(rop >> 16));
+    Dib& d = dc.bitmap->dib;
+    const State& st = dc.st;
+    const Colours dstColours{d, st};
+    // The pattern in the bitmap's values: a colour, or a bitmap.
+    const Brush& brush = *st.brush;
+    ULONG solid = 0;
+    std::shared_ptr<const Dib> pattern;
+    if (rop3.usesPattern()) {
+        if (brush.style == BS_SOLID) {
+            solid = dstColours.value(brush.color);
+        } else if ((brush.style == BS_PATTERN || brush.style == BS_DIBPATTERNPT) && brush.pattern) {
+            pattern = brush.pattern;
+        } else if (brush.style == BS_NULL) {
+            return true;
+        } else {
+            SetLastError(ERROR_NOT_SUPPORTED); // hatches into memory bitmaps
+            return false;
+        }
+    }
+    const bool mirrorX = dst.right < dst.left, mirrorY = dst.bottom < dst.top;
+    const RECTL o = standin_rect::normalised(dst);
+    const LONG dw = o.right - o.left, dh = o.bottom - o.top;
+    if (dw <= 0 || dh <= 0) return true;
+    const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+    Rgn area;
+    surfaceClip(dc, area);
+    area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
+    const bool raw = src && sameColours(*src, d);
+    // A monochrome source shows the target's text and background colours; a
+    // monochrome target takes the source's background colour as 1.
+    const Colours toTarget{d, srcDc ? srcDc->st : st};
+    const ULONG valueMask = d.bitCount >= 32 ? 0xFFFFFFFFu : (1u << d.bitCount) - 1;
+    for (const RECT& r : area.rects())
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) {
+                ULONG s = 0, p = solid;
+                if (src) {
+                    const LONG xx = mirrorX ? dw - 1 - (x - o.left) : x - o.left;
+                    const LONG yy = mirrorY ? dh - 1 - (y - o.top) : y - o.top;
+                    const LONG sx = srcRect.left + (LONG)((2LL * xx + 1) * sw / (2LL * dw));
+                    const LONG sy = srcRect.top + (LONG)((2LL * yy + 1) * sh / (2LL * dh));
+                    s = pixelAt(*src, sx, sy);
+                    if (!raw) s = toTarget.value(Colours{*src, st}.colour(s));
+                }
+                if (pattern) {
+                    const Dib& pd = *pattern;
+                    LONG px = (x - st.brushOrg.x) % pd.width, py = (y - st.brushOrg.y) % pd.height;
+                    if (px < 0) px += pd.width;
+                    if (py < 0) py += pd.height;
+                    p = dstColours.value(Colours{pd, st}.colour(pixelAt(pd, px, py)));
+                }
+                const ULONG v = pixelAt(d, x, y);
+                ULONG out = 0;
+                for (int b = 0; b < 4; ++b)
+                    out |= (ULONG)rop3((uint8_t)(p >> 8 * b), (uint8_t)(s >> 8 * b),
+                                       (uint8_t)(v >> 8 * b))
+                           << 8 * b;
+                setPixel(d, x, y, out & valueMask);
+            }
+    return true;
+}
+
+} // namespace gdi
