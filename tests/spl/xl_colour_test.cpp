@@ -430,18 +430,24 @@ std::vector<Result> runStream(Stage& s, const Bytes& in) {
 }
 
 TEST(ColourStage, ImagesGoOutInRgbOrder) {
-    // Rows long enough for the processor's wide steps, with a tail and the
-    // row padding after them: every pixel turned, no pad byte touched.
-    Bytes wideIn, wideOut;
-    for (int row = 0; row < 3; ++row) {
-        for (int x = 0; x < 23; ++x) {
-            const uint8_t b = uint8_t(row * 100 + x * 3);
-            wideIn.insert(wideIn.end(), {b, uint8_t(b + 1), uint8_t(b + 2)});
-            wideOut.insert(wideOut.end(), {uint8_t(b + 2), uint8_t(b + 1), b});
+    // Rows long enough for one or several of the processor's wide steps,
+    // with a tail and the row padding after them: every pixel turned, no
+    // pad byte touched.
+    auto wideRows = [](int width, bool turned) {
+        Bytes out;
+        for (int row = 0; row < 3; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t b = uint8_t(row * 100 + x * 3);
+                if (turned)
+                    out.insert(out.end(), {uint8_t(b + 2), uint8_t(b + 1), b});
+                else
+                    out.insert(out.end(), {b, uint8_t(b + 1), uint8_t(b + 2)});
+            }
+            out.insert(out.end(), size_t(4 - width * 3 % 4) % 4, 0xEE);
         }
-        wideIn.insert(wideIn.end(), {0xEE, 0xEE, 0xEE});
-        wideOut.insert(wideOut.end(), {0xEE, 0xEE, 0xEE});
-    }
+        return out;
+    };
+    const Bytes wideIn = wideRows(23, false), wideOut = wideRows(23, true);
     struct Case {
         const char* what;
         uint16_t w, h;
@@ -457,6 +463,7 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
          {1, 2, 3, 9, 4, 5, 6, 9},
          {3, 2, 1, 9, 6, 5, 4, 9}},
         {"wide rows padded to the default 4", 23, 3, 0, -1, wideIn, wideOut},
+        {"rows of several wide steps", 37, 3, 0, -1, wideRows(37, false), wideRows(37, true)},
         {"JPEG passed through", 2, 1, 2, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
         {"data of another size is left", 2, 1, 0, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
