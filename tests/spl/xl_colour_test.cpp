@@ -271,6 +271,29 @@ TEST(ColourStage, ConversionPerObjectType) {
     }
 }
 
+// The stage reads the job's settings once, not for every brush: a devmode
+// that arrives between two brushes still applies to the second.
+TEST(ColourStage, ADevmodeBetweenBrushesAppliesToTheNext) {
+    Stage s;
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 1);
+    const VrmDevmode flatGray = s.ctx->devmode;
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 0);
+    const Bytes gray = brush(128, 128, 128);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, rgbBrushOut(2, 128, 128, 128));
+
+    const auto* raw = reinterpret_cast<const uint8_t*>(&flatGray);
+    XLData* list = xlt::tokensOf(s.ctx, Stream().cmd(0, Bytes(raw, raw + sizeof flatGray)).b);
+    XLOperator op{list, XLO_KMUMComm, 0};
+    ParseJVNTKMUMComm(s.ctx, &op);
+    XLDataListFree(s.ctx, op.list);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, grayBrushOut(128));
+
+    // And a new session reads them again.
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 0);
+    ASSERT_EQ(InitXLCC(s.ctx), 1);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, rgbBrushOut(2, 128, 128, 128));
+}
+
 TEST(ColourStage, TransparentTwoEntryPaletteEndsWithWhite) {
     Bytes transparent = Stream().u8(1).attr(0x2D).op(0x78).b;
     Bytes use = Stream().u8(0).attr(0x08).op(0x63).b;
