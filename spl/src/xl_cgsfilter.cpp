@@ -206,14 +206,40 @@ XLData* splitColorSpace(XLData* list, XLData** rest) {
     return list;
 }
 
+// Copies `list` over `cached` in the blocks it holds when both have the
+// same number of tokens of the same sizes, as one brush after another
+// mostly has; false, with nothing copied, when they do not.
+bool copyOver(XLData* cached, const XLData* list) {
+    const XLData* from = list;
+    const XLData* to = cached;
+    do {
+        if (to->rawSize != from->rawSize) return false;
+        from = from->next;
+        to = to->next;
+    } while (from != list && to != cached);
+    if (from != list || to != cached) return false;
+    XLData* t = cached;
+    do {
+        std::memcpy(t->raw(), from->raw(), from->rawSize);
+        t->tag = from->tag;
+        t->valueLength = from->valueLength;
+        t->value = t->raw() + t->rawSize - t->valueLength;
+        from = from->next;
+        t = t->next;
+    } while (from != list);
+    return true;
+}
+
 int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData** cached = nullptr;
     if (op->tag2 == XLO_SetBrushSource) cached = &c->brushList;
     if (op->tag2 == XLO_SetPenSource) cached = &c->penList;
     if (cached) {
         if (*cached && XLDataListIsEqual(*cached, op->list)) return 0;
-        XLDataListFree(ctx, *cached);
-        *cached = XLDataListCopy(ctx, op->list); // null when out of memory: nothing cached
+        if (!*cached || !copyOver(*cached, op->list)) {
+            XLDataListFree(ctx, *cached);
+            *cached = XLDataListCopy(ctx, op->list); // null when out of memory: nothing cached
+        }
     }
 
     XLData* rest = nullptr;

@@ -199,15 +199,29 @@ void swapRow(BYTE* p, WORD width) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Five pixels a step with one byte shuffle: 16 bytes are read and written,
-// the last of them unchanged, so a step needs 16 bytes of the row.
+// Sixteen pixels a step: three loads, three shuffles each gathering what the
+// output vector takes from its neighbours, three stores. No load reads bytes
+// that a store just before it wrote, which would stall the store forwarding.
 __attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    constexpr char Z = char(0x80); // the shuffle writes zero
+    const __m128i aa = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, Z);
+    const __m128i ab = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 1);
+    const __m128i ba = _mm_setr_epi8(Z, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
+    const __m128i bb = _mm_setr_epi8(0, Z, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, Z, 15);
+    const __m128i bc = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, Z);
+    const __m128i cb = _mm_setr_epi8(14, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
+    const __m128i cc = _mm_setr_epi8(Z, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
     const size_t bytes = size_t(width) * 3;
     size_t at = 0;
-    for (; at + 16 <= bytes; at += 15) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), _mm_shuffle_epi8(v, order));
+    for (; at + 48 <= bytes; at += 48) {
+        auto* v = reinterpret_cast<__m128i*>(p + at);
+        const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1),
+                      c = _mm_loadu_si128(v + 2);
+        _mm_storeu_si128(v, _mm_or_si128(_mm_shuffle_epi8(a, aa), _mm_shuffle_epi8(b, ab)));
+        _mm_storeu_si128(
+            v + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(b, bb)),
+                                _mm_shuffle_epi8(c, bc)));
+        _mm_storeu_si128(v + 2, _mm_or_si128(_mm_shuffle_epi8(b, cb), _mm_shuffle_epi8(c, cc)));
     }
     swapRow(p + at, WORD((bytes - at) / 3));
 }

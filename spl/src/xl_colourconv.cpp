@@ -20,7 +20,29 @@ void swapToRgb(BYTE* data, DWORD n) {
     }
 }
 
+const XlConvSettings& settings(XlComContext* ctx) {
+    XlConvSettings& s = ctx->cc.settings;
+    if (s.read) return s;
+    s.renderMode = XlCom_GetWORD(ctx, DDMID_RENDER_MODE);
+    s.grayMethod = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
+    s.grayNoMatching = XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING);
+    s.iccMatching = XlCom_GetWORD(ctx, DDMID_ICC_MATCHING);
+    s.noAutoGray = DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);
+    s.textBlack = XlCom_GetBOOL(ctx, DDMID_TEXT_BLACK);
+    s.graphicsBlack = XlCom_GetBOOL(ctx, DDMID_GRAPHICS_BLACK);
+    s.textFlatGray = XlCom_GetBOOL(ctx, DDMID_TEXT_FLAT_GRAY);
+    s.graphicsFlatGray = XlCom_GetBOOL(ctx, DDMID_GRAPHICS_FLAT_GRAY);
+    s.adjustObjects = XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS);
+    s.outputTables = DDMS_GetBool(ctx, EXTRA_DLUT_RGB);
+    s.read = TRUE;
+    return s;
+}
+
 } // namespace
+
+void XLCC_SettingsChanged(XlComContext* ctx) {
+    ctx->cc.settings.read = FALSE;
+}
 
 int XLCC_ObjectIndex(BYTE objectType) {
     switch (objectType) {
@@ -60,10 +82,11 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     const bool text = t == XL_OBJ_TEXT;
     const bool graphics = t == XL_OBJ_GRAPHICS;
     const bool image = t == XL_OBJ_IMAGE;
-    const WORD mode = XlCom_GetWORD(ctx, DDMID_RENDER_MODE);
-    const WORD method = XlCom_GetDevmodeWord(ctx, DM_GRAY_METHOD);
+    const XlConvSettings& set = settings(ctx);
+    const WORD mode = set.renderMode;
+    const WORD method = set.grayMethod;
     // The gray checks of automatic colour can be switched off.
-    const bool grayChecks = mode != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY);
+    const bool grayChecks = mode != RENDER_AUTO || !set.noAutoGray;
 
     BYTE* gray = nullptr;
     auto grayBuffer = [&]() -> BYTE* {
@@ -78,20 +101,18 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     };
 
     bool adjust = true;
-    if (mode == XLCC_RENDER_GRAY && ((text && XlCom_GetBOOL(ctx, DDMID_TEXT_BLACK)) ||
-                                     (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_BLACK)))) {
+    if (mode == XLCC_RENDER_GRAY && ((text && set.textBlack) || (graphics && set.graphicsBlack))) {
         if (!grayBuffer()) return giveUp();
         cil_ColorToBlack(data, data, width, height, 3);
         cil_ColorToFlatGray(data, gray, width, height);
-    } else if (((text && XlCom_GetBOOL(ctx, DDMID_TEXT_FLAT_GRAY)) ||
-                (graphics && XlCom_GetBOOL(ctx, DDMID_GRAPHICS_FLAT_GRAY))) &&
-               grayChecks && FullGrayJudgment(data, n)) {
+    } else if (((text && set.textFlatGray) || (graphics && set.graphicsFlatGray)) && grayChecks &&
+               FullGrayJudgment(data, n)) {
         if (!grayBuffer()) return giveUp();
         cil_ColorToFlatGray(data, gray, width, height);
     } else if (mode != XLCC_RENDER_GRAY || image) {
-        if (mode == XLCC_RENDER_GRAY && XlCom_GetWORD(ctx, DDMID_GRAY_NO_MATCHING) == 1) {
+        if (mode == XLCC_RENDER_GRAY && set.grayNoMatching == 1) {
             adjust = false;
-        } else if (XlCom_GetWORD(ctx, DDMID_ICC_MATCHING) != 0) {
+        } else if (set.iccMatching != 0) {
             // TODO(seam): ICC matching of colours; no ICC parameter block is
             // built yet, so colours are not matched.
         }
@@ -100,7 +121,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
         XLCC_ColorToGray(method, text, data, gray, width, height);
     }
 
-    if (adjust && (XlCom_GetBOOL(ctx, DDMID_ADJUST_OBJECTS) & XLCC_ADJUST_BIT[index])) {
+    if (adjust && (set.adjustObjects & XLCC_ADJUST_BIT[index])) {
         if (gray)
             cil_LCC_Conv_sGray(cc.lccGray[index], gray, gray, n);
         else if (cc.lcc[index])
@@ -119,7 +140,7 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
 
     if (!gray) {
         swapToRgb(data, n);
-        if (DDMS_GetBool(ctx, EXTRA_DLUT_RGB)) RGBtoRGBHost(ctx, data, index, n);
+        if (set.outputTables) RGBtoRGBHost(ctx, data, index, n);
         return 1;
     }
     std::memcpy(data, gray, n);

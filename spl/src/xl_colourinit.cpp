@@ -74,6 +74,7 @@ bool makeAdjustments(XlComContext* ctx) {
 
 int InitXLCC(XlComContext* ctx) {
     // A second session starts over.
+    XLCC_SettingsChanged(ctx);
     freeEngine(ctx);
     freeAdjustments(ctx);
     if (XlCom_GetWORD(ctx, DDMID_PHOTO_CORRECTION) != 0 && !loadEngine(ctx)) return 0;

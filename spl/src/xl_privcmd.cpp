@@ -31,6 +31,7 @@ void sendDevmode(XlComContext* ctx, const XLData* data) {
         VrmDevmode* dm = XlCom_GetVrmDevmode(ctx);
         std::memcpy(dm, data->value, VRM_DEVMODE_SIZE);
         cdm_SanitizeDevmode(dm);
+        XLCC_SettingsChanged(ctx);
     }
     XLCC_SettleTables(ctx);
 }

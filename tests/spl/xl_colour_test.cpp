@@ -271,6 +271,29 @@ TEST(ColourStage, ConversionPerObjectType) {
     }
 }
 
+// The stage reads the job's settings once, not for every brush: a devmode
+// that arrives between two brushes still applies to the second.
+TEST(ColourStage, ADevmodeBetweenBrushesAppliesToTheNext) {
+    Stage s;
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 1);
+    const VrmDevmode flatGray = s.ctx->devmode;
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 0);
+    const Bytes gray = brush(128, 128, 128);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, rgbBrushOut(2, 128, 128, 128));
+
+    const auto* raw = reinterpret_cast<const uint8_t*>(&flatGray);
+    XLData* list = xlt::tokensOf(s.ctx, Stream().cmd(0, Bytes(raw, raw + sizeof flatGray)).b);
+    XLOperator op{list, XLO_KMUMComm, 0};
+    ParseJVNTKMUMComm(s.ctx, &op);
+    XLDataListFree(s.ctx, op.list);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, grayBrushOut(128));
+
+    // And a new session reads them again.
+    xlt::setSetting(s.ctx, kGraphicsFlatGray, 0);
+    ASSERT_EQ(InitXLCC(s.ctx), 1);
+    EXPECT_EQ(s.pair(Stream().colorSpace(2, 0).b, gray).out, rgbBrushOut(2, 128, 128, 128));
+}
+
 TEST(ColourStage, TransparentTwoEntryPaletteEndsWithWhite) {
     Bytes transparent = Stream().u8(1).attr(0x2D).op(0x78).b;
     Bytes use = Stream().u8(0).attr(0x08).op(0x63).b;
@@ -430,18 +453,24 @@ std::vector<Result> runStream(Stage& s, const Bytes& in) {
 }
 
 TEST(ColourStage, ImagesGoOutInRgbOrder) {
-    // Rows long enough for the processor's wide steps, with a tail and the
-    // row padding after them: every pixel turned, no pad byte touched.
-    Bytes wideIn, wideOut;
-    for (int row = 0; row < 3; ++row) {
-        for (int x = 0; x < 23; ++x) {
-            const uint8_t b = uint8_t(row * 100 + x * 3);
-            wideIn.insert(wideIn.end(), {b, uint8_t(b + 1), uint8_t(b + 2)});
-            wideOut.insert(wideOut.end(), {uint8_t(b + 2), uint8_t(b + 1), b});
+    // Rows long enough for one or several of the processor's wide steps,
+    // with a tail and the row padding after them: every pixel turned, no
+    // pad byte touched.
+    auto wideRows = [](int width, bool turned) {
+        Bytes out;
+        for (int row = 0; row < 3; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t b = uint8_t(row * 100 + x * 3);
+                if (turned)
+                    out.insert(out.end(), {uint8_t(b + 2), uint8_t(b + 1), b});
+                else
+                    out.insert(out.end(), {b, uint8_t(b + 1), uint8_t(b + 2)});
+            }
+            out.insert(out.end(), size_t(4 - width * 3 % 4) % 4, 0xEE);
         }
-        wideIn.insert(wideIn.end(), {0xEE, 0xEE, 0xEE});
-        wideOut.insert(wideOut.end(), {0xEE, 0xEE, 0xEE});
-    }
+        return out;
+    };
+    const Bytes wideIn = wideRows(23, false), wideOut = wideRows(23, true);
     struct Case {
         const char* what;
         uint16_t w, h;
@@ -457,6 +486,7 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
          {1, 2, 3, 9, 4, 5, 6, 9},
          {3, 2, 1, 9, 6, 5, 4, 9}},
         {"wide rows padded to the default 4", 23, 3, 0, -1, wideIn, wideOut},
+        {"rows of several wide steps", 37, 3, 0, -1, wideRows(37, false), wideRows(37, true)},
         {"JPEG passed through", 2, 1, 2, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
         {"data of another size is left", 2, 1, 0, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };

@@ -39,6 +39,22 @@ static_assert(XLCC_DLUT_BYTES == 29478);
 constexpr SHORT XLCC_SPECIAL_MAX = 16;
 constexpr DWORD XLCC_SPECIAL_BYTES = 8;
 
+// The job's settings that every colour conversion reads: taken from the
+// devmode and the printer data at the first conversion after a session
+// began or a devmode arrived, not for every brush.
+struct XlConvSettings {
+    BOOL read;
+    WORD renderMode;
+    WORD grayMethod;
+    WORD grayNoMatching;
+    WORD iccMatching;
+    DWORD noAutoGray;
+    DWORD textBlack, graphicsBlack;
+    DWORD textFlatGray, graphicsFlatGray;
+    DWORD adjustObjects;
+    DWORD outputTables;
+};
+
 // The colour stage's share of the job context, zero-filled with it.
 struct XlColourState {
     XLData* held;   // the SetColorSpace list waiting for its user
@@ -54,12 +70,16 @@ struct XlColourState {
     BYTE* ptrc[XLCC_OBJECTS];
     BOOL mmx;
     BOOL tablesSettled;
+    XlConvSettings settings;
 };
 
 // ---- The stage ----------------------------------------------------------------
 // XLColorConv, ExitXLCC and the output-table entry points are declared with
 // the other stages in spl/xl_stages.h.
 int InitXLCC(XlComContext* ctx);
+// The devmode or the printer data changed: conversions read the settings
+// again.
+void XLCC_SettingsChanged(XlComContext* ctx);
 // Each handler reports as XLColorConv does: 0 fail, 1 emit, 2 held.
 int XLCC_SetColorSpace(XlComContext* ctx, XLOperator* op);
 int XLCC_SetBrushSource(XlComContext* ctx, XLOperator* op);
