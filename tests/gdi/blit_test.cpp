@@ -523,8 +523,8 @@ TEST(Blits, RowsTranslatedAsTheTranslationAnswersPixelByPixel) {
     const ULONG P = XL_XLATE_PIXEL, SW = XL_XLATE_PIXEL | XL_XLATE_SWAP,
                 L3 = XL_XLATE_PIXEL | XL_XLATE_LOW3;
     const Form forms[] = {
-        {"trivial", [] { return Standin_XlateCreate(STANDIN_XLATE_TRIVIAL); }, P, P, L3},
-        {"identity", [] { return Standin_XlateCreate(STANDIN_XLATE_IDENTITY); }, P, P, L3},
+        {"trivial", [] { return Standin_XlateCreate(STANDIN_XLATE_TRIVIAL); }, P, L3, L3},
+        {"identity", [] { return Standin_XlateCreate(STANDIN_XLATE_IDENTITY); }, P, L3, L3},
         {"byte swap", [] { return Standin_XlateCreate(STANDIN_XLATE_BYTESWAP); }, P, SW, SW},
         {"5-6-5", [] { return Standin_XlateCreate(STANDIN_XLATE_565); }, P, P, P},
         {"5-5-5", [] { return Standin_XlateCreate(STANDIN_XLATE_555); }, P, P, P},
