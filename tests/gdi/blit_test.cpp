@@ -199,7 +199,8 @@ TEST(Blits, ASourceBlitSendsItsClipBeforeTheImage) {
         else
             bitBlt(r, 0xCCCC, nullptr, clip, dst, src.so);
         auto ops = s.ops();
-        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "SetClipRectangle"}));
+        EXPECT_EQ(drawn(ops),
+                  (Names{"SetROP", "SetClipToPage", "SetClipRectangle", "BeginImage"}));
         EXPECT_EQ(attr(*find(ops, XLO_SetROP), XLA_ROP3), Values{0xCC});
     }
 }
@@ -346,7 +347,15 @@ TEST(Blits, SourcesAreClippedToTheirBitmap) {
         }
         EXPECT_EQ(c.rotate ? info.srcHeight : info.srcWidth, c.wantWidth);
         EXPECT_EQ(c.rotate ? info.srcWidth : info.srcHeight, c.wantHeight);
-        EXPECT_EQ(drawn(s.ops()), (Names{"SetROP", "SetClipToPage"}));
+        const auto ops = s.ops();
+        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "BeginImage"}));
+        // The image is the part of the source inside the bitmap; turned, its
+        // rows are the source's columns.
+        const xld::Op* image = find(ops, XLO_BeginImage);
+        EXPECT_EQ(attr(*image, XLA_SourceWidth),
+                  Values{(double)(c.rotate ? c.wantHeight : c.wantWidth)});
+        EXPECT_EQ(attr(*image, XLA_SourceHeight),
+                  Values{(double)(c.rotate ? c.wantWidth : c.wantHeight)});
     }
     // Only 24-bpp sources go without a translation.
     for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_32BPP}) {

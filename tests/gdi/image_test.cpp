@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -449,19 +450,22 @@ TEST(Images, AnAutomaticColourSheetIsFlushedBeforeTheColourImage) {
         SURFOBJ* surface = &r.surface;
         ASSERT_TRUE(DrvBitBlt(surface, bm.so, nullptr, nullptr, nullptr, &dst, &at, nullptr,
                               nullptr, nullptr, 0xCCCC));
-        const auto names = s.names();
-        auto at_ = [&](const std::string& n) {
-            return std::find(names.begin(), names.end(), n) - names.begin();
-        };
-        const auto image = at_("SetColorSpace");
-        ASSERT_LT((size_t)image, names.size());
-        if (colour) {
-            EXPECT_LT(at_("endspooltmpbuf"), image);
-            EXPECT_LT(at_("Comment"), image);
-            EXPECT_EQ(r->pageColorCode, 3);
-        } else {
-            EXPECT_EQ((size_t)at_("endspooltmpbuf"), names.size());
+        const auto ops = s.ops();
+        const auto names = opNames(ops);
+        const size_t image = std::find(names.begin(), names.end(), "SetColorSpace") - names.begin();
+        const size_t flush = std::find(names.begin(), names.end(), "endspooltmpbuf") - names.begin();
+        ASSERT_LT(image, names.size());
+        EXPECT_EQ(r->colorSeen, colour ? 1u : 0u);
+        if (!colour) {
+            EXPECT_EQ(flush, names.size());
+            continue;
         }
+        // The recorded sheet goes out behind "JVPC=03" before the image.
+        ASSERT_LT(flush + flushNames().size(), image + 1);
+        EXPECT_EQ(std::vector<std::string>(names.begin() + flush,
+                                           names.begin() + flush + flushNames().size()),
+                  flushNames());
+        EXPECT_EQ(ops[flush + 3].find(XLA_CommentData)->value.text(), "JVPC=03");
     }
 }
 
