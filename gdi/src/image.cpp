@@ -78,8 +78,8 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
     info->sentWidth = info->srcWidth;
     info->sentHeight = info->srcHeight;
 
-    if (!fitsWire(info->sentWidth) || !fitsWire(info->sentHeight) ||
-        !fitsWire(info->outWidth) || !fitsWire(info->outHeight))
+    if (!fitsWire(info->sentWidth) || !fitsWire(info->sentHeight) || !fitsWire(info->outWidth) ||
+        !fitsWire(info->outHeight))
         return FALSE;
     const uint64_t rowBytes = ((uint64_t)info->sentWidth * outBpp + 7) / 8;
     const uint64_t imageBytes = rowBytes * (uint64_t)info->sentHeight;

@@ -35,8 +35,7 @@ constinit const std::array<BYTE, 256> BitReverse = reversedBytes();
 const BYTE* SetSrcHead(const BYTE* first, LONG width, LONG height, LONG delta, ULONG bpp,
                        const ImageInfo* info) {
     const ptrdiff_t last = (ptrdiff_t)(height - 1) * delta;
-    if (info->rotate)
-        return first + last + (info->flipX ? pixelBytes(bpp) * (width - 1) : 0);
+    if (info->rotate) return first + last + (info->flipX ? pixelBytes(bpp) * (width - 1) : 0);
     return info->flipY ? first + last : first;
 }
 

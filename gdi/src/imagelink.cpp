@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-
 namespace {
 
 ULONG extent(LONG a, LONG b) {
@@ -62,8 +61,7 @@ ULONG CheckLinkImage(XLPDEV* pdev, SURFOBJ* source, const RECTL* dst, BYTE rop3,
     }
     const ULONG w = extent(dst->left, dst->right), h = extent(dst->top, dst->bottom);
     const ULONG format = source->iBitmapFormat;
-    const bool continues = link->open && link->lastCaller == caller &&
-                           link->lastFormat == format &&
+    const bool continues = link->open && link->lastCaller == caller && link->lastFormat == format &&
                            (w == link->lastWidth || w == link->firstWidth ||
                             h == link->lastHeight || h == link->firstHeight);
     if (!continues) {

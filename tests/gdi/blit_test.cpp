@@ -199,8 +199,7 @@ TEST(Blits, ASourceBlitSendsItsClipBeforeTheImage) {
         else
             bitBlt(r, 0xCCCC, nullptr, clip, dst, src.so);
         auto ops = s.ops();
-        EXPECT_EQ(drawn(ops),
-                  (Names{"SetROP", "SetClipToPage", "SetClipRectangle", "BeginImage"}));
+        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "SetClipRectangle", "BeginImage"}));
         EXPECT_EQ(attr(*find(ops, XLO_SetROP), XLA_ROP3), Values{0xCC});
     }
 }

@@ -155,9 +155,9 @@ TEST(Images, EveryFormatAndPlacementGivesTheBytesOfTheSource) {
                     // An odd width from a point inside a byte.
                     const LONG sx = 3, sy = 2, w = 13, h = 5;
                     SCOPED_TRACE(testing::Message()
-                                 << f.bpp << " bpp xlate " << f.xlate << (topDown ? " top-down" : "")
-                                 << (fx ? " flip x" : "") << (fy ? " flip y" : "")
-                                 << (rotate ? " turned" : ""));
+                                 << f.bpp << " bpp xlate " << f.xlate
+                                 << (topDown ? " top-down" : "") << (fx ? " flip x" : "")
+                                 << (fy ? " flip y" : "") << (rotate ? " turned" : ""));
                     Bitmap bm(formatOf(f.bpp), bmW, bmH, topDown,
                               [&](LONG x, LONG y) { return pixelOf(f.bpp, x, y); });
                     const Palette pal = paletteOf(f.bpp <= 8 ? f.bpp : 1);
@@ -240,8 +240,8 @@ TEST(Images, MaskImagesOfBlackAndWhiteSourcesWithBothFlips) {
     for (ULONG bpp : {1u, 4u, 8u, 24u})
         for (int flips = 0; flips < 4; ++flips) {
             const bool fx = flips & 1, fy = flips & 2;
-            SCOPED_TRACE(testing::Message() << bpp << " bpp" << (fx ? " flip x" : "")
-                                            << (fy ? " flip y" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << bpp << " bpp" << (fx ? " flip x" : "") << (fy ? " flip y" : ""));
             // Indexed sources keep white at index 1 (1 bpp) or 5.
             const ULONG whiteIndex = bpp == 1 ? 1 : 5;
             Bitmap bm(formatOf(bpp), 16, 6, false, [&](LONG x, LONG y) {
@@ -256,12 +256,12 @@ TEST(Images, MaskImagesOfBlackAndWhiteSourcesWithBothFlips) {
             Placed p = place(r, w, h, fx, fy, false);
             Stream s(r);
             POINTL at{sx, sy};
-            ASSERT_TRUE(DrawImageMask(r, bm.so, w, h, &at, &p.info.dstRect, xl.xo, nullptr, 0xB8,
-                                      &p.info));
+            ASSERT_TRUE(
+                DrawImageMask(r, bm.so, w, h, &at, &p.info.dstRect, xl.xo, nullptr, 0xB8, &p.info));
             const auto ops = s.ops();
-            ASSERT_EQ(tagsOf(ops), (std::vector<std::string>{"SetCursor", "SetColorSpace",
-                                                             "BeginImage", "ReadImage",
-                                                             "EndImage"}));
+            ASSERT_EQ(tagsOf(ops),
+                      (std::vector<std::string>{"SetCursor", "SetColorSpace", "BeginImage",
+                                                "ReadImage", "EndImage"}));
             const xld::Op* cs = find(ops, XLO_SetColorSpace);
             EXPECT_EQ(attr(*cs, XLA_ColorSpace), Values{1}); // grey
             EXPECT_EQ(attr(*cs, XLA_PaletteData), (Values{0, 255}));
@@ -284,8 +284,7 @@ TEST(Images, MaskImagesOfBlackAndWhiteSourcesWithBothFlips) {
     Placed p = place(r, 8, 4, false, false, true);
     Stream s(r);
     POINTL at{0, 0};
-    ASSERT_TRUE(
-        DrawImageMask(r, bm.so, 8, 4, &at, &p.info.dstRect, xl.xo, nullptr, 0xB8, &p.info));
+    ASSERT_TRUE(DrawImageMask(r, bm.so, 8, 4, &at, &p.info.dstRect, xl.xo, nullptr, 0xB8, &p.info));
     const auto ops = s.ops();
     EXPECT_EQ(find(ops, XLO_SetPageRotation), nullptr);
     EXPECT_EQ(attr(*find(ops, XLO_BeginImage), XLA_SourceWidth), Values{8});
@@ -337,8 +336,8 @@ TEST(Images, EmptyOversizedAndFailedImagesAnswerWithoutLeaking) {
         Placed p = place(r, 8, 8, false, false, false);
         p.info.outWidth = 0;
         Stream s(r);
-        EXPECT_TRUE(DrawImage(r, bm.so, nullptr, 8, 8, &at, nullptr, &p.info.dstRect, nullptr,
-                              0xCC, &p.info, nullptr));
+        EXPECT_TRUE(DrawImage(r, bm.so, nullptr, 8, 8, &at, nullptr, &p.info.dstRect, nullptr, 0xCC,
+                              &p.info, nullptr));
         EXPECT_TRUE(s.ops().empty());
     }
     // A destination past the 16-bit fields: FALSE, nothing written.
@@ -398,24 +397,57 @@ TEST(Images, ColourDetectionByEntriesAndByPixels) {
         bool colour;
     };
     const std::vector<Case> cases = {
-        {"grey palette", BMF_8BPP, 8, 8, {kGrey, kDark, kWhite}, [](LONG x, LONG) {
-             return (ULONG)(x % 3);
-         }, false},
-        {"colour palette", BMF_8BPP, 8, 8, {kRed, kBlue}, [](LONG, LONG) { return 0u; }, true},
-        {"mixed palette, grey pixels", BMF_4BPP, 8, 8, {kGrey, kRed}, [](LONG, LONG) {
-             return 0u;
-         }, false},
-        {"mixed palette, one colour pixel", BMF_4BPP, 8, 8, {kGrey, kRed},
-         [](LONG x, LONG y) { return (ULONG)(x == 7 && y == 7); }, true},
-        {"palette larger than the image, grey pixels", BMF_1BPP, 1, 1, {kDark, kRed},
-         [](LONG, LONG) { return 0u; }, false},
-        {"palette larger than the image, colour pixel", BMF_1BPP, 1, 1, {kDark, kRed},
-         [](LONG, LONG) { return 1u; }, true},
-        {"index past the table", BMF_8BPP, 1, 1, {kGrey}, [](LONG, LONG) { return 200u; }, false},
-        {"24-bit grey", BMF_24BPP, 5, 3, {}, [](LONG x, LONG) { return 0x010101u * (ULONG)x; },
+        {"grey palette",
+         BMF_8BPP,
+         8,
+         8,
+         {kGrey, kDark, kWhite},
+         [](LONG x, LONG) { return (ULONG)(x % 3); },
          false},
-        {"24-bit, one colour pixel", BMF_24BPP, 5, 3, {},
-         [](LONG x, LONG y) { return x == 4 && y == 2 ? 0x000102u : 0x404040u; }, true},
+        {"colour palette", BMF_8BPP, 8, 8, {kRed, kBlue}, [](LONG, LONG) { return 0u; }, true},
+        {"mixed palette, grey pixels",
+         BMF_4BPP,
+         8,
+         8,
+         {kGrey, kRed},
+         [](LONG, LONG) { return 0u; },
+         false},
+        {"mixed palette, one colour pixel",
+         BMF_4BPP,
+         8,
+         8,
+         {kGrey, kRed},
+         [](LONG x, LONG y) { return (ULONG)(x == 7 && y == 7); },
+         true},
+        {"palette larger than the image, grey pixels",
+         BMF_1BPP,
+         1,
+         1,
+         {kDark, kRed},
+         [](LONG, LONG) { return 0u; },
+         false},
+        {"palette larger than the image, colour pixel",
+         BMF_1BPP,
+         1,
+         1,
+         {kDark, kRed},
+         [](LONG, LONG) { return 1u; },
+         true},
+        {"index past the table", BMF_8BPP, 1, 1, {kGrey}, [](LONG, LONG) { return 200u; }, false},
+        {"24-bit grey",
+         BMF_24BPP,
+         5,
+         3,
+         {},
+         [](LONG x, LONG) { return 0x010101u * (ULONG)x; },
+         false},
+        {"24-bit, one colour pixel",
+         BMF_24BPP,
+         5,
+         3,
+         {},
+         [](LONG x, LONG y) { return x == 4 && y == 2 ? 0x000102u : 0x404040u; },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,7 +485,8 @@ TEST(Images, AnAutomaticColourSheetIsFlushedBeforeTheColourImage) {
         const auto ops = s.ops();
         const auto names = opNames(ops);
         const size_t image = std::find(names.begin(), names.end(), "SetColorSpace") - names.begin();
-        const size_t flush = std::find(names.begin(), names.end(), "endspooltmpbuf") - names.begin();
+        const size_t flush =
+            std::find(names.begin(), names.end(), "endspooltmpbuf") - names.begin();
         ASSERT_LT(image, names.size());
         EXPECT_EQ(r->colorSeen, colour ? 1u : 0u);
         if (!colour) {
@@ -504,8 +537,8 @@ TEST(Images, BandsOfOnePictureAreLinkedUntilOtherDrawingOrAnotherBand) {
         if (n == "startimagelink" || n == "endimagelink" || n == "BeginImage" || n == "Rectangle")
             seq.push_back(n);
     const std::string S = "startimagelink", E = "endimagelink", I = "BeginImage";
-    EXPECT_EQ(seq, (std::vector<std::string>{S, I, I, I, E, S, I, E, S, I, E, S, I, E,
-                                             "Rectangle"}));
+    EXPECT_EQ(seq,
+              (std::vector<std::string>{S, I, I, I, E, S, I, E, S, I, E, S, I, E, "Rectangle"}));
     DisableMergeImage(r);
     EXPECT_EQ(r->imageLink, nullptr);
     // Without the photo correction no band is linked.

@@ -1335,7 +1335,7 @@ TEST_F(Job, ImagesOfEveryFormatReachThePortAsAPrinterJob) {
     HostBitmap one(BMF_1BPP, 30, 30, checker(1, 0));
     HostBitmap four(BMF_4BPP, 31, 30, checker(3, 9));
     HostBitmap eight(BMF_8BPP, 30, 30, checker(7, 200));
-    HostBitmap sixteen(BMF_16BPP, 30, 29, checker(0xF800, 0x001F));       // 5-6-5
+    HostBitmap sixteen(BMF_16BPP, 30, 29, checker(0xF800, 0x001F));        // 5-6-5
     HostBitmap twentyFour(BMF_24BPP, 33, 30, checker(0xFF0000, 0x0000FF)); // RGB in memory
     HostBitmap thirtyTwo(BMF_32BPP, 30, 30, checker(0x00FF0000, 0x000000FF));
     std::vector<ULONG> entries(256, 0x00FFFFFF);
@@ -1353,8 +1353,8 @@ TEST_F(Job, ImagesOfEveryFormatReachThePortAsAPrinterJob) {
         SURFOBJ* so;
         XLATEOBJ* xlate;
     };
-    const Image images[] = {{one.so, two},          {four.so, table},       {eight.so, table},
-                            {sixteen.so, f565},     {twentyFour.so, swap}, {thirtyTwo.so, swap}};
+    const Image images[] = {{one.so, two},      {four.so, table},      {eight.so, table},
+                            {sixteen.so, f565}, {twentyFour.so, swap}, {thirtyTwo.so, swap}};
     LONG left = 100;
     for (const Image& im : images) {
         RECTL src{0, 0, im.so->sizlBitmap.cx, im.so->sizlBitmap.cy};
@@ -1434,7 +1434,8 @@ TEST_F(Job, BandsOfOnePhotographAreLinkedThroughTheHost) {
     EXPECT_TRUE(stretch(300, 100));
     EXPECT_TRUE(stretch(400, 100));
     EXPECT_TRUE(stretch(500, 100));
-    EXPECT_TRUE(Standin_DdiHostFillPath(dc, square, nullptr, red, &at, R2_COPYPEN, FP_ALTERNATEMODE));
+    EXPECT_TRUE(
+        Standin_DdiHostFillPath(dc, square, nullptr, red, &at, R2_COPYPEN, FP_ALTERNATEMODE));
     EXPECT_TRUE(stretch(700, 100));
     EXPECT_TRUE(stretch(800, 50));
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
@@ -1445,8 +1446,8 @@ TEST_F(Job, BandsOfOnePhotographAreLinkedThroughTheHost) {
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     std::vector<std::string> seq;
     for (const std::string& n : names(d))
-        if (n == "startimagelink" || n == "endimagelink" || n == "BeginImage" ||
-            n == "Rectangle" || n == "EndPage")
+        if (n == "startimagelink" || n == "endimagelink" || n == "BeginImage" || n == "Rectangle" ||
+            n == "EndPage")
             seq.push_back(n);
     const std::string S = "startimagelink", E = "endimagelink", I = "BeginImage";
     EXPECT_EQ(seq, (std::vector<std::string>{S, I, I, I, E, "Rectangle", S, I, I, E, "EndPage"}));
