@@ -353,20 +353,30 @@ TEST(Images, EmptyOversizedAndFailedImagesAnswerWithoutLeaking) {
                                       nullptr, 0xCC, &p.info, nullptr));
         EXPECT_TRUE(s.ops().empty());
     }
-    // Every allocation failing in turn: FALSE, nothing written, nothing kept.
-    for (bool rotate : {false, true})
+    // Every allocation failing in turn: FALSE, nothing written, nothing kept;
+    // for the image turned or not, the mask image and colour detection.
+    enum Call { Image, Turned, Mask, Detect };
+    for (Call call : {Image, Turned, Mask, Detect})
         for (long ok = 0; ok < 3; ++ok) {
-            SCOPED_TRACE(testing::Message() << "allocation " << ok << (rotate ? " turned" : ""));
+            if (call == Detect && ok == 2) continue; // it takes two blocks
+            SCOPED_TRACE(testing::Message() << "call " << call << ", allocation " << ok);
             Record r;
-            Placed p = place(r, 8, 8, false, false, rotate);
+            Placed p = place(r, 8, 8, false, false, call == Turned);
             Xlate swap(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP));
             Stream s(r);
             const long live = Standin_PoolLiveBlocks();
             Standin_FailPoolAllocAfter(ok);
-            const BOOL drawn = DrawImage(r, bm.so, nullptr, 8, 8, &at, nullptr, &p.info.dstRect,
-                                         swap.xo, 0xCC, &p.info, nullptr);
+            BOOL result;
+            if (call == Mask)
+                result = DrawImageMask(r, bm.so, 8, 8, &at, &p.info.dstRect, swap.xo, nullptr, 0xB8,
+                                       &p.info);
+            else if (call == Detect)
+                result = IsColorImage(r, bm.so, 8, 8, &at, swap.xo, &p.info);
+            else
+                result = DrawImage(r, bm.so, nullptr, 8, 8, &at, nullptr, &p.info.dstRect, swap.xo,
+                                   0xCC, &p.info, nullptr);
             Standin_FailPoolAllocAfter(-1);
-            EXPECT_FALSE(drawn);
+            EXPECT_FALSE(result);
             EXPECT_EQ(Standin_PoolLiveBlocks(), live);
             EXPECT_TRUE(s.ops().empty());
         }
