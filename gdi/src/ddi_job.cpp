@@ -1,6 +1,7 @@
 // The document calls of the DDI: the session at the first page, a sheet side
 // whenever a logical page starts one, and the end of the session.
 #include "gdi/ddi.h"
+#include "gdi/imagelink.h"
 #include "gdi/job.h"
 #include "gdi/layout.h"
 #include "gdi/xl_ntcmd.h"
@@ -155,8 +156,7 @@ extern "C" BOOL DrvSendPage(SURFOBJ* so) {
     // Only an open page has an end to write: a second EndPage would end a
     // sheet side that was never begun.
     if (!(pdev->xl.flStatus & XLPDEV_PAGE_OPEN)) return TRUE;
-    // TODO(seam): close an open image link (endimagelink); no band run is
-    // ever opened until image output is built.
+    if (!SendMergeImage(pdev)) return FALSE;
     if (xl_nt_timestamp(&pdev->xl, "EndPage(Log)")) return FALSE;
     if (IsNupFirstPage(pdev, pdev->logicalPage + 1)) {
         if (!XlPageEnd(pdev)) return FALSE;

@@ -2,7 +2,6 @@
 // translated to 3-byte colours or to one bit a pixel for mask images.
 #include "gdi/image.h"
 
-#include "win/errors.h"
 #include "win/win32k.h"
 
 namespace {
@@ -50,8 +49,8 @@ ULONG CheckXlateObj(XLATEOBJ* xlate, ULONG bpp) {
                 r = XLATEOBJ_iXlate(xlate, 0xFF0000), top = XLATEOBJ_iXlate(xlate, 0xFF000000);
     if (b == 0xFF0000 && g == 0xFF00 && r == 0xFF && top == 0)
         return XL_XLATE_PIXEL | XL_XLATE_SWAP;
-    if (b == 0xFF && g == 0xFF00 && r == 0xFF0000 && bpp == 32)
-        return XL_XLATE_PIXEL | XL_XLATE_LOW3;
+    // An identity keeps the bytes as they are: a copy, not a call per pixel.
+    if (b == 0xFF && g == 0xFF00 && r == 0xFF0000) return XL_XLATE_PIXEL | XL_XLATE_LOW3;
     return XL_XLATE_PIXEL;
 }
 
@@ -90,27 +89,4 @@ void XlateColorAndXbppTo1bppForRop184(const BYTE* src, BYTE* out, XLATEOBJ* xlat
         }
         if (white) out[i >> 3] |= (BYTE)(0x80 >> (i & 7));
     }
-}
-
-// TODO(seam): image output, DrawImage(PXLPDEV, SURFOBJ*, SURFOBJ*, LONG, LONG,
-// POINTL*, POINTL*, RECTL*, XLATEOBJ*, BYTE, ImageInfo*, CLIPOBJ*); until it
-// is built no source image is drawn.
-BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG height,
-               POINTL* srcPoint, POINTL* maskPoint, RECTL* dst, XLATEOBJ* xlate, BYTE rop3,
-               ImageInfo* info, CLIPOBJ* clip) {
-    (void)pdev, (void)source, (void)mask, (void)width, (void)height, (void)srcPoint;
-    (void)maskPoint, (void)dst, (void)xlate, (void)rop3, (void)info, (void)clip;
-    EngSetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-}
-
-// TODO(seam): the mask image, DrawImageMask(PXLPDEV, SURFOBJ*, LONG, LONG,
-// POINTL*, RECTL*, XLATEOBJ*, BRUSHOBJ*, BYTE, ImageInfo*); until image output
-// is built no mask image is drawn.
-BOOL DrawImageMask(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL* srcPoint,
-                   RECTL* dst, XLATEOBJ* xlate, BRUSHOBJ* brush, BYTE rop3, ImageInfo* info) {
-    (void)pdev, (void)source, (void)width, (void)height, (void)srcPoint, (void)dst;
-    (void)xlate, (void)brush, (void)rop3, (void)info;
-    EngSetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
 }

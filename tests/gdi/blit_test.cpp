@@ -199,7 +199,7 @@ TEST(Blits, ASourceBlitSendsItsClipBeforeTheImage) {
         else
             bitBlt(r, 0xCCCC, nullptr, clip, dst, src.so);
         auto ops = s.ops();
-        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "SetClipRectangle"}));
+        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "SetClipRectangle", "BeginImage"}));
         EXPECT_EQ(attr(*find(ops, XLO_SetROP), XLA_ROP3), Values{0xCC});
     }
 }
@@ -346,7 +346,15 @@ TEST(Blits, SourcesAreClippedToTheirBitmap) {
         }
         EXPECT_EQ(c.rotate ? info.srcHeight : info.srcWidth, c.wantWidth);
         EXPECT_EQ(c.rotate ? info.srcWidth : info.srcHeight, c.wantHeight);
-        EXPECT_EQ(drawn(s.ops()), (Names{"SetROP", "SetClipToPage"}));
+        const auto ops = s.ops();
+        EXPECT_EQ(drawn(ops), (Names{"SetROP", "SetClipToPage", "BeginImage"}));
+        // The image is the part of the source inside the bitmap; turned, its
+        // rows are the source's columns.
+        const xld::Op* image = find(ops, XLO_BeginImage);
+        EXPECT_EQ(attr(*image, XLA_SourceWidth),
+                  Values{(double)(c.rotate ? c.wantHeight : c.wantWidth)});
+        EXPECT_EQ(attr(*image, XLA_SourceHeight),
+                  Values{(double)(c.rotate ? c.wantWidth : c.wantHeight)});
     }
     // Only 24-bpp sources go without a translation.
     for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_32BPP}) {
@@ -523,8 +531,8 @@ TEST(Blits, RowsTranslatedAsTheTranslationAnswersPixelByPixel) {
     const ULONG P = XL_XLATE_PIXEL, SW = XL_XLATE_PIXEL | XL_XLATE_SWAP,
                 L3 = XL_XLATE_PIXEL | XL_XLATE_LOW3;
     const Form forms[] = {
-        {"trivial", [] { return Standin_XlateCreate(STANDIN_XLATE_TRIVIAL); }, P, P, L3},
-        {"identity", [] { return Standin_XlateCreate(STANDIN_XLATE_IDENTITY); }, P, P, L3},
+        {"trivial", [] { return Standin_XlateCreate(STANDIN_XLATE_TRIVIAL); }, P, L3, L3},
+        {"identity", [] { return Standin_XlateCreate(STANDIN_XLATE_IDENTITY); }, P, L3, L3},
         {"byte swap", [] { return Standin_XlateCreate(STANDIN_XLATE_BYTESWAP); }, P, SW, SW},
         {"5-6-5", [] { return Standin_XlateCreate(STANDIN_XLATE_565); }, P, P, P},
         {"5-5-5", [] { return Standin_XlateCreate(STANDIN_XLATE_555); }, P, P, P},

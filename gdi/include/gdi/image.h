@@ -7,6 +7,8 @@
 
 #include "win/winddi_draw.h"
 
+#include <array>
+
 // Where and how one source image lands; a zero-filled local record of the
 // blit call, filled by SetImageInfo and the blit entries.
 struct ImageInfo {
@@ -49,6 +51,63 @@ void XlateColor(const BYTE* src, BYTE* out, XLATEOBJ* xlate, ULONG plan, ULONG b
 void XlateColorAndXbppTo1bppForRop184(const BYTE* src, BYTE* out, XLATEOBJ* xlate, ULONG plan,
                                       ULONG bpp, ULONG count);
 
+// ---- Row assembly ------------------------------------------------------------------
+// Entry i is i with its eight bits in reverse order.
+extern const std::array<BYTE, 256> BitReverse;
+
+// Where reading of the area starting at `first` (its top-left byte) begins for
+// the order `info` asks: rows top down or bottom up, or, turned, columns from
+// the left or the right.
+const BYTE* SetSrcHead(const BYTE* first, LONG width, LONG height, LONG delta, ULONG bpp,
+                       const ImageInfo* info);
+// Copies one output line from `pos` into `line` (`lineBytes` bytes of a row,
+// or a column read upward when turned) and answers where the next one starts.
+const BYTE* MakeOneLine(BYTE* line, const BYTE* pos, LONG delta, ULONG lineBytes, ULONG bpp,
+                        const ImageInfo* info);
+// Where output line `index` (counted down from the one at `start`) is read.
+const BYTE* SearchLineHead(LONG index, const BYTE* start, LONG delta, ULONG bpp,
+                           const ImageInfo* info);
+// The first `bytes` bytes of `row` moved left by `bits` (1..7); reads the
+// byte after them, which the row buffers keep zeroed.
+void ShiftData(BYTE* row, ULONG bytes, ULONG bits);
+// Copies `bitCount` bits from `bits` bits into `src` to the start of `dst`,
+// reading no byte of `src` past the last of those bits.
+void ShiftLeft(const BYTE* src, BYTE* dst, ULONG bitCount, ULONG bits);
+// Mirrors a row of `pixels` pixels (`rowBytes` bytes, one byte more readable)
+// end for end.
+void SetMirrorX(BYTE* row, ULONG pixels, ULONG rowBytes, ULONG bpp);
+
+// The palette an indexed (1-, 4- or 8-bpp) image goes out with: 2, 16 or 256
+// device colours, the translation's table where it has them, else what the
+// translation answers for the index; 0 for an entry it cannot give. Answers
+// the entry count.
+ULONG XlImagePalette(XLATEOBJ* xlate, ULONG bpp, ULONG* entries);
+
+// Reads the lines of a source area as image output sends them (before any
+// mirroring): shifted to the byte and, for direct sources, as 3-byte device
+// colours. The buffers come from the pool, one zeroed byte longer than a line.
+struct XlLineReader {
+    const BYTE* pos;
+    LONG delta;
+    ULONG bpp;
+    ULONG pixels;    // pixels of one output line
+    ULONG lineBytes; // bytes copied from the source for one line
+    ULONG bitOffset; // bits of the first byte before the area
+    ULONG plan;      // CheckXlateObj, with XL_XLATE_SHIFT
+    XLATEOBJ* xlate;
+    const ImageInfo* info;
+    BYTE* line;
+    BYTE* colours; // XL_XLATE_PIXEL only
+};
+// Sets the reader on the width x height area at srcPoint (inside the bitmap)
+// for the order of `info`. FALSE when a buffer cannot be had (nothing to free).
+BOOL XlLineReaderInit(XlLineReader* r, SURFOBJ* source, LONG width, LONG height,
+                      const POINTL* srcPoint, XLATEOBJ* xlate, const ImageInfo* info);
+void XlLineReaderFree(XlLineReader* r);
+// The next line: `pixels` pixels at the source's depth for indexed sources,
+// else 3-byte device colours.
+BYTE* XlReadLine(XlLineReader* r);
+
 // The area of `source` (width x height from srcPoint, inside the bitmap) as
 // one PCL XL image placed by `info`. TRUE, or FALSE when it was not written.
 BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG height,
@@ -57,6 +116,7 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
 // A black-and-white source as a one-bit mask image painted in the brush.
 BOOL DrawImageMask(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL* srcPoint,
                    RECTL* dst, XLATEOBJ* xlate, BRUSHOBJ* brush, BYTE rop3, ImageInfo* info);
-// Whether the area holds a pixel that is not grey.
+// Whether the area holds a pixel that is not grey; FALSE also when a buffer
+// cannot be had.
 BOOL IsColorImage(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL* srcPoint,
                   XLATEOBJ* xlate, ImageInfo* info);

@@ -16,6 +16,7 @@ struct DddHandle;
 struct DEVFONTINFO;
 struct XLFONTNODE;
 struct FtsCache;
+struct XLIMAGELINK;
 
 // ---- Per-device heap ----------------------------------------------------------
 // A singly linked list of pool blocks; the head is a block of its own.
@@ -134,6 +135,8 @@ struct XLPDEV {
     BYTE* clipPath;
     ULONG clipPathSize;
     ULONG clipPathBatches;
+    // Bands of one photograph sent as one (imagelink.h).
+    XLIMAGELINK* imageLink;
     BYTE tailMagic[4];
 };
 typedef XLPDEV* PXLPDEV;
