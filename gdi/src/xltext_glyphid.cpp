@@ -5,16 +5,18 @@
 
 #include "gdi/xlfont_tt.h"
 
+#include "common/cmn_bytes.h"
+
 #include <cstddef>
 
 namespace {
 
 WORD be16(const BYTE* p) {
-    return (WORD)(p[0] << 8 | p[1]);
+    return cmn_GetBE16(p);
 }
 
 ULONG be32(const BYTE* p) {
-    return (ULONG)p[0] << 24 | (ULONG)p[1] << 16 | (ULONG)p[2] << 8 | p[3];
+    return cmn_GetBE32(p);
 }
 
 // Whether n bytes at `offset` behind p lie before `end`; never forms a
@@ -234,7 +236,7 @@ void xltext_ApplyVerticalGSUB(PXLPDEV pdev, const BYTE* gsub, ULONG length, ULON
         const size_t at = 2 + 6 * (size_t)i;
         if (!fits(features, end, at, 6)) return;
         const BYTE* rec = features + at;
-        if (be32(rec) != 0x76657274u) continue; // 'vert'
+        if (be32(rec) != xltext_Tag("vert")) continue;
         if (!fits(features, end, be16(rec + 4), 4)) return;
         feature = features + be16(rec + 4);
         break;
@@ -262,36 +264,65 @@ void xltext_ApplyVerticalGSUB(PXLPDEV pdev, const BYTE* gsub, ULONG length, ULON
     }
 }
 
-// TODO(seam): walk the 'cmap' encoding records for a Windows format-4
-// subtable; without the table reader no 'cmap' is found.
+namespace {
+
+// A table of the run's font; false when the font lacks it.
+bool tableOf(PXLPDEV pdev, const TTTableInfo* info, ULONG tag, const BYTE** data, ULONG* length) {
+    *data = nullptr;
+    *length = 0;
+    return info && xltext_GetTable(pdev, info, tag, length, data) == 0 && *data;
+}
+
+} // namespace
+
 int xltext_CheckCmapSubtable4(PXLPDEV pdev, const TTTableInfo* info, BOOL* format4, BOOL* symbol) {
-    (void)pdev;
-    (void)info;
     if (format4) *format4 = FALSE;
     if (symbol) *symbol = FALSE;
-    return -1;
+    const BYTE* cmap = nullptr;
+    ULONG length = 0;
+    if (!tableOf(pdev, info, xltext_Tag("cmap"), &cmap, &length)) return -1;
+    WORD encoding = 0;
+    if (xltext_FindCmapSubtable4(cmap, length, nullptr, nullptr, &encoding)) {
+        if (format4) *format4 = TRUE;
+        if (symbol) *symbol = encoding == 0;
+    }
+    return 0;
 }
 
-// TODO(seam): the format-4 lookup of the text's codes in the symbol area;
-// without a 'cmap' table the run cannot be converted.
 int xltext_ConvertSymbolGlyph(PXLPDEV pdev, FONTOBJ* font, const TTTableInfo* info, ULONG count,
                               const WCHAR* text, WORD* glyphs) {
-    (void)pdev;
-    (void)font;
-    (void)info;
-    (void)count;
-    (void)text;
-    (void)glyphs;
-    return -1;
+    if (count == 0) return 0;
+    const IFIMETRICS* ifi = font ? FONTOBJ_pifi(font) : nullptr;
+    const BYTE* cmap = nullptr;
+    ULONG length = 0;
+    if (!ifi || !text || !glyphs || !tableOf(pdev, info, xltext_Tag("cmap"), &cmap, &length))
+        return -1;
+    // The text state sends symbol fonts without a format-4 map as bitmaps;
+    // should one reach here all the same, its glyphs cannot be found.
+    const BYTE* sub = nullptr;
+    ULONG subLength = 0;
+    if (!xltext_FindCmapSubtable4(cmap, length, &sub, &subLength, nullptr)) return -1;
+    return xltext_MapSymbolCodes(sub, subLength, ifi->wcDefaultChar, ifi->wcFirstChar,
+                                 ifi->wcLastChar, count, text, glyphs);
 }
 
-// TODO(seam): vertical forms from 'mort', else 'GSUB'; without them the
-// glyphs keep their horizontal forms.
 int xltext_ConvertVerticalText_mort(PXLPDEV pdev, const TTTableInfo* info, ULONG count,
                                     WORD* glyphs) {
-    (void)pdev;
-    (void)info;
-    (void)count;
-    (void)glyphs;
+    if (count == 0 || !glyphs) return 0;
+    const BYTE* mort = nullptr;
+    ULONG length = 0;
+    if (!tableOf(pdev, info, xltext_Tag("mort"), &mort, &length))
+        return xltext_ConvertVerticalText_GSUB(pdev, info, count, glyphs);
+    xltext_ApplyMortPairs(mort, length, count, glyphs);
+    return 0;
+}
+
+int xltext_ConvertVerticalText_GSUB(PXLPDEV pdev, const TTTableInfo* info, ULONG count,
+                                    WORD* glyphs) {
+    if (count == 0 || !glyphs) return 0;
+    const BYTE* gsub = nullptr;
+    ULONG length = 0;
+    if (tableOf(pdev, info, xltext_Tag("GSUB"), &gsub, &length))
+        xltext_ApplyVerticalGSUB(pdev, gsub, length, count, glyphs);
     return 0;
 }
