@@ -123,14 +123,26 @@ void xltext_ApplyMortPairs(const BYTE* mort, ULONG length, ULONG count, WORD* gl
     }
 }
 
+namespace {
+
+// Clears the outputs and reads the record count of a coverage table;
+// false when its records of `size` bytes do not fit the table.
+bool coverageRecords(const BYTE* coverage, const BYTE* end, size_t size, ULONG* index, BOOL* found,
+                     ULONG* count) {
+    if (index) *index = 0;
+    if (found) *found = FALSE;
+    if (!fits(coverage, end, 0, 4)) return false;
+    *count = be16(coverage + 2);
+    return fits(coverage, end, 4, size * *count);
+}
+
+} // namespace
+
 int xltext_ConvertVerticalGlyph_GSUB_1(PXLPDEV pdev, const BYTE* coverage, const BYTE* end,
                                        WORD glyph, ULONG* index, BOOL* found) {
     (void)pdev;
-    if (index) *index = 0;
-    if (found) *found = FALSE;
-    if (!fits(coverage, end, 0, 4)) return -1;
-    const ULONG n = be16(coverage + 2);
-    if (!fits(coverage, end, 4, 2 * (size_t)n)) return -1;
+    ULONG n = 0;
+    if (!coverageRecords(coverage, end, 2, index, found, &n)) return -1;
     for (ULONG i = 0; i < n; ++i)
         if (be16(coverage + 4 + 2 * (size_t)i) == glyph) {
             if (index) *index = i;
@@ -143,11 +155,8 @@ int xltext_ConvertVerticalGlyph_GSUB_1(PXLPDEV pdev, const BYTE* coverage, const
 int xltext_ConvertVerticalGlyph_GSUB_2(PXLPDEV pdev, const BYTE* coverage, const BYTE* end,
                                        WORD glyph, ULONG* index, BOOL* found) {
     (void)pdev;
-    if (index) *index = 0;
-    if (found) *found = FALSE;
-    if (!fits(coverage, end, 0, 4)) return -1;
-    const ULONG n = be16(coverage + 2);
-    if (!fits(coverage, end, 4, 6 * (size_t)n)) return -1;
+    ULONG n = 0;
+    if (!coverageRecords(coverage, end, 6, index, found, &n)) return -1;
     for (ULONG i = 0; i < n; ++i) {
         const BYTE* r = coverage + 4 + 6 * (size_t)i;
         const WORD start = be16(r), last = be16(r + 2);
