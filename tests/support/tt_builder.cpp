@@ -1,5 +1,7 @@
 #include "tt_builder.h"
 
+#include "tt_tables.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -107,35 +109,16 @@ std::vector<uint8_t> glyphData(const std::vector<TtGlyph>& all, size_t i) {
 }
 
 std::vector<uint8_t> format4(const std::map<uint16_t, uint16_t>& m) {
-    struct Seg {
-        uint16_t start, end;
-        int16_t delta;
-    };
-    std::vector<Seg> segs;
+    std::vector<TtSegment> segs;
     for (auto [c, g] : m) {
         if (c == 0xFFFF) continue;
         int16_t delta = (int16_t)(uint16_t)(g - c);
         if (!segs.empty() && segs.back().end + 1 == c && segs.back().delta == delta)
             segs.back().end = c;
         else
-            segs.push_back({c, c, delta});
+            segs.push_back({c, c, delta, {}});
     }
-    segs.push_back({0xFFFF, 0xFFFF, 1});
-    uint16_t n = (uint16_t)segs.size(), pow2 = 1, log2 = 0;
-    while (pow2 * 2 <= n)
-        pow2 *= 2, ++log2;
-    BeWriter w;
-    w.u16(4).u16(16 + 8 * n).u16(0).u16(2 * n).u16(2 * pow2).u16(log2).u16(2 * n - 2 * pow2);
-    for (const auto& s : segs)
-        w.u16(s.end);
-    w.u16(0);
-    for (const auto& s : segs)
-        w.u16(s.start);
-    for (const auto& s : segs)
-        w.i16(s.delta);
-    for (size_t i = 0; i < segs.size(); ++i)
-        w.u16(0);
-    return w.data;
+    return ttCmapFormat4(segs);
 }
 
 // The sfnt directory and tables of one font, placed at `base` of a file

@@ -130,6 +130,41 @@ int xltext_ConvertSymbolGlyph(PXLPDEV pdev, FONTOBJ* font, const TTTableInfo* in
 // The vertical forms of the glyphs of a vertical face. 0.
 int xltext_ConvertVerticalText_mort(PXLPDEV pdev, const TTTableInfo* info, ULONG count,
                                     WORD* glyphs);
+// The vertical forms from the 'GSUB' 'vert' feature; without one, or with
+// one of another shape, nothing changes. 0.
+int xltext_ConvertVerticalText_GSUB(PXLPDEV pdev, const TTTableInfo* info, ULONG count,
+                                    WORD* glyphs);
+// One single-substitution subtable of format 1 (delta) or 2 (substitutes)
+// over the run; `end` is the end of the 'GSUB' table. 0, or -1 (nothing
+// changed) when the subtable or its coverage does not fit the table.
+int xltext_ConvertVerticalText_GSUB_1(PXLPDEV pdev, const BYTE* lookup, const BYTE* end,
+                                      ULONG count, WORD* glyphs);
+int xltext_ConvertVerticalText_GSUB_2(PXLPDEV pdev, const BYTE* lookup, const BYTE* end,
+                                      ULONG count, WORD* glyphs);
+// The coverage index of a glyph in a coverage table of format 1 (glyph
+// array) or 2 (ranges). 0, or -1 when the table does not fit.
+int xltext_ConvertVerticalGlyph_GSUB_1(PXLPDEV pdev, const BYTE* coverage, const BYTE* end,
+                                       WORD glyph, ULONG* index, BOOL* found);
+int xltext_ConvertVerticalGlyph_GSUB_2(PXLPDEV pdev, const BYTE* coverage, const BYTE* end,
+                                       WORD glyph, ULONG* index, BOOL* found);
+
+// The same over the bytes of the tables, for the calls above and their tests.
+// The first platform-3 format-4 subtable of a 'cmap' that fits the table.
+BOOL xltext_FindCmapSubtable4(const BYTE* cmap, ULONG length, const BYTE** subtable,
+                              ULONG* subLength, WORD* encoding);
+// The glyph of a code in a format-4 subtable; FALSE when the code is missing
+// or its entry lies outside the subtable.
+BOOL xltext_LookupCmap4(const BYTE* subtable, ULONG length, WORD code, WORD* glyph);
+// The glyphs of a symbol font's text: codes below 0x100 move to U+F000 + code,
+// the default character too; a code outside [first, last] or missing gets
+// the default character's glyph (0 when that is missing). 0 or -1.
+int xltext_MapSymbolCodes(const BYTE* subtable, ULONG length, WCHAR defaultChar, WCHAR first,
+                          WCHAR last, ULONG count, const WCHAR* text, WORD* glyphs);
+// The {glyph, vertical glyph} pairs of a 'mort' table over the run.
+void xltext_ApplyMortPairs(const BYTE* mort, ULONG length, ULONG count, WORD* glyphs);
+// The 'vert' single substitution of a 'GSUB' table over the run.
+void xltext_ApplyVerticalGSUB(PXLPDEV pdev, const BYTE* gsub, ULONG length, ULONG count,
+                              WORD* glyphs);
 
 // ---- Faces -------------------------------------------------------------------------
 // The face name inside the record, bounded by it, and its length in units;
