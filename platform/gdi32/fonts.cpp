@@ -23,7 +23,9 @@ constexpr long kFaceNameCost = 10000;
 constexpr long kFamilyCost = 9000;
 constexpr long kFamilyUnknownCost = 8000;
 constexpr long kVariablePitchCost = 350;
-// With no face and no family asked for, a proportional sans-serif face.
+// With no face and no family asked for, the default face, else another
+// proportional sans-serif face.
+constexpr const char16_t* kDefaultFace = u"DejaVu Sans";
 constexpr long kDefaultFaceCost = 1;
 constexpr long kItalicCost = 1000;
 // Heights of lfHeight 0: 12 points.
@@ -54,9 +56,10 @@ long familyCost(const Face& f, const LOGFONTW& lf, const std::u16string& name) {
     int want = lf.lfPitchAndFamily & 0xF0, have = f.pitchAndFamily & 0xF0;
     if (want != FF_DONTCARE && want != have)
         cost += have == FF_DONTCARE ? kFamilyUnknownCost : kFamilyCost;
-    if (name.empty() && want == FF_DONTCARE &&
-        (have != FF_SWISS || (pitch != FIXED_PITCH && f.fixedPitch)))
+    if (name.empty() && want == FF_DONTCARE && !sameName(f.family, kDefaultFace)) {
         cost += kDefaultFaceCost;
+        if (have != FF_SWISS || (pitch != FIXED_PITCH && f.fixedPitch)) cost += kDefaultFaceCost;
+    }
     return cost;
 }
 

@@ -462,8 +462,9 @@ TEST_F(GdiFonts, DrawTextMeasuresLinesAndWordBreaks) {
     Selected s(dc, logFont(u"DejaVu Sans", -50));
     TEXTMETRICW tm;
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-    SIZE one{}, word{};
+    SIZE one{}, two{}, word{};
     ASSERT_TRUE(GetTextExtentPoint32W(dc, u"one two three", 13, &one));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"one two", 7, &two));
     ASSERT_TRUE(GetTextExtentPoint32W(dc, u"three", 5, &word));
 
     RECT r{100, 100, 100 + one.cx + 10, 1000};
@@ -471,9 +472,10 @@ TEST_F(GdiFonts, DrawTextMeasuresLinesAndWordBreaks) {
     EXPECT_EQ(r.right, 100 + one.cx);
     EXPECT_EQ(r.bottom, 100 + tm.tmHeight);
 
-    r = {100, 100, 100 + word.cx + 5, 1000};
+    r = {100, 100, 100 + two.cx + 5, 1000};
     EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &r, DT_CALCRECT | DT_WORDBREAK),
               2 * tm.tmHeight);
+    EXPECT_EQ(r.right, 100 + two.cx);
     r = {100, 100, 100 + word.cx + 5, 1000};
     EXPECT_EQ(DrawTextW(dc, u"one\r\ntwo\nthree", -1, &r, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(r.right, 100 + word.cx);
@@ -726,9 +728,9 @@ TEST_F(GdiText, RectanglesBrushesAndTheClipOfExtTextOut) {
     EXPECT_EQ(c.dstRect.right, 400);
     EXPECT_EQ(c.dstRect.bottom, 350);
     ASSERT_NE(c.clip, nullptr);
-    EXPECT_EQ(c.clip->iDComplexity, (BYTE)DC_RECT);
-    EXPECT_EQ(c.clip->rclBounds.left, 90);
-    EXPECT_EQ(c.clip->rclBounds.bottom, 350);
+    EXPECT_EQ(c.clipComplexity, (BYTE)DC_RECT);
+    EXPECT_EQ(c.clipBounds.left, 90);
+    EXPECT_EQ(c.clipBounds.bottom, 350);
 
     // Glyph indices go on as indices.
     WORD glyphs[] = {(WORD)ft.glyph('A'), (WORD)ft.glyph('b')};

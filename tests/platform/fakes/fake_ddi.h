@@ -75,9 +75,11 @@ struct FakeDrawCall {
     RECTL extras[FAKE_TEXT_EXTRAS];
     BOOL result;
     // What the objects showed during the call: the clip's complexity (0xFF
-    // without one), the line attributes (zero without), the path's flags,
-    // and the source's format, size and pixel at srcPoint, translated.
+    // without one) and bounds, the line attributes (zero without), the
+    // path's flags, and the source's format, size and pixel at srcPoint,
+    // translated.
     BYTE clipComplexity;
+    RECTL clipBounds;
     LINEATTRS lineAttrs;
     FLONG pathFlags;
     ULONG sourceFormat;

@@ -223,6 +223,7 @@ bool pixel(const SURFOBJ* so, POINTL at, ULONG& v) {
 
 void look(FakeDrawCall& c) {
     c.clipComplexity = c.clip ? c.clip->iDComplexity : 0xFF;
+    if (c.clip) c.clipBounds = c.clip->rclBounds;
     if (c.line) c.lineAttrs = *c.line;
     if (c.source && c.index != INDEX_DrvRealizeBrush) {
         c.sourceFormat = c.source->iBitmapFormat;
