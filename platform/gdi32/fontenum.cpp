@@ -81,9 +81,8 @@ const Face* regularOf(const std::vector<Face>& faces, const std::u16string& fami
 }
 
 // The faces to list, with the character set of each, in Windows' order.
-std::vector<std::pair<const Face*, BYTE>> listing(const std::vector<Face>& faces,
-                                                  const std::u16string& family, BYTE charSet,
-                                                  bool everySet) {
+std::vector<std::pair<const Face*, BYTE>>
+listing(const std::vector<Face>& faces, const std::u16string& family, BYTE charSet, bool everySet) {
     std::vector<std::pair<const Face*, BYTE>> out;
     auto add = [&](const Face* f) {
         if (everySet) {
@@ -109,8 +108,8 @@ std::vector<std::pair<const Face*, BYTE>> listing(const std::vector<Face>& faces
     return out;
 }
 
-int enumerate(HDC hdc, const char* name, const std::u16string& family, BYTE charSet,
-              bool everySet, bool extended, FONTENUMPROCW proc, LPARAM lParam) {
+int enumerate(HDC hdc, const char* name, const std::u16string& family, BYTE charSet, bool everySet,
+              bool extended, FONTENUMPROCW proc, LPARAM lParam) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return 0;
     Call call(dc.get(), name, "%u", (unsigned)charSet);
@@ -149,6 +148,6 @@ QOVA_API int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lf, FONTENUMPROCW proc
     std::u16string f;
     for (size_t i = 0; i < LF_FACESIZE && lf->lfFaceName[i]; ++i)
         f.push_back(lf->lfFaceName[i]);
-    return enumerate(hdc, "EnumFontFamiliesExW", f, lf->lfCharSet,
-                     lf->lfCharSet == DEFAULT_CHARSET, true, proc, lParam);
+    return enumerate(hdc, "EnumFontFamiliesExW", f, lf->lfCharSet, lf->lfCharSet == DEFAULT_CHARSET,
+                     true, proc, lParam);
 }

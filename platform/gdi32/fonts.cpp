@@ -84,8 +84,7 @@ Mapping mapFont(const std::vector<Face>& faces, const LOGFONTW& lf) {
     }
     if (!best) return m;
     // A full face name picks that very face.
-    if (!name.empty() && sameName(best->full, name) &&
-        !sameName(best->family, name)) {
+    if (!name.empty() && sameName(best->full, name) && !sameName(best->family, name)) {
         m.face = best;
     } else {
         long cost = LONG_MAX;

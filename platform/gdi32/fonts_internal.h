@@ -56,8 +56,8 @@ struct RealFont {
     FONTOBJ* fo = nullptr;
     // The key the realisation was made for.
     const Font* font = nullptr;
-    double emX = 0, emY = 0; // device pixels per em, across and along the height
-    double angle = 0;        // escapement in radians, counter-clockwise on the page
+    double emX = 0, emY = 0;       // device pixels per em, across and along the height
+    double angle = 0;              // escapement in radians, counter-clockwise on the page
     double scaleX = 1, scaleY = 1; // device pixels per logical unit (magnitudes)
     bool yUp = false;              // logical y grows up the page
     LONG dpiX = 96, dpiY = 96;

@@ -35,14 +35,14 @@ struct CodePage {
     const char16_t* script;
 };
 const CodePage kCodePages[] = {
-    {0, ANSI_CHARSET, u"Western"},         {1, EASTEUROPE_CHARSET, u"Central European"},
-    {2, RUSSIAN_CHARSET, u"Cyrillic"},     {3, GREEK_CHARSET, u"Greek"},
-    {4, TURKISH_CHARSET, u"Turkish"},      {5, HEBREW_CHARSET, u"Hebrew"},
-    {6, ARABIC_CHARSET, u"Arabic"},        {7, BALTIC_CHARSET, u"Baltic"},
+    {0, ANSI_CHARSET, u"Western"},          {1, EASTEUROPE_CHARSET, u"Central European"},
+    {2, RUSSIAN_CHARSET, u"Cyrillic"},      {3, GREEK_CHARSET, u"Greek"},
+    {4, TURKISH_CHARSET, u"Turkish"},       {5, HEBREW_CHARSET, u"Hebrew"},
+    {6, ARABIC_CHARSET, u"Arabic"},         {7, BALTIC_CHARSET, u"Baltic"},
     {8, VIETNAMESE_CHARSET, u"Vietnamese"}, {16, THAI_CHARSET, u"Thai"},
-    {17, SHIFTJIS_CHARSET, u"Japanese"},   {18, GB2312_CHARSET, u"CHINESE_GB2312"},
-    {19, HANGEUL_CHARSET, u"Hangul"},      {20, CHINESEBIG5_CHARSET, u"CHINESE_BIG5"},
-    {21, JOHAB_CHARSET, u"Johab"},         {31, SYMBOL_CHARSET, u"Symbol"},
+    {17, SHIFTJIS_CHARSET, u"Japanese"},    {18, GB2312_CHARSET, u"CHINESE_GB2312"},
+    {19, HANGEUL_CHARSET, u"Hangul"},       {20, CHINESEBIG5_CHARSET, u"CHINESE_BIG5"},
+    {21, JOHAB_CHARSET, u"Johab"},          {31, SYMBOL_CHARSET, u"Symbol"},
 };
 
 std::u16string wide(const std::string& s) {
@@ -160,8 +160,8 @@ struct TableState {
     std::mutex lock;
     bool hostRead = false;
     std::vector<Source> host;
-    std::string root;         // the root's font folder the table was built for
-    std::string rootListing;  // names, sizes and times of its files then
+    std::string root;        // the root's font folder the table was built for
+    std::string rootListing; // names, sizes and times of its files then
     std::vector<Source> rootFiles;
     std::vector<Source> addedFiles;
     std::shared_ptr<const std::vector<Face>> table;

@@ -60,7 +60,8 @@ bool layoutRun(const Dc& dc, const RealFont& rf, LPCWSTR text, UINT count, bool 
                 along = a;
                 if (st.charExtra) along += st.charExtra * rf.scaleX;
                 if (breaks && !glyphIndex && text[i] == breakChar) {
-                    int extra = st.breakExtra / breaks + (breakSeen < st.breakExtra % breaks ? 1 : 0);
+                    int extra =
+                        st.breakExtra / breaks + (breakSeen < st.breakExtra % breaks ? 1 : 0);
                     ++breakSeen;
                     along += extra * rf.scaleX;
                 }
@@ -182,7 +183,8 @@ BOOL drawRun(Dc& dc, const RealFont& rf, const Run& run, const Placed& p, LPCWST
         }
         std::vector<RECTL> extra = str ? extraRects(rf, p, run) : std::vector<RECTL>{};
         BRUSHOBJ* fore = Standin_DdiHostCreateSolidBrush(dc.host, st.textColor);
-        BRUSHOBJ* back = haveOpaque ? Standin_DdiHostCreateSolidBrush(dc.host, st.bkColor) : nullptr;
+        BRUSHOBJ* back =
+            haveOpaque ? Standin_DdiHostCreateSolidBrush(dc.host, st.bkColor) : nullptr;
         POINTL origin{0, 0};
         // The background mix leaves what is behind the glyphs alone unless the
         // background is opaque.

@@ -13,6 +13,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <gtest/gtest.h>
@@ -269,11 +270,10 @@ TEST_F(GdiFonts, DejaVuSansIsListedOncePerCharacterSetInWindowsOrder) {
     FreeTypeFace ft(kSans);
     ASSERT_NE(ft.os2(), nullptr);
     // The character sets of the code-page bits, in bit order.
-    const std::pair<int, BYTE> bits[] = {{0, ANSI_CHARSET},    {1, EASTEUROPE_CHARSET},
-                                         {2, RUSSIAN_CHARSET}, {3, GREEK_CHARSET},
-                                         {4, TURKISH_CHARSET}, {5, HEBREW_CHARSET},
-                                         {6, ARABIC_CHARSET},  {7, BALTIC_CHARSET},
-                                         {8, VIETNAMESE_CHARSET}};
+    const std::pair<int, BYTE> bits[] = {
+        {0, ANSI_CHARSET},   {1, EASTEUROPE_CHARSET}, {2, RUSSIAN_CHARSET},
+        {3, GREEK_CHARSET},  {4, TURKISH_CHARSET},    {5, HEBREW_CHARSET},
+        {6, ARABIC_CHARSET}, {7, BALTIC_CHARSET},     {8, VIETNAMESE_CHARSET}};
     std::vector<BYTE> expected;
     for (auto b : bits)
         if (ft.os2()->ulCodePageRange1 >> b.first & 1) expected.push_back(b.second);
@@ -473,8 +473,7 @@ TEST_F(GdiFonts, DrawTextMeasuresLinesAndWordBreaks) {
     EXPECT_EQ(r.bottom, 100 + tm.tmHeight);
 
     r = {100, 100, 100 + two.cx + 5, 1000};
-    EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &r, DT_CALCRECT | DT_WORDBREAK),
-              2 * tm.tmHeight);
+    EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
     EXPECT_EQ(r.right, 100 + two.cx);
     r = {100, 100, 100 + word.cx + 5, 1000};
     EXPECT_EQ(DrawTextW(dc, u"one\r\ntwo\nthree", -1, &r, DT_CALCRECT), 3 * tm.tmHeight);
@@ -753,4 +752,58 @@ TEST_F(GdiText, PolyTextOutDrawsEachString) {
     EXPECT_EQ(v[1].points, 3u);
     EXPECT_EQ(v[1].glyphs[0].ptl.y, 400);
     EXPECT_FALSE(PolyTextOutW(dc, nullptr, 1));
+}
+
+// ---- text in a path -------------------------------------------------------------
+
+TEST_F(GdiFonts, TextInAPathAddsTheGlyphOutlines) {
+    REQUIRE_FONT(kSans);
+    FreeTypeFace ft(kSans);
+    ft.size(400);
+    ASSERT_EQ(FT_Load_Char(ft.face, 'O', FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+
+    Selected s(dc, logFont(u"DejaVu Sans", -400));
+    SetTextAlign(dc, TA_BASELINE);
+    ASSERT_TRUE(BeginPath(dc));
+    ASSERT_TRUE(TextOutW(dc, 100, 500, u"O", 1));
+    ASSERT_TRUE(EndPath(dc));
+    // The path's outlines as a clip: the ring of the O, not its hole.
+    ASSERT_TRUE(SelectClipPath(dc, RGN_COPY));
+    RECT clip{};
+    ASSERT_EQ(GetClipBox(dc, &clip), COMPLEXREGION);
+    EXPECT_NEAR(clip.left, 100 + box.xMin / 64.0, 1.0);
+    EXPECT_NEAR(clip.right, 100 + box.xMax / 64.0, 1.0);
+    EXPECT_NEAR(clip.top, 500 - box.yMax / 64.0, 1.0);
+    EXPECT_NEAR(clip.bottom, 500 - box.yMin / 64.0, 1.0);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(dc, rgn), 1);
+    std::vector<BYTE> buf(GetRegionData(rgn, 0, nullptr));
+    ASSERT_EQ(GetRegionData(rgn, (DWORD)buf.size(), (RGNDATA*)buf.data()), buf.size());
+    RGNDATAHEADER head;
+    std::memcpy(&head, buf.data(), sizeof head);
+    std::vector<RECT> rects(head.nCount);
+    std::memcpy(rects.data(), buf.data() + sizeof head, rects.size() * sizeof(RECT));
+    auto covered = [&](LONG x, LONG y) {
+        for (const RECT& r : rects)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        return false;
+    };
+    LONG midY = (clip.top + clip.bottom) / 2;
+    EXPECT_FALSE(covered((clip.left + clip.right) / 2, midY)); // the hole
+    EXPECT_TRUE(covered(clip.left + 10, midY));                // the left stroke
+    EXPECT_FALSE(covered(clip.left - 2, midY));
+    DeleteObject(rgn);
+}
+
+TEST_F(GdiText, TextInAPathDrawsNothing) {
+    REQUIRE_FONT(kSans);
+    Selected s(dc, logFont(u"DejaVu Sans", -100));
+    ASSERT_TRUE(BeginPath(dc));
+    ASSERT_TRUE(TextOutW(dc, 100, 100, u"path", 4));
+    ASSERT_TRUE(EndPath(dc));
+    EXPECT_TRUE(texts().empty());
+    ASSERT_TRUE(TextOutW(dc, 100, 100, u"drawn", 5));
+    EXPECT_EQ(texts().size(), 1u);
 }
