@@ -57,31 +57,15 @@ QOVA_API BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
     return call(TRUE);
 }
 
-QOVA_API BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, INT* widths) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    if (!dc) return FALSE;
-    Call call(dc.get(), "GetCharWidth32W", "%u %u", first, last);
-    if (!widths || first > last || last > 0xFFFF) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return call(FALSE);
-    }
-    std::shared_ptr<RealFont> rf = fontOf(*dc);
-    if (!rf) return call(FALSE);
-    for (UINT c = first; c <= last; ++c) {
-        LONG a = 0;
-        if (!advance(*rf, glyphOf(*rf, (WCHAR)c), a)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return call(FALSE);
-        }
-        widths[c - first] = toLogicalX(*rf, a);
-    }
-    return call(TRUE);
-}
+namespace {
 
-QOVA_API BOOL GetCharABCWidthsW(HDC hdc, UINT first, UINT last, ABC* widths) {
+// Widths of the characters first..last, each as `put` writes it from the
+// glyph's device advance and metrics.
+template <class T, class F>
+BOOL charWidths(HDC hdc, const char* name, UINT first, UINT last, T* widths, F put) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return FALSE;
-    Call call(dc.get(), "GetCharABCWidthsW", "%u %u", first, last);
+    Call call(dc.get(), name, "%u %u", first, last);
     if (!widths || first > last || last > 0xFFFF) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(FALSE);
@@ -96,15 +80,31 @@ QOVA_API BOOL GetCharABCWidthsW(HDC hdc, UINT first, UINT last, ABC* widths) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return call(FALSE);
         }
-        // The ink's edges along the baseline, whole pixels.
-        LONG a = (LONG)std::floor(gm.fxA / 16.0), right = (LONG)std::ceil(gm.fxAB / 16.0);
-        LONG b = std::max<LONG>(0, right - a);
-        ABC& w = widths[c - first];
-        w.abcA = toLogicalX(*rf, a);
-        w.abcB = (UINT)toLogicalX(*rf, b);
-        w.abcC = toLogicalX(*rf, adv) - w.abcA - (int)w.abcB;
+        put(*rf, adv, gm, widths[c - first]);
     }
     return call(TRUE);
+}
+
+} // namespace
+
+QOVA_API BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, INT* widths) {
+    return charWidths(hdc, "GetCharWidth32W", first, last, widths,
+                      [](const RealFont& rf, LONG adv, const STANDIN_GLYPH_METRICS&, INT& w) {
+                          w = toLogicalX(rf, adv);
+                      });
+}
+
+QOVA_API BOOL GetCharABCWidthsW(HDC hdc, UINT first, UINT last, ABC* widths) {
+    return charWidths(hdc, "GetCharABCWidthsW", first, last, widths,
+                      [](const RealFont& rf, LONG adv, const STANDIN_GLYPH_METRICS& gm, ABC& w) {
+                          // The ink's edges along the baseline, whole pixels.
+                          LONG a = (LONG)std::floor(gm.fxA / 16.0),
+                               right = (LONG)std::ceil(gm.fxAB / 16.0);
+                          LONG b = std::max<LONG>(0, right - a);
+                          w.abcA = toLogicalX(rf, a);
+                          w.abcB = (UINT)toLogicalX(rf, b);
+                          w.abcC = toLogicalX(rf, adv) - w.abcA - (int)w.abcB;
+                      });
 }
 
 QOVA_API UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* otm) {
