@@ -139,7 +139,7 @@ std::vector<RECTL> extraRects(const RealFont& rf, const Placed& p, const Run& ru
 // The driver's text call for a placed run on a printer DC.
 BOOL drawRun(Dc& dc, const RealFont& rf, const Run& run, const Placed& p, LPCWSTR text,
              bool glyphIndex, UINT options, const RECT* rect) {
-    if (run.glyphs.empty() && !(options & ETO_OPAQUE)) return TRUE;
+    if (run.glyphs.empty() && !(rect && (options & ETO_OPAQUE))) return TRUE;
     if (dc.type != Dc::Printer) return TRUE; // nothing to draw on
     const State& st = dc.st;
     bool upright = rf.ux == 1 && rf.uy == 0;
@@ -246,7 +246,7 @@ QOVA_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect,
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return FALSE;
     Call call(dc.get(), "ExtTextOutW", "%d %d 0x%X %u", x, y, options, count);
-    return call(textOut(*dc, x, y, options, rect, text, count, dx));
+    return call(guarded([&] { return textOut(*dc, x, y, options, rect, text, count, dx); }));
 }
 
 QOVA_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
@@ -257,7 +257,8 @@ QOVA_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(FALSE);
     }
-    return call(textOut(*dc, x, y, 0, nullptr, text, (UINT)count, nullptr));
+    return call(
+        guarded([&] { return textOut(*dc, x, y, 0, nullptr, text, (UINT)count, nullptr); }));
 }
 
 QOVA_API BOOL PolyTextOutW(HDC hdc, const POLYTEXTW* texts, int count) {
@@ -270,7 +271,9 @@ QOVA_API BOOL PolyTextOutW(HDC hdc, const POLYTEXTW* texts, int count) {
     }
     for (int i = 0; i < count; ++i) {
         const POLYTEXTW& t = texts[i];
-        if (!textOut(*dc, t.x, t.y, t.uiFlags, &t.rcl, t.lpstr, t.n, t.pdx)) return call(FALSE);
+        if (!guarded(
+                [&] { return textOut(*dc, t.x, t.y, t.uiFlags, &t.rcl, t.lpstr, t.n, t.pdx); }))
+            return call(FALSE);
     }
     return call(TRUE);
 }

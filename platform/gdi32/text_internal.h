@@ -4,6 +4,7 @@
 
 #include "fonts_internal.h"
 
+#include <new>
 #include <vector>
 
 namespace gdi {
@@ -29,6 +30,16 @@ bool layoutRun(const Dc& dc, const RealFont& rf, LPCWSTR text, UINT count, bool 
 // ExtTextOutW on a DC.
 BOOL textOut(Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
              const INT* dx);
+// A text call that runs out of memory fails instead of throwing through
+// the caller.
+template <class F> auto guarded(F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return decltype(f())();
+    }
+}
 // The glyph outlines of a placed run added to the DC's open path.
 bool addTextToPath(Dc& dc, const RealFont& rf, const Run& run, const std::vector<POINTL>& pos);
 

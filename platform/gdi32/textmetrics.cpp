@@ -36,7 +36,9 @@ QOVA_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size
     }
     std::shared_ptr<RealFont> rf = fontOf(*dc);
     Run run;
-    if (!rf || !layoutRun(*dc, *rf, text, (UINT)count, false, nullptr, false, run))
+    if (!rf || !guarded([&] {
+            return layoutRun(*dc, *rf, text, (UINT)count, false, nullptr, false, run);
+        }))
         return call(FALSE);
     size->cx = toLogicalX(*rf, run.width);
     size->cy = toLogicalY(*rf, rf->ascent + rf->descent);
@@ -238,7 +240,12 @@ QOVA_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format
     textMetrics(*rf, tm);
     const LONG lineHeight = tm.tmHeight;
     const LONG dir = rf->yUp ? -1 : 1; // logical y of the next line
-    std::vector<Line> lines = breakLines(*dc, *rf, text, n, format, rect->right - rect->left);
+    std::vector<Line> lines;
+    if (!guarded([&] {
+            lines = breakLines(*dc, *rf, text, n, format, rect->right - rect->left);
+            return true;
+        }))
+        return call(0);
     const LONG total = lineHeight * (LONG)lines.size();
     LONG top = rect->top;
     if (format & DT_SINGLELINE) {

@@ -731,6 +731,17 @@ TEST_F(GdiText, RectanglesBrushesAndTheClipOfExtTextOut) {
     EXPECT_EQ(c.clipBounds.left, 90);
     EXPECT_EQ(c.clipBounds.bottom, 350);
 
+    // Only a rectangle: the background brush fills it.
+    ASSERT_TRUE(ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, u"", 0, nullptr));
+    std::vector<FakeDrawCall> blits = received();
+    reset();
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].index, (ULONG)INDEX_DrvBitBlt);
+    EXPECT_EQ(blits[0].dstRect.right, 400);
+    EXPECT_EQ(blits[0].rop4, 0xF0F0u);
+    ASSERT_TRUE(ExtTextOutW(dc, 0, 0, ETO_OPAQUE, nullptr, u"", 0, nullptr));
+    EXPECT_TRUE(received().empty());
+
     // Glyph indices go on as indices.
     WORD glyphs[] = {(WORD)ft.glyph('A'), (WORD)ft.glyph('b')};
     ASSERT_TRUE(ExtTextOutW(dc, 100, 300, ETO_GLYPH_INDEX, nullptr,
