@@ -200,15 +200,48 @@ TEST_F(GdiFonts, TheSystemFontFolderComesFirstAndADamagedFileIsLeftOut) {
 
 TEST_F(GdiFonts, EveryKindOfDcListsTheSameFonts) {
     install("alpha.ttf", builtFont(u"Qova Alpha"));
-    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    ASSERT_NE(screen, nullptr);
-    std::vector<Listed> a = families(dc), b = families(screen);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].face, b[i].face);
-        EXPECT_EQ(a[i].charSet, b[i].charSet);
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(display && screen);
+    std::vector<Listed> a = families(dc);
+    for (HDC other : {display, screen}) {
+        std::vector<Listed> b = families(other);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].face, b[i].face);
+            EXPECT_EQ(a[i].charSet, b[i].charSet);
+        }
     }
-    DeleteDC(screen);
+    DeleteDC(display);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiFonts, FontsAreObjectsOfTheDcAndItsSavedStates) {
+    install("alpha.ttf", builtFont(u"Qova Alpha"));
+    install("beta.ttf", builtFont(u"Qova Beta"));
+    HGDIOBJ system = GetStockObject(SYSTEM_FONT);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), system);
+    EXPECT_EQ(CreateFontIndirectW(nullptr), nullptr);
+    HFONT alpha =
+        CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Qova Alpha");
+    HFONT beta =
+        CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Qova Beta");
+    ASSERT_TRUE(alpha && beta);
+    EXPECT_EQ(GetObjectType(alpha), (DWORD)OBJ_FONT);
+    EXPECT_EQ(SelectObject(dc, alpha), system);
+    EXPECT_EQ(faceOf(dc), u"Qova Alpha");
+    int saved = SaveDC(dc);
+    EXPECT_EQ(SelectObject(dc, beta), (HGDIOBJ)alpha);
+    EXPECT_EQ(faceOf(dc), u"Qova Beta");
+    // A deleted font serves while it is selected.
+    EXPECT_TRUE(DeleteObject(beta));
+    EXPECT_EQ(faceOf(dc), u"Qova Beta");
+    ASSERT_TRUE(RestoreDC(dc, saved));
+    EXPECT_EQ(faceOf(dc), u"Qova Alpha");
+    EXPECT_EQ(GetObjectType(beta), 0u);
+    SelectObject(dc, system);
+    EXPECT_TRUE(DeleteObject(alpha));
 }
 
 TEST_F(GdiFonts, StylesOfAFamilyInTableOrderAndACallbackThatStops) {
