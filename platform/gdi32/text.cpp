@@ -59,7 +59,7 @@ bool layoutRun(const Dc& dc, const RealFont& rf, LPCWSTR text, UINT count, bool 
                 }
                 along = a;
                 if (st.charExtra) along += st.charExtra * rf.scaleX;
-                if (breaks && !glyphIndex && text[i] == breakChar) {
+                if (breakSeen < breaks && !glyphIndex && text[i] == breakChar) {
                     int extra =
                         st.breakExtra / breaks + (breakSeen < st.breakExtra % breaks ? 1 : 0);
                     ++breakSeen;

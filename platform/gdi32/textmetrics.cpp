@@ -206,7 +206,11 @@ std::vector<Line> breakLines(Dc& dc, const RealFont& rf, LPCWSTR text, size_t n,
                 size_t fit = s;
                 for (size_t k = s; k < end; ++k)
                     if (text[k] == u' ' && widthOf(dc, rf, text + s, k - s) <= maxWidth) fit = k;
-                if (fit > s) e = fit;
+                // A word wider than the line stands on a line of its own.
+                if (fit == s)
+                    while (fit < end && text[fit] != u' ')
+                        ++fit;
+                e = fit;
             }
             lines.push_back({s, e - s, widthOf(dc, rf, text + s, e - s)});
             if (e >= end) break;

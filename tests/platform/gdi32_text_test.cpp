@@ -508,6 +508,10 @@ TEST_F(GdiFonts, DrawTextMeasuresLinesAndWordBreaks) {
     r = {100, 100, 100 + two.cx + 5, 1000};
     EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
     EXPECT_EQ(r.right, 100 + two.cx);
+    // A word wider than the line keeps a line of its own.
+    r = {100, 100, 100 + word.cx / 2, 1000};
+    EXPECT_EQ(DrawTextW(dc, u"three one", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+    EXPECT_EQ(r.right, 100 + word.cx);
     r = {100, 100, 100 + word.cx + 5, 1000};
     EXPECT_EQ(DrawTextW(dc, u"one\r\ntwo\nthree", -1, &r, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(r.right, 100 + word.cx);
@@ -721,6 +725,11 @@ TEST_F(GdiText, SpacingExtraAndJustificationMoveTheGlyphs) {
     FakeDrawCall p = only();
     EXPECT_EQ(j.glyphs[2].ptl.x - p.glyphs[2].ptl.x, 6);
     EXPECT_EQ(j.glyphs[4].ptl.x - p.glyphs[4].ptl.x, 11);
+    // Breaks past the count take nothing.
+    ASSERT_TRUE(SetTextJustification(dc, 10, 1));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"a b c", 5, &just));
+    EXPECT_EQ(just.cx, plain.cx + 10);
+    ASSERT_TRUE(SetTextJustification(dc, 0, 0));
 }
 
 TEST_F(GdiText, RectanglesBrushesAndTheClipOfExtTextOut) {
