@@ -307,5 +307,5 @@ QOVA_API int GetTextFaceW(HDC hdc, int count, LPWSTR name) {
     size_t n = std::min(face.size(), (size_t)count - 1);
     std::memcpy(name, face.data(), n * sizeof(WCHAR));
     name[n] = 0;
-    return call((int)n);
+    return call((int)n + 1);
 }

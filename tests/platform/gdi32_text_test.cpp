@@ -231,6 +231,10 @@ TEST_F(GdiFonts, FontsAreObjectsOfTheDcAndItsSavedStates) {
     EXPECT_EQ(GetObjectType(alpha), (DWORD)OBJ_FONT);
     EXPECT_EQ(SelectObject(dc, alpha), system);
     EXPECT_EQ(faceOf(dc), u"Qova Alpha");
+    WCHAR cut[5];
+    EXPECT_EQ(GetTextFaceW(dc, 5, cut), 5);
+    EXPECT_EQ(std::u16string(cut), u"Qova");
+    EXPECT_EQ(GetTextFaceW(dc, 0, nullptr), 11);
     int saved = SaveDC(dc);
     EXPECT_EQ(SelectObject(dc, beta), (HGDIOBJ)alpha);
     EXPECT_EQ(faceOf(dc), u"Qova Beta");

@@ -55,8 +55,9 @@ QOVA_API HFONT CreateFontW(int height, int width, int escapement, int orientatio
                            DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                            DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                            DWORD pitchAndFamily, LPCWSTR faceName);
-// The face the DC's font maps to; the answer is its length (with the
-// terminator when `name` is null), 0 on failure.
+// The face the DC's font maps to, cut to `count` units with the terminator;
+// the answer counts the units copied with the terminator (with a null
+// `name`, those the whole name needs), 0 on failure.
 QOVA_API int GetTextFaceW(HDC hdc, int count, LPWSTR name);
 
 struct TEXTMETRICW {
