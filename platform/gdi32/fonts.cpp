@@ -214,9 +214,15 @@ HGLYPH glyphOf(const RealFont& rf, WCHAR c) {
 }
 
 bool advance(const RealFont& rf, HGLYPH hg, LONG& out) {
+    auto it = rf.advances.find(hg);
+    if (it != rf.advances.end()) {
+        out = it->second;
+        return true;
+    }
     STANDIN_GLYPH_METRICS gm;
     if (!Standin_FontGlyphMetrics(rf.fo, hg, &gm)) return false;
     out = std::lround(std::hypot((double)gm.advX64, (double)gm.advY64) / 64.0);
+    rf.advances.emplace(hg, out);
     return true;
 }
 

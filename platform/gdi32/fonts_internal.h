@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gdi {
@@ -66,6 +67,8 @@ struct RealFont {
     LONG aveWidth = 0, maxWidth = 0;
     // Direction of the baseline and of "down" across it, device space.
     double ux = 1, uy = 0, vx = 0, vy = 1;
+    // Advances along the baseline, by glyph, as the engine gave them.
+    mutable std::unordered_map<HGLYPH, LONG> advances;
 };
 // The sizes of a mapped font on a DC, without the engine's font.
 void sizeFont(const Dc& dc, const LOGFONTW& lf, const Mapping& m, RealFont& rf);
