@@ -864,3 +864,24 @@ TEST_F(GdiText, TextInAPathDrawsNothing) {
     ASSERT_TRUE(TextOutW(dc, 100, 100, u"drawn", 5));
     EXPECT_EQ(texts().size(), 1u);
 }
+
+TEST_F(GdiText, TextInAMetricModeHangsFromItsReferencePointOnThePage) {
+    REQUIRE_FONT(kSans);
+    SetMapMode(dc, MM_LOMETRIC); // tenths of a millimetre, y up the page
+    Selected s(dc, logFont(u"DejaVu Sans", -50));
+    SetTextAlign(dc, TA_TOP | TA_LEFT);
+    ASSERT_TRUE(TextOutW(dc, 254, -508, u"Hi", 2));
+    FakeDrawCall c = only();
+    ASSERT_EQ(c.points, 2u);
+    POINT ref{254, -508};
+    ASSERT_TRUE(LPtoDP(dc, &ref, 1));
+    SetMapMode(dc, MM_TEXT);
+    // 5 mm is 118 pixels an em at 600 dpi: the ascent below the reference
+    // point, the text upright and running right.
+    FreeTypeFace ft(kSans);
+    EXPECT_EQ(c.glyphs[0].ptl.x, ref.x);
+    EXPECT_EQ(c.glyphs[0].ptl.y, ref.y + ft.scaled(ft.os2()->usWinAscent, 118));
+    EXPECT_GT(c.glyphs[1].ptl.x, ref.x);
+    EXPECT_EQ(c.glyphs[1].ptl.y, c.glyphs[0].ptl.y);
+    EXPECT_TRUE(c.strAccel & SO_FLAG_DEFAULT_PLACEMENT);
+}
