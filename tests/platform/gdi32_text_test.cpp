@@ -885,3 +885,36 @@ TEST_F(GdiText, TextInAMetricModeHangsFromItsReferencePointOnThePage) {
     EXPECT_EQ(c.glyphs[1].ptl.y, c.glyphs[0].ptl.y);
     EXPECT_TRUE(c.strAccel & SO_FLAG_DEFAULT_PLACEMENT);
 }
+
+TEST_F(GdiText, FillPathFillsTheTextsOutlinesAsCurves) {
+    REQUIRE_FONT(kSans);
+    FreeTypeFace ft(kSans);
+    ft.size(300);
+    ASSERT_EQ(FT_Load_Char(ft.face, 'o', FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+    Selected s(dc, logFont(u"DejaVu Sans", -300));
+    SetTextAlign(dc, TA_BASELINE);
+    ASSERT_TRUE(BeginPath(dc));
+    ASSERT_TRUE(TextOutW(dc, 1000, 1500, u"o", 1));
+    ASSERT_TRUE(EndPath(dc));
+    ASSERT_TRUE(FillPath(dc));
+    std::vector<FakeDrawCall> fills;
+    for (const FakeDrawCall& c : received())
+        if (c.index == INDEX_DrvFillPath) fills.push_back(c);
+    ASSERT_EQ(fills.size(), 1u);
+    const FakeDrawCall& c = fills[0];
+    // Every point of the engine's outline, curves kept as curves.
+    FONTOBJ* fo = qt::createFont(kSans, qt::upright(300, ft.face->units_per_EM));
+    ASSERT_NE(fo, nullptr);
+    ULONG n = Standin_FontGlyphOutline(fo, ft.glyph('o'), nullptr, nullptr, 0);
+    Standin_DeleteFont(fo);
+    ASSERT_NE(n, FD_ERROR);
+    EXPECT_EQ(c.points, n);
+    // The outline's box, in 28.4 from the glyph's origin on the baseline.
+    EXPECT_NEAR(c.bounds.xLeft, 1000 * 16 + box.xMin / 4, 16);
+    EXPECT_NEAR(c.bounds.xRight, 1000 * 16 + box.xMax / 4, 16);
+    EXPECT_NEAR(c.bounds.yTop, 1500 * 16 - box.yMax / 4, 16);
+    EXPECT_NEAR(c.bounds.yBottom, 1500 * 16 - box.yMin / 4, 16);
+    EXPECT_TRUE(texts().empty());
+}
