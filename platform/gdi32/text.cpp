@@ -139,8 +139,11 @@ std::vector<RECTL> extraRects(const RealFont& rf, const Placed& p, const Run& ru
 // The driver's text call for a placed run on a printer DC.
 BOOL drawRun(Dc& dc, const RealFont& rf, const Run& run, const Placed& p, LPCWSTR text,
              bool glyphIndex, UINT options, const RECT* rect) {
+    // Drawn as the other drawing calls draw: on a printer's page; a
+    // recording DC draws nothing.
+    if (!drawable(dc)) return FALSE;
     if (run.glyphs.empty() && !(rect && (options & ETO_OPAQUE))) return TRUE;
-    if (dc.type != Dc::Printer) return TRUE; // nothing to draw on
+    if (dc.type != Dc::Printer) return TRUE;
     const State& st = dc.st;
     bool upright = rf.ux == 1 && rf.uy == 0;
     STROBJ* str = nullptr;

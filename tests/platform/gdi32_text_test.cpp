@@ -212,6 +212,12 @@ TEST_F(GdiFonts, EveryKindOfDcListsTheSameFonts) {
             EXPECT_EQ(a[i].charSet, b[i].charSet);
         }
     }
+    // Measured there, not drawn.
+    SIZE ext{};
+    EXPECT_TRUE(GetTextExtentPoint32W(screen, u"ab", 2, &ext));
+    EXPECT_GT(ext.cx, 0);
+    EXPECT_FALSE(TextOutW(screen, 0, 0, u"ab", 2));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     DeleteDC(display);
     ReleaseDC(nullptr, screen);
 }
@@ -803,6 +809,10 @@ TEST_F(GdiText, PolyTextOutDrawsEachString) {
     SetTextAlign(dc, TA_BASELINE);
     POLYTEXTW t[2] = {{100, 200, 2, u"ab", 0, {}, nullptr}, {100, 400, 3, u"cde", 0, {}, nullptr}};
     ASSERT_TRUE(PolyTextOutW(dc, t, 2));
+    // Outside a page nothing is drawn.
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_FALSE(TextOutW(dc, 0, 0, u"x", 1));
+    ASSERT_GT(StartPage(dc), 0);
     std::vector<FakeDrawCall> v = texts();
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].points, 2u);
