@@ -140,6 +140,13 @@ struct FreeTypeFace {
     }
     TT_OS2* os2() { return static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); }
     FT_UInt glyph(char16_t c) { return FT_Get_Char_Index(face, c); }
+    // The box of a character's hinted outline, 26.6 from its origin, y up.
+    FT_BBox outlineBox(char16_t c) {
+        FT_BBox box{};
+        EXPECT_EQ(FT_Load_Char(face, c, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        return box;
+    }
 };
 
 // A fresh system root and a recording DC of an A4 page at 600 dpi on it.
@@ -827,9 +834,7 @@ TEST_F(GdiFonts, TextInAPathAddsTheGlyphOutlines) {
     REQUIRE_FONT(kSans);
     FreeTypeFace ft(kSans);
     ft.size(400);
-    ASSERT_EQ(FT_Load_Char(ft.face, 'O', FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
-    FT_BBox box;
-    FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+    FT_BBox box = ft.outlineBox('O');
 
     Selected s(dc, logFont(u"DejaVu Sans", -400));
     SetTextAlign(dc, TA_BASELINE);
@@ -900,9 +905,7 @@ TEST_F(GdiText, FillPathFillsTheTextsOutlinesAsCurves) {
     REQUIRE_FONT(kSans);
     FreeTypeFace ft(kSans);
     ft.size(300);
-    ASSERT_EQ(FT_Load_Char(ft.face, 'o', FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
-    FT_BBox box;
-    FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+    FT_BBox box = ft.outlineBox('o');
     Selected s(dc, logFont(u"DejaVu Sans", -300));
     SetTextAlign(dc, TA_BASELINE);
     ASSERT_TRUE(BeginPath(dc));
