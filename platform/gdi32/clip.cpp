@@ -180,18 +180,17 @@ QOVA_API BOOL Standin_GdiPathAddPolygon(HDC hdc, const POINT* points, int count)
     return call((BOOL)appendToPath(*dc, {std::move(figure)}));
 }
 
-QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** out) {
-    std::shared_ptr<Dc> dc = dcOf(hdc);
-    if (!dc) return FALSE;
-    if (!out) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+BOOL gdi::clipObject(const Dc& dc, const Rgn* cut, CLIPOBJ** out) {
     *out = nullptr;
-    Caps c = caps(*dc);
+    Caps c = caps(dc);
     const RECTL surface{0, 0, c.surfaceWidth, c.surfaceHeight};
     Rgn within;
-    if (!surfaceClip(*dc, within)) {
+    bool clipped = surfaceClip(dc, within);
+    if (cut) {
+        within = combine(within, *cut, RGN_AND);
+        clipped = true;
+    }
+    if (!clipped) {
         *out = Standin_ClipCreateTrivial(&surface);
         return *out != nullptr;
     }
@@ -211,4 +210,14 @@ QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** out) {
         rl.push_back({r.left, r.top, r.right, r.bottom});
     *out = Standin_ClipCreateRegion(rl.data(), (ULONG)rl.size());
     return *out != nullptr;
+}
+
+QOVA_API BOOL Standin_GdiClipObject(HDC hdc, CLIPOBJ** out) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    if (!out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return clipObject(*dc, nullptr, out);
 }

@@ -13,7 +13,7 @@
 
 namespace gdi {
 
-enum class Kind { Dc, Pen, Brush, Palette, Bitmap, Region };
+enum class Kind { Dc, Pen, Brush, Palette, Bitmap, Region, Font };
 
 struct Object {
     virtual ~Object() = default;
@@ -128,6 +128,15 @@ struct Region : Object {
     Rgn rgn;
 };
 
+// A logical font: what the application asked for; fonts.cpp maps it onto
+// an installed face when a DC uses it.
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTW lf{};
+};
+// The font of a DC realised for its device and size (fonts.cpp).
+struct RealFont;
+
 // A figure in device 28.4: its points with what each one is (the start,
 // the end of a line, or one of a Bezier's three points), open or closed.
 struct Figure {
@@ -164,6 +173,8 @@ struct State {
     int polyFillMode = ALTERNATE;
     UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
     int charExtra = 0;
+    std::shared_ptr<Font> font; // null: the default font
+    int breakExtra = 0, breakCount = 0;
     bool hasClip = false;
     Rgn clip; // device pixels, as selected (not yet cut to the surface)
     Path path;
@@ -200,6 +211,7 @@ struct Dc : Object {
     HANDLE printer = nullptr; // the handle the document events get
     HMODULE uiLibrary = nullptr;
     PFN_DrvDocumentEvent documentEvent = nullptr;
+    std::shared_ptr<RealFont> realFont; // the last realisation, kept while it serves
     // A screen's, a recording DC's or a memory DC's.
     Caps fixedCaps;
     // A memory DC's selected bitmap.
@@ -228,6 +240,9 @@ void closePrinter(Dc& dc);
 void defaultObjects(State& st);
 // The clip within the surface: false when the DC has no clip.
 bool surfaceClip(const Dc& dc, Rgn& out);
+// The clip as the engine hands it to a driver, cut further to `cut` when
+// given: TRUE with null when nothing is left to draw.
+BOOL clipObject(const Dc& dc, const Rgn* cut, CLIPOBJ** out);
 
 // Exact arithmetic of coordinates: quotients rounded down, and results held
 // to 32 bits.

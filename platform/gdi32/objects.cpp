@@ -56,6 +56,9 @@ struct Stock {
         for (auto& c : colours)
             pal->entries.push_back({c[0], c[1], c[2], 0});
         objects[DEFAULT_PALETTE] = pal;
+        // The default font: the default size, no face asked for.
+        objects[SYSTEM_FONT] = std::make_shared<Font>();
+        objects[DEVICE_DEFAULT_FONT] = std::make_shared<Font>();
         for (auto& o : objects)
             if (o) {
                 o->stock = true;
@@ -116,6 +119,7 @@ void defaultObjects(State& st) {
     st.pen = std::static_pointer_cast<Pen>(s.objects[BLACK_PEN]);
     st.brush = std::static_pointer_cast<Brush>(s.objects[WHITE_BRUSH]);
     st.palette = std::static_pointer_cast<Palette>(s.objects[DEFAULT_PALETTE]);
+    st.font = std::static_pointer_cast<Font>(s.objects[SYSTEM_FONT]);
 }
 
 } // namespace gdi
@@ -146,6 +150,8 @@ QOVA_API DWORD GetObjectType(HGDIOBJ object) {
         return OBJ_BITMAP;
     case Kind::Region:
         return OBJ_REGION;
+    case Kind::Font:
+        return OBJ_FONT;
     }
     return 0;
 }
@@ -170,6 +176,10 @@ QOVA_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case Kind::Brush:
         previous = st.brush->handle;
         st.brush = std::static_pointer_cast<Brush>(o);
+        break;
+    case Kind::Font:
+        previous = st.font->handle;
+        st.font = std::static_pointer_cast<Font>(o);
         break;
     case Kind::Region: {
         // As SelectClipRgn: a copy becomes the clip.
@@ -209,6 +219,8 @@ QOVA_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
         return call(dc->st.palette->handle);
     case OBJ_BITMAP:
         return call(dc->bitmap ? dc->bitmap->handle : HGDIOBJ(nullptr));
+    case OBJ_FONT:
+        return call(dc->st.font->handle);
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(HGDIOBJ(nullptr));

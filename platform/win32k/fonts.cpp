@@ -15,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -637,3 +639,109 @@ bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
 }
 
 } // namespace eng
+
+// ---- what GDI measures with ------------------------------------------------
+
+namespace {
+
+// A glyph outline in 28.4 device units, y down, with cubic curves only.
+struct Outline {
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    double lastX = 0, lastY = 0; // 26.6, FreeType's y up
+    void add(double x, double y, BYTE kind) {
+        pts.push_back({(FIX)std::lround(x / 4.0), (FIX)std::lround(-y / 4.0)});
+        kinds.push_back(kind);
+    }
+};
+
+int moveTo(const FT_Vector* to, void* user) {
+    auto* o = static_cast<Outline*>(user);
+    o->add((double)to->x, (double)to->y, STANDIN_OUTLINE_START);
+    o->lastX = (double)to->x, o->lastY = (double)to->y;
+    return 0;
+}
+int lineTo(const FT_Vector* to, void* user) {
+    auto* o = static_cast<Outline*>(user);
+    o->add((double)to->x, (double)to->y, STANDIN_OUTLINE_LINE);
+    o->lastX = (double)to->x, o->lastY = (double)to->y;
+    return 0;
+}
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* o = static_cast<Outline*>(user);
+    o->add((double)c1->x, (double)c1->y, STANDIN_OUTLINE_CURVE);
+    o->add((double)c2->x, (double)c2->y, STANDIN_OUTLINE_CURVE);
+    o->add((double)to->x, (double)to->y, STANDIN_OUTLINE_CURVE);
+    o->lastX = (double)to->x, o->lastY = (double)to->y;
+    return 0;
+}
+// A quadratic piece raised to the cubic that draws the same curve.
+int conicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
+    auto* o = static_cast<Outline*>(user);
+    double x0 = o->lastX, y0 = o->lastY, cx = (double)c->x, cy = (double)c->y;
+    double x1 = (double)to->x, y1 = (double)to->y;
+    o->add(x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0), STANDIN_OUTLINE_CURVE);
+    o->add(x1 + 2.0 / 3.0 * (cx - x1), y1 + 2.0 / 3.0 * (cy - y1), STANDIN_OUTLINE_CURVE);
+    o->add(x1, y1, STANDIN_OUTLINE_CURVE);
+    o->lastX = x1, o->lastY = y1;
+    return 0;
+}
+
+Font* liveTrueType(FONTOBJ* pfo) {
+    Font* f = live(pfo);
+    return f && !f->device ? f : nullptr;
+}
+
+} // namespace
+
+QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = liveTrueType(pfo);
+    if (!f || !out) return FALSE;
+    *out = charIndex(*f, c);
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_FontGlyphMetrics(FONTOBJ* pfo, HGLYPH hg, STANDIN_GLYPH_METRICS* out) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = liveTrueType(pfo);
+    eng::GlyphImage img;
+    if (!f || !out || !loadGlyph(*f, hg, false, img)) return FALSE;
+    *out = {img.advX64, img.advY64, img.fxA, img.fxAB, img.fxInkTop, img.fxInkBottom};
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_FontCodePages(FONTOBJ* pfo, ULONG ranges[2]) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = liveTrueType(pfo);
+    if (!f || !ranges) return FALSE;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_OS2));
+    bool has = os2 && os2->version != 0xFFFF && os2->version >= 1;
+    ranges[0] = has ? (ULONG)os2->ulCodePageRange1 : 0;
+    ranges[1] = has ? (ULONG)os2->ulCodePageRange2 : 0;
+    return TRUE;
+}
+
+QOVA_API ULONG Standin_FontGlyphOutline(FONTOBJ* pfo, HGLYPH hg, POINTFIX* points, BYTE* kinds,
+                                        ULONG max) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Font* f = liveTrueType(pfo);
+    if (!f || hg >= (HGLYPH)f->face->num_glyphs ||
+        FT_Load_Glyph(f->face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP))
+        return FD_ERROR;
+    FT_GlyphSlot s = f->face->glyph;
+    if (s->format != FT_GLYPH_FORMAT_OUTLINE) return FD_ERROR;
+    static const FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
+    Outline o;
+    try {
+        if (FT_Outline_Decompose(&s->outline, &funcs, &o)) return FD_ERROR;
+    } catch (const std::bad_alloc&) {
+        return FD_ERROR;
+    }
+    ULONG n = (ULONG)o.pts.size();
+    if (points && kinds && n <= max) {
+        std::memcpy(points, o.pts.data(), n * sizeof(POINTFIX));
+        std::memcpy(kinds, o.kinds.data(), n);
+    }
+    return n;
+}

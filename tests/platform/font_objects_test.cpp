@@ -11,6 +11,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -512,4 +514,66 @@ TEST_F(EngineTextTest, TheFontsTransformObjectMapsNotionalToDevice) {
         EXPECT_TRUE(Standin_DeleteFont(fo));
         EXPECT_EQ(FONTOBJ_pxoGetXform(fo), nullptr);
     }
+}
+
+TEST_F(EngineTextTest, GlyphOutlinesInDeviceFixedPointWithQuadraticsRaisedToCubics) {
+    qt::TtGlyph notdef, box, arch;
+    notdef.contours = {qt::ttBox(0, 0, 500, 700)};
+    notdef.advance = box.advance = 600;
+    box.contours = {qt::ttBox(100, 0, 500, 700)};
+    arch.contours = {{{0, 0}, {400, 800, false}, {800, 0}}};
+    arch.advance = 900;
+    std::string path =
+        write("outline.ttf",
+              qt::TtFont().glyphs({notdef, box, arch}).unicodeMap({{'A', 1}, {'C', 2}}).bytes());
+    FONTOBJ* fo = font(path, qt::upright(100, 1000)); // 1/10 pixel a unit
+    ASSERT_NE(fo, nullptr);
+    auto outline = [&](HGLYPH g, std::vector<POINTFIX>& pts, std::vector<BYTE>& kinds) {
+        ULONG n = Standin_FontGlyphOutline(fo, g, nullptr, nullptr, 0);
+        EXPECT_NE(n, FD_ERROR);
+        pts.resize(n), kinds.resize(n);
+        EXPECT_EQ(Standin_FontGlyphOutline(fo, g, pts.data(), kinds.data(), n), n);
+        return n;
+    };
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    // A box: four corners from its start, y pointing down the page.
+    ASSERT_GE(outline(1, pts, kinds), 4u);
+    EXPECT_EQ(kinds[0], STANDIN_OUTLINE_START);
+    LONG minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i) {
+            EXPECT_EQ(kinds[i], STANDIN_OUTLINE_LINE);
+        }
+        minX = std::min<LONG>(minX, pts[i].x), maxX = std::max<LONG>(maxX, pts[i].x);
+        minY = std::min<LONG>(minY, pts[i].y), maxY = std::max<LONG>(maxY, pts[i].y);
+    }
+    EXPECT_EQ(minX, 10 * 16);
+    EXPECT_EQ(maxX, 50 * 16);
+    EXPECT_EQ(minY, -70 * 16);
+    EXPECT_EQ(maxY, 0);
+    // The arch: one quadratic piece becomes the cubic with its control points
+    // two thirds of the way to the quadratic's.
+    ASSERT_GE(outline(2, pts, kinds), 4u);
+    const BYTE curve[] = {STANDIN_OUTLINE_START, STANDIN_OUTLINE_CURVE, STANDIN_OUTLINE_CURVE,
+                          STANDIN_OUTLINE_CURVE};
+    const POINTFIX at[] = {{0, 0}, {427, -853}, {853, -853}, {1280, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(kinds[i], curve[i]);
+        EXPECT_NEAR(pts[i].x, at[i].x, 1);
+        EXPECT_NEAR(pts[i].y, at[i].y, 1);
+    }
+    // Too small a buffer is left alone; a glyph the font lacks is refused.
+    POINTFIX one{7, 7};
+    BYTE kind = 9;
+    EXPECT_EQ(Standin_FontGlyphOutline(fo, 2, &one, &kind, 1), (ULONG)pts.size());
+    EXPECT_EQ(one.x, 7);
+    EXPECT_EQ(Standin_FontGlyphOutline(fo, 99, nullptr, nullptr, 0), FD_ERROR);
+    ULONG pages[2];
+    EXPECT_TRUE(Standin_FontCodePages(fo, pages));
+    ASSERT_TRUE(Standin_DeleteFont(fo));
+    EXPECT_EQ(Standin_FontGlyphOutline(fo, 1, nullptr, nullptr, 0), FD_ERROR);
+    EXPECT_FALSE(Standin_FontCodePages(fo, pages));
+    HGLYPH g;
+    EXPECT_FALSE(Standin_FontGlyphIndex(fo, 'A', &g));
 }

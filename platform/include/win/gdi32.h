@@ -497,3 +497,5 @@ QOVA_API int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx,
 QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int sx, int sy,
                                UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                                UINT usage);
+
+#include "win/gdi_text.h"

@@ -3,7 +3,7 @@
 // document calls in Windows' order, its capabilities are the driver's,
 // escapes reach it, and lines, shapes and paths drawn with GDI's calls come
 // out as the renderer's path, pen, brush and clip operators, read back with
-// the dumper.
+// the dumper; and text printed through the DC reaches the renderer.
 #include "printer_fixture.h"
 
 #include "gdi/xlpdev.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -371,4 +372,41 @@ TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
         EXPECT_NE(std::find(rops.begin(), rops.end(), 0x5A), rops.end());
         EXPECT_EQ(d.count("SetBrushSource") >= 2, true);
     }
+}
+
+// The renderer cannot download a TrueType font yet, so the run itself does
+// not reach the stream; what the call writes ahead of it does.
+TEST_F(GdiOnRenderer, TextReachesTheRendererWithItsOpaqueRectangle) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
+    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof di, u"Text", nullptr, nullptr, 0};
+    int job = StartDocW(dc, &di);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(StartPage(dc), 1);
+    HFONT font =
+        CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    Standin_DdiHostClearCalls(drv);
+    RECT box{590, 600, 900, 720};
+    ExtTextOutW(dc, 600, 700, ETO_OPAQUE, &box, u"Qova", 4, nullptr);
+    EXPECT_EQ(order(), (std::vector<ULONG>{INDEX_DrvGetGlyphMode, INDEX_DrvTextOut}));
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(EndDoc(dc), 1);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ASSERT_TRUE(DeleteDC(dc));
+
+    DWORD needed = 0;
+    Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+    std::vector<uint8_t> stream(needed);
+    ASSERT_TRUE(
+        Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, stream.data(), needed, &needed));
+    xld::Dump d = xld::parse(stream, xld::Mode::Raw);
+    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+    std::vector<std::vector<double>> rects;
+    for (const xld::Op& op : d.ops)
+        if (op.name() == "Rectangle") rects.push_back(op.find(0x42)->value.v);
+    EXPECT_EQ(rects, (std::vector<std::vector<double>>{{590, 600, 900, 720}}));
 }

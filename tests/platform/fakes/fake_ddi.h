@@ -25,6 +25,9 @@ constexpr FLONG FAKE_HOOKS = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK
 constexpr FLONG FAKE_CAPS = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL |
                             GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
 
+constexpr ULONG FAKE_TEXT_GLYPHS = 32;
+constexpr ULONG FAKE_TEXT_EXTRAS = 4;
+
 struct FakeDrawCall {
     ULONG index;
     SURFOBJ* target;
@@ -59,11 +62,24 @@ struct FakeDrawCall {
     XFORMOBJ* fontXform;
     LONG firstGlyphWidth;
     HGLYPH firstGlyph;
+    // The string's first glyphs with their positions and characters, its
+    // flags and background box, the font's type, and the extra rectangles
+    // up to the empty one that ends them.
+    GLYPHPOS glyphs[FAKE_TEXT_GLYPHS];
+    WCHAR chars[FAKE_TEXT_GLYPHS];
+    FLONG strAccel;
+    ULONG charInc;
+    RECTL bkGround;
+    FLONG fontType;
+    ULONG extraCount;
+    RECTL extras[FAKE_TEXT_EXTRAS];
     BOOL result;
     // What the objects showed during the call: the clip's complexity (0xFF
-    // without one), the line attributes (zero without), the path's flags,
-    // and the source's format, size and pixel at srcPoint, translated.
+    // without one) and bounds, the line attributes (zero without), the
+    // path's flags, and the source's format, size and pixel at srcPoint,
+    // translated.
     BYTE clipComplexity;
+    RECTL clipBounds;
     LINEATTRS lineAttrs;
     FLONG pathFlags;
     ULONG sourceFormat;

@@ -223,6 +223,7 @@ bool pixel(const SURFOBJ* so, POINTL at, ULONG& v) {
 
 void look(FakeDrawCall& c) {
     c.clipComplexity = c.clip ? c.clip->iDComplexity : 0xFF;
+    if (c.clip) c.clipBounds = c.clip->rclBounds;
     if (c.line) c.lineAttrs = *c.line;
     if (c.source && c.index != INDEX_DrvRealizeBrush) {
         c.sourceFormat = c.source->iBitmapFormat;
@@ -372,8 +373,21 @@ BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extr
         more = STROBJ_bEnum(str, &n, &gp);
         if (n && !c.batches) c.firstGlyph = gp[0].hg;
         if (n) ++c.batches;
+        for (ULONG i = 0; i < n && c.points + i < FAKE_TEXT_GLYPHS; ++i)
+            c.glyphs[c.points + i] = gp[i];
         c.points += n;
     } while (more);
+    for (ULONG i = 0; i < c.points && i < FAKE_TEXT_GLYPHS && str->pwszOrg; ++i)
+        c.chars[i] = str->pwszOrg[i];
+    c.strAccel = str->flAccel;
+    c.charInc = str->ulCharInc;
+    c.bkGround = str->rclBkGround;
+    c.fontType = font->flFontType;
+    for (; extra && c.extraCount < FAKE_TEXT_EXTRAS; ++c.extraCount) {
+        const RECTL& r = extra[c.extraCount];
+        if (!r.left && !r.top && !r.right && !r.bottom) break;
+        c.extras[c.extraCount] = r;
+    }
     c.ifi = FONTOBJ_pifi(font);
     c.fontXform = FONTOBJ_pxoGetXform(font);
     PVOID data = nullptr;

@@ -94,3 +94,28 @@ QOVA_API long Standin_EngLiveStrings(void);
 QOVA_API BOOL Standin_DdiHostTextOut(STANDIN_DDI_DC* dc, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip,
                                      RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
                                      BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+
+// What GDI measures with, from a live TrueType font (FALSE for a stale or
+// printer font): the glyph of a character through the font's character map
+// (0 when the map has none), a glyph's metrics at the device size without
+// its bits, and the code-page ranges of the font's OS/2 table
+// (ulCodePageRange1 and 2; 0 and 0 when it has none).
+QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out);
+struct STANDIN_GLYPH_METRICS {
+    LONG advX64, advY64; // the advance in 26.6 device units, y down
+    FIX fxA, fxAB;       // left and right edge of the ink along the baseline
+    FIX fxInkTop, fxInkBottom;
+};
+QOVA_API BOOL Standin_FontGlyphMetrics(FONTOBJ* pfo, HGLYPH hg, STANDIN_GLYPH_METRICS* out);
+QOVA_API BOOL Standin_FontCodePages(FONTOBJ* pfo, ULONG ranges[2]);
+// A glyph's outline at the device size in 28.4 device units from the glyph
+// origin, y down: closed figures, each a start point followed by lines and
+// cubic Béziers (quadratic pieces raised to cubics), as PT_* kinds of
+// STANDIN_OUTLINE_*. Answers the number of points, which are copied when
+// they fit in `max`; FD_ERROR for a stale or printer font or a glyph the
+// font cannot give.
+#define STANDIN_OUTLINE_START 0
+#define STANDIN_OUTLINE_LINE 1
+#define STANDIN_OUTLINE_CURVE 2 // one of a cubic's three points
+QOVA_API ULONG Standin_FontGlyphOutline(FONTOBJ* pfo, HGLYPH hg, POINTFIX* points, BYTE* kinds,
+                                        ULONG max);

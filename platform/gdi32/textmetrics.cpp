@@ -1,0 +1,288 @@
+// Text measurement: extents, metrics and widths of the DC's font in logical
+// units, from the same advances text output places glyphs with, and text
+// laid out in a rectangle.
+#include "fonts_internal.h"
+#include "text_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace gdi;
+
+namespace {
+
+// The DC's realised font for a measuring call, or null with the error set.
+std::shared_ptr<RealFont> fontOf(Dc& dc) {
+    return realise(dc);
+}
+
+size_t length(LPCWSTR s) {
+    size_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QOVA_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "GetTextExtentPoint32W", "%d", count);
+    if (!size || count < 0 || (count && !text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return call(FALSE);
+    }
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    Run run;
+    if (!rf || !guarded([&] {
+            return layoutRun(*dc, *rf, text, (UINT)count, false, nullptr, false, run);
+        }))
+        return call(FALSE);
+    size->cx = toLogicalX(*rf, run.width);
+    size->cy = toLogicalY(*rf, rf->ascent + rf->descent);
+    return call(TRUE);
+}
+
+QOVA_API BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "GetTextMetricsW");
+    if (!tm) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return call(FALSE);
+    }
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    if (!rf) return call(FALSE);
+    textMetrics(*rf, *tm);
+    return call(TRUE);
+}
+
+namespace {
+
+// Widths of the characters first..last, each as `put` writes it from the
+// glyph's device advance and metrics.
+template <class T, class F>
+BOOL charWidths(HDC hdc, const char* name, UINT first, UINT last, T* widths, F put) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), name, "%u %u", first, last);
+    if (!widths || first > last || last > 0xFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return call(FALSE);
+    }
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    if (!rf) return call(FALSE);
+    for (UINT c = first; c <= last; ++c) {
+        STANDIN_GLYPH_METRICS gm;
+        LONG adv = 0;
+        HGLYPH g = glyphOf(*rf, (WCHAR)c);
+        if (!advance(*rf, g, adv) || !Standin_FontGlyphMetrics(rf->fo, g, &gm)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return call(FALSE);
+        }
+        put(*rf, adv, gm, widths[c - first]);
+    }
+    return call(TRUE);
+}
+
+} // namespace
+
+QOVA_API BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, INT* widths) {
+    return charWidths(hdc, "GetCharWidth32W", first, last, widths,
+                      [](const RealFont& rf, LONG adv, const STANDIN_GLYPH_METRICS&, INT& w) {
+                          w = toLogicalX(rf, adv);
+                      });
+}
+
+QOVA_API BOOL GetCharABCWidthsW(HDC hdc, UINT first, UINT last, ABC* widths) {
+    return charWidths(hdc, "GetCharABCWidthsW", first, last, widths,
+                      [](const RealFont& rf, LONG adv, const STANDIN_GLYPH_METRICS& gm, ABC& w) {
+                          // The ink's edges along the baseline, whole pixels.
+                          LONG a = (LONG)std::floor(gm.fxA / 16.0),
+                               right = (LONG)std::ceil(gm.fxAB / 16.0);
+                          LONG b = std::max<LONG>(0, right - a);
+                          w.abcA = toLogicalX(rf, a);
+                          w.abcB = (UINT)toLogicalX(rf, b);
+                          w.abcC = toLogicalX(rf, adv) - w.abcA - (int)w.abcB;
+                      });
+}
+
+QOVA_API UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* otm) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return 0;
+    Call call(dc.get(), "GetOutlineTextMetricsW", "%u", size);
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    if (!rf) return call(0u);
+    const Face& f = *rf->map.face;
+    const IFIMETRICS& ifi = f.metrics();
+    const std::u16string* names[] = {&f.family, &f.full, &f.style, &f.unique};
+    size_t need = sizeof(OUTLINETEXTMETRICW);
+    for (const std::u16string* n : names)
+        need += (n->size() + 1) * sizeof(WCHAR);
+    if (!otm) return call((UINT)need);
+    if (size < need) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return call(0u);
+    }
+    double kx = rf->emX / ifi.fwdUnitsPerEm, ky = rf->emY / ifi.fwdUnitsPerEm;
+    auto X = [&](double units) { return (int)toLogicalX(*rf, units * kx); };
+    auto Y = [&](double units) { return (int)toLogicalY(*rf, units * ky); };
+    std::memset(otm, 0, need);
+    otm->otmSize = (UINT)need;
+    textMetrics(*rf, otm->otmTextMetrics);
+    std::memcpy(&otm->otmPanoseNumber, &ifi.panose, sizeof(PANOSE));
+    otm->otmfsSelection = ifi.fsSelection;
+    otm->otmfsType = ifi.fsType;
+    otm->otmsCharSlopeRise = ifi.ptlCaret.y;
+    otm->otmsCharSlopeRun = ifi.ptlCaret.x;
+    otm->otmItalicAngle = ifi.lItalicAngle;
+    otm->otmEMSquare = (UINT)ifi.fwdUnitsPerEm;
+    otm->otmAscent = Y(ifi.fwdTypoAscender);
+    otm->otmDescent = Y(ifi.fwdTypoDescender);
+    otm->otmLineGap = (UINT)Y(ifi.fwdTypoLineGap);
+    otm->otmsCapEmHeight = (UINT)Y(ifi.fwdCapHeight);
+    otm->otmsXHeight = (UINT)Y(ifi.fwdXHeight);
+    otm->otmrcFontBox = {X(ifi.rclFontBox.left), Y(ifi.rclFontBox.top), X(ifi.rclFontBox.right),
+                         Y(ifi.rclFontBox.bottom)};
+    otm->otmMacAscent = Y(ifi.fwdMacAscender);
+    otm->otmMacDescent = Y(ifi.fwdMacDescender);
+    otm->otmMacLineGap = (UINT)Y(ifi.fwdMacLineGap);
+    otm->otmusMinimumPPEM = (UINT)ifi.fwdLowestPPEm;
+    otm->otmptSubscriptSize = {X(ifi.fwdSubscriptXSize), Y(ifi.fwdSubscriptYSize)};
+    otm->otmptSubscriptOffset = {X(ifi.fwdSubscriptXOffset), Y(ifi.fwdSubscriptYOffset)};
+    otm->otmptSuperscriptSize = {X(ifi.fwdSuperscriptXSize), Y(ifi.fwdSuperscriptYSize)};
+    otm->otmptSuperscriptOffset = {X(ifi.fwdSuperscriptXOffset), Y(ifi.fwdSuperscriptYOffset)};
+    otm->otmsStrikeoutSize = (UINT)Y(ifi.fwdStrikeoutSize);
+    otm->otmsStrikeoutPosition = Y(ifi.fwdStrikeoutPosition);
+    otm->otmsUnderscoreSize = Y(ifi.fwdUnderscoreSize);
+    otm->otmsUnderscorePosition = Y(ifi.fwdUnderscorePosition);
+    // The names follow the record: family, face, style, and the unique name
+    // Windows reports as the full one.
+    char** slots[] = {&otm->otmpFamilyName, &otm->otmpFaceName, &otm->otmpStyleName,
+                      &otm->otmpFullName};
+    size_t at = sizeof(OUTLINETEXTMETRICW);
+    for (size_t i = 0; i < 4; ++i) {
+        *slots[i] = reinterpret_cast<char*>((uintptr_t)at);
+        std::memcpy(reinterpret_cast<BYTE*>(otm) + at, names[i]->c_str(),
+                    (names[i]->size() + 1) * sizeof(WCHAR));
+        at += (names[i]->size() + 1) * sizeof(WCHAR);
+    }
+    return call((UINT)need);
+}
+
+namespace {
+
+struct Line {
+    size_t start, count;
+    LONG width;
+};
+
+LONG widthOf(Dc& dc, const RealFont& rf, LPCWSTR s, size_t n) {
+    Run run;
+    if (!n || !layoutRun(dc, rf, s, (UINT)n, false, nullptr, false, run)) return 0;
+    return toLogicalX(rf, run.width);
+}
+
+// The lines of the text: at line breaks unless DT_SINGLELINE, and with
+// DT_WORDBREAK between words where a line would pass the rectangle's width.
+std::vector<Line> breakLines(Dc& dc, const RealFont& rf, LPCWSTR text, size_t n, UINT format,
+                             LONG maxWidth) {
+    std::vector<Line> lines;
+    size_t i = 0;
+    while (i <= n) {
+        size_t end = i;
+        if (format & DT_SINGLELINE)
+            end = n;
+        else
+            while (end < n && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
+        // One paragraph, broken into lines at spaces when asked.
+        size_t s = i;
+        while (true) {
+            size_t e = end;
+            if ((format & DT_WORDBREAK) && widthOf(dc, rf, text + s, e - s) > maxWidth) {
+                size_t fit = s;
+                for (size_t k = s; k < end; ++k)
+                    if (text[k] == u' ' && widthOf(dc, rf, text + s, k - s) <= maxWidth) fit = k;
+                // A word wider than the line stands on a line of its own.
+                if (fit == s)
+                    while (fit < end && text[fit] != u' ')
+                        ++fit;
+                e = fit;
+            }
+            lines.push_back({s, e - s, widthOf(dc, rf, text + s, e - s)});
+            if (e >= end) break;
+            s = e;
+            while (s < end && text[s] == u' ')
+                ++s;
+            if (s >= end) break;
+        }
+        if (end >= n) break;
+        // "\r\n" is one break.
+        i = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
+        if (i > n) break;
+    }
+    return lines;
+}
+
+} // namespace
+
+QOVA_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return 0;
+    Call call(dc.get(), "DrawTextW", "%d 0x%X", count, format);
+    if (!text || !rect || count < -1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return call(0);
+    }
+    size_t n = count == -1 ? length(text) : (size_t)count;
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    if (!rf) return call(0);
+    TEXTMETRICW tm;
+    textMetrics(*rf, tm);
+    const LONG lineHeight = tm.tmHeight;
+    const LONG dir = rf->yUp ? -1 : 1; // logical y of the next line
+    std::vector<Line> lines;
+    if (!guarded([&] {
+            lines = breakLines(*dc, *rf, text, n, format, rect->right - rect->left);
+            return true;
+        }))
+        return call(0);
+    const LONG total = lineHeight * (LONG)lines.size();
+    LONG top = rect->top;
+    if (format & DT_SINGLELINE) {
+        LONG room = (rect->bottom - rect->top) * dir;
+        if (format & DT_VCENTER)
+            top = rect->top + dir * ((room - lineHeight) / 2);
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - dir * lineHeight;
+    }
+    if (format & DT_CALCRECT) {
+        LONG widest = 0;
+        for (const Line& l : lines)
+            widest = std::max(widest, l.width);
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + dir * total;
+        return call((int)total);
+    }
+    State& st = dc->st;
+    UINT align = st.textAlign;
+    st.textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    UINT options = format & DT_NOCLIP ? 0 : ETO_CLIPPED;
+    bool ok = true;
+    for (size_t i = 0; i < lines.size() && ok; ++i) {
+        const Line& l = lines[i];
+        LONG x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (rect->right - rect->left - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - l.width;
+        LONG y = top + dir * lineHeight * (LONG)i;
+        ok = textOut(*dc, x, y, options, rect, text + l.start, (UINT)l.count, nullptr) != FALSE;
+    }
+    st.textAlign = align;
+    if (!ok) return call(0);
+    return call((int)((top - rect->top) * dir + total));
+}
