@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -272,6 +275,125 @@ TEST_F(TtHeader, SegmentLargerThanItsSizeFieldFails) {
     BYTE out[6 + 12 + 16 * 6] = {};
     EXPECT_EQ(xltext_Create_GTSegment(r, &info, sizeof out - 6, out, FontHeaderNames_woM, 6), -1);
     EXPECT_EQ(xltext_Create_GTSegment(r, &info, 20, out, FontHeaderNames_woM, 6), -1);
+}
+
+std::string interpreter() {
+#ifdef QOVA_GPCL6
+    if (std::filesystem::exists(QOVA_GPCL6)) return QOVA_GPCL6;
+#endif
+    return {};
+}
+
+// The independent interpreter takes a TrueType header of each list, with a
+// glyph downloaded under it by hand, and prints the glyph.
+TEST_F(TtHeader, InterpreterPrintsWithTheHeader) {
+    const std::string gpcl6 = interpreter();
+    if (gpcl6.empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
+    qt::TempDir dir;
+    for (bool spacing : {false, true}) {
+        Record fresh;
+        qt::TtFont font;
+        font.table("prep", {0xB0, 0x01, 0x2C});
+        file = font.bytes();
+        const std::u16string face = u"Qova Test";
+        ASSERT_EQ(xltext_ReadTableInfo(fresh, file.data(), (ULONG)file.size(),
+                                       (const WCHAR*)face.data(), (ULONG)face.size(), &info),
+                  0);
+        const DWORD bit = 1u << (DEBUG_FONT_HEADER_SPACING - DEBUG_EXT_DEVICE_CAPS);
+        fresh->devmode.DebugField = spacing ? bit : 0;
+        PXLENC xl = &fresh->xl;
+        xl_beginsession(xl, 600, 600, XL_MEASURE_INCH, 0);
+        xl_opendatasource(xl, XL_SOURCETYPE_DEFAULT, XL_DATAORG_BINARY_LOW_FIRST);
+        xl_beginpage(xl, 0, -1, 2, nullptr, nullptr, 0, nullptr, -1, -1, -1, -1);
+        const FontGS gs = textState("Qova Test:OL", XL_SYMSET_TRUETYPE);
+        ASSERT_EQ(xltext_SendFontHeader_TT(fresh, 1024, &gs, &info), 0);
+        // Glyph 2 ('A', a box 100..600 x 0..700, advance 700) as class 0 or 1.
+        const auto t = font.tables();
+        const Bytes& loca = t.at("loca");
+        const size_t from = 2 * be16(&loca[4]), to = 2 * be16(&loca[6]);
+        const Bytes glyph(t.at("glyf").begin() + from, t.at("glyf").begin() + to);
+        qt::BeWriter rec;
+        rec.u8(1).u8(spacing ? 0 : 1).u16(0);
+        if (!spacing) rec.i16(100).u16(700);
+        rec.u16(2).bytes(glyph);
+        rec.data[2] = (uint8_t)((rec.data.size() - 2) >> 8);
+        rec.data[3] = (uint8_t)(rec.data.size() - 2);
+        const BYTE* name = (const BYTE*)gs.fontName;
+        ASSERT_EQ(xl_BeginChar(xl, (ULONG)std::strlen(gs.fontName), name), 0);
+        ASSERT_EQ(xl_ReadChar(xl, 65, (DWORD)rec.data.size(), rec.data.data()), 0);
+        ASSERT_EQ(xl_EndChar(xl), 0);
+        FLOATOBJ size;
+        FLOATOBJ_SetLong(&size, 600);
+        ASSERT_EQ(xl_SetFont(xl, (ULONG)std::strlen(gs.fontName), name, &size, 590), 0);
+        ASSERT_EQ(xl_setcursor(xl, 600, 1200), 0);
+        const WORD codes[] = {65, 65};
+        const SHORT dx[] = {420, 0};
+        ASSERT_EQ(xl_Text(xl, 2, codes, TRUE, FALSE, dx, nullptr), 0);
+        xl_endpage(xl, 1);
+        xl_closedatasource(xl);
+        xl_endsession(xl);
+        const std::string head =
+            std::string("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\n") + ") HP-PCL XL;2;0;Comment\n";
+        Bytes job(head.begin(), head.end());
+        const Bytes body = fresh.bytes();
+        job.insert(job.end(), body.begin(), body.end());
+        const std::string uel = "\x1b%-12345X";
+        job.insert(job.end(), uel.begin(), uel.end());
+        const std::string in = dir.file("font.prn"), out = dir.file("page.ppm");
+        qt::writeFile(in, job);
+        const std::string cmd = gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r30 " +
+                                "-sOutputFile=" + out + " " + in + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            said.append(buf, n);
+        EXPECT_EQ(pclose(p), 0) << said;
+        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        // The two boxes of 15 x 21 pixels, 21 pixels apart: ink in columns
+        // 33-47 and 54-68 (the cursor at 30, the outline from 0.1 inch).
+        const Bytes ppm = qt::readFile(out);
+        ASSERT_GT(ppm.size(), 15u);
+        // "P6", then width, height and maximum, with comments between.
+        std::vector<size_t> header;
+        size_t at = 2;
+        while (header.size() < 3 && at < ppm.size()) {
+            if (ppm[at] == '#') {
+                while (at < ppm.size() && ppm[at] != '\n')
+                    ++at;
+            } else if (std::isdigit(ppm[at])) {
+                size_t v = 0;
+                for (; at < ppm.size() && std::isdigit(ppm[at]); ++at)
+                    v = v * 10 + (ppm[at] - '0');
+                header.push_back(v);
+                continue;
+            }
+            ++at;
+        }
+        ASSERT_EQ(header.size(), 3u);
+        ++at; // the one white byte before the pixels
+        const size_t width = header[0], height = header[1];
+        std::vector<bool> inked;
+        ASSERT_EQ(ppm.size() - at, 3 * width * height);
+        inked.assign(width, false);
+        for (size_t i = 0; i < width * height; ++i)
+            if (ppm[at + 3 * i] < 128) inked[i % width] = true;
+        std::vector<size_t> cols;
+        for (size_t x = 0; x < width; ++x)
+            if (inked[x]) cols.push_back(x);
+        ASSERT_FALSE(cols.empty()) << said;
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t x : cols)
+            if (runs.empty() || runs.back().second + 1 != x)
+                runs.push_back({x, x});
+            else
+                runs.back().second = x;
+        ASSERT_EQ(runs.size(), 2u) << "spacing " << spacing;
+        EXPECT_NEAR((double)runs[0].first, 33, 1);
+        EXPECT_NEAR((double)runs[1].first, 54, 1);
+        EXPECT_NEAR((double)(runs[0].second - runs[0].first), 14, 1);
+    }
 }
 
 } // namespace
