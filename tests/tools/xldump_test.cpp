@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -58,7 +59,8 @@ Bytes rendererStream(bool withPrivate = true) {
     EXPECT_EQ(xl_embeddeddata_data(e, rows.data(), (ULONG)rows.size()), 0);
     EXPECT_EQ(xl_endimage(e), 0);
     EXPECT_EQ(xl_BeginFontHeader(e, 2, (const BYTE*)"F1"), 0);
-    Bytes hdr(300, 1);
+    const Bytes hdr = {0, 0, 1, 0x35, 254, 0,    0,    3,    'B', 'R', 0, 0,
+                       0, 4, 2, 0x58, 2,   0x58, 0xFF, 0xFF, 0,   0,   0, 0};
     EXPECT_EQ(xl_ReadFontHeader(e, (ULONG)hdr.size(), hdr.data()), 0);
     EXPECT_EQ(xl_EndFontHeader(e), 0);
     EXPECT_EQ(xl_endpage(e, 1), 0);
@@ -111,6 +113,106 @@ TEST(XlDump, ReadsWhatTheEncoderWrote) {
     EXPECT_NE(out.str().find("[data 2072 bytes]"), std::string::npos);
     EXPECT_NE(out.str().find("MediaType=ubyte_array[5]\"Plain\""), std::string::npos);
     EXPECT_NE(out.str().find("0 errors"), std::string::npos);
+}
+
+// A font header in the given pieces between BeginFontHeader and
+// EndFontHeader, as a fragment.
+Bytes fontStream(const std::vector<Bytes>& pieces, const char* name = "F1") {
+    xlt::Encoder e;
+    EXPECT_EQ(xl_BeginFontHeader(e, (ULONG)std::strlen(name), (const BYTE*)name), 0);
+    for (const Bytes& p : pieces)
+        EXPECT_EQ(xl_ReadFontHeader(e, (ULONG)p.size(), p.data()), 0);
+    EXPECT_EQ(xl_EndFontHeader(e), 0);
+    return e.bytes();
+}
+
+// A TrueType header: the fixed bytes, a GT segment of one 4-byte table and
+// one empty slot, the NULL segment.
+Bytes ttHeader() {
+    return {0,    0,    2,   0x4E, 1, 0,  0, 5,              // header
+            'G',  'T',  0,   0,    0, 48,                    // GT, 48 bytes
+            0,    1,    0,   0,    0, 2,  0, 32, 0, 1, 0, 0, // offset table
+            'h',  'e',  'a', 'd',  0, 0,  0, 9,  0, 0, 0, 44, 0, 0, 0, 4, 0, 0,
+            0,    0,    0,   0,    0, 0,  0, 0,  0, 0, 0, 0,  0, 0, 1, 2, 3, 3, // the table
+            0xFF, 0xFF, 0,   0,    0, 0};
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(XlDump, FontHeadersAsAPrinterReadsThem) {
+    const Bytes tt = ttHeader();
+    // Split where a printer would have to join: inside the GT directory.
+    auto d = xld::parse(
+        fontStream({Bytes(tt.begin(), tt.begin() + 30), Bytes(tt.begin() + 30, tt.end())}, "Face"),
+        xld::Mode::Fragment);
+    ASSERT_TRUE(d.ok()) << firstError(d);
+    ASSERT_EQ(d.fonts.size(), 1u);
+    EXPECT_EQ(d.fonts[0].name, "Face");
+    EXPECT_EQ(d.fonts[0].technology, 1u);
+    EXPECT_EQ(d.fonts[0].characters, 5u);
+    EXPECT_EQ(d.fonts[0].segments, (Names{"GT", "NULL"}));
+    EXPECT_EQ(d.fonts[0].headerBytes, tt.size());
+    std::ostringstream out;
+    xld::print(d, out);
+    EXPECT_NE(out.str().find("font \"Face\": TrueType, 5 characters, segments GT NULL, 68 header "
+                             "bytes"),
+              std::string::npos)
+        << out.str();
+
+    auto with = [&](Bytes h, size_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes)
+            h.at(at++) = b;
+        return h;
+    };
+    struct Case {
+        const char* what;
+        Bytes header;
+        size_t at; // of the fault in the header
+        const char* message;
+    } cases[] = {
+        {"short", {0, 0, 1, 0x35, 254}, 0, "shorter than its 8 fixed bytes"},
+        {"format", with(tt, 0, {1}), 0, "header format 1 is not 0"},
+        {"technology", with(tt, 4, {7}), 4, "font scaling technology 7"},
+        {"segment past the end", with(tt, 10, {0, 0, 1, 0}), 8,
+         "segment GT of 256 bytes runs past"},
+        {"segment head cut", Bytes(tt.begin(), tt.begin() + 11), 8, "segment header cut short"},
+        {"no NULL", Bytes(tt.begin(), tt.end() - 6), tt.size() - 7, "does not end with the NULL"},
+        {"another end", with(tt, tt.size() - 6, {'X', 'Y'}), tt.size() - 1,
+         "does not end with the NULL"},
+        {"NULL not last", concat(tt, {'V', 'I', 0, 0, 0, 0}), tt.size() - 6,
+         "NULL segment is not the last: 6 bytes follow"},
+        {"directory past the segment", with(tt, 18, {0, 4}), 18, "GT directory of 4 entries"},
+        {"table outside", with(tt, 34, {0, 0, 0, 46}), 26, "GT table head at 46 of 4 bytes"},
+        {"table over the directory", with(tt, 34, {0, 0, 0, 8}), 26, "GT table head at 8"},
+        {"TrueType without GT", with(tt, 8, {'G', 'C'}), 8, "TrueType header without a GT"},
+        {"BR size",
+         {0, 0, 1, 0x35, 254, 0, 0, 3, 'B', 'R', 0, 0, 0, 2, 2, 0x58, 0xFF, 0xFF, 0, 0, 0, 0},
+         8,
+         "BR segment of 2 bytes, not 4"},
+        {"segment twice",
+         {0,   0,   1, 0x35, 254, 0, 0,   3,   'B', 'R', 0, 0, 0,    4,    2, 0x58, 2, 0x58,
+          'V', 'I', 0, 0,    0,   0, 'V', 'I', 0,   0,   0, 0, 0xFF, 0xFF, 0, 0,    0, 0},
+         24,
+         "segment VI appears twice"},
+    };
+    for (const Case& c : cases) {
+        auto bad = xld::parse(fontStream({c.header}), xld::Mode::Fragment);
+        ASSERT_FALSE(bad.ok()) << c.what;
+        const xld::Op* read = nullptr;
+        for (const auto& op : bad.ops)
+            if (op.tag == XLO_ReadFontHeader) read = &op;
+        ASSERT_NE(read, nullptr);
+        EXPECT_NE(bad.errors[0].message.find(c.message), std::string::npos)
+            << c.what << ": " << bad.errors[0].message;
+        EXPECT_EQ(bad.errors[0].offset, read->dataOffset + c.at) << c.what;
+        // The check alone finds the same.
+        auto quiet = xld::parse(fontStream({c.header}), xld::Mode::Fragment, xld::Keep::ErrorsOnly);
+        ASSERT_FALSE(quiet.errors.empty()) << c.what;
+        EXPECT_EQ(quiet.errors[0].message, bad.errors[0].message) << c.what;
+    }
 }
 
 TEST(XlDump, PrinterJob) {

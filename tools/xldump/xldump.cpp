@@ -430,6 +430,13 @@ class Reader {
     int colorSpace_ = 0; // 0 unknown
     std::vector<int> gsStack_;
 
+    // The font header being gathered: its bytes so far and, for messages,
+    // where each piece began in the header and in the stream.
+    bool fontOpen_ = false;
+    Font font_;
+    std::vector<uint8_t> fontHeader_;
+    std::vector<std::pair<size_t, size_t>> fontPieces_;
+
     // The operator being gathered.
     bool pending_ = false;
     Value pendingValue_;
@@ -486,6 +493,10 @@ class Reader {
     void checkContext(const Op& op, const OpDef* def);
     void checkStructureClosed(size_t at, const char* where);
     void checkRaster(const Op& op, const Image& img, const char* what);
+    void trackFont(const Op& op);
+    size_t fontOffset(size_t at) const;
+    void checkFontHeader(size_t endOffset);
+    void checkGtSegment(size_t at, size_t size);
     void binary();
     void pjlSection();
     void streamHeader(const std::string& language);
@@ -913,7 +924,155 @@ void Reader::readOperator() {
             error(a->offset, "private attribute ObjectType in a printer job");
     checkContext(op, def);
     checkOp(op, def);
+    trackFont(op);
     if (keepOps_) d_.ops.push_back(std::move(op));
+}
+
+uint32_t be32At(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+}
+uint16_t be16At(const std::vector<uint8_t>& b, size_t at) {
+    return (uint16_t)(b[at] << 8 | b[at + 1]);
+}
+
+// A segment or table tag as text, or its hex value when it is not printable.
+std::string tagText(const uint8_t* t, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        if (t[i] < 0x20 || t[i] >= 0x7F) {
+            s = "0x";
+            for (size_t k = 0; k < n; ++k)
+                s += hexByte(t[k]).substr(2);
+            return s;
+        }
+        s.push_back((char)t[i]);
+    }
+    return s;
+}
+
+// Font headers arrive in ReadFontHeader pieces of at most 65535 bytes; the
+// font's header is their concatenation, checked at EndFontHeader.
+void Reader::trackFont(const Op& op) {
+    switch (op.tag) {
+    case 0x4F: // BeginFontHeader
+        fontOpen_ = true;
+        font_ = Font{};
+        font_.offset = op.offset;
+        if (const Attr* n = op.find(A_FontName)) font_.name = n->value.text();
+        fontHeader_.clear();
+        fontPieces_.clear();
+        break;
+    case 0x50: // ReadFontHeader
+        if (fontOpen_ && op.hasData) {
+            fontPieces_.push_back({fontHeader_.size(), op.dataOffset});
+            fontHeader_.insert(fontHeader_.end(), p_ + op.dataOffset,
+                               p_ + op.dataOffset + op.dataLength);
+        }
+        break;
+    case 0x51: // EndFontHeader
+        if (fontOpen_) {
+            checkFontHeader(op.offset);
+            fontOpen_ = false;
+            fontHeader_.clear();
+            d_.fonts.push_back(std::move(font_));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The stream offset of byte `at` of the font header being checked.
+size_t Reader::fontOffset(size_t at) const {
+    size_t where = font_.offset;
+    for (const auto& [start, stream] : fontPieces_)
+        if (start <= at) where = stream + (at - start);
+    return where;
+}
+
+void Reader::checkFontHeader(size_t endOffset) {
+    const std::vector<uint8_t>& h = fontHeader_;
+    font_.headerBytes = h.size();
+    const std::string who = "font \"" + font_.name + "\": ";
+    auto bad = [&](size_t at, const std::string& msg) { error(fontOffset(at), who + msg); };
+    if (h.size() < 8) {
+        error(fontPieces_.empty() ? endOffset : fontOffset(0),
+              who + "header of " + std::to_string(h.size()) +
+                  " bytes, shorter than its 8 fixed bytes");
+        return;
+    }
+    if (h[0] != 0) bad(0, "header format " + std::to_string(h[0]) + " is not 0");
+    font_.technology = h[4];
+    font_.characters = be16At(h, 6);
+    if (h[4] != 1 && h[4] != 254)
+        bad(4, "font scaling technology " + std::to_string(h[4]) +
+                   " is neither TrueType (1) nor bitmap (254)");
+    size_t at = 8;
+    bool ended = false;
+    while (at < h.size()) {
+        if (h.size() - at < 6) {
+            bad(at, "segment header cut short: " + std::to_string(h.size() - at) + " bytes left");
+            return;
+        }
+        const bool isNull = h[at] == 0xFF && h[at + 1] == 0xFF;
+        const std::string tag = isNull ? "NULL" : tagText(&h[at], 2);
+        const uint32_t size = be32At(h, at + 2);
+        if (size > h.size() - at - 6) {
+            bad(at, "segment " + tag + " of " + std::to_string(size) +
+                        " bytes runs past the header (" + std::to_string(h.size() - at - 6) +
+                        " left)");
+            return;
+        }
+        if (std::count(font_.segments.begin(), font_.segments.end(), tag))
+            bad(at, "segment " + tag + " appears twice");
+        font_.segments.push_back(tag);
+        if (isNull) {
+            if (size != 0) bad(at, "NULL segment of " + std::to_string(size) + " bytes, not 0");
+            if (at + 6 + size != h.size())
+                bad(at, "NULL segment is not the last: " +
+                            std::to_string(h.size() - at - 6 - size) + " bytes follow it");
+            ended = true;
+            break;
+        }
+        if (tag == "BR" && size != 4)
+            bad(at, "BR segment of " + std::to_string(size) + " bytes, not 4");
+        if (tag == "GT") checkGtSegment(at + 6, size);
+        at += 6 + (size_t)size;
+    }
+    if (!ended) bad(h.size() - 1, "header does not end with the NULL segment");
+    if (font_.technology == 1 &&
+        !std::count(font_.segments.begin(), font_.segments.end(), std::string("GT")))
+        bad(8, "TrueType header without a GT segment");
+}
+
+// The "GT" segment: an sfnt offset table whose directory and tables lie
+// inside the segment.
+void Reader::checkGtSegment(size_t at, size_t size) {
+    const std::vector<uint8_t>& h = fontHeader_;
+    const std::string who = "font \"" + font_.name + "\": ";
+    if (size < 12) {
+        error(fontOffset(at), who + "GT segment of " + std::to_string(size) +
+                                  " bytes has no room for its offset table");
+        return;
+    }
+    const size_t n = be16At(h, at + 4);
+    const size_t dir = 12 + 16 * n;
+    if (dir > size) {
+        error(fontOffset(at + 4), who + "GT directory of " + std::to_string(n) +
+                                      " entries runs past the segment of " + std::to_string(size) +
+                                      " bytes");
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t e = at + 12 + 16 * i;
+        const uint64_t offset = be32At(h, e + 8), length = be32At(h, e + 12);
+        if (!offset && !length) continue; // "gdir", or a slot the font left empty
+        if (offset < dir || offset > size || length > size - offset)
+            error(fontOffset(e), who + "GT table " + tagText(&h[e], 4) + " at " +
+                                     std::to_string(offset) + " of " + std::to_string(length) +
+                                     " bytes lies outside the segment's tables (" +
+                                     std::to_string(dir) + " to " + std::to_string(size) + ")");
+    }
 }
 
 void Reader::checkStructureClosed(size_t at, const char* where) {
@@ -1179,12 +1338,32 @@ std::string formatOp(const Op& op) {
     return o.str();
 }
 
+std::string formatFont(const Font& font) {
+    std::ostringstream o;
+    char off[24];
+    std::snprintf(off, sizeof off, "%08zx", font.offset);
+    o << off << "  font \"" << font.name << "\": ";
+    if (font.technology == 1)
+        o << "TrueType";
+    else if (font.technology == 254)
+        o << "bitmap";
+    else
+        o << "technology " << font.technology;
+    o << ", " << font.characters << " characters, segments";
+    for (const auto& s : font.segments)
+        o << " " << s;
+    o << ", " << font.headerBytes << " header bytes";
+    return o.str();
+}
+
 void print(const Dump& dump, std::ostream& out) {
     for (const auto& line : dump.pjl)
         out << "PJL       " << line << "\n";
     if (!dump.streamHeader.empty()) out << "HEADER    " << dump.streamHeader << "\n";
     for (const auto& op : dump.ops)
         out << formatOp(op) << "\n";
+    for (const auto& font : dump.fonts)
+        out << formatFont(font) << "\n";
     for (const auto& e : dump.errors) {
         char off[48];
         std::snprintf(off, sizeof off, "error at offset %zu (0x%zx): ", e.offset, e.offset);

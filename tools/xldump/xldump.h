@@ -45,6 +45,17 @@ struct Op {
     const Attr* find(uint16_t id) const;
 };
 
+// A font the stream downloads, its header joined from its ReadFontHeader
+// pieces and read as a printer reads it.
+struct Font {
+    size_t offset = 0; // of its BeginFontHeader
+    std::string name;
+    unsigned technology = 0; // font scaling technology: 1 TrueType, 254 bitmap
+    unsigned characters = 0;
+    std::vector<std::string> segments; // in order; "NULL" for the end segment
+    size_t headerBytes = 0;
+};
+
 struct Issue {
     size_t offset = 0;
     std::string message;
@@ -55,6 +66,7 @@ struct Dump {
     std::vector<std::string> pjl; // PJL lines, in order, without line ends
     std::string streamHeader;     // the PCL XL stream header line, without its end
     std::vector<Op> ops;
+    std::vector<Font> fonts; // every font header, also when the operators are not kept
     std::vector<Issue> errors;
     size_t sessions = 0, pages = 0, privateCommands = 0, dataBytes = 0, uels = 0;
     size_t size = 0;
@@ -76,6 +88,7 @@ inline Dump parse(const std::vector<uint8_t>& bytes, Mode mode = Mode::Auto,
 // One line per PJL line and operator, the errors, then a summary.
 void print(const Dump& dump, std::ostream& out);
 std::string formatOp(const Op& op);
+std::string formatFont(const Font& font);
 std::string formatValue(const Value& value);
 
 // Names of the language's tags; null for unknown ones.
