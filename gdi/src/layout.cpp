@@ -124,7 +124,6 @@ BOOL InitPageInfo(PXLPDEV pdev, PAGEINFO* info, WORD physicalPage, SHORT index) 
     return TRUE;
 }
 
-
 BOOL PageLayoutSub(XLPAGECTM* ctm, PXLPDEV pdev, const PAGEINFO* info, LONG n) {
     if (!pdev || !info) return FALSE;
     XLPAGECTM t{};
@@ -154,7 +153,6 @@ BOOL MemoryCurPageCTM(PXLPDEV pdev, const XLPAGECTM* ctm, const PAGEINFO* info) 
     }
     return comm_Page_Layout(&pdev->curPageCtm, info, pdev->logicalPage, pdev->physicalPage);
 }
-
 
 BOOL InitBannerPageInfo(PXLPDEV pdev, PAGEINFO* info) {
     if (!pdev || !info) return FALSE;

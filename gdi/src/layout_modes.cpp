@@ -38,8 +38,7 @@ LONG dpiOf(const XLPDEV* pdev) {
 BOOL RenshaOutput(PXLPDEV pdev) {
     if (!pdev) return FALSE;
     PXLENC xl = &pdev->xl;
-    if (!ok(xl_nt_endspooltmpbuf(xl)) || !XlPageInit(pdev) || !ok(xl_nt_initcgs(xl)))
-        return FALSE;
+    if (!ok(xl_nt_endspooltmpbuf(xl)) || !XlPageInit(pdev) || !ok(xl_nt_initcgs(xl))) return FALSE;
     const LONG cells = gridOf(DDMS_GetShort(pdev, DDMID_REPEAT_COUNT));
     for (LONG i = 0; i < cells; ++i)
         if (!replayInto(pdev, (SHORT)i)) return FALSE;
@@ -112,7 +111,8 @@ BOOL NorishiroOutput_Line(PXLPDEV pdev, LONG x, LONG y, LONG dx, LONG dy) {
     const LONG gap = 5 * dpi / 254;   // 0.5 mm
     if (!ok(xl_newpath(xl))) return FALSE;
     for (int i = 0; i < 5; ++i) {
-        if (!ok(xl_setcursor(xl, x, y)) || !ok(xl_linepath_single(xl, x + dx * dash, y + dy * dash)))
+        if (!ok(xl_setcursor(xl, x, y)) ||
+            !ok(xl_linepath_single(xl, x + dx * dash, y + dy * dash)))
             return FALSE;
         x += dx * (dash + gap);
         y += dy * (dash + gap);

@@ -66,8 +66,8 @@ BOOL sendTextState(PXLPDEV pdev, const FontGS& gs) {
            ok(xl_setbrushsource_rgb(xl, 0, 0, 0)) && ok(xl_SetCharBoldValue(xl, &gs.bold)) &&
            ok(xl_SetCharShear(xl, &gs.shearX, &gs.shearY)) &&
            ok(xl_SetCharScale(xl, &gs.scaleX, &gs.scaleY)) &&
-           ok(xl_SetCharSubMode(xl, 1, &gs.subMode)) && ok(xl_SetCharAttributes(xl, gs.writingMode)) &&
-           ok(xl_SetCharAngle(xl, gs.charAngle));
+           ok(xl_SetCharSubMode(xl, 1, &gs.subMode)) &&
+           ok(xl_SetCharAttributes(xl, gs.writingMode)) && ok(xl_SetCharAngle(xl, gs.charAngle));
 }
 
 BOOL sendLines(PXLPDEV pdev, BANNERINFO& info, const WCHAR* date, const WCHAR* time) {
@@ -185,7 +185,8 @@ BOOL SendBannerText(PXLPDEV pdev, LONG x, LONG y, const BANNERINFO* info, const 
     const FontGS& gs = info->gs;
     const ULONG nameLength = (ULONG)strnlen(gs.fontName, sizeof gs.fontName);
     return ok(xl_SetFont(xl, nameLength, (const BYTE*)gs.fontName, &gs.charSize, gs.symbolSet)) &&
-           ok(xl_setcursor(xl, x, y)) && ok(xl_Text(xl, n, codes.p, TRUE, FALSE, spacing.p, nullptr));
+           ok(xl_setcursor(xl, x, y)) &&
+           ok(xl_Text(xl, n, codes.p, TRUE, FALSE, spacing.p, nullptr));
 }
 
 void SetDateAndTime(WCHAR date[XL_BANNER_DATE_CHARS + 1], WCHAR time[XL_BANNER_TIME_CHARS + 1]) {

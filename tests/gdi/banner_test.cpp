@@ -122,21 +122,27 @@ TEST(Banner, PlacedAtTheStartOrTheEndOfTheJob) {
         bool reverseBin, driverCollates, printerCollates;
         bool atStart, atEnd;
     } cases[] = {
-        {0, false, false, false, false, false}, {0, true, true, true, false, false},
+        {0, false, false, false, false, false},
+        {0, true, true, true, false, false},
         {3, false, false, false, false, false},
         // Without the printer's collation a face-up bin turns first and last.
-        {1, false, false, false, true, false},  {1, true, false, false, false, true},
-        {2, false, false, false, false, true},  {2, true, false, false, true, false},
-        {1, false, true, false, true, false},   {2, false, true, false, false, true},
+        {1, false, false, false, true, false},
+        {1, true, false, false, false, true},
+        {2, false, false, false, false, true},
+        {2, true, false, false, true, false},
+        {1, false, true, false, true, false},
+        {2, false, true, false, false, true},
         // With it a face-up bin or the driver's collation puts it first.
-        {1, false, false, true, true, false},   {2, false, false, true, false, true},
-        {2, true, false, true, true, false},    {2, false, true, true, true, false},
+        {1, false, false, true, true, false},
+        {2, false, false, true, false, true},
+        {2, true, false, true, true, false},
+        {2, false, true, true, true, false},
         {1, true, true, true, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "position " << c.position << " bin " << c.reverseBin
-                                        << " driver " << c.driverCollates << " printer "
-                                        << c.printerCollates);
+        SCOPED_TRACE(testing::Message()
+                     << "position " << c.position << " bin " << c.reverseBin << " driver "
+                     << c.driverCollates << " printer " << c.printerCollates);
         EXPECT_EQ(IsBannerPrintedAt(XL_BANNER_JOB_START, c.position, c.reverseBin, c.driverCollates,
                                     c.printerCollates),
                   c.atStart);
@@ -209,11 +215,13 @@ TEST(Banner, TheSheetCarriesItsTextsInThePrinterFont) {
         std::vector<std::string> names = xlt::opNames(d.ops);
         std::vector<std::string> head(names.begin(), names.begin() + 21);
         EXPECT_EQ(head, (std::vector<std::string>{
-                            "pagestart", "timestamp", "Comment", "BeginPage", "initcgs",
-                            "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale",
-                            "SetPageRotation", "SetClipToPage", "SetColorSpace", "SetBrushSource",
-                            "SetCharBoldValue", "SetCharShear", "SetCharScale", "SetCharSubMode",
-                            "SetCharAttributes", "SetCharAngle", "SetFont", "SetCursor", "Text"}));
+                            "pagestart",        "timestamp",         "Comment",
+                            "BeginPage",        "initcgs",           "SetPageDefaultCTM",
+                            "SetPageOrigin",    "SetPageScale",      "SetPageRotation",
+                            "SetClipToPage",    "SetColorSpace",     "SetBrushSource",
+                            "SetCharBoldValue", "SetCharShear",      "SetCharScale",
+                            "SetCharSubMode",   "SetCharAttributes", "SetCharAngle",
+                            "SetFont",          "SetCursor",         "Text"}));
         EXPECT_EQ(names.back(), "EndPage");
         // The banner form on itself: its imageable corner at zoom 1.
         const xld::Op* origin = &d.ops[6];
@@ -225,7 +233,7 @@ TEST(Banner, TheSheetCarriesItsTextsInThePrinterFont) {
         std::string font;
         std::vector<double> sets;
         std::vector<Line> lines = linesOf(d.ops, &font, &sets);
-        EXPECT_EQ(font, "Courier");
+        EXPECT_EQ(font, "Courier         "); // the 16 bytes of a printer font name
         for (double s : sets)
             EXPECT_EQ(s, 590);
         const double pt16 = 16.0 * dpi / 72, pt24 = 24.0 * dpi / 72, pt12 = 12.0 * dpi / 72;
@@ -286,13 +294,31 @@ TEST(Banner, WrongLengthDatesAndMissingNamesPrintNothing) {
     EXPECT_TRUE(std::u16string(time) == u"03:04:05");
 }
 
+TEST(Banner, TheEngineReadsTheBaseServicesClock) {
+    Clock clock(2026, 12, 31, 23, 59, 58);
+    ENG_TIME_FIELDS t{};
+    EngQueryLocalTime(&t);
+    EXPECT_EQ(t.usYear, 2026);
+    EXPECT_EQ(t.usMonth, 12);
+    EXPECT_EQ(t.usDay, 31);
+    EXPECT_EQ(t.usHour, 23);
+    EXPECT_EQ(t.usMinute, 59);
+    EXPECT_EQ(t.usSecond, 58);
+    EXPECT_EQ(t.usWeekday, 4); // a Thursday
+    WCHAR date[XL_BANNER_DATE_CHARS + 1], time[XL_BANNER_TIME_CHARS + 1];
+    SetDateAndTime(date, time);
+    EXPECT_TRUE(std::u16string(date) == u"12/31/2026");
+    EXPECT_TRUE(std::u16string(time) == u"23:59:58");
+}
+
 TEST(Banner, DoubleByteCharactersTakeTheFullSizeUnderCodePage932) {
     BannerDevice dev;
     BANNERINFO info;
     ASSERT_TRUE(CreateBannerInfo(dev.r, &info));
     EXPECT_NEAR(D(info.gs.charSize), 16.0 * 600 / 72, 1e-3);
     // A, a half-width katakana, a kanji, a full-width digit, a digit.
-    const std::u16string text = u"A\uFF71\u6F22\uFF11" u"1";
+    const std::u16string text = u"A\uFF71\u6F22\uFF11"
+                                u"1";
     for (UINT cp : {932u, 1252u}) {
         SCOPED_TRACE(cp);
         CodePage codePage(cp);
@@ -303,8 +329,8 @@ TEST(Banner, DoubleByteCharactersTakeTheFullSizeUnderCodePage932) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].text == text);
         const double half = 66, full = 133;
-        EXPECT_EQ(lines[0].spacing, cp == 932 ? (xlt::Values{half, half, full, full, half})
-                                              : xlt::Values(5, half));
+        EXPECT_EQ(lines[0].spacing,
+                  cp == 932 ? (xlt::Values{half, half, full, full, half}) : xlt::Values(5, half));
     }
     // An empty text writes nothing.
     xlt::Record r;

@@ -1521,10 +1521,9 @@ TEST_F(Job, RepeatPrintsThePageInEveryCellOfOneSide) {
         std::vector<std::string> tail(start, got.end());
         std::vector<std::string> want = {xld::commandName(11), area(15, 0), "timestamp BeginPage",
                                          "BeginPage", xld::commandName(14)};
-        const std::vector<std::string> group = {"PushGS",        "SetPageDefaultCTM",
-                                               "SetPageOrigin", "SetPageScale",
-                                               "SetPageRotation", area(12, 0),
-                                               "PopGS"};
+        const std::vector<std::string> group = {
+            "PushGS",          "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale",
+            "SetPageRotation", area(12, 0),         "PopGS"};
         for (int i = 0; i < n * n; ++i)
             want.insert(want.end(), group.begin(), group.end());
         const std::vector<std::string> end = {"timestamp EndPage",    "EndPage",
@@ -1608,7 +1607,7 @@ TEST_F(Job, PosterPrintsEveryTileOnItsOwnSideWithItsMarks) {
         int n, dpi;
         bool marks, landscape;
     } cases[] = {
-        {2, 600, true, false}, {2, 300, true, false}, {3, 600, true, true},
+        {2, 600, true, false},  {2, 300, true, false}, {3, 600, true, true},
         {2, 600, false, false}, {2, 300, true, true},
     };
     for (const Case& c : cases) {
@@ -1752,6 +1751,7 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
         int pages;
         std::function<void(XLPDEV*)> setup;
         size_t sides;
+        std::function<bool(size_t)> inked;
     } cases[] = {
         {"repeat 2 x 2", 2,
          [](XLPDEV* p) {
@@ -1759,7 +1759,7 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
              p->devmode.layoutKind = 2;
              p->devmode.repeatCount = 2;
          },
-         2},
+         2, [](size_t) { return false; }},
         {"poster 2 x 2 with marks", 1,
          [](XLPDEV* p) {
              plain(p);
@@ -1767,14 +1767,15 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
              p->devmode.posterSize = 2;
              p->devmode.posterMarks = 1;
          },
-         4},
-        {"booklet of 5", 5, [](XLPDEV* p) { p->devmode.layoutKind = 4; }, 4},
+         4, [](size_t) { return true; }},
+        {"booklet of 5", 5, [](XLPDEV* p) { p->devmode.layoutKind = 4; }, 4,
+         [](size_t) { return false; }},
         {"banner first", 1,
          [](XLPDEV* p) {
              plain(p);
              p->printerData->bannerPosition = 1;
          },
-         2},
+         2, [](size_t page) { return page == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1796,5 +1797,19 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
         EXPECT_EQ(d.sessions, 1u);
         EXPECT_EQ(d.pages, c.sides);
         EXPECT_EQ(d.privateCommands, 0u);
+
+        // The printer prints every side: the blank pages stay blank, the
+        // marks and the banner's text put ink on theirs.
+        const std::string gpcl6 = interpreter();
+        if (gpcl6.empty()) continue;
+        const std::string stem = fx.root() + "/layout";
+        const std::string said = printJob(gpcl6, port, stem);
+        for (size_t page = 1; page <= c.sides; ++page) {
+            const std::string ppm = stem + std::to_string(page) + ".ppm";
+            ASSERT_TRUE(std::filesystem::exists(ppm)) << page << "\n" << said;
+            EXPECT_EQ(inkOf(qt::readFile(ppm)).marked > 0, c.inked(page)) << page;
+            std::filesystem::remove(ppm);
+        }
+        EXPECT_FALSE(std::filesystem::exists(stem + std::to_string(c.sides + 1) + ".ppm"));
     }
 }
