@@ -2,6 +2,7 @@
 // text in the printer font with their sizes, places and spacing, its date
 // and time from the clock, and the formatter behind them.
 #include "floatobj_values.h"
+#include "test_support.h"
 #include "xl_pdev_record.h"
 
 #include "gdi/layout.h"
@@ -9,7 +10,6 @@
 #include "gdi/xl_sprintf.h"
 
 #include "standin/kernel32.h"
-#include "win/kernel32_runtime.h"
 
 #include "xldump.h"
 
@@ -57,21 +57,6 @@ struct BannerDevice {
         std::copy(t.begin(), t.end(), data.bannerTitle);
         data.bannerTitle[t.size()] = 0;
     }
-};
-
-// A fixed local time, given back to the host clock at the end.
-struct Clock {
-    explicit Clock(WORD year, WORD month, WORD day, WORD h, WORD m, WORD s) {
-        SYSTEMTIME t{};
-        t.wYear = year;
-        t.wMonth = month;
-        t.wDay = day;
-        t.wHour = h;
-        t.wMinute = m;
-        t.wSecond = s;
-        EXPECT_TRUE(Standin_SetClock(&t, 0, 1000));
-    }
-    ~Clock() { Standin_SetClock(nullptr, 0, 0); }
 };
 
 struct CodePage {
@@ -197,7 +182,7 @@ TEST(Banner, TheRecordsSettingsChooseThePlace) {
 }
 
 TEST(Banner, TheSheetCarriesItsTextsInThePrinterFont) {
-    Clock clock(2026, 3, 4, 5, 6, 7);
+    qt::FixedClock clock(2026, 3, 4, 5, 6, 7);
     for (SHORT dpi : {600, 300}) {
         SCOPED_TRACE(dpi);
         BannerDevice dev(dpi);
@@ -275,7 +260,7 @@ TEST(Banner, TheSheetCarriesItsTextsInThePrinterFont) {
 
 TEST(Banner, WrongLengthDatesAndMissingNamesPrintNothing) {
     // A five-digit year makes an eleven-character date.
-    Clock clock(12345, 1, 2, 3, 4, 5);
+    qt::FixedClock clock(12345, 1, 2, 3, 4, 5);
     BannerDevice dev;
     ASSERT_TRUE(OutputBannerPage(dev.r, XL_BANNER_JOB_START));
     xld::Dump d = xld::parse(dev.r.bytes(), xld::Mode::Fragment);
@@ -295,7 +280,7 @@ TEST(Banner, WrongLengthDatesAndMissingNamesPrintNothing) {
 }
 
 TEST(Banner, TheEngineReadsTheBaseServicesClock) {
-    Clock clock(2026, 12, 31, 23, 59, 58);
+    qt::FixedClock clock(2026, 12, 31, 23, 59, 58);
     ENG_TIME_FIELDS t{};
     EngQueryLocalTime(&t);
     EXPECT_EQ(t.usYear, 2026);

@@ -50,3 +50,34 @@ TEST(Booklet, APageWithoutItsRecordFailsTheBookletAndEndsItsSide) {
     EXPECT_EQ(std::count(n.begin(), n.end(), "EndPage"), 1);
     EXPECT_EQ(n.back(), xld::commandName(13));
 }
+
+TEST(Poster, TheMarksLeaveTheClipAtThePage) {
+    xlt::Record r;
+    r->devmode.dm.dmPrintQuality = 600;
+    r->devmode.posterMarks = 1;
+    r->devmode.layoutKind = 3;
+    r->devmode.posterSize = 2;
+    r->outForm.width = r->curForm.width = MicronToPSReal(210000);
+    r->outForm.height = r->curForm.height = MicronToPSReal(297000);
+    r->outForm.right = r->curForm.right = MicronToPSReal(205800);
+    r->outForm.top = r->curForm.top = MicronToPSReal(292800);
+    // A clip path the printer holds from the replayed page.
+    r->clipState = XL_CLIP_PATH;
+    r->clipPath = (BYTE*)HEAPALLOC(r->heap, 16);
+    r->clipPathSize = 16;
+    r->clipPathBatches = 1;
+    ASSERT_TRUE(NorishiroOutput(r));
+    EXPECT_EQ(r->clipState, XL_CLIP_PAGE);
+    EXPECT_EQ(r->clipPath, nullptr);
+    EXPECT_EQ(r->clipPathSize, 0u);
+    const std::vector<std::string> n = xlt::opNames(xld::parse(r.bytes(), xld::Mode::Fragment).ops);
+    EXPECT_EQ(std::count(n.begin(), n.end(), "SetClipToPage"), 1);
+    EXPECT_EQ(std::count(n.begin(), n.end(), "PaintPath"), 12);
+
+    // Without marks asked for, nothing at all.
+    xlt::Record off;
+    off->clipState = XL_CLIP_PATH;
+    ASSERT_TRUE(NorishiroOutput(off));
+    EXPECT_EQ(off->clipState, XL_CLIP_PATH);
+    EXPECT_TRUE(off.bytes().empty());
+}

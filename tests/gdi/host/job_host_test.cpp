@@ -66,9 +66,15 @@ struct Job : ::testing::Test {
     std::vector<uint8_t> print(int pages, const std::function<void(XLPDEV*)>& setup,
                                const char16_t* docName = u"Doc",
                                const DEVMODEW* devmode = nullptr) {
+        DWORD job = printBlank(pages, setup, docName, devmode);
+        return job ? spooled(job) : std::vector<uint8_t>{};
+    }
+    // The same, answering the job.
+    DWORD printBlank(int pages, const std::function<void(XLPDEV*)>& setup,
+                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr) {
         STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
-        if (!dc) return {};
+        if (!dc) return 0;
         auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
         if (setup) setup(p);
         DWORD job = Standin_DdiHostStartDoc(dc, docName);
@@ -79,7 +85,7 @@ struct Job : ::testing::Test {
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
         Standin_DdiHostDeleteDC(dc);
-        return spooled(job);
+        return job;
     }
 
     // One page printed with the printer's merged DEVMODE as `change` leaves
@@ -1779,17 +1785,8 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
-        ASSERT_NE(dc, nullptr);
-        c.setup((XLPDEV*)Standin_DdiHostPdev(dc));
-        DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+        DWORD job = printBlank(c.pages, c.setup);
         ASSERT_NE(job, 0u);
-        for (int i = 0; i < c.pages; ++i) {
-            ASSERT_TRUE(Standin_DdiHostStartPage(dc));
-            ASSERT_TRUE(Standin_DdiHostEndPage(dc));
-        }
-        ASSERT_TRUE(Standin_DdiHostEndDoc(dc));
-        Standin_DdiHostDeleteDC(dc);
         std::vector<uint8_t> port = portData(job);
         ASSERT_FALSE(port.empty());
         xld::Dump d = xld::parse(port, xld::Mode::Job);
