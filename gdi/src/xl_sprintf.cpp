@@ -20,23 +20,22 @@ void pad(std::string& s, size_t width, char fill, const std::string& body) {
     s.append(body, at, std::string::npos);
 }
 
-std::string decimal(unsigned long long v) {
-    std::string d;
+// The digits of v in base 10 or 16, upper case, with a leading minus when
+// asked for.
+std::string digits(unsigned long long v, unsigned base, bool minus = false) {
+    static const char names[] = "0123456789ABCDEF";
+    char buf[24];
+    size_t at = sizeof buf;
     do {
-        d.insert(d.begin(), (char)('0' + v % 10));
-        v /= 10;
+        buf[--at] = names[v % base];
+        v /= base;
     } while (v);
-    return d;
+    if (minus) buf[--at] = '-';
+    return std::string(buf + at, sizeof buf - at);
 }
 
-std::string hex(unsigned v) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string d;
-    do {
-        d.insert(d.begin(), digits[v & 0xF]);
-        v >>= 4;
-    } while (v);
-    return d;
+std::string decimal(unsigned long long v) {
+    return digits(v, 10);
 }
 
 // A 24.8 value in thousandths, rounded half away from zero, with the
@@ -46,17 +45,16 @@ std::string fixed248(LONG v) {
     bool negative = m < 0;
     unsigned long long a = (unsigned long long)(negative ? -m : m);
     a = (a + 128) / 256;
-    std::string d = decimal(a / 1000);
+    std::string d = digits(a / 1000, 10, negative && a);
     unsigned frac = (unsigned)(a % 1000);
     if (frac) {
         std::string f = decimal(frac);
-        f.insert(f.begin(), 3 - f.size(), '0');
+        f = std::string(3 - f.size(), '0') + f;
         while (f.back() == '0')
             f.pop_back();
         d += '.';
         d += f;
     }
-    if (negative && a) d.insert(d.begin(), '-');
     return d;
 }
 
@@ -93,8 +91,9 @@ int VSPRINTF(CHAR* out, size_t capacity, const CHAR* format, va_list args) {
         switch (*p) {
         case 'd':
         case 'l': {
-            long long v = va_arg(args, int);
-            pad(s, width, fill, v < 0 ? "-" + decimal((unsigned long long)-v) : decimal(v));
+            const long long v = va_arg(args, int);
+            pad(s, width, fill,
+                digits(v < 0 ? (unsigned long long)-v : (unsigned long long)v, 10, v < 0));
             break;
         }
         case 'u':
@@ -102,7 +101,7 @@ int VSPRINTF(CHAR* out, size_t capacity, const CHAR* format, va_list args) {
             break;
         case 'x':
         case 'X':
-            pad(s, width, fill, hex(va_arg(args, unsigned)));
+            pad(s, width, fill, digits(va_arg(args, unsigned), 16));
             break;
         case 'c':
             pad(s, width, ' ', std::string(1, (char)va_arg(args, int)));
