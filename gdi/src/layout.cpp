@@ -38,6 +38,24 @@ LONG toPixels(const FLOATOBJ& points, LONG dpi) {
     return FLOATOBJ_GetLong(&f);
 }
 
+// SetPageDefaultCTM, SetPageOrigin (in steps where one operator cannot
+// carry it), SetPageScale and SetPageRotation of a page transform.
+BOOL sendPageCtm(PXLPDEV pdev, const XLPAGECTM& t) {
+    PXLENC xl = &pdev->xl;
+    LONG dpi = DDMS_GetShort(pdev, DDMID_X_RESOLUTION);
+    LONG x = toPixels(t.originX, dpi), y = toPixels(t.originY, dpi);
+    if (xl_setpagedefaultctm(xl)) return FALSE;
+    // An origin beyond what one operator carries moves in several steps.
+    do {
+        SHORT dx = clamp16(x), dy = clamp16(y);
+        if (xl_setpageorigin(xl, dx, dy)) return FALSE;
+        x -= dx;
+        y -= dy;
+    } while (x != 0 || y != 0);
+    return xl_setpagescale(xl, &t.scaleX, &t.scaleY) == 0 &&
+           xl_setpagerotation(xl, (LONG)t.angle) == 0;
+}
+
 } // namespace
 
 BOOL InitPageInfo(PXLPDEV pdev, PAGEINFO* info, WORD physicalPage, SHORT index) {
@@ -112,20 +130,7 @@ BOOL PageLayoutSub(XLPAGECTM* ctm, PXLPDEV pdev, const PAGEINFO* info, LONG n) {
     if (!comm_Page_Layout(&t, info, n, pdev->physicalPage)) return FALSE;
     pdev->curPageCtm = t;
     if (ctm) *ctm = t;
-
-    PXLENC xl = &pdev->xl;
-    LONG dpi = DDMS_GetShort(pdev, DDMID_X_RESOLUTION);
-    LONG x = toPixels(t.originX, dpi), y = toPixels(t.originY, dpi);
-    if (xl_setpagedefaultctm(xl)) return FALSE;
-    // An origin beyond what one operator carries moves in several steps.
-    do {
-        SHORT dx = clamp16(x), dy = clamp16(y);
-        if (xl_setpageorigin(xl, dx, dy)) return FALSE;
-        x -= dx;
-        y -= dy;
-    } while (x != 0 || y != 0);
-    return xl_setpagescale(xl, &t.scaleX, &t.scaleY) == 0 &&
-           xl_setpagerotation(xl, (LONG)t.angle) == 0;
+    return sendPageCtm(pdev, t);
 }
 
 BOOL PageLayout(PXLPDEV pdev, SHORT index) {
@@ -149,26 +154,33 @@ BOOL MemoryCurPageCTM(PXLPDEV pdev, const XLPAGECTM* ctm, const PAGEINFO* info) 
     return comm_Page_Layout(&pdev->curPageCtm, info, pdev->logicalPage, pdev->physicalPage);
 }
 
-// TODO(seam): the banner sheet; no banner is printed until it is built.
-BOOL OutputBannerPage(PXLPDEV pdev, ULONG when) {
-    (void)when;
-    return pdev != nullptr;
-}
-
-// TODO(seam): replay of the recorded page into the repeat cells.
-BOOL RenshaOutput(PXLPDEV pdev) {
-    return pdev != nullptr;
-}
-
-// TODO(seam): replay of the recorded page into the poster tiles.
-BOOL PosterOutput(PXLPDEV pdev) {
-    return pdev != nullptr;
-}
-
-// TODO(seam): the booklet sheets in sheet order; until they are built the
-// collected pages are only handed over, so the next sub-booklet counts anew.
-BOOL BookletOutput(PXLPDEV pdev) {
-    if (!pdev) return FALSE;
-    pdev->bookletPageCount = 0;
+BOOL InitBannerPageInfo(PXLPDEV pdev, PAGEINFO* info) {
+    if (!pdev || !info) return FALSE;
+    *info = PAGEINFO{};
+    const XLFORM& form = pdev->bannerForm;
+    areaOf(form, &info->logArea);
+    FLOATOBJ_SetPSReal(&info->sheet.width, form.width);
+    FLOATOBJ_SetPSReal(&info->sheet.height, form.height);
+    info->sheet.area = info->logArea;
+    info->sheetTurned = info->sheet;
+    info->logOrientation = 1;
+    info->sheetOrientation = 1;
+    info->outOrientation = 1;
+    info->sideOrientation = 1;
+    info->scale = 100;
+    info->duplex = 1;
+    info->layout = XL_LAYOUT_NORMAL;
+    info->keepWidth = 1;
+    info->centre = 1;
+    info->turned180 = DDMS_GetUlong(pdev, DDMID_PAGE_TURNED_180);
     return TRUE;
+}
+
+BOOL BannerPageLayout(PXLPDEV pdev) {
+    PAGEINFO info;
+    XLPAGECTM t{};
+    // The banner is no logical page of the document: the document's page
+    // transform stays as it is.
+    return InitBannerPageInfo(pdev, &info) && comm_Page_Layout(&t, &info, 1, pdev->physicalPage) &&
+           sendPageCtm(pdev, t);
 }

@@ -213,8 +213,14 @@ BOOL XlBannerPageEnd(PXLPDEV pdev) {
 }
 
 BOOL XlPageEnd(PXLPDEV pdev) {
-    if (!DDMS_GetBool(pdev, EXTRA_CLEAR_DL_FONTS) && xlfont_DeleteCache(pdev)) return FALSE;
-    switch (DDMS_GetWord(pdev, DDMID_LAYOUT)) {
+    const WORD layout = DDMS_GetWord(pdev, DDMID_LAYOUT);
+    // A recorded page is replayed on its own: the fonts it downloads are
+    // removed inside its recording, whatever the switch says, so that no
+    // replay finds them already loaded.
+    const bool replayed = layout >= 2 && layout <= 4;
+    if ((replayed || !DDMS_GetBool(pdev, EXTRA_CLEAR_DL_FONTS)) && xlfont_DeleteCache(pdev))
+        return FALSE;
+    switch (layout) {
     case 0:
     case 1:
         InitPageColorMode(pdev, FALSE);

@@ -121,7 +121,37 @@ BOOL PageLayoutSub(XLPAGECTM* ctm, PXLPDEV pdev, const PAGEINFO* info, LONG n);
 // the record, else the one of a new record for cell 0.
 BOOL MemoryCurPageCTM(PXLPDEV pdev, const XLPAGECTM* ctm, const PAGEINFO* info);
 
-BOOL OutputBannerPage(PXLPDEV pdev, ULONG when);
+// ---- The layouts that replay recorded pages ------------------------------------------
+// Repeat: the recorded page in every cell of one sheet side.
 BOOL RenshaOutput(PXLPDEV pdev);
+// Poster: the recorded page on every tile's sheet side, with the overlap
+// marks when they are asked for.
 BOOL PosterOutput(PXLPDEV pdev);
+// The twelve dashed overlap marks of a poster sheet (nothing when they are
+// off); they leave the clip at the page.
+BOOL NorishiroOutput(PXLPDEV pdev);
+// One dashed mark of 10 mm from (x, y) in the direction (dx, dy), each -1..1.
+BOOL NorishiroOutput_Line(PXLPDEV pdev, LONG x, LONG y, LONG dx, LONG dy);
+// The collected booklet pages, two a side in booklet order; the booklet page
+// count becomes 0.
 BOOL BookletOutput(PXLPDEV pdev);
+// Booklet page `page` (from 0) of `count` into its half of the side; an
+// index at or past the count is an empty half and writes nothing.
+BOOL BookletOutput_LogPage(PXLPDEV pdev, ULONG count, LONG page);
+// The page colour code of a side of two booklet pages (-1 for a missing one).
+LONG BookletOutput_GetColorMode(PXLPDEV pdev, ULONG count, LONG first, LONG second);
+
+// ---- The banner sheet --------------------------------------------------------------
+// The banner for the job start or end (XL_BANNER_JOB_*), when it is printed
+// there. A banner that cannot be made writes nothing.
+BOOL OutputBannerPage(PXLPDEV pdev, ULONG when);
+// Whether the banner goes out at the start or the end (XL_BANNER_JOB_*) of
+// the job, from the banner position (0 none, 1 first, 2 last), a
+// reverse-order output bin, the driver's collation of several copies and
+// the printer's own collation.
+BOOL IsBannerPrintedAt(ULONG when, WORD position, BOOL reverseBin, BOOL driverCollates,
+                       BOOL printerCollates);
+// The banner form's portrait imageable area as page, sheet and turned sheet.
+BOOL InitBannerPageInfo(PXLPDEV pdev, PAGEINFO* info);
+// Writes the banner's page transform.
+BOOL BannerPageLayout(PXLPDEV pdev);

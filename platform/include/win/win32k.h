@@ -31,6 +31,18 @@ QOVA_API void EngUnicodeToMultiByteN(PCHAR mb, ULONG maxBytes, PULONG bytesOut, 
                                      ULONG uniBytes);
 // The system's OEM and ANSI code pages.
 QOVA_API void EngGetCurrentCodePage(PUSHORT oemCodePage, PUSHORT ansiCodePage);
+// The local time, from the base services' clock.
+typedef struct _ENG_TIME_FIELDS {
+    USHORT usYear;
+    USHORT usMonth;
+    USHORT usDay;
+    USHORT usHour;
+    USHORT usMinute;
+    USHORT usSecond;
+    USHORT usMilliseconds;
+    USHORT usWeekday; // Sunday 0
+} ENG_TIME_FIELDS, *PENG_TIME_FIELDS;
+QOVA_API void EngQueryLocalTime(PENG_TIME_FIELDS out);
 QOVA_API ULONG EngGetLastError(void);
 QOVA_API void EngSetLastError(ULONG code);
 

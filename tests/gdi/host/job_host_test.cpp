@@ -22,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -63,9 +66,15 @@ struct Job : ::testing::Test {
     std::vector<uint8_t> print(int pages, const std::function<void(XLPDEV*)>& setup,
                                const char16_t* docName = u"Doc",
                                const DEVMODEW* devmode = nullptr) {
+        DWORD job = printBlank(pages, setup, docName, devmode);
+        return job ? spooled(job) : std::vector<uint8_t>{};
+    }
+    // The same, answering the job.
+    DWORD printBlank(int pages, const std::function<void(XLPDEV*)>& setup,
+                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr) {
         STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
-        if (!dc) return {};
+        if (!dc) return 0;
         auto* p = (XLPDEV*)Standin_DdiHostPdev(dc);
         if (setup) setup(p);
         DWORD job = Standin_DdiHostStartDoc(dc, docName);
@@ -76,7 +85,7 @@ struct Job : ::testing::Test {
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
         Standin_DdiHostDeleteDC(dc);
-        return spooled(job);
+        return job;
     }
 
     // One page printed with the printer's merged DEVMODE as `change` leaves
@@ -1454,4 +1463,350 @@ TEST_F(Job, BandsOfOnePhotographAreLinkedThroughTheHost) {
     EngDeletePath(square);
     Standin_BrushDelete(red);
     Standin_XlateDelete(same);
+}
+
+namespace {
+
+// The private command's first data byte (an area or a sheet side), as names() shows it.
+std::string area(unsigned code, int n) {
+    return std::string(xld::commandName(code)) + " " + std::to_string(n);
+}
+
+struct Origin {
+    double x = 0, y = 0, scale = 0;
+};
+
+// The transform that starts at op i (SetPageDefaultCTM), its origin summed
+// over its steps.
+Origin transformAt(const xld::Dump& d, size_t i) {
+    Origin o;
+    for (++i; i < d.ops.size() && d.ops[i].name() == "SetPageOrigin"; ++i) {
+        o.x += d.ops[i].find(0x2A)->value.at(0);
+        o.y += d.ops[i].find(0x2A)->value.at(1);
+    }
+    if (i < d.ops.size() && d.ops[i].name() == "SetPageScale")
+        o.scale = d.ops[i].find(0x2B)->value.at(0);
+    return o;
+}
+
+// A4 at `dpi`: millimetres from the paper's corner in pixels, rounded.
+double px(double mm, int dpi) {
+    return std::floor(mm / 25.4 * dpi + 0.5);
+}
+
+// The operators of each sheet side, BeginPage to EndPage, of a spooled stream.
+std::vector<std::vector<size_t>> sides(const xld::Dump& d) {
+    std::vector<std::vector<size_t>> out;
+    bool in = false;
+    for (size_t i = 0; i < d.ops.size(); ++i) {
+        if (d.ops[i].name() == "BeginPage") {
+            out.emplace_back();
+            in = true;
+        }
+        if (in) out.back().push_back(i);
+        if (d.ops[i].name() == "EndPage") in = false;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Job, RepeatPrintsThePageInEveryCellOfOneSide) {
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        auto bytes = print(1, [n](XLPDEV* p) {
+            plain(p);
+            p->devmode.layoutKind = 2;
+            p->devmode.repeatCount = (SHORT)n;
+        });
+        xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
+        ASSERT_TRUE(d.ok());
+        std::vector<std::string> got = names(d);
+        auto start = std::find(got.begin(), got.end(), std::string(xld::commandName(11)));
+        ASSERT_NE(start, got.end());
+        std::vector<std::string> tail(start, got.end());
+        std::vector<std::string> want = {xld::commandName(11), area(15, 0), "timestamp BeginPage",
+                                         "BeginPage", xld::commandName(14)};
+        const std::vector<std::string> group = {
+            "PushGS",          "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale",
+            "SetPageRotation", area(12, 0),         "PopGS"};
+        for (int i = 0; i < n * n; ++i)
+            want.insert(want.end(), group.begin(), group.end());
+        const std::vector<std::string> end = {"timestamp EndPage",    "EndPage",
+                                              xld::commandName(13),   "CloseDataSource",
+                                              "timestamp EndSession", "EndSession"};
+        want.insert(want.end(), end.begin(), end.end());
+        EXPECT_EQ(tail, want);
+        // Cell i, row by row from the top left, each 1/n of the page.
+        size_t cell = 0;
+        for (size_t i = 0; i < d.ops.size(); ++i) {
+            if (d.ops[i].name() != "SetPageDefaultCTM") continue;
+            Origin o = transformAt(d, i);
+            const int col = (int)cell % n, row = (int)cell / n;
+            EXPECT_NEAR(o.x, px(4.2 + col * 201.6 / n, 600), 1) << cell;
+            EXPECT_NEAR(o.y, px(4.2 + row * 288.6 / n, 600), 1) << cell;
+            EXPECT_NEAR(o.scale, 1.0 / n, 1e-4) << cell;
+            ++cell;
+        }
+        EXPECT_EQ(cell, (size_t)(n * n));
+    }
+}
+
+namespace {
+
+// One dashed mark as the stream draws it: where it starts and which way.
+struct Mark {
+    long x, y, dx, dy;
+    bool operator<(const Mark& o) const {
+        return std::tie(x, y, dx, dy) < std::tie(o.x, o.y, o.dx, o.dy);
+    }
+    bool operator==(const Mark& o) const { return !(*this < o) && !(o < *this); }
+};
+
+// The twelve marks of a sheet whose imageable area is w x h pixels.
+std::vector<Mark> marksFor(long w, long h, long dpi) {
+    const long m = 100 * dpi / 254, f = dpi > 300 ? 1 : 0, r = w - f - 1, b = h - f - 1;
+    std::vector<Mark> v = {{f, f, 1, 0},           {f, f, 0, 1},           {r, f, -1, 0},
+                           {r, f, 0, 1},           {f, b, 1, 0},           {f, b, 0, -1},
+                           {r, b, -1, 0},          {r, b, 0, -1},          {f, (h - m) / 2, 0, 1},
+                           {r, (h - m) / 2, 0, 1}, {(w - m) / 2, f, 1, 0}, {(w - m) / 2, b, 1, 0}};
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The marks of one sheet side: paths of five dashes of 1.6 mm, 0.5 mm apart.
+std::vector<Mark> marksOf(const xld::Dump& d, const std::vector<size_t>& side, long dpi) {
+    const long dash = 16 * dpi / 254, step = dash + 5 * dpi / 254;
+    std::vector<Mark> out;
+    for (size_t k = 0; k < side.size(); ++k) {
+        if (d.ops[side[k]].name() != "NewPath") continue;
+        std::vector<std::pair<double, double>> cursor, end;
+        for (++k; k < side.size() && d.ops[side[k]].name() != "PaintPath"; ++k) {
+            const xld::Op& op = d.ops[side[k]];
+            if (op.name() == "SetCursor")
+                cursor.push_back({op.find(0x4C)->value.at(0), op.find(0x4C)->value.at(1)});
+            if (op.name() == "LinePath")
+                end.push_back({op.find(0x45)->value.at(0), op.find(0x45)->value.at(1)});
+        }
+        EXPECT_EQ(cursor.size(), 5u);
+        EXPECT_EQ(end.size(), 5u);
+        if (cursor.size() != 5 || end.size() != 5) continue;
+        Mark mk{(long)cursor[0].first, (long)cursor[0].second,
+                (long)((end[0].first - cursor[0].first) / dash),
+                (long)((end[0].second - cursor[0].second) / dash)};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(cursor[i].first, mk.x + mk.dx * step * (long)i);
+            EXPECT_EQ(cursor[i].second, mk.y + mk.dy * step * (long)i);
+            EXPECT_EQ(end[i].first, cursor[i].first + mk.dx * dash);
+            EXPECT_EQ(end[i].second, cursor[i].second + mk.dy * dash);
+        }
+        out.push_back(mk);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(Job, PosterPrintsEveryTileOnItsOwnSideWithItsMarks) {
+    struct Case {
+        int n, dpi;
+        bool marks, landscape;
+    } cases[] = {
+        {2, 600, true, false},  {2, 300, true, false}, {3, 600, true, true},
+        {2, 600, false, false}, {2, 300, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " x " << c.n << " at " << c.dpi << " marks "
+                                        << c.marks << " landscape " << c.landscape);
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        ASSERT_NE(dc, nullptr);
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+        Standin_DdiHostDeleteDC(dc);
+        dm.colorMode = 1;
+        dm.layoutKind = 3;
+        dm.posterSize = (SHORT)c.n;
+        dm.posterMarks = c.marks;
+        if (c.landscape) {
+            dm.dm.dmFields |= DM_ORIENTATION;
+            dm.dm.dmOrientation = 2;
+        }
+        const int dpi = c.dpi;
+        auto resolution = [dpi](XLPDEV* p) {
+            p->devmode.dm.dmPrintQuality = (SHORT)dpi;
+            p->devmode.dm.dmYResolution = (SHORT)dpi;
+        };
+        xld::Dump d = xld::parse(print(1, resolution, u"Doc", &dm.dm), xld::Mode::Fragment);
+        ASSERT_TRUE(d.ok());
+        std::vector<std::vector<size_t>> s = sides(d);
+        ASSERT_EQ(s.size(), (size_t)(c.n * c.n));
+        // The imageable area of A4 in pixels, turned with the page.
+        long w = (long)(201.6 / 25.4 * c.dpi), h = (long)(288.6 / 25.4 * c.dpi);
+        if (c.landscape) std::swap(w, h);
+        for (size_t t = 0; t < s.size(); ++t) {
+            SCOPED_TRACE(t);
+            std::vector<std::string> n;
+            for (size_t i : s[t])
+                n.push_back(names(d)[i]);
+            // Its own start, the page replayed, and the end of the side.
+            EXPECT_EQ(names(d)[s[t][0] - 2], area(15, 0));
+            ASSERT_GE(n.size(), 10u);
+            EXPECT_EQ(std::vector<std::string>(n.begin(), n.begin() + 3),
+                      (std::vector<std::string>{"BeginPage", xld::commandName(14), "PushGS"}));
+            EXPECT_EQ(n[7], area(12, 0));
+            EXPECT_EQ(n[8], "PopGS");
+            EXPECT_EQ(transformAt(d, s[t][3]).scale, c.n);
+            EXPECT_EQ(n.back(), "EndPage");
+            std::vector<Mark> got = marksOf(d, s[t], c.dpi);
+            if (!c.marks) {
+                EXPECT_TRUE(got.empty());
+                EXPECT_EQ(std::count(n.begin(), n.end(), "SetClipToPage"), 0);
+                continue;
+            }
+            EXPECT_TRUE(got == marksFor(w, h, c.dpi));
+            // The marks on the whole sheet at zoom 1, clipped to the page.
+            EXPECT_EQ(n[9], xld::commandName(14));
+            EXPECT_EQ(transformAt(d, s[t][10]).scale, 1);
+            EXPECT_EQ(std::count(n.begin(), n.end(), "SetClipToPage"), 1);
+        }
+    }
+}
+
+TEST_F(Job, BookletSidesComeInBookletOrder) {
+    struct Case {
+        const char* what;
+        int pages, sheetsPerBooklet;
+        // Per side: the back side flag and the recorded pages it replays.
+        std::vector<std::pair<int, std::vector<int>>> want;
+    } cases[] = {
+        {"8 pages", 8, 0, {{0, {4, 3}}, {1, {5, 2}}, {0, {6, 1}}, {1, {7, 0}}}},
+        {"5 pages", 5, 0, {{0, {4, 3}}, {1, {2}}, {0, {1}}, {1, {0}}}},
+        {"4 pages", 4, 0, {{0, {2, 1}}, {1, {3, 0}}}},
+        {"1 page", 1, 0, {{1, {0}}}},
+        // Sub-booklets of two sheets: eight pages, then the last two.
+        {"10 pages in booklets of 2 sheets",
+         10,
+         2,
+         {{0, {4, 3}}, {1, {5, 2}}, {0, {6, 1}}, {1, {7, 0}}, {0, {1}}, {1, {0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = print(c.pages, [&c](XLPDEV* p) {
+            p->devmode.layoutKind = 4;
+            p->devmode.subBooklets = c.sheetsPerBooklet != 0;
+            p->devmode.sheetsPerSubBooklet = (WORD)c.sheetsPerBooklet;
+        });
+        xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
+        ASSERT_TRUE(d.ok());
+        std::vector<std::string> n = names(d);
+        std::vector<std::vector<size_t>> s = sides(d);
+        ASSERT_EQ(s.size(), c.want.size());
+        for (size_t k = 0; k < s.size(); ++k) {
+            SCOPED_TRACE(k);
+            const int back = c.want[k].first;
+            ASSERT_GE(s[k][0], 3u);
+            EXPECT_EQ(n[s[k][0] - 3], area(15, back));
+            EXPECT_EQ(n[s[k][0] - 2], "timestamp BeginPage(Booklet)");
+            // Blank pages judged monochrome: the side carries code 1.
+            ASSERT_EQ(n[s[k][0] - 1], "Comment");
+            EXPECT_EQ(d.ops[s[k][0] - 1].find(0x81)->value.text(), "JVPC=01");
+            EXPECT_EQ(d.ops[s[k][0]].find(0x36)->value.at(0), back); // DuplexPageSide
+            std::vector<int> replayed;
+            for (size_t i : s[k])
+                if (n[i].rfind(xld::commandName(12), 0) == 0) replayed.push_back(d.ops[i].data[0]);
+            EXPECT_EQ(replayed, c.want[k].second);
+        }
+    }
+}
+
+TEST_F(Job, BannerSheetsAtTheStartOrTheEndOfTheJob) {
+    for (WORD position : {1, 2}) {
+        SCOPED_TRACE(position);
+        auto bytes = print(
+            2,
+            [position](XLPDEV* p) {
+                plain(p);
+                p->printerData->bannerPosition = position;
+            },
+            u"Letter");
+        xld::Dump d = xld::parse(bytes, xld::Mode::Raw);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        std::vector<std::string> n = names(d);
+        std::vector<std::vector<size_t>> s = sides(d);
+        ASSERT_EQ(s.size(), 3u);
+        const size_t banner = position == 1 ? 0 : 2;
+        EXPECT_EQ(n[s[banner][0] - 2], "timestamp BeginPage(Banner)");
+        std::u16string last;
+        for (size_t i : s[banner])
+            if (d.ops[i].name() == "Text") {
+                last.clear();
+                for (double ch : d.ops[i].find(0xAB)->value.v)
+                    last += (char16_t)ch;
+            }
+        EXPECT_TRUE(last == u"Letter");
+        EXPECT_EQ(n[s[banner].back() - 1], "timestamp EndPage(Banner)");
+    }
+}
+
+// Repeat, poster, booklet and banner jobs through the spool side, which
+// replays the recorded areas: complete printer jobs with their sheet sides.
+TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
+    ASSERT_TRUE(throughSpoolSide());
+    struct Case {
+        const char* what;
+        int pages;
+        std::function<void(XLPDEV*)> setup;
+        size_t sides;
+        std::function<bool(size_t)> inked;
+    } cases[] = {
+        {"repeat 2 x 2", 2,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.layoutKind = 2;
+             p->devmode.repeatCount = 2;
+         },
+         2, [](size_t) { return false; }},
+        {"poster 2 x 2 with marks", 1,
+         [](XLPDEV* p) {
+             plain(p);
+             p->devmode.layoutKind = 3;
+             p->devmode.posterSize = 2;
+             p->devmode.posterMarks = 1;
+         },
+         4, [](size_t) { return true; }},
+        {"booklet of 5", 5, [](XLPDEV* p) { p->devmode.layoutKind = 4; }, 4,
+         [](size_t) { return false; }},
+        {"banner first", 1,
+         [](XLPDEV* p) {
+             plain(p);
+             p->printerData->bannerPosition = 1;
+         },
+         2, [](size_t page) { return page == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD job = printBlank(c.pages, c.setup);
+        ASSERT_NE(job, 0u);
+        std::vector<uint8_t> port = portData(job);
+        ASSERT_FALSE(port.empty());
+        xld::Dump d = xld::parse(port, xld::Mode::Job);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        EXPECT_EQ(d.sessions, 1u);
+        EXPECT_EQ(d.pages, c.sides);
+        EXPECT_EQ(d.privateCommands, 0u);
+
+        // The printer prints every side: the blank pages stay blank, the
+        // marks and the banner's text put ink on theirs.
+        const std::string gpcl6 = interpreter();
+        if (gpcl6.empty()) continue;
+        const std::string stem = fx.root() + "/layout";
+        const std::string said = printJob(gpcl6, port, stem);
+        for (size_t page = 1; page <= c.sides; ++page) {
+            const std::string ppm = stem + std::to_string(page) + ".ppm";
+            ASSERT_TRUE(std::filesystem::exists(ppm)) << page << "\n" << said;
+            EXPECT_EQ(inkOf(qt::readFile(ppm)).marked > 0, c.inked(page)) << page;
+            std::filesystem::remove(ppm);
+        }
+        EXPECT_FALSE(std::filesystem::exists(stem + std::to_string(c.sides + 1) + ".ppm"));
+    }
 }
