@@ -16,9 +16,10 @@ bool ok(int r) {
     return r == 0;
 }
 
-// n x n cells or tiles; none for a count that makes no grid.
+// n x n cells or tiles. A count below 1 is taken as 1, as the page
+// geometry takes it, so the recorded page is never dropped.
 LONG gridOf(SHORT n) {
-    return n > 0 ? (LONG)n * n : 0;
+    return n > 1 ? (LONG)n * n : 1;
 }
 
 // The recorded page in the current cell or tile, in a graphics state of its

@@ -1512,12 +1512,14 @@ std::vector<std::vector<size_t>> sides(const xld::Dump& d) {
 } // namespace
 
 TEST_F(Job, RepeatPrintsThePageInEveryCellOfOneSide) {
-    for (int n : {1, 2, 3}) {
-        SCOPED_TRACE(n);
-        auto bytes = print(1, [n](XLPDEV* p) {
+    // A count below 1 prints as 1 x 1: the page is never dropped.
+    for (int count : {0, 1, 2, 3}) {
+        SCOPED_TRACE(count);
+        const int n = std::max(count, 1);
+        auto bytes = print(1, [count](XLPDEV* p) {
             plain(p);
             p->devmode.layoutKind = 2;
-            p->devmode.repeatCount = (SHORT)n;
+            p->devmode.repeatCount = (SHORT)count;
         });
         xld::Dump d = xld::parse(bytes, xld::Mode::Fragment);
         ASSERT_TRUE(d.ok());
