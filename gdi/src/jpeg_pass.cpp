@@ -261,13 +261,15 @@ BOOL pesc_sendPartialImage(PXLPDEV pdev, const PESCPART* part, BOOL first, BOOL 
             break;
         }
         const BYTE rop3 = (BYTE)(cmn_GetLE32(b + 28) >> 16);
+        // The colour space goes right before the image that uses it: the
+        // spool side takes nothing else between the two.
         if (!setclipobj(pdev, part) || !ok(xl_setfillmode(xl, 1)) ||
             !ok(xl_setpainttxmode(xl, 0)) || !ok(xl_setsourcetxmode(xl, 0)) ||
             !ok(xl_setrop(xl, rop3)) ||
-            !ok(xl_setcolorspace_simple(xl, kObjectImage,
-                                        components == 1 ? XL_COLORSPACE_GRAY : kColorSpaceSrgb)) ||
             (rotation != 0 && !ok(xl_setpagerotation(xl, 360 - rotation))) ||
             !ok(xl_setcursor(xl, cx, cy)) ||
+            !ok(xl_setcolorspace_simple(
+                xl, kObjectImage, components == 1 ? (BYTE)XL_COLORSPACE_GRAY : kColorSpaceSrgb)) ||
             !ok(xl_beginimage(xl, XL_COLORMAPPING_DIRECT, XL_COLORDEPTH_8, cmn_GetLE16(b + 16),
                               cmn_GetLE16(b + 18), (WORD)w, (WORD)h)) ||
             !ok(xl_readimage_hdr(xl, 0, cmn_GetLE16(b + 18), kCompressJpeg, kPadBytes,

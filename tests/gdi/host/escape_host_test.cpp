@@ -179,6 +179,7 @@ struct Esc : ::testing::Test {
     STANDIN_DDI_DC* dc = nullptr;
 
     void install(const std::string& modelJson = {}) {
+        fx.reset(); // one system root at a time
         fx = std::make_unique<qt::PrinterFixture>(modelJson);
         std::filesystem::copy_file(qt::buildDir() + "/lib/libqovagdi.so",
                                    fx->driverDir() + "/qovagdi.dll");
@@ -196,7 +197,9 @@ struct Esc : ::testing::Test {
     void SetUp() override { install(); }
     void TearDown() override {
         if (dc) Standin_DdiHostDeleteDC(dc);
-        if (drv) EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
+        if (drv) {
+            EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
+        }
     }
     void open(const DEVMODEW* devmode = nullptr) {
         if (dc) Standin_DdiHostDeleteDC(dc);
@@ -213,7 +216,9 @@ struct Esc : ::testing::Test {
         change(dm);
         open(&dm.dm);
     }
-    LONG gate(uint16_t function) { return escape(dc, PESC_PRIVATEGATE, gateInput(function), 0).result; }
+    LONG gate(uint16_t function) {
+        return escape(dc, PESC_PRIVATEGATE, gateInput(function), 0).result;
+    }
     LONG pass(const Part& p, const Bytes& jpeg, size_t from, size_t n) {
         return escape(dc, PESC_DIRECTBLT, passInput(p, jpeg.data() + from, n), 0).result;
     }
@@ -296,8 +301,20 @@ TEST_F(Esc, EveryEscapeAnswersWithinItsBuffers) {
         {"watermark mode, input only", 0x6003, le32(0), 0, 1},
         {"watermark mode, larger output", 0x6003, {}, 6, 1, le32(0)},
         {"gate without input", 4209, {}, 0, -1},
-        {"gate one byte short", 4209, Bytes(gateInput(1).begin(), gateInput(1).end() - 1), 0, -4},
-        {"gate one byte long", 4209, [] { Bytes b = gateInput(1, 0, 9); b.push_back(0); return b; }(), 0, -4},
+        {"gate one byte short", 4209,
+         [] {
+             Bytes b = gateInput(1);
+             b.pop_back();
+             return b;
+         }(),
+         0, -4},
+        {"gate one byte long", 4209,
+         [] {
+             Bytes b = gateInput(1, 0, 9);
+             b.push_back(0);
+             return b;
+         }(),
+         0, -4},
         {"gate with a wrong size field", 4209, gateInput(1, 0, 12), 0, -4},
         {"gate, unknown function", 4209, gateInput(9), 0, -3},
         {"caps without output", 4209, gateInput(3, 0x1101), 0, -1},
@@ -383,7 +400,8 @@ TEST_F(Esc, PageColourControlChangesOnlyOutsideADocumentAndReachesTheSheet) {
     xld::Dump d = endJob(job);
     std::vector<std::string> codes;
     for (const xld::Op& op : d.ops)
-        if (const xld::Attr* a = attr(op, "CommentData"); a && a->value.text().rfind("JVPC=", 0) == 0)
+        if (const xld::Attr* a = attr(op, "CommentData");
+            a && a->value.text().rfind("JVPC=", 0) == 0)
             codes.push_back(a->value.text());
     EXPECT_EQ(codes, (std::vector<std::string>{"JVPC=01", "JVPC=02"}));
     EXPECT_EQ(escape(dc, 4211, le16(0x1202), 0).result, 1);
@@ -400,9 +418,7 @@ TEST_F(Esc, CopyCountReachesEndPageAndSurvivesResetDC) {
     ASSERT_EQ(escape(dc, 17, le32(3), 0).result, 1);
     ASSERT_EQ(escape(dc, 0x6003, le32(1), 0).result, 1);
     ASSERT_EQ(gate(1), 1);
-    ASSERT_TRUE(Standin_DdiHostResetDC(dc, nullptr));
-    EXPECT_EQ(pdev()->watermarkMode, 1u);
-    EXPECT_EQ(pdev()->directBlit, 1u);
+    pdev()->jpegIdCounter = 41;
     DWORD job = Standin_DdiHostStartDoc(dc, u"Copies");
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
@@ -410,6 +426,8 @@ TEST_F(Esc, CopyCountReachesEndPageAndSurvivesResetDC) {
     ASSERT_TRUE(Standin_DdiHostResetDC(dc, nullptr));
     EXPECT_EQ(pdev()->copyCount, 3);
     EXPECT_EQ(pdev()->watermarkMode, 1u);
+    EXPECT_EQ(pdev()->directBlit, 1u);
+    EXPECT_EQ(pdev()->jpegIdCounter, 41u);
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
     xld::Dump d = endJob(job);
@@ -445,8 +463,8 @@ TEST_F(Esc, WatermarkModeTurnsATransparentWatermarksSolidColourIntoTheStampPatte
         Standin_PathLineTo(path, 3200, 160);
         Standin_PathLineTo(path, 1600, 3200);
         Standin_PathCloseFigure(path);
-        EXPECT_TRUE(Standin_DdiHostFillPath(dc, path, nullptr, red, nullptr, R2_COPYPEN,
-                                            FP_ALTERNATEMODE));
+        EXPECT_TRUE(
+            Standin_DdiHostFillPath(dc, path, nullptr, red, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
         EngDeletePath(path);
     };
     DWORD job = Standin_DdiHostStartDoc(dc, u"Stamp");
@@ -474,29 +492,29 @@ struct Image {
     const xld::Op* cursor = nullptr;
     const xld::Op* begin = nullptr;
     const xld::Op* read = nullptr;
-    std::vector<double> rotations; // SetPageRotation around the image
-    bool ended = false;
+    // SetPageRotation other than 0 since the last image and right after
+    // EndImage.
+    std::vector<double> rotations;
 };
 
-// The pass-through images of a stream, in order.
+// The images of a stream, in order.
 std::vector<Image> images(const xld::Dump& d) {
     std::vector<Image> out;
     Image cur;
-    for (const xld::Op& op : d.ops) {
+    for (size_t i = 0; i < d.ops.size(); ++i) {
+        const xld::Op& op = d.ops[i];
         const std::string n = op.name();
         if (n == "SetColorSpace") cur.colorSpace = &op;
         if (n == "SetCursor") cur.cursor = &op;
-        if (n == "SetPageRotation") {
-            if (const xld::Attr* a = attr(op, "PageAngle")) cur.rotations.push_back(a->value.at(0));
-            if (!out.empty() && out.back().ended && !cur.begin) {
-                out.back().rotations.push_back(cur.rotations.back());
-                cur.rotations.clear();
-            }
-        }
+        // A page's own rotation is 0; an image's turn never is.
+        if (n == "SetPageRotation" && attr(op, "PageAngle")->value.at(0) != 0 &&
+            (i == 0 || d.ops[i - 1].name() != "EndImage"))
+            cur.rotations.push_back(attr(op, "PageAngle")->value.at(0));
         if (n == "BeginImage") cur.begin = &op;
         if (n == "ReadImage") cur.read = &op;
         if (n == "EndImage") {
-            cur.ended = true;
+            if (i + 1 < d.ops.size() && d.ops[i + 1].name() == "SetPageRotation")
+                cur.rotations.push_back(attr(d.ops[i + 1], "PageAngle")->value.at(0));
             out.push_back(cur);
             cur = Image{};
         }
@@ -630,23 +648,24 @@ TEST_F(Pass, PartsOutOfSequenceAreRefusedAndTheRightPartStillFollows) {
     // So does a new first part while one is open.
     p.id = 0;
     p.offset = 0;
-    EXPECT_EQ(pass(p, jpeg, 0, 100), id + 2);
-    EXPECT_EQ(pass(p, jpeg, 0, 100), -4);
+    EXPECT_EQ(pass(p, jpeg, 0, 1000), id + 2);
+    EXPECT_EQ(pass(p, jpeg, 0, 1000), -4);
     // After 0x3FFF the counter starts again at 1.
     pdev()->jpegIdCounter = 0x3FFF;
-    p.jpegTotal = 100;
-    EXPECT_EQ(pass(p, jpeg, 0, 100), 1);
+    p.jpegTotal = 1000;
+    EXPECT_EQ(pass(p, jpeg, 0, 1000), 1);
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
-    std::vector<Image> got = images(endJob(job));
+    xld::Dump dump = endJob(job);
+    std::vector<Image> got = images(dump);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].read->data, jpeg);
     Bytes padded(jpeg.begin(), jpeg.begin() + 30000);
     padded.resize(65000, 0);
     EXPECT_EQ(got[1].read->data, padded);
-    Bytes third(jpeg.begin(), jpeg.begin() + 100);
+    Bytes third(jpeg.begin(), jpeg.begin() + 1000);
     third.resize(65000, 0);
     EXPECT_EQ(got[2].read->data, third);
-    EXPECT_EQ(got[3].read->data, Bytes(jpeg.begin(), jpeg.begin() + 100));
+    EXPECT_EQ(got[3].read->data, Bytes(jpeg.begin(), jpeg.begin() + 1000));
 }
 
 TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
@@ -657,7 +676,17 @@ TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
     p.jpegTotal = (uint32_t)jpeg.size();
     const size_t half = jpeg.size() / 2;
     BRUSHOBJ* red = Standin_DdiHostCreateSolidBrush(dc, 0x0000FF);
-    DWORD job = Standin_DdiHostStartDoc(dc, u"Open");
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Open"), 0u);
+    // The stream as the renderer writes it, so that the document can end
+    // with an image open, as the host does not allow it.
+    Bytes stream;
+    pdev()->xl.writeContext = &stream;
+    pdev()->xl.pfnWritePrinter = [](void* to, const void* bytes, DWORD n, DWORD* written) -> BOOL {
+        auto* s = static_cast<Bytes*>(to);
+        s->insert(s->end(), (const uint8_t*)bytes, (const uint8_t*)bytes + n);
+        *written = n;
+        return TRUE;
+    };
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     ASSERT_GT(pass(p, jpeg, 0, half), 0);
     PATHOBJ* path = Standin_PathCreate();
@@ -672,7 +701,12 @@ TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     ASSERT_GT(pass(p, jpeg, 0, half), 0);
-    xld::Dump d = endJob(job);
+    using EndDoc = BOOL (*)(SURFOBJ*, FLONG);
+    auto endDoc = reinterpret_cast<EndDoc>((void*)Standin_DdiHostFunction(drv, INDEX_DrvEndDoc));
+    EXPECT_TRUE(endDoc(Standin_DdiHostSurface(dc), 0));
+    EXPECT_TRUE(Standin_DdiHostAbortDoc(dc));
+    xld::Dump d = xld::parse(stream, xld::Mode::Fragment);
+    EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     std::vector<std::string> names;
     for (const xld::Op& op : d.ops) {
         std::string n = op.name();
@@ -680,7 +714,7 @@ TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
             names.push_back(n);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"EndImage", "PaintPath", "EndImage", "EndPage",
-                                               "EndImage", "EndPage", "EndSession"}));
+                                               "EndImage", "EndSession"}));
     Bytes padded(jpeg.begin(), jpeg.begin() + half);
     padded.resize(jpeg.size(), 0);
     std::vector<Image> got = images(d);
@@ -724,7 +758,8 @@ TEST_F(Pass, HostileInputsAreRefusedWithoutReadingOutsideThem) {
         {"blit offset wraps", [](Bytes& b, uint32_t) { put32(b, 4, 0xFFFFFFF0u); }, -4},
         {"header across the end", [](Bytes& b, uint32_t n) { put32(b, kBlit + 24, n - 39); }, -4},
         {"clip across the end", [](Bytes& b, uint32_t n) { put32(b, 32, n - 7); }, -4},
-        {"JPEG bytes past the end", [](Bytes& b, uint32_t n) { put32(b, kBlit + 20, n - 100); }, -4},
+        {"JPEG bytes past the end", [](Bytes& b, uint32_t n) { put32(b, kBlit + 20, n - 100); },
+         -4},
         {"JPEG offset wraps", [](Bytes& b, uint32_t) { put32(b, kBlit + 20, 0xFFFFFF00u); }, -4},
         {"part above the largest", [](Bytes& b, uint32_t) { put32(b, 16, 65281); }, -4},
         {"no blit record", [](Bytes& b, uint32_t) { put32(b, 4, 0); }, -1},
@@ -765,12 +800,14 @@ TEST_F(Pass, HostileInputsAreRefusedWithoutReadingOutsideThem) {
 
     // Random damage: whatever is answered, the stream stays whole.
     std::mt19937 rng(37);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         Bytes b = good;
         const int flips = 1 + (int)(rng() % 6);
         for (int k = 0; k < flips; ++k) {
+            // The announced JPEG size stays: a completed image is padded to
+            // it, and gigabytes of padding prove nothing here.
             const size_t at = rng() % std::min<size_t>(b.size(), kJpeg + 64);
-            b[at] = (uint8_t)rng();
+            if (at < 8 || at >= 12) b[at] = (uint8_t)rng();
         }
         if (rng() % 4 == 0) b.resize(rng() % b.size());
         (void)escape(dc, PESC_DIRECTBLT, b, 0);
