@@ -851,6 +851,32 @@ TEST_F(Pass, AJobWithAPassThroughImageReachesThePort) {
     std::vector<Image> got = images(d);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].read->data, jpeg);
+
+#ifdef QOVA_GPCL6
+    // The independent interpreter prints the image without complaint.
+    if (!std::filesystem::exists(QOVA_GPCL6)) GTEST_SKIP() << "no interpreter";
+    qt::TempDir dir;
+    qt::writeFile(dir.file("job.prn"), port);
+    const std::string cmd = std::string(QOVA_GPCL6) +
+                            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" +
+                            dir.file("page.ppm") + " " + dir.file("job.prn") + " 2>&1";
+    std::string said;
+    FILE* out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char buf[512];
+    while (size_t k = fread(buf, 1, sizeof buf, out))
+        said.append(buf, k);
+    EXPECT_EQ(pclose(out), 0) << said;
+    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+    const Bytes ppm = qt::readFile(dir.file("page.ppm"));
+    const std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 256));
+    const size_t pixels = head.find("\n255\n");
+    ASSERT_NE(pixels, std::string::npos);
+    size_t marked = 0;
+    for (size_t i = pixels + 5; i < ppm.size(); ++i)
+        marked += ppm[i] != 0xFF;
+    EXPECT_GT(marked, 0u) << "the image left the page white";
+#endif
 }
 
 // The capability table is the process's: these run in a process of their own
