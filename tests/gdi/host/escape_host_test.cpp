@@ -181,16 +181,7 @@ struct Esc : ::testing::Test {
     void install(const std::string& modelJson = {}) {
         fx.reset(); // one system root at a time
         fx = std::make_unique<qt::PrinterFixture>(modelJson);
-        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovagdi.so",
-                                   fx->driverDir() + "/qovagdi.dll");
-        std::u16string data = qt::W(fx->model().mainName);
-        STANDIN_PRINTER_SETUP s{};
-        s.pPrinterName = kPrinter;
-        s.pDriverName = u"Qova XL Driver";
-        s.pDataFile = data.c_str();
-        s.pDriverPath = u"qovagdi.dll";
-        s.pPortName = u"LPT2:";
-        ASSERT_TRUE(Standin_AddPrinterEx(&s));
+        ASSERT_TRUE(fx->addRendererPrinter(kPrinter));
         drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
         ASSERT_NE(drv, nullptr);
     }
@@ -221,6 +212,17 @@ struct Esc : ::testing::Test {
     }
     LONG pass(const Part& p, const Bytes& jpeg, size_t from, size_t n) {
         return escape(dc, PESC_DIRECTBLT, passInput(p, jpeg.data() + from, n), 0).result;
+    }
+    // A filled triangle: PaintPath in the stream.
+    void fillTriangle(BRUSHOBJ* brush) {
+        PATHOBJ* path = Standin_PathCreate();
+        Standin_PathMoveTo(path, 160, 160);
+        Standin_PathLineTo(path, 3200, 160);
+        Standin_PathLineTo(path, 1600, 3200);
+        Standin_PathCloseFigure(path);
+        EXPECT_TRUE(Standin_DdiHostFillPath(dc, path, nullptr, brush, nullptr, R2_COPYPEN,
+                                            FP_ALTERNATEMODE));
+        EngDeletePath(path);
     }
     static Bytes spooled(DWORD job) {
         DWORD needed = 0;
@@ -457,16 +459,7 @@ TEST_F(Esc, CopyCountWithoutADeviceMaximumIsRefused) {
 TEST_F(Esc, WatermarkModeTurnsATransparentWatermarksSolidColourIntoTheStampPattern) {
     openWith([](VrmDevmode& dm) { dm.wmTransparent = 1; });
     BRUSHOBJ* red = Standin_DdiHostCreateSolidBrush(dc, 0x0000FF);
-    auto fill = [&] {
-        PATHOBJ* path = Standin_PathCreate();
-        Standin_PathMoveTo(path, 160, 160);
-        Standin_PathLineTo(path, 3200, 160);
-        Standin_PathLineTo(path, 1600, 3200);
-        Standin_PathCloseFigure(path);
-        EXPECT_TRUE(
-            Standin_DdiHostFillPath(dc, path, nullptr, red, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
-        EngDeletePath(path);
-    };
+    auto fill = [&] { fillTriangle(red); };
     DWORD job = Standin_DdiHostStartDoc(dc, u"Stamp");
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     fill();
@@ -689,14 +682,7 @@ TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
     };
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
     ASSERT_GT(pass(p, jpeg, 0, half), 0);
-    PATHOBJ* path = Standin_PathCreate();
-    Standin_PathMoveTo(path, 160, 160);
-    Standin_PathLineTo(path, 3200, 160);
-    Standin_PathLineTo(path, 1600, 3200);
-    Standin_PathCloseFigure(path);
-    EXPECT_TRUE(
-        Standin_DdiHostFillPath(dc, path, nullptr, red, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
-    EngDeletePath(path);
+    fillTriangle(red);
     ASSERT_GT(pass(p, jpeg, 0, half), 0);
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
     ASSERT_TRUE(Standin_DdiHostStartPage(dc));
@@ -857,9 +843,10 @@ TEST_F(Pass, AJobWithAPassThroughImageReachesThePort) {
     if (!std::filesystem::exists(QOVA_GPCL6)) GTEST_SKIP() << "no interpreter";
     qt::TempDir dir;
     qt::writeFile(dir.file("job.prn"), port);
-    const std::string cmd = std::string(QOVA_GPCL6) +
-                            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" +
-                            dir.file("page.ppm") + " " + dir.file("job.prn") + " 2>&1";
+    const std::string cmd =
+        std::string(QOVA_GPCL6) +
+        " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + dir.file("page.ppm") +
+        " " + dir.file("job.prn") + " 2>&1";
     std::string said;
     FILE* out = popen(cmd.c_str(), "r");
     ASSERT_NE(out, nullptr);
