@@ -598,6 +598,9 @@ TEST_F(Pass, TheImageCarriesTheJpegUnchangedForEveryRotationAndClip) {
     for (const xld::Op& op : d.ops)
         if (op.name() == "SetClipRectangle") clips.push_back(attr(op, "BoundingBox")->value.v);
     ASSERT_GE(clips.size(), 2u);
+    const GDIINFO* info = Standin_DdiHostGdiInfo(dc);
+    EXPECT_EQ(clips[0],
+              (std::vector<double>{0, 0, (double)info->ulHorzRes, (double)info->ulVertRes}));
     EXPECT_EQ(clips[1], (std::vector<double>{10, 20, 1000, 900}));
 }
 
