@@ -147,7 +147,8 @@ Answer escape(STANDIN_DDI_DC* dc, ULONG esc, const Bytes& in, size_t outSize,
     std::unique_ptr<uint8_t[]> outBuf(outSize ? new uint8_t[outSize] : nullptr);
     if (outSize) {
         std::memset(outBuf.get(), kFill, outSize);
-        std::memcpy(outBuf.get(), outStart.data(), std::min(outStart.size(), outSize));
+        if (!outStart.empty())
+            std::memcpy(outBuf.get(), outStart.data(), std::min(outStart.size(), outSize));
     }
     SetLastError(0);
     Answer a;
