@@ -2,6 +2,7 @@
 // rectangles, nothing, source images and mask images, and the calls handed
 // back to the engine because PCL XL cannot express them.
 #include "gdi/blit.h"
+#include "gdi/escape.h"
 #include "gdi/brush.h"
 #include "gdi/ddi.h"
 #include "gdi/dither.h"
@@ -365,6 +366,7 @@ extern "C" BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
                           POINTL* brushOrigin, ROP4 rop4) {
     PXLPDEV pdev = blitEntry(dst, !dstRect);
     if (!pdev) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     const BYTE fore = (BYTE)rop4, back = (BYTE)(rop4 >> 8);
     BYTE rop3 = fore;
     if (fore != back) {
@@ -397,6 +399,7 @@ extern "C" BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ
                               RECTL* dstRect, RECTL* srcRect, POINTL* maskPoint, ULONG mode) {
     PXLPDEV pdev = blitEntry(dst, !srcRect || !dstRect);
     if (!pdev) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (mask) {
         // Image output would print the masked-out pixels; the engine honours
         // the mask.
@@ -429,6 +432,7 @@ extern "C" BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ*
     }
     PXLPDEV pdev = blitEntry(dst, false);
     if (!pdev) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     // The source is the destination's size at the source point.
     const RECTL d = normalised(*dstRect);
     const POINTL sp = srcPoint ? *srcPoint : POINTL{d.left, d.top};

@@ -1,6 +1,7 @@
 // The document calls of the DDI: the session at the first page, a sheet side
 // whenever a logical page starts one, and the end of the session.
 #include "gdi/ddi.h"
+#include "gdi/escape.h"
 #include "gdi/imagelink.h"
 #include "gdi/job.h"
 #include "gdi/layout.h"
@@ -153,6 +154,7 @@ extern "C" BOOL DrvStartPage(SURFOBJ* so) {
 extern "C" BOOL DrvSendPage(SURFOBJ* so) {
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     // Only an open page has an end to write: a second EndPage would end a
     // sheet side that was never begun.
     if (!(pdev->xl.flStatus & XLPDEV_PAGE_OPEN)) return TRUE;
@@ -170,6 +172,7 @@ extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG fl) {
     (void)fl;
     PXLPDEV pdev = pdevOf(so);
     if (!pdev) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (pdev->xl.flStatus & XLPDEV_SESSION_STARTED) {
         if (!IsNupFirstPage(pdev, pdev->logicalPage + 1) && !XlPageEnd(pdev)) return FALSE;
         if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 4 && !BookletOutput(pdev)) return FALSE;

@@ -475,6 +475,13 @@ extern "C" BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     nw->fontStreamCache = old->fontStreamCache;
     old->fontStreamCache = nullptr;
     nw->directBlit = old->directBlit;
+    nw->jpegIdCounter = old->jpegIdCounter;
+    nw->jpegCurrentId = old->jpegCurrentId;
+    nw->jpegTotal = old->jpegTotal;
+    nw->jpegReceived = old->jpegReceived;
+    nw->jpegRotation = old->jpegRotation;
+    nw->watermarkMode = old->watermarkMode;
+    nw->copyCount = old->copyCount;
     nw->pageColorEscape = old->pageColorEscape;
     nw->pageColorCode = old->pageColorCode;
     HEAPFREE(nw->heap, nw->docName);

@@ -1,6 +1,7 @@
 // The engine's path calls as PCL XL paths: strokes, fills and both, with
 // ellipses and lone rectangles sent as one operator.
 #include "gdi/brush.h"
+#include "gdi/escape.h"
 #include "gdi/ddi.h"
 #include "gdi/imagelink.h"
 #include "gdi/xl_attr.h"
@@ -320,6 +321,7 @@ BOOL DrvCommonPath(PXLPDEV pdev, PATHOBJ* path, const PATHDATA* batches, ULONG c
 extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
                               BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
     PXLPDEV pdev = pathEntry(so, path);
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (!pdev || penArgsMissing(line, xform) || !SendMergeImage(pdev)) return FALSE;
     const RECTL bounds = pathBounds(path);
     if (!bDoClipObj(pdev, clip, &bounds) || !XlSetLineAttrs(pdev, line) ||
@@ -336,6 +338,7 @@ extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
 extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                             POINTL* brushOrigin, MIX mix, FLONG options) {
     PXLPDEV pdev = pathEntry(so, path);
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (!pdev || !SendMergeImage(pdev)) return FALSE;
     PXLENC xl = &pdev->xl;
     const RECTL bounds = pathBounds(path);
@@ -378,6 +381,7 @@ extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
                                      BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill,
                                      POINTL* brushOrigin, MIX mix, FLONG options) {
     PXLPDEV pdev = pathEntry(so, path);
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (!pdev || penArgsMissing(line, xform) || !SendMergeImage(pdev)) return FALSE;
     const RECTL bounds = pathBounds(path);
     if (!bDoClipObj(pdev, clip, &bounds) || !XlSetLineAttrs(pdev, line) ||

@@ -2,6 +2,7 @@
 // the underline and strike-out rectangles; and the drawing of one run with
 // the font kind it is printed in.
 #include "gdi/brush.h"
+#include "gdi/escape.h"
 #include "gdi/ddi.h"
 #include "gdi/imagelink.h"
 #include "gdi/xl_attr.h"
@@ -110,6 +111,7 @@ extern "C" BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
     }
     auto* pdev = (PXLPDEV)so->dhpdev;
     if (xl_OutputFailed(&pdev->xl)) return FALSE;
+    if (!pesc_FinishImage(pdev)) return FALSE;
     if (!SendMergeImage(pdev) || !bDoClipObj(pdev, clip, nullptr)) return FALSE;
 
     if (opaque && (!rectState(pdev, origin, opaqueBrush, mix) || !rect(pdev, *opaque)))

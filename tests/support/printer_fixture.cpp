@@ -45,4 +45,21 @@ HANDLE PrinterFixture::open(ACCESS_MASK access) const {
     return OpenPrinterW(name.data(), &h, &defaults) ? h : nullptr;
 }
 
+bool PrinterFixture::addRendererPrinter(const char16_t* name,
+                                        const DEVMODEW* printerDefault) const {
+    std::error_code ec;
+    std::filesystem::copy_file(buildDir() + "/lib/libqovagdi.so", driverDir() + "/qovagdi.dll",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    const std::u16string data = W(model_.mainName);
+    STANDIN_PRINTER_SETUP s{};
+    s.pPrinterName = name;
+    s.pDriverName = u"Qova XL Driver";
+    s.pDataFile = data.c_str();
+    s.pDriverPath = u"qovagdi.dll";
+    s.pPortName = u"LPT2:";
+    s.pDevMode = printerDefault;
+    return Standin_AddPrinterEx(&s) != FALSE;
+}
+
 } // namespace qt

@@ -34,6 +34,11 @@ class PrinterFixture {
     // Opens the printer with the access asked for; null on failure.
     HANDLE open(ACCESS_MASK access = PRINTER_ACCESS_USE) const;
 
+    // A second printer `name` on this model whose driver is the build's
+    // renderer, copied into the driver directory as "qovagdi.dll", on port
+    // "LPT2:" with `printerDefault` (null: none). FALSE when it fails.
+    bool addRendererPrinter(const char16_t* name, const DEVMODEW* printerDefault = nullptr) const;
+
   private:
     TempDir dir_;
     std::u16string printer_;

@@ -113,6 +113,13 @@ struct XLPDEV {
     ULONG regDevFontCount;
     WCHAR* ttSubstTable;
     ULONG directBlit;
+    // The JPEG pass-through: the id counter and, while an image is open
+    // (id not 0), its announced size, the bytes taken so far and its rotation.
+    WORD jpegIdCounter;
+    WORD jpegCurrentId;
+    ULONG jpegTotal;
+    ULONG jpegReceived;
+    WORD jpegRotation;
     ULONG pageColorEscape;
     WORD pageColorCode;
     WORD dlFontCount;

@@ -42,16 +42,7 @@ struct Job : ::testing::Test {
     STANDIN_DDI_DRIVER* drv = nullptr;
 
     void SetUp() override {
-        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovagdi.so",
-                                   fx.driverDir() + "/qovagdi.dll");
-        std::u16string data = qt::W(fx.model().mainName);
-        STANDIN_PRINTER_SETUP s{};
-        s.pPrinterName = kPrinter;
-        s.pDriverName = u"Qova XL Driver";
-        s.pDataFile = data.c_str();
-        s.pDriverPath = u"qovagdi.dll";
-        s.pPortName = u"LPT2:";
-        ASSERT_TRUE(Standin_AddPrinterEx(&s));
+        ASSERT_TRUE(fx.addRendererPrinter(kPrinter));
         drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
         ASSERT_NE(drv, nullptr);
     }

@@ -43,17 +43,7 @@ struct Gdi : ::testing::Test {
     // A printer whose driver file is the renderer, with an optional default
     // DEVMODE of its own.
     void install(const DEVMODEW* printerDefault = nullptr) {
-        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovagdi.so",
-                                   fx.driverDir() + "/qovagdi.dll");
-        std::u16string data = qt::W(fx.model().mainName);
-        STANDIN_PRINTER_SETUP s{};
-        s.pPrinterName = kPrinter;
-        s.pDriverName = u"Qova XL Driver";
-        s.pDataFile = data.c_str();
-        s.pDriverPath = u"qovagdi.dll";
-        s.pPortName = u"LPT2:";
-        s.pDevMode = printerDefault;
-        ASSERT_TRUE(Standin_AddPrinterEx(&s));
+        ASSERT_TRUE(fx.addRendererPrinter(kPrinter, printerDefault));
     }
     void load() {
         drv = Standin_DdiHostLoadDriver(driverLibrary().c_str(), 0, 0);
