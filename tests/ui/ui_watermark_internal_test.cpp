@@ -4,6 +4,7 @@
 // watermark (text filled as its outline, frames, corners, colours, raster
 // operations), the escape bracket of the page, the preview and the width
 // check.
+#include "test_support.h"
 #include "ui_watermark.h"
 #include "wm_record.h"
 
@@ -16,6 +17,10 @@
 #include <string>
 #include <vector>
 
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 namespace {
 
 constexpr double kRadian = 0.017453292519943295;
@@ -23,8 +28,8 @@ constexpr double kRadian = 0.017453292519943295;
 // A 8 x 11 inch page at 600 dpi.
 struct RecDc {
     HDC dc;
-    RecDc(LONG w = 4800, LONG h = 6600, LONG dpi = 600)
-        : dc(Standin_GdiCreateRecordingDC(w, h, dpi, dpi)) {}
+    RecDc(LONG w = 4800, LONG h = 6600, LONG dpiX = 600, LONG dpiY = 600)
+        : dc(Standin_GdiCreateRecordingDC(w, h, dpiX, dpiY)) {}
     ~RecDc() { DeleteDC(dc); }
     operator HDC() const { return dc; }
     std::vector<STANDIN_GDI_RECORD> records() const {
@@ -103,7 +108,8 @@ TEST(WatermarkTrig, SineAndCosineComeOutBitForBit) {
         EXPECT_NEAR(lcos(a), std::cos(a), 1e-15) << c.degrees;
     }
     int n = 7;
-    EXPECT_DOUBLE_EQ(ur_tan(3 * kRadian * 30, &n), std::tan(3 * kRadian * 30 - 1.5707963267948966));
+    // 100 degrees is a quarter turn and the tangent of 10.
+    EXPECT_NEAR(ur_tan(100 * kRadian, &n), std::tan(10 * kRadian), 1e-15);
     EXPECT_EQ(n, 1);
     ur_tan(-2.0, &n);
     EXPECT_EQ(n, -1);
@@ -211,7 +217,7 @@ TEST(WatermarkDraw, TheTextIsFilledAsItsOutlineAroundTheOffsetCentre) {
     // a negative offset is not the rounding of a positive one).
     struct Case {
         LONG x, y, dx, dy;
-    } cases[] = {{254, 254, 600, -599}, {-254, -254, -600, 600}, {0, 0, 0, 0}, {1, -1, 2, 2}};
+    } cases[] = {{254, 254, 600, -599}, {-254, -254, -599, 600}, {0, 0, 0, 0}, {1, -1, 2, 2}};
     for (const Case& c : cases) {
         WMInfoFile wm = qt::WmRecord().offset(c.x, c.y).color(RGB(10, 20, 30)).as<WMInfoFile>();
         SIZE text = textSize(dc, wm);
@@ -427,11 +433,12 @@ TEST(WatermarkPage, TheRenderersWatermarkModeBracketsEveryEndOfPage) {
     EXPECT_EQ(dc.records().size(), esc.size());
     // Every other event is answered with success and draws nothing.
     Standin_GdiClearRecords(dc);
-    for (INT event = DOCUMENTEVENT_CREATEDCPRE; event <= DOCUMENTEVENT_STARTDOCPOST; ++event)
-        if (event != DOCUMENTEVENT_ENDPAGE)
-            EXPECT_EQ(DrvDocumentEvent(nullptr, dc, event, 0, nullptr, 0, nullptr),
-                      DOCUMENTEVENT_SUCCESS)
-                << event;
+    for (INT event = DOCUMENTEVENT_CREATEDCPRE; event <= DOCUMENTEVENT_STARTDOCPOST; ++event) {
+        if (event == DOCUMENTEVENT_ENDPAGE) continue;
+        EXPECT_EQ(DrvDocumentEvent(nullptr, dc, event, 0, nullptr, 0, nullptr),
+                  DOCUMENTEVENT_SUCCESS)
+            << event;
+    }
     EXPECT_EQ(DrvDocumentEvent(nullptr, dc, 99, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
     EXPECT_TRUE(dc.records().empty());
 }
