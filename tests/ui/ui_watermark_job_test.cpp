@@ -44,17 +44,19 @@ struct Pages {
 
 struct WatermarkJob : ::testing::Test {
     qt::PrinterFixture fx;
-    std::u16string renderer = qt::W(qt::buildDir() + "/lib/libqovagdi.so");
-    std::u16string ui = qt::W(qt::buildDir() + "/lib/libqovaui.so");
-
     void SetUp() override {
+        // The build's renderer and user interface in the driver directory,
+        // under the names the printer's driver record gives them.
+        for (const auto& [from, to] : {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
+                                       {"libqovaui.so", "qovaui.dll"}})
+            std::filesystem::copy_file(qt::buildDir() + "/lib/" + from, fx.driverDir() + "/" + to);
         std::u16string data = qt::W(fx.model().mainName);
         STANDIN_PRINTER_SETUP s{};
         s.pPrinterName = kPrinter;
         s.pDriverName = u"Qova XL Driver";
         s.pDataFile = data.c_str();
-        s.pDriverPath = renderer.c_str();
-        s.pConfigFile = ui.c_str();
+        s.pDriverPath = u"qovagdi.dll";
+        s.pConfigFile = u"qovaui.dll";
         s.pPortName = u"LPT1:";
         ASSERT_TRUE(Standin_AddPrinterEx(&s));
         std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
@@ -129,11 +131,13 @@ TEST_F(WatermarkJob, EveryPageOrTheFirstOnlyCarriesTheFilledTextOutline) {
             qt::WmRecord().color(RGB(200, 0, 0)).frame(2).firstPage(c.firstPage).writeTo(&dm);
         });
         ASSERT_EQ(job.pages.size(), 3u);
-        // The text's outline is one filled path; the square frame another.
-        EXPECT_GE(job.count(0, "PaintPath"), 2u);
-        EXPECT_GE(job.count(0, "BezierPath") + job.count(0, "LinePath"), 1u);
+        // The text's outline is one filled path of curves; the square frame,
+        // upright, is stroked as a rectangle.
+        EXPECT_EQ(job.count(0, "PaintPath"), 1u);
+        EXPECT_GE(job.count(0, "BezierRelPath"), 1u);
+        EXPECT_EQ(job.count(0, "Rectangle"), 1u);
         for (size_t page = 1; page < 3; ++page)
-            EXPECT_EQ(job.count(page, "PaintPath") > 0, c.secondPagePaints > 0) << page;
+            EXPECT_EQ(job.count(page, "PaintPath"), c.secondPagePaints) << page;
         // An opaque watermark is painted in its colour, with no pattern.
         EXPECT_EQ(job.count(0, "BeginRastPattern"), 0u);
     }
