@@ -3,4 +3,6 @@
 
 #include "win/kernel32.h"
 
-QOVA_API int MulDiv(int a, int b, int c) { return standin::mulDiv(a, b, c); }
+QOVA_API int MulDiv(int a, int b, int c) {
+    return standin::mulDiv(a, b, c);
+}

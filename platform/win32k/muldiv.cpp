@@ -3,4 +3,6 @@
 
 #include "win/winddi.h"
 
-QOVA_API INT EngMulDiv(INT a, INT b, INT c) { return standin::mulDiv(a, b, c); }
+QOVA_API INT EngMulDiv(INT a, INT b, INT c) {
+    return standin::mulDiv(a, b, c);
+}

@@ -128,20 +128,76 @@ TEST(WatermarkGeometry, ReferencePointsFrameCornersAndBoundsOfATableOfRecords) {
         int pen;
         POINT corners[4];
     } cases[] = {
-        {{1000, 800}, 300, 0, 0, 720, 0, {1000, 650}, {1700, 300}, 36,
+        {{1000, 800},
+         300,
+         0,
+         0,
+         720,
+         0,
+         {1000, 650},
+         {1700, 300},
+         36,
          {{-38, 998}, {2038, 998}, {2038, 602}, {-38, 602}}},
         // 150 x 0.4999999999999999 truncates to 74.
-        {{1000, 800}, 300, 30, 2, 720, 2, {926, 671}, {2061, 1446}, 42,
+        {{1000, 800},
+         300,
+         30,
+         2,
+         720,
+         2,
+         {926, 671},
+         {2061, 1446},
+         42,
          {{199, 1494}, {2002, 454}, {1801, 106}, {-2, 1146}}},
-        {{1000, 800}, 301, 45, 1, 720, 0, {894, 694}, {1834, 1834}, 36,
+        {{1000, 800},
+         301,
+         45,
+         1,
+         720,
+         0,
+         {894, 694},
+         {1834, 1834},
+         36,
          {{407, 1673}, {1873, 207}, {1593, -74}, {126, 1393}}},
-        {{2400, 3000}, 517, 90, 2, 1440, 3, {2142, 3000}, {788, 2208}, 84,
+        {{2400, 3000},
+         517,
+         90,
+         2,
+         1440,
+         3,
+         {2142, 3000},
+         {788, 2208},
+         84,
          {{2752, 4062}, {2752, 1938}, {2048, 1938}, {2048, 4062}}},
-        {{1000, 800}, 300, -400, 2, 720, 0, {1096, 686}, {1895, 1688}, 36,
+        {{1000, 800},
+         300,
+         -400,
+         2,
+         720,
+         0,
+         {1096, 686},
+         {1895, 1688},
+         36,
          {{78, 285}, {1667, 1618}, {1922, 1315}, {333, -18}}},
-        {{1000, 800}, 300, 450, 0, 720, 0, {850, 800}, {300, 1700}, 36,
+        {{1000, 800},
+         300,
+         450,
+         0,
+         720,
+         0,
+         {850, 800},
+         {300, 1700},
+         36,
          {{1197, 1838}, {1198, -238}, {803, -238}, {802, 1838}}},
-        {{1000, 800}, 300, 135, 2, 960, 1, {894, 906}, {1832, 1832}, 48,
+        {{1000, 800},
+         300,
+         135,
+         2,
+         960,
+         1,
+         {894, 906},
+         {1832, 1832},
+         48,
          {{1882, 1393}, {407, -82}, {118, 207}, {1593, 1682}}},
     };
     for (const Case& c : cases) {
@@ -184,7 +240,7 @@ TEST(WatermarkFont, TheRecordsFaceStyleAngleAndHeight) {
         BYTE italic;
         LONG escapement;
     } cases[] = {
-        {0, 0, 400, 0, 0},      {1, 30, 400, 1, 300},  {2, 450, 700, 0, 900},
+        {0, 0, 400, 0, 0},      {1, 30, 400, 1, 300},    {2, 450, 700, 0, 900},
         {3, -30, 700, 1, 3300}, {0, -400, 400, 0, -400}, {0, 720, 400, 0, 0},
     };
     for (const Case& c : cases) {
@@ -226,15 +282,16 @@ TEST(WatermarkDraw, TheTextIsFilledAsItsOutlineAroundTheOffsetCentre) {
         RECT bounds{};
         DrawWaterMark(dc, &wm, &page, &bounds, WM_DRAW_COPYPEN);
         LONG cx = 2400 + c.dx, cy = 3300 + c.dy;
-        EXPECT_EQ(dc.args("TextOutW"), std::vector<std::string>{pointArgs(cx, cy - text.cy / 2, 5)});
+        EXPECT_EQ(dc.args("TextOutW"),
+                  std::vector<std::string>{pointArgs(cx, cy - text.cy / 2, 5)});
         EXPECT_EQ(bounds, (RECT{cx - text.cx / 2, cy - text.cy / 2, cx - text.cx / 2 + text.cx,
                                 cy - text.cy / 2 + text.cy}));
     }
     // The order of the page's calls and the state each found.
     std::vector<std::string> order;
     for (const STANDIN_GDI_RECORD& r : dc.records())
-        for (const char* name : {"BeginPath", "TextOutW", "EndPath", "FillPath", "StrokePath",
-                                 "Polygon", "Ellipse"})
+        for (const char* name :
+             {"BeginPath", "TextOutW", "EndPath", "FillPath", "StrokePath", "Polygon", "Ellipse"})
             if (std::string(r.call) == name) order.push_back(name);
     EXPECT_EQ(order, (std::vector<std::string>{"BeginPath", "TextOutW", "EndPath", "FillPath"}));
     std::vector<STANDIN_GDI_RECORD> fill = dc.of("FillPath");
@@ -366,7 +423,7 @@ TEST(WatermarkPage, TheFirstPageRuleIsForTheValueOneOnly) {
     struct Case {
         DWORD flag, page;
         bool drawn;
-    } cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, false}, {1, 0x80000000u, false},
+    } cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, false},         {1, 0x80000000u, false},
                  {0, 5, true}, {2, 5, true}, {0xFFFFFFFFu, 9, true}};
     for (const Case& c : cases) {
         RecDc dc;
@@ -398,9 +455,8 @@ TEST(WatermarkPage, DrawsOnTheWholePageInTheCustomColourByTheStampBit) {
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowOrgEx(dc, 50, 50, nullptr);
         SetTextCharacterExtra(dc, 7);
-        std::vector<BYTE> dm =
-            devmodeWith(qt::WmRecord().color(c.color).customColor(RGB(1, 2, 3)).transparent(1),
-                        c.extra);
+        std::vector<BYTE> dm = devmodeWith(
+            qt::WmRecord().color(c.color).customColor(RGB(1, 2, 3)).transparent(1), c.extra);
         uiWMPrintPage(dc, dm.data(), 3);
         std::vector<STANDIN_GDI_RECORD> fill = dc.of("FillPath");
         ASSERT_EQ(fill.size(), 1u);
@@ -426,9 +482,8 @@ TEST(WatermarkPage, TheRenderersWatermarkModeBracketsEveryEndOfPage) {
     // The recording DC answers no escape: nothing to draw, the bracket stays.
     EXPECT_EQ(DrvDocumentEvent(nullptr, dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr),
               DOCUMENTEVENT_SUCCESS);
-    EXPECT_EQ(dc.args("ExtEscape"),
-              (std::vector<std::string>{"24579, 4, 4", "24577, 0, 2072", "24578, 0, 4",
-                                        "24579, 4, 4"}));
+    EXPECT_EQ(dc.args("ExtEscape"), (std::vector<std::string>{"24579, 4, 4", "24577, 0, 2072",
+                                                              "24578, 0, 4", "24579, 4, 4"}));
     std::vector<STANDIN_GDI_RECORD> esc = dc.of("ExtEscape");
     EXPECT_EQ(dc.records().size(), esc.size());
     // Every other event is answered with success and draws nothing.

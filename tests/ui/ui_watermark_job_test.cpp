@@ -47,8 +47,9 @@ struct WatermarkJob : ::testing::Test {
     void SetUp() override {
         // The build's renderer and user interface in the driver directory,
         // under the names the printer's driver record gives them.
-        for (const auto& [from, to] : {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
-                                       {"libqovaui.so", "qovaui.dll"}})
+        for (const auto& [from, to] :
+             {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
+              {"libqovaui.so", "qovaui.dll"}})
             std::filesystem::copy_file(qt::buildDir() + "/lib/" + from, fx.driverDir() + "/" + to);
         std::u16string data = qt::W(fx.model().mainName);
         STANDIN_PRINTER_SETUP s{};

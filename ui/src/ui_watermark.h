@@ -77,9 +77,9 @@ constexpr int ESCAPE_GETPAGENUMBER = 0x6002;
 constexpr int ESCAPE_WATERMARKMODE = 0x6003;
 
 enum WMDrawMode {
-    WM_DRAW_PREVIEW = 0,  // screen: one-entry palette, transparent text lightened, R2_MASKPEN
-    WM_DRAW_MASKPEN = 1,  // print: transparent with R2_MASKPEN in its own colour
-    WM_DRAW_COPYPEN = 2,  // print: R2_COPYPEN, the renderer makes transparent fills a pattern
+    WM_DRAW_PREVIEW = 0, // screen: one-entry palette, transparent text lightened, R2_MASKPEN
+    WM_DRAW_MASKPEN = 1, // print: transparent with R2_MASKPEN in its own colour
+    WM_DRAW_COPYPEN = 2, // print: R2_COPYPEN, the renderer makes transparent fills a pattern
 };
 
 // The printable page as the editor computes it: printer pixels and dpi.
@@ -118,8 +118,7 @@ void MakeWMPalette(HDC hdc, COLORREF* color, HPALETTE* palette, HPALETTE* previo
 
 int WMPreview(HDC hdc, const WMInfoFile* wm, const RECT* pageImage, RECT* bounds,
               const WMPaperInfo* paper);
-LONG WMMeasureText(HDC hdc, const WMInfoFile* wm, const RECT* pageImage,
-                   const WMPaperInfo* paper);
+LONG WMMeasureText(HDC hdc, const WMInfoFile* wm, const RECT* pageImage, const WMPaperInfo* paper);
 LONG MeasureText(HDC hdc, const WMInfoFile* wm, const WMPaperInfo* paper);
 
 #ifdef QOVA_UI_BUILD

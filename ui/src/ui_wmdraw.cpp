@@ -60,7 +60,9 @@ int pickFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM data) {
     return 1;
 }
 
-double radians(int angle) { return angle * kRadian; }
+double radians(int angle) {
+    return angle * kRadian;
+}
 
 } // namespace
 
@@ -181,8 +183,7 @@ void uiWMFrameCorners(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
     }
 }
 
-void DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
-                       WMDrawMode mode) {
+void DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
     POINT corners[4];
     uiWMFrameCorners(hdc, wm, centre, w, h, corners);
     withFramePen(hdc, wm, mode, [&] { Polygon(hdc, corners, 4); });
@@ -196,8 +197,7 @@ void DrawWaterMarkCircle(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int
     withFramePen(hdc, wm, mode, [&] { Ellipse(hdc, left, top, left + d, top + d); });
 }
 
-void DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
-                      WMDrawMode mode) {
+void DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
     WMTexts texts(wm);
     POINT at{};
     CalcTextPos(&at, centre, h, wm->angle);
@@ -215,8 +215,7 @@ void DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
     if (oldFill) SetPolyFillMode(hdc, oldFill);
 }
 
-void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds,
-                   WMDrawMode mode) {
+void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds, WMDrawMode mode) {
     SetTextAlign(hdc, TA_CENTER | TA_TOP);
     LOGFONTW lf{};
     if (!uiWMGetLogFont(wm, GetDeviceCaps(hdc, LOGPIXELSY), &lf)) return;

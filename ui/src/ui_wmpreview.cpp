@@ -16,8 +16,7 @@ constexpr LONG kMaxTextWidth = 30000;
 bool mapPage(HDC hdc, const RECT* pageImage, const WMPaperInfo* paper, bool halfPixelOrigin,
              SIZE* page, bool* failed) {
     *failed = false;
-    RECT view{pageImage->left + 1, pageImage->top + 1, pageImage->right - 1,
-              pageImage->bottom - 1};
+    RECT view{pageImage->left + 1, pageImage->top + 1, pageImage->right - 1, pageImage->bottom - 1};
     LONG vw = view.right - view.left, vh = view.bottom - view.top;
     LONG ww = MulDiv(paper->width, GetDeviceCaps(hdc, LOGPIXELSX), paper->xResolution);
     LONG wh = MulDiv(paper->height, GetDeviceCaps(hdc, LOGPIXELSY), paper->yResolution);
@@ -52,8 +51,7 @@ int WMPreview(HDC hdc, const WMInfoFile* wm, const RECT* pageImage, RECT* bounds
         RestoreDC(hdc, saved);
         return failed ? 0 : 1;
     }
-    RECT view{pageImage->left + 1, pageImage->top + 1, pageImage->right - 1,
-              pageImage->bottom - 1};
+    RECT view{pageImage->left + 1, pageImage->top + 1, pageImage->right - 1, pageImage->bottom - 1};
     HRGN clip = CreateRectRgnIndirect(&view);
     if (!clip || SelectClipRgn(hdc, clip) == RGN_ERROR) {
         if (clip) DeleteObject(clip);
@@ -89,8 +87,7 @@ LONG MeasureText(HDC hdc, const WMInfoFile* wm, const WMPaperInfo* paper) {
     return width;
 }
 
-LONG WMMeasureText(HDC hdc, const WMInfoFile* wm, const RECT* pageImage,
-                   const WMPaperInfo* paper) {
+LONG WMMeasureText(HDC hdc, const WMInfoFile* wm, const RECT* pageImage, const WMPaperInfo* paper) {
     if (!wm->text[0] || !wm->size) return 0;
     int saved = SaveDC(hdc);
     SIZE page{};

@@ -33,4 +33,6 @@ double lsin(double x) {
     return (n % 2 != 0) ? -s : s;
 }
 
-double lcos(double x) { return lsin(kHalfPi - std::fabs(x)); }
+double lcos(double x) {
+    return lsin(kHalfPi - std::fabs(x));
+}
