@@ -211,7 +211,7 @@ void tetraGrid(Node node, DWORD g, double x, double y, double z, WORD out[3]) {
         else
             v = (1 - c) * at(0, k) + (c - b) * at(1, k) + (b - a) * at(3, k) + a * at(7, k);
         v = std::floor(v + 0.5);
-        out[k] = (WORD)(v < 0 ? 0 : v > 65535 ? 65535 : v);
+        out[k] = (WORD)(!(v > 0) ? 0 : v > 65535 ? 65535 : v);
     }
 }
 

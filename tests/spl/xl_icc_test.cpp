@@ -13,6 +13,7 @@
 #include "spl/xlcom.h"
 
 #include "common/ddm_field.h"
+#include "standin/kernel32.h"
 #include "standin/user32.h"
 #include "test_support.h"
 #include "win/user32.h"
@@ -350,6 +351,28 @@ TEST(ProfileReader, AScannerUsesItsTableEvenWithColorants) {
     EXPECT_EQ(cil_Dispose_CST_Param(nullptr), -1);
 }
 
+TEST(ProfileReader, OutOfMemoryIsReportedAndLeavesNothingBehind) {
+    qt::TempDir dir;
+    const std::string path = write(dir, "s.icc", scannerWith(icc::lut16(icc::Lut{})).bytes());
+    const long before = Standin_GlobalLiveBlocks();
+    // The file's bytes, the table, the output curves.
+    for (long ok : {0L, 1L, 2L}) {
+        SCOPED_TRACE(ok);
+        Block b;
+        Standin_FailGlobalAllocAfter(ok);
+        EXPECT_EQ(cil_Create_CST_Param_Prof(b, path.c_str()), -8);
+        Standin_FailGlobalAllocAfter(-1);
+        EXPECT_EQ(b->mode, CIL_CST_UNUSABLE);
+        EXPECT_EQ(b->table, nullptr);
+        EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
+    }
+    Block b;
+    ASSERT_EQ(cil_Create_CST_Param_Prof(b, path.c_str()), 0);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before + 1); // the table alone
+    cil_Dispose_CST_Param(b);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
+}
+
 // ---- Against LittleCMS ------------------------------------------------------------------
 
 // LittleCMS's own conversion of a B, G, R pixel from the profile to sRGB.
@@ -501,6 +524,20 @@ TEST_F(Setup, WhitePointAndGammaBuildBothBlocks) {
         xlt::setSetting(ctx, kWhite, w);
         xlt::setSetting(ctx, kGamma, g);
         EXPECT_EQ(InitXLCC(ctx), 0) << w << " " << g;
+    }
+}
+
+TEST_F(Setup, NoMemoryForABlockFailsTheJob) {
+    for (int mode : {1, 2}) {
+        xlt::BareContext ctx;
+        xlt::setSetting(ctx, kIcc, mode);
+        xlt::setSetting(ctx, kMonitorValid, 1);
+        setPath(ctx, kMonitorPath, qt::W(good));
+        Standin_FailHeapAllocAfter(0);
+        EXPECT_EQ(InitXLCC(ctx), 0) << mode;
+        Standin_FailHeapAllocAfter(-1);
+        EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+        ExitXLCC(ctx);
     }
 }
 
