@@ -100,9 +100,8 @@ bool profilePath(XlComContext* ctx, DDMID id, WCHAR (&path)[kPathChars + 1]) {
     return true;
 }
 
-// Builds `block` from the profile of the path field `id`. A path that does
-// not fit the ANSI conversion is refused whole: a cut one names some other
-// file.
+// Builds `block` from the profile at `path`. A path that does not fit the
+// ANSI conversion is refused whole: a cut one names some other file.
 bool buildFromProfile(CilCstParam* block, const WCHAR* path) {
     constexpr int kAnsiBytes = 129;
     const int need = copyWideCharStr2MultiByteStr(CP_ACP, path, nullptr, 0);
