@@ -141,10 +141,17 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
     }
     // A temporary file is private to the user who makes it.
     mode_t mode = (attributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0644;
-    int fd = ::open(hp.c_str(), flags | O_CLOEXEC, mode);
+    // Opening for reading never waits for the writer of a FIFO, as opening a
+    // pipe does not on Windows; reads block as usual afterwards.
+    const int wait = rd && !wr ? O_NONBLOCK : 0;
+    int fd = ::open(hp.c_str(), flags | O_CLOEXEC | wait, mode);
     if (fd < 0) {
         SetLastError(errnoToWin(errno));
         return INVALID_HANDLE_VALUE;
+    }
+    if (wait) {
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     auto* f = new FileObject;
     f->fd = fd;
@@ -215,6 +222,20 @@ QOVA_API DWORD GetFileSize(HANDLE file, LPDWORD high) {
     if (high) *high = (DWORD)((uint64_t)st.st_size >> 32);
     SetLastError(NO_ERROR);
     return (DWORD)st.st_size;
+}
+
+QOVA_API DWORD GetFileType(HANDLE file) {
+    auto* f = standin_handleAs<FileObject>(file);
+    struct stat st;
+    if (!f || ::fstat(f->fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(NO_ERROR);
+    if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
 }
 
 QOVA_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method) {

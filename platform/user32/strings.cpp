@@ -2,6 +2,8 @@
 #include "win/kernel32.h"
 #include "win/user32.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -52,5 +54,60 @@ QOVA_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
     size_t n = len < (size_t)size - 1 ? len : (size_t)size - 1;
     std::memcpy(buffer, text, n * sizeof(WCHAR));
     buffer[n] = u'\0';
+    return (int)n;
+}
+
+QOVA_API int wsprintfW(LPWSTR out, LPCWSTR format, ...) {
+    constexpr size_t kMax = 1024; // characters with the terminator
+    if (!out) return 0;
+    size_t n = 0;
+    auto put = [&](char16_t c) {
+        if (n + 1 < kMax) out[n++] = c;
+    };
+    auto putAscii = [&](const char* s) {
+        for (; *s; ++s)
+            put((char16_t)(unsigned char)*s);
+    };
+    va_list args;
+    va_start(args, format);
+    for (const WCHAR* f = format ? format : u""; *f; ++f) {
+        if (*f != u'%' || !f[1]) {
+            put(*f);
+            continue;
+        }
+        char num[24];
+        switch (*++f) {
+        case u's': {
+            const WCHAR* s = va_arg(args, const WCHAR*);
+            if (!s) {
+                putAscii("(null)");
+                break;
+            }
+            for (; *s; ++s)
+                put(*s);
+            break;
+        }
+        case u'd':
+            std::snprintf(num, sizeof num, "%d", va_arg(args, int));
+            putAscii(num);
+            break;
+        case u'u':
+            std::snprintf(num, sizeof num, "%u", va_arg(args, unsigned));
+            putAscii(num);
+            break;
+        case u'x':
+            std::snprintf(num, sizeof num, "%x", va_arg(args, unsigned));
+            putAscii(num);
+            break;
+        case u'c':
+            put((char16_t)va_arg(args, int));
+            break;
+        default: // %% and anything unknown print the character itself
+            put(*f);
+            break;
+        }
+    }
+    va_end(args);
+    out[n] = 0;
     return (int)n;
 }

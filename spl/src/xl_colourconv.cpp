@@ -1,6 +1,7 @@
 // Converting one colour array of the current object: black-only, flat gray,
 // host gray, per-object adjustment, gray images and the output tables.
 #include "spl/xl_colour.h"
+#include "spl/xl_icc.h"
 #include "spl/xlcom.h"
 
 #include <cstring>
@@ -112,9 +113,8 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     } else if (mode != XLCC_RENDER_GRAY || image) {
         if (mode == XLCC_RENDER_GRAY && set.grayNoMatching == 1) {
             adjust = false;
-        } else if (set.iccMatching != 0) {
-            // TODO(seam): ICC matching of colours; no ICC parameter block is
-            // built yet, so colours are not matched.
+        } else if (set.iccMatching != 0 && cc.cst[XLCC_CST_COLOUR]) {
+            cil_CST_Conv_sBGR(cc.cst[XLCC_CST_COLOUR], data, data, n);
         }
     } else {
         if (!grayBuffer()) return giveUp();
@@ -146,5 +146,20 @@ int XLCC_ColorConv(XlComContext* ctx, BYTE* data, WORD width, WORD height, DWORD
     std::memcpy(data, gray, n);
     HeapFree(ctx->heap, 0, gray);
     if (bytes) *bytes = n;
+    return 1;
+}
+
+int ColorConvImage_CST(XlComContext* ctx, WORD width, WORD height, BYTE* pixels, DWORD bytes) {
+    const XlConvSettings& set = settings(ctx);
+    if ((set.grayNoMatching == 1 && set.renderMode == XLCC_RENDER_GRAY) || set.iccMatching == 0 ||
+        !ctx->cc.cst[XLCC_CST_IMAGE] || width == 0 || height == 0)
+        return 1;
+    // Rows may be padded; each holds width pixels at its start.
+    const DWORD stride = bytes / height;
+    if (!pixels || (ULONGLONG)stride * height != bytes || stride < (ULONGLONG)width * 3) return 0;
+    for (WORD row = 0; row < height; ++row) {
+        BYTE* p = pixels + (size_t)stride * row;
+        cil_CST_Conv_sBGR(ctx->cc.cst[XLCC_CST_IMAGE], p, p, width);
+    }
     return 1;
 }

@@ -106,6 +106,31 @@ TEST_F(SystemRoot, NewAndTemporaryFiles) {
     CloseHandle(f);
 }
 
+TEST_F(SystemRoot, FileTypesAndAFifoOpenedWithoutAWriter) {
+    qt::writeFile(root.file("plain.bin"), {1, 2});
+    ASSERT_EQ(::mkfifo(root.file("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* path;
+        DWORD type;
+    } cases[] = {{"plain.bin", FILE_TYPE_DISK}, {"fifo", FILE_TYPE_PIPE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Opening the FIFO for reading returns at once, as a pipe does on
+        // Windows; without a writer a read then finds nothing.
+        std::u16string path = qt::W(root.file(c.path));
+        HANDLE f = CreateFileW((LPCWSTR)path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(f), c.type);
+        BYTE b[4];
+        DWORD got = 9;
+        EXPECT_TRUE(ReadFile(f, b, sizeof b, &got, nullptr));
+        EXPECT_EQ(got, c.type == FILE_TYPE_DISK ? 2u : 0u);
+        CloseHandle(f);
+    }
+    EXPECT_EQ(GetFileType(nullptr), (DWORD)FILE_TYPE_UNKNOWN);
+}
+
 TEST_F(SystemRoot, MissingFilesReportNotFound) {
     std::u16string path = qt::W("C:\\WINDOWS\\system32\\none.DDD");
     EXPECT_EQ(

@@ -121,3 +121,19 @@ TEST(MessageBox, BoxesFromSeveralThreadsAreAllLoggedAndAnswered) {
     EXPECT_EQ(Standin_MessageBoxCount(), 600u);
     EXPECT_EQ(yes[0] + yes[1] + yes[2] + yes[3], 400); // each answer given once
 }
+
+namespace {
+
+TEST(FormatText, WideStringsNumbersAndTheLimit) {
+    WCHAR out[1100];
+    EXPECT_EQ(wsprintfW(out, u"a %s b %d %u %x %c %%", u"path", -12, 7u, 255u, (int)u'Z'), 21);
+    EXPECT_EQ(std::u16string(out), u"a path b -12 7 ff Z %");
+    EXPECT_EQ(wsprintfW(out, u"[%s]", (const WCHAR*)nullptr), 8);
+    EXPECT_EQ(std::u16string(out), u"[(null)]");
+    // At most 1023 characters and the terminator, as on Windows.
+    std::u16string longText(1500, u'x');
+    EXPECT_EQ(wsprintfW(out, u"%s", longText.c_str()), 1023);
+    EXPECT_EQ(out[1023], 0);
+}
+
+} // namespace

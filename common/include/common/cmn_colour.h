@@ -24,6 +24,11 @@ struct CilLccParam {
 };
 static_assert(sizeof(CilLccParam) == 48, "nine coefficients and three offsets");
 
+// ICC profiles store their numbers big-endian: these swap a value read
+// from one into the host's order (and back).
+DWORD ReverseEndian32(DWORD v);
+WORD ReverseEndian16(WORD v);
+
 // 0 when the profile at the ANSI `path` is an RGB monitor or scanner profile
 // with an XYZ or Lab connection space; else one of the CIL_ICC_ codes. Only the
 // 128-byte header and the tag count are read.

@@ -4,12 +4,15 @@
 
 #include <cstring>
 
-namespace {
-
-// ICC header fields are big-endian.
 DWORD ReverseEndian32(DWORD v) {
     return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
 }
+
+WORD ReverseEndian16(WORD v) {
+    return (WORD)((v >> 8) | (v << 8));
+}
+
+namespace {
 
 DWORD headerField(const BYTE* header, size_t offset) {
     DWORD v;

@@ -81,6 +81,13 @@ QOVA_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, v
 QOVA_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
                         void* overlapped);
 QOVA_API DWORD GetFileSize(HANDLE file, LPDWORD high);
+// What a handle opened with CreateFileW is: a file on disk, a character
+// device, a pipe, or unknown (FILE_TYPE_UNKNOWN, also for a bad handle).
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+QOVA_API DWORD GetFileType(HANDLE file);
 QOVA_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method);
 QOVA_API BOOL CloseHandle(HANDLE h);
 QOVA_API BOOL DeleteFileW(LPCWSTR path);

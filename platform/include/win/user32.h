@@ -59,6 +59,11 @@ QOVA_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 
 QOVA_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// Formats into out (at most 1024 characters with the terminator, as on
+// Windows) and returns the characters written without it. The stand-in
+// knows %s (a wide string; null prints "(null)"), %d, %u, %x, %c and %%.
+QOVA_API int wsprintfW(LPWSTR out, LPCWSTR format, ...);
+
 // The screen's DC for a null window (a window of its own is not offered:
 // ERROR_INVALID_WINDOW_HANDLE); ReleaseDC frees it and answers 1, and
 // answers 0 for any other DC.

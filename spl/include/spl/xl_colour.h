@@ -18,6 +18,7 @@ struct XlComContext;
 struct XLData;
 struct XLOperator;
 struct TpeLoaderHandle;
+struct CilCstParam;
 
 // Object types index the output tables and the per-object settings.
 enum : int {
@@ -25,6 +26,12 @@ enum : int {
     XLCC_GRAPHIC = 1,
     XLCC_IMAGE = 2,
     XLCC_OBJECTS = 3,
+};
+
+// The two ICC blocks of a job.
+enum : int {
+    XLCC_CST_COLOUR = 0,
+    XLCC_CST_IMAGE = 1,
 };
 
 // Values of the job's settings that more than one part of the stage reads.
@@ -65,6 +72,8 @@ struct XlColourState {
     CilLccParam* lcc[XLCC_OBJECTS];
     CilLccGrayParam* lccGray[XLCC_OBJECTS]; // text and graphics only
     TpeLoaderHandle* tpe;                   // the photo-correction engine
+    // ICC matching of colours and of images; null where there is none.
+    CilCstParam* cst[2];
     // Output tables. Equal table numbers share one block.
     WORD* dlut[XLCC_OBJECTS];
     BYTE* ptrc[XLCC_OBJECTS];
