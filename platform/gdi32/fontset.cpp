@@ -49,8 +49,8 @@ ENUMLOGFONTEXW entryOf(const SetFace& f, NEWTEXTMETRICEXW& ntm) {
 
 } // namespace
 
-bool enumerateFontSet(const std::u16string& family, BYTE charSet, bool extended,
-                      FONTENUMPROCW proc, LPARAM lParam, int& answer) {
+bool enumerateFontSet(const std::u16string& family, BYTE charSet, bool extended, FONTENUMPROCW proc,
+                      LPARAM lParam, int& answer) {
     std::shared_ptr<const std::vector<SetFace>> faces;
     {
         SetState& s = setState();

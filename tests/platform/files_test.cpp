@@ -163,7 +163,7 @@ TEST_F(SystemRoot, HandleWithoutSharingExcludesEveryOther) {
         pid_t pid = ::fork();
         if (pid == 0) {
             HANDLE h = open(share, CREATE_ALWAYS);
-            ::_exit(h != INVALID_HANDLE_VALUE                    ? 0
+            ::_exit(h != INVALID_HANDLE_VALUE                   ? 0
                     : GetLastError() == ERROR_SHARING_VIOLATION ? 1
                                                                 : 2);
         }

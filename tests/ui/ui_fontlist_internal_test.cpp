@@ -182,9 +182,8 @@ TEST_F(FaceList, HeldFileKeepsItsBytes) {
 // file rather than a part of one; so does memory running out at any point
 // of the list, and no block is left behind either way.
 TEST_F(FaceList, FailuresLeaveAnEmptyFileAndNoBlocks) {
-    std::vector<Face> faces = {{u"Alpha", u"Alpha", TT},
-                               {u"Alpha", u"Alpha Bold", TT},
-                               {u"Beta", u"Beta", TT}};
+    std::vector<Face> faces = {
+        {u"Alpha", u"Alpha", TT}, {u"Alpha", u"Alpha Bold", TT}, {u"Beta", u"Beta", TT}};
     std::vector<uint8_t> full = listFile({u"Alpha", u"Alpha Bold", u"Beta"});
     useFonts(faces);
     for (DWORD limit : {1u, 3u, 4u, 10u, (DWORD)full.size() - 1}) {

@@ -83,8 +83,7 @@ WCHAR* GetSysTTFListFileName() {
     UINT needed = GetSystemDirectoryW(nullptr, 0);
     if (needed == 0) return nullptr;
     UINT room = needed < MAX_PATH ? MAX_PATH : needed;
-    auto* path =
-        (WCHAR*)GlobalAlloc(GPTR, (kPrefixUnits + room + kLeafUnits + 1) * sizeof(WCHAR));
+    auto* path = (WCHAR*)GlobalAlloc(GPTR, (kPrefixUnits + room + kLeafUnits + 1) * sizeof(WCHAR));
     if (!path) return nullptr;
     std::memcpy(path, kLongPathPrefix, kPrefixUnits * sizeof(WCHAR));
     UINT dir = GetSystemDirectoryW(path + kPrefixUnits, room);
@@ -113,8 +112,7 @@ BOOL CloseSysTTFListFile(HANDLE file) {
     return CloseHandle(file);
 }
 
-int uiEnumFontFaceProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType,
-                       LPARAM lParam) {
+int uiEnumFontFaceProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam) {
     (void)tm;
     auto* data = (UiData*)lParam;
     UiFontInfo* info = data->fontInfo;
@@ -131,8 +129,7 @@ int uiEnumFontFaceProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType
     return 1;
 }
 
-int uiEnumFontFamilyProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType,
-                         LPARAM lParam) {
+int uiEnumFontFamilyProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam) {
     (void)tm;
     auto* data = (UiData*)lParam;
     UiFontInfo* info = data->fontInfo;
@@ -170,8 +167,7 @@ BOOL SetSystemTrueTypeFontList(UiData* data) {
     if (info) {
         info->hdc = GetDC(GetDesktopWindow());
         info->success = TRUE;
-        if (info->hdc)
-            EnumFontFamiliesW(info->hdc, nullptr, uiEnumFontFamilyProc, (LPARAM)data);
+        if (info->hdc) EnumFontFamiliesW(info->hdc, nullptr, uiEnumFontFamilyProc, (LPARAM)data);
         DWORD n = 0;
         if (info->hdc && info->success && layOutNames(info, n)) {
             const BYTE count[4] = {(BYTE)n, (BYTE)(n >> 8), (BYTE)(n >> 16), (BYTE)(n >> 24)};

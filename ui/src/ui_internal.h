@@ -40,8 +40,7 @@ BOOL CloseSysTTFListFile(HANDLE file);
 // Callbacks of EnumFontFamiliesW with the UiData as lParam: each TrueType
 // family's faces are enumerated, each TrueType face's full name listed once.
 // They answer 0, which stops the enumeration, once memory runs out.
-int uiEnumFontFamilyProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType,
-                         LPARAM lParam);
+int uiEnumFontFamilyProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 int uiEnumFontFaceProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 // Frees the font info of `data` with its faces, substitution table and
 // buffer, and clears the pointer.
