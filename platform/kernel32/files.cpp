@@ -91,6 +91,16 @@ DWORD roomBeforeFileLimit(const FileObject* f, DWORD toWrite) {
     return (DWORD)std::min<uint64_t>(toWrite, limit - (uint64_t)at);
 }
 
+// Empties a just-opened file as its disposition asks: CREATE_ALWAYS
+// whatever the access, TRUNCATE_EXISTING only with write access, as on
+// Windows. 0, else the errno.
+int emptyOnOpen(int fd, const std::string& hostPath, bool writable, DWORD disposition) {
+    if (disposition != CREATE_ALWAYS && disposition != TRUNCATE_EXISTING) return 0;
+    if (writable) return ::ftruncate(fd, 0) == 0 ? 0 : errno;
+    if (disposition == TRUNCATE_EXISTING) return EACCES;
+    return ::truncate(hostPath.c_str(), 0) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 void standin_fileCreated(const std::string& hostPath) {
@@ -170,11 +180,10 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
         SetLastError(e == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errnoToWin(e));
         return INVALID_HANDLE_VALUE;
     }
-    if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
-        ::ftruncate(fd, 0) != 0) {
-        int e = errno;
+    int e = emptyOnOpen(fd, hp, wr, disposition);
+    if (e) {
         ::close(fd);
-        SetLastError(e == EBADF || e == EINVAL ? ERROR_ACCESS_DENIED : errnoToWin(e));
+        SetLastError(errnoToWin(e));
         return INVALID_HANDLE_VALUE;
     }
     auto* f = new FileObject;

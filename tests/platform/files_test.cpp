@@ -199,6 +199,18 @@ TEST_F(SystemRoot, HandleWithoutSharingExcludesEveryOther) {
     CloseHandle(only);
     EXPECT_EQ(childOpens(0), 0);
     EXPECT_TRUE(qt::readFile(host).empty());
+
+    // Emptying without write access: CREATE_ALWAYS does, TRUNCATE_EXISTING
+    // is refused.
+    qt::writeFile(host, {1, 2, 3});
+    EXPECT_EQ(CreateFileW(path, GENERIC_READ, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_EQ(qt::readFile(host).size(), 3u);
+    HANDLE reader = CreateFileW(path, GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(reader, nullptr), 0u);
+    CloseHandle(reader);
 }
 
 // A full disk under any file: a write stops where the disk ends and says
