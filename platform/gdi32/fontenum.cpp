@@ -117,8 +117,9 @@ int enumerate(HDC hdc, const char* name, const std::u16string& family, BYTE char
         SetLastError(ERROR_INVALID_PARAMETER);
         return call(0);
     }
-    auto table = faceTable();
     int answer = 1;
+    if (enumerateFontSet(family, charSet, extended, proc, lParam, answer)) return call(answer);
+    auto table = faceTable();
     for (const auto& item : listing(*table, family, charSet, everySet)) {
         Entry e = entryOf(*dc, *item.first, item.second);
         if (!extended) {

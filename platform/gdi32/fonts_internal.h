@@ -35,6 +35,10 @@ struct Face {
 // host's installed fonts, then the files added with AddFontResourceW. The
 // snapshot stays valid while held.
 std::shared_ptr<const std::vector<Face>> faceTable();
+// Lists the test's font set (fontset.cpp) when one is in place of the
+// installed fonts, setting the enumeration's answer; false without one.
+bool enumerateFontSet(const std::u16string& family, BYTE charSet, bool extended, FONTENUMPROCW proc,
+                      LPARAM lParam, int& answer);
 // The name of a character set as EnumFontFamiliesExW reports it.
 const char16_t* scriptName(BYTE charSet);
 

@@ -7,12 +7,14 @@
 
 #include "standin/file_controls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -69,6 +71,7 @@ std::mutex g_hookLock;
 STANDIN_FILE_CREATED_HOOK g_hook = nullptr;
 void* g_hookContext = nullptr;
 std::atomic<DWORD> g_temporaryLimit{0};
+std::atomic<DWORD> g_fileLimit{0};
 
 // The injected full disk: a write that would carry a temporary file past
 // the limit.
@@ -77,6 +80,25 @@ bool pastTemporaryLimit(const FileObject* f, DWORD toWrite) {
     if (!limit || !f->temporary) return false;
     off_t at = ::lseek(f->fd, 0, SEEK_CUR);
     return at < 0 || (uint64_t)at + toWrite > limit;
+}
+
+// The injected full disk under any file: how much of a write still fits.
+DWORD roomBeforeFileLimit(const FileObject* f, DWORD toWrite) {
+    DWORD limit = g_fileLimit.load();
+    if (!limit) return toWrite;
+    off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || (uint64_t)at >= limit) return 0;
+    return (DWORD)std::min<uint64_t>(toWrite, limit - (uint64_t)at);
+}
+
+// Empties a just-opened file as its disposition asks: CREATE_ALWAYS
+// whatever the access, TRUNCATE_EXISTING only with write access, as on
+// Windows. 0, else the errno.
+int emptyOnOpen(int fd, const std::string& hostPath, bool writable, DWORD disposition) {
+    if (disposition != CREATE_ALWAYS && disposition != TRUNCATE_EXISTING) return 0;
+    if (writable) return ::ftruncate(fd, 0) == 0 ? 0 : errno;
+    if (disposition == TRUNCATE_EXISTING) return EACCES;
+    return ::truncate(hostPath.c_str(), 0) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -96,6 +118,10 @@ QOVA_API void Standin_SetTemporaryFileLimit(DWORD bytes) {
     g_temporaryLimit.store(bytes);
 }
 
+QOVA_API void Standin_SetFileWriteLimit(DWORD bytes) {
+    g_fileLimit.store(bytes);
+}
+
 QOVA_API void Standin_SetFileCreatedHook(STANDIN_FILE_CREATED_HOOK hook, void* context) {
     std::lock_guard<std::mutex> g(g_hookLock);
     g_hook = hook;
@@ -104,7 +130,6 @@ QOVA_API void Standin_SetFileCreatedHook(STANDIN_FILE_CREATED_HOOK hook, void* c
 
 QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security,
                             DWORD disposition, DWORD attributes, HANDLE templateFile) {
-    (void)share;
     (void)security;
     (void)templateFile;
     if (!path || !*path) {
@@ -119,7 +144,7 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
         flags |= O_CREAT | O_EXCL;
         break;
     case CREATE_ALWAYS:
-        flags |= O_CREAT | O_TRUNC;
+        flags |= O_CREAT;
         break;
     case OPEN_EXISTING:
         break;
@@ -127,7 +152,6 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
         flags |= O_CREAT;
         break;
     case TRUNCATE_EXISTING:
-        flags |= O_TRUNC;
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -152,6 +176,22 @@ QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* secur
     if (wait) {
         int fl = ::fcntl(fd, F_GETFL);
         if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    // Share modes as the system uses them: every handle holds a shared lock
+    // on the open file, a handle without sharing an exclusive one. The file
+    // is emptied only once the lock is held, so a refused open leaves a
+    // held file's bytes alone.
+    if (::flock(fd, (share ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        SetLastError(e == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errnoToWin(e));
+        return INVALID_HANDLE_VALUE;
+    }
+    int e = emptyOnOpen(fd, hp, wr, disposition);
+    if (e) {
+        ::close(fd);
+        SetLastError(errnoToWin(e));
+        return INVALID_HANDLE_VALUE;
     }
     auto* f = new FileObject;
     f->fd = fd;
@@ -197,9 +237,10 @@ QOVA_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writ
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
+    DWORD room = roomBeforeFileLimit(f, toWrite);
     size_t done = 0;
-    while (done < toWrite) {
-        ssize_t n = ::write(f->fd, (const char*)buffer + done, toWrite - done);
+    while (done < room) {
+        ssize_t n = ::write(f->fd, (const char*)buffer + done, room - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (written) *written = (DWORD)done;
@@ -209,6 +250,10 @@ QOVA_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writ
         done += (size_t)n;
     }
     if (written) *written = (DWORD)done;
+    if (room < toWrite) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -251,6 +296,20 @@ QOVA_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD meth
     if (high) *high = (LONG)((uint64_t)r >> 32);
     SetLastError(NO_ERROR);
     return (DWORD)r;
+}
+
+QOVA_API BOOL SetEndOfFile(HANDLE file) {
+    auto* f = standin_handleAs<FileObject>(file);
+    if (!f) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(f->fd, at) != 0) {
+        SetLastError(errno == EBADF || errno == EINVAL ? ERROR_ACCESS_DENIED : errnoToWin(errno));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 QOVA_API BOOL DeleteFileW(LPCWSTR path) {

@@ -1,7 +1,8 @@
 // Windows paths inside the system root. "C:\WINDOWS" is the root; other
 // drive paths land in root/drive_<letter>; host paths (starting with '/')
-// stay as they are. Both separators work and every existing component is
-// found case-insensitively, as on Windows.
+// stay as they are. Both separators work, a "\\?\" in front changes
+// nothing, and every existing component is found case-insensitively, as on
+// Windows.
 #include "standin/kernel32.h"
 #include "win/kernel32.h"
 
@@ -79,6 +80,8 @@ std::string standin_mapPath(const std::string& in) {
     std::string p = in;
     for (char& c : p)
         if (c == '\\') c = '/';
+    // "\\?\" only asks Windows to take the rest as it stands.
+    if (p.rfind("//?/", 0) == 0) p.erase(0, 4);
     std::string base;
     std::string rest;
     if (p.size() >= 2 && p[1] == ':' &&

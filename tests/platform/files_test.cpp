@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,9 @@ TEST_F(SystemRoot, WindowsPathsMapIntoTheRootCaseInsensitively) {
     // Host paths stay host paths; a missing leaf keeps its spelling.
     EXPECT_EQ(map(root.path() + "/System32/new.txt"), root.path() + "/system32/new.txt");
     EXPECT_EQ(map("D:\\data\\x.bin"), root.path() + "/drive_d/data/x.bin");
+    // "\\?\" in front changes nothing.
+    EXPECT_EQ(map("\\\\?\\C:\\WINDOWS\\SYSTEM32\\spool\\drivers\\w32x86\\2\\model.ddd"), want);
+    EXPECT_EQ(map("\\\\?\\D:\\data\\x.bin"), root.path() + "/drive_d/data/x.bin");
 }
 
 TEST_F(SystemRoot, SystemDirectoryQueryReportsTheNeededSize) {
@@ -166,4 +171,95 @@ TEST(PoolMemory, TaggedZeroedBlocksAndInjectedFailure) {
     EXPECT_EQ(Standin_PoolLiveBlocks(), before + 1);
     EngFreeMem(p);
     EXPECT_EQ(Standin_PoolLiveBlocks(), before);
+}
+
+// Share mode 0: a handle without sharing is the file's only one, in this
+// process and in others, and an open it refuses empties nothing.
+TEST_F(SystemRoot, HandleWithoutSharingExcludesEveryOther) {
+    const char16_t* path = u"C:\\WINDOWS\\system32\\held.bin";
+    std::string host = root.path() + "/system32/held.bin";
+    qt::writeFile(host, {1, 2, 3});
+    auto open = [&](DWORD share, DWORD disposition) {
+        return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    // Another process trying, as a child that reports by its exit status.
+    auto childOpens = [&](DWORD share) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            HANDLE h = open(share, CREATE_ALWAYS);
+            ::_exit(h != INVALID_HANDLE_VALUE                   ? 0
+                    : GetLastError() == ERROR_SHARING_VIOLATION ? 1
+                                                                : 2);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    HANDLE shared = open(FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    for (DWORD disposition : {CREATE_ALWAYS, TRUNCATE_EXISTING, OPEN_EXISTING}) {
+        EXPECT_EQ(open(0, disposition), INVALID_HANDLE_VALUE) << disposition;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(childOpens(0), 1);
+    EXPECT_EQ(qt::readFile(host), (std::vector<uint8_t>{1, 2, 3}));
+    // Shared handles live side by side.
+    HANDLE second = open(FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE);
+    CloseHandle(second);
+    CloseHandle(shared);
+
+    HANDLE only = open(0, CREATE_ALWAYS);
+    ASSERT_NE(only, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(only, nullptr), 0u);
+    const BYTE bytes[2] = {7, 8};
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(only, bytes, 2, &put, nullptr));
+    EXPECT_EQ(open(FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(childOpens(FILE_SHARE_READ), 1);
+    EXPECT_EQ(qt::readFile(host), (std::vector<uint8_t>{7, 8}));
+    CloseHandle(only);
+    EXPECT_EQ(childOpens(0), 0);
+    EXPECT_TRUE(qt::readFile(host).empty());
+
+    // Emptying without write access: CREATE_ALWAYS does, TRUNCATE_EXISTING
+    // is refused.
+    qt::writeFile(host, {1, 2, 3});
+    EXPECT_EQ(CreateFileW(path, GENERIC_READ, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_EQ(qt::readFile(host).size(), 3u);
+    HANDLE reader = CreateFileW(path, GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(reader, nullptr), 0u);
+    CloseHandle(reader);
+}
+
+// A full disk under any file: a write stops where the disk ends and says
+// so; SetEndOfFile cuts the file at its pointer.
+TEST_F(SystemRoot, ShortWritesAndEndOfFile) {
+    HANDLE f = CreateFileW(u"C:\\WINDOWS\\short.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const BYTE bytes[6] = {1, 2, 3, 4, 5, 6};
+    DWORD put = 9;
+    Standin_SetFileWriteLimit(4);
+    EXPECT_TRUE(WriteFile(f, bytes, 3, &put, nullptr));
+    EXPECT_EQ(put, 3u);
+    EXPECT_FALSE(WriteFile(f, bytes, 3, &put, nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+    EXPECT_EQ(put, 1u);
+    EXPECT_FALSE(WriteFile(f, bytes, 1, &put, nullptr));
+    EXPECT_EQ(put, 0u);
+    Standin_SetFileWriteLimit(0);
+    EXPECT_EQ(GetFileSize(f, nullptr), 4u);
+    ASSERT_EQ(SetFilePointer(f, 1, nullptr, FILE_BEGIN), 1u);
+    EXPECT_TRUE(SetEndOfFile(f));
+    EXPECT_EQ(GetFileSize(f, nullptr), 1u);
+    CloseHandle(f);
+    EXPECT_EQ(qt::readFile(root.path() + "/short.bin"), (std::vector<uint8_t>{1}));
+    EXPECT_FALSE(SetEndOfFile(nullptr));
 }

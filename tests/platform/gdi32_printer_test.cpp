@@ -377,6 +377,14 @@ TEST(GdiScreen, ScreenDcMeasuresAndPrintsNothing) {
     EXPECT_EQ(GetDC((HWND)0x1234), nullptr);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0); // gone
+    // The desktop window's DC is the screen's too.
+    HWND desktop = GetDesktopWindow();
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(GetDesktopWindow(), desktop);
+    HDC desk = GetDC(desktop);
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(GetDeviceCaps(desk, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(ReleaseDC(desktop, desk), 1);
     // ReleaseDC leaves a DC it did not give out alone.
     HDC rec = Standin_GdiCreateRecordingDC(100, 100, 300, 300);
     EXPECT_EQ(ReleaseDC(nullptr, rec), 0);

@@ -1,6 +1,8 @@
 // Start-up and shut-down of qovaui: the resource library is found beside
-// qovaui itself, under the file name that qovaui's own string table holds.
+// qovaui itself, under the file name that qovaui's own string table holds,
+// and the system TrueType face-list file is written afresh.
 #include "ui_internal.h"
+#include "ui_session.h"
 
 #include "ui/uires.h"
 
@@ -31,21 +33,18 @@ HINSTANCE loadResourceLibrary(HMODULE self) {
 
 } // namespace
 
-// TODO(seam): the face-list file "Jvkprfnt.tmp" is not written yet; attach
-// leaves the system directory as it is.
-BOOL SetSystemTrueTypeFontList(UiData* scratch) {
-    (void)scratch;
-    return FALSE;
-}
-
 QOVA_API BOOL DllInitialize(HMODULE module, ULONG reason, void* reserved) {
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
         // Attach runs once per load; a second call keeps the library it has.
         if (!ghInstance) ghInstance = loadResourceLibrary(module);
-        // The face list takes a zero-filled UiData scratch block, which comes
-        // with the session record; until then it is given none.
-        SetSystemTrueTypeFontList(nullptr);
+        // The face list is built in a scratch block that stands for a
+        // session's; its failure only means the renderer finds no list.
+        auto* scratch = (UiData*)GlobalAlloc(GPTR, sizeof(UiData));
+        if (scratch) {
+            SetSystemTrueTypeFontList(scratch);
+            GlobalFree(scratch);
+        }
     } else if (reason == DLL_PROCESS_DETACH) {
         if (ghInstance) FreeLibrary(ghInstance);
         ghInstance = nullptr;

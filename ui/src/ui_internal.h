@@ -20,8 +20,31 @@ extern HINSTANCE ghInstance;
 // properties without a user interface.
 extern BOOL bCheckedReg;
 
-// Rewrites the system TrueType face-list file.
-BOOL SetSystemTrueTypeFontList(UiData* scratch);
+// ---- The system TrueType face-list file ----
+
+struct LOGFONTW;
+struct TEXTMETRICW;
+
+// Rewrites the file from the faces enumerated into `data`'s font info (made
+// afresh, freed again on the way out). FALSE, with the file empty, when the
+// list could not be written; FALSE, with the file untouched, when it cannot
+// be opened (another process holds it).
+BOOL SetSystemTrueTypeFontList(UiData* data);
+// "\\?\" + the system directory + "\Jvkprfnt.tmp", in a new zero-filled
+// global block the caller frees; null when it cannot be made.
+WCHAR* GetSysTTFListFileName();
+// Creates the file afresh, opened for reading and writing without sharing.
+// TRUE with the handle, FALSE with INVALID_HANDLE_VALUE.
+BOOL OpenSysTTFListFile(HANDLE* file);
+BOOL CloseSysTTFListFile(HANDLE file);
+// Callbacks of EnumFontFamiliesW with the UiData as lParam: each TrueType
+// family's faces are enumerated, each TrueType face's full name listed once.
+// They answer 0, which stops the enumeration, once memory runs out.
+int uiEnumFontFamilyProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
+int uiEnumFontFaceProc(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
+// Frees the font info of `data` with its faces, substitution table and
+// buffer, and clears the pointer.
+void uiFreeFontInfo(UiData* data);
 
 // ---- Installation and upgrade ----
 

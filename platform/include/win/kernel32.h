@@ -75,6 +75,10 @@ QOVA_API int MulDiv(int a, int b, int c);
 #define PAGE_READONLY 0x02
 #define FILE_MAP_READ 0x0004
 
+// A handle opened with share mode 0 is the file's only one: it is refused
+// (ERROR_SHARING_VIOLATION) while another CreateFileW handle of any process
+// has the file open, and refuses every other open while it lives. A refused
+// CREATE_ALWAYS or TRUNCATE_EXISTING leaves the file as it was.
 QOVA_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security,
                             DWORD disposition, DWORD attributes, HANDLE templateFile);
 QOVA_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
@@ -89,6 +93,8 @@ QOVA_API DWORD GetFileSize(HANDLE file, LPDWORD high);
 #define FILE_TYPE_PIPE 0x0003
 QOVA_API DWORD GetFileType(HANDLE file);
 QOVA_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method);
+// Ends the file at its file pointer.
+QOVA_API BOOL SetEndOfFile(HANDLE file);
 QOVA_API BOOL CloseHandle(HANDLE h);
 QOVA_API BOOL DeleteFileW(LPCWSTR path);
 QOVA_API DWORD GetFileAttributesW(LPCWSTR path);

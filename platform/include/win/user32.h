@@ -64,12 +64,13 @@ QOVA_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // knows %s (a wide string; null prints "(null)"), %d, %u, %x, %c and %%.
 QOVA_API int wsprintfW(LPWSTR out, LPCWSTR format, ...);
 
-// The screen's DC for a null window (a window of its own is not offered:
-// ERROR_INVALID_WINDOW_HANDLE); ReleaseDC frees it and answers 1, and
-// answers 0 for any other DC.
+// The screen's DC for a null window or the desktop window (a window of its
+// own is not offered: ERROR_INVALID_WINDOW_HANDLE); ReleaseDC frees it and
+// answers 1, and answers 0 for any other DC.
 typedef struct HDC__* HDC;
 #ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #endif
+QOVA_API HWND GetDesktopWindow(void);
 QOVA_API HDC GetDC(HWND window);
 QOVA_API int ReleaseDC(HWND window, HDC hdc);
