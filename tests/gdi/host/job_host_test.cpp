@@ -1899,3 +1899,77 @@ TEST_F(Job, TextInDownloadedFontsReachesThePortAsAPrinterJob) {
         EXPECT_GT(ink.marked, 0u);
     }
 }
+
+// Downloaded fonts leave the printer at each sheet's end, at the job's end
+// only with EXTRA_CLEAR_DL_FONTS, and inside every recorded page of a
+// layout that replays its pages whatever the switch says; a ResetDC between
+// pages keeps what the printer holds.
+TEST_F(Job, DownloadedFontsLeaveThePrinterBySheetJobOrRecordedPage) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
+    ASSERT_TRUE(throughSpoolSide());
+    const std::u16string wpath = qt::W(path);
+    STANDIN_FONT_DESC fd{};
+    fd.file = wpath.c_str();
+    fd.xform = {100.0f / 2048, 0, 0, 100.0f / 2048};
+    fd.resolution = {600, 600};
+    FONTOBJ* font = Standin_CreateFont(&fd);
+    ASSERT_NE(font, nullptr);
+    STANDIN_STRING_DESC sd{};
+    sd.font = font;
+    sd.text = u"Qova";
+    sd.count = 4;
+    sd.origin = {600, 700};
+    STROBJ* str = Standin_CreateString(&sd);
+    ASSERT_NE(str, nullptr);
+    struct Case {
+        WORD layout;
+        bool clear, reset;
+        size_t headers; // one per download, one RemoveFont each
+    } cases[] = {{0, false, false, 2}, {0, true, false, 1}, {0, true, true, 1}, {2, true, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " clear " << c.clear
+                                        << " reset " << c.reset);
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        ASSERT_NE(dc, nullptr);
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+        Standin_DdiHostDeleteDC(dc);
+        dm.colorMode = 1;
+        dm.layoutKind = c.layout;
+        if (c.layout == 2) dm.repeatCount = 2;
+        if (c.clear) dm.ExtraField |= 1u << (EXTRA_CLEAR_DL_FONTS - EXTRA_HP_COMPATIBLE);
+        dc = Standin_DdiHostCreateDC(drv, kPrinter, &dm.dm);
+        ASSERT_NE(dc, nullptr);
+        const DWORD job = Standin_DdiHostStartDoc(dc, u"Doc");
+        ASSERT_NE(job, 0u);
+        for (int page = 0; page < 2; ++page) {
+            if (page && c.reset) {
+                ASSERT_TRUE(Standin_DdiHostResetDC(dc, &dm.dm));
+            }
+            ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+            BRUSHOBJ* fore = Standin_DdiHostCreateSolidBrush(dc, 0x000000);
+            POINTL origin{0, 0};
+            EXPECT_TRUE(Standin_DdiHostTextOut(dc, str, font, nullptr, nullptr, nullptr, fore,
+                                               nullptr, &origin, R2_COPYPEN));
+            Standin_BrushDelete(fore);
+            ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+        }
+        EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
+        Standin_DdiHostDeleteDC(dc);
+
+        xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        EXPECT_EQ(opsNamed(d, "BeginFontHeader").size(), c.headers);
+        EXPECT_EQ(opsNamed(d, "RemoveFont").size(), c.headers);
+        // Every page's Text follows a header or a font the printer still has.
+        EXPECT_EQ(opsNamed(d, "Text").size(), 2u);
+        xld::Dump printed = xld::parse(portData(job), xld::Mode::Job);
+        ASSERT_TRUE(printed.ok()) << (printed.errors.empty() ? "" : printed.errors[0].message);
+        const std::string gpcl6 = interpreter();
+        if (!gpcl6.empty()) {
+            printJob(gpcl6, portData(job), fx.root() + "/fonts");
+        }
+    }
+    Standin_DeleteString(str);
+    Standin_DeleteFont(font);
+}
