@@ -26,8 +26,8 @@ int removeNode(PXLPDEV pdev, XLFONTNODE** link) {
     XLFONTNODE* node = *link;
     *link = node->next;
     if (pdev->dlFontCount) --pdev->dlFontCount;
-    const int rc = xl_RemoveFont(&pdev->xl, nameLength(node->name),
-                                 reinterpret_cast<const BYTE*>(node->name));
+    const int rc =
+        xl_RemoveFont(&pdev->xl, nameLength(node->name), reinterpret_cast<const BYTE*>(node->name));
     freeNode(node);
     return rc ? -1 : 0;
 }
@@ -58,8 +58,8 @@ XLFONTNODE* xlfont_FindFont(PXLPDEV pdev, const CHAR* name) {
     return nullptr;
 }
 
-int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declared,
-                           const CHAR* name, BOOL* downloaded) {
+int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declared, const CHAR* name,
+                           BOOL* downloaded) {
     if (!pdev || !name || !downloaded) return -1;
     *downloaded = FALSE;
     for (XLFONTNODE** link = &pdev->dlFontList; *link; link = &(*link)->next) {
@@ -73,7 +73,8 @@ int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declare
     }
     // Char codes are 16 bits and 0xFFFF belongs to composite components.
     if (ownTable ? declared == 0 || declared > 0xFFFF : declared != XLFONT_FIXED_GLYPHS) return -1;
-    auto* node = static_cast<XLFONTNODE*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(XLFONTNODE), XL_POOL_TAG));
+    auto* node =
+        static_cast<XLFONTNODE*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(XLFONTNODE), XL_POOL_TAG));
     if (!node) return -1;
     if (ownTable) {
         node->ownTable = static_cast<ULONG*>(
@@ -98,8 +99,7 @@ BOOL xlfont_CheckOverflow(PXLPDEV pdev, const CHAR* name, ULONG n) {
     return node && !node->ownTableFlag && (ULONGLONG)node->count + n > XLFONT_FIXED_LIMIT;
 }
 
-int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name,
-                              BOOL* sent) {
+int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name, BOOL* sent) {
     if (!code || !sent) return -1;
     *code = 0;
     *sent = FALSE;

@@ -104,11 +104,10 @@ int xltext_SendChar(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, ULONG count, GLYPH
         if (!sent) {
             if (!begun && xl_BeginChar(&pdev->xl, nameLength(gs), nameBytes(gs))) return -1;
             begun = TRUE;
-            const int rc =
-                kind == XL_FONTKIND_TRUETYPE
-                    ? xltext_SendChar_TT(pdev, (WORD)key, code, gs, info)
-                    : xltext_SendChar_BM(pdev, font, glyphs[i].hg, glyphs[i].pgdf, glyphs[i].ptl.x,
-                                         glyphs[i].ptl.y, code, gs);
+            const int rc = kind == XL_FONTKIND_TRUETYPE
+                               ? xltext_SendChar_TT(pdev, (WORD)key, code, gs, info)
+                               : xltext_SendChar_BM(pdev, font, glyphs[i].hg, glyphs[i].pgdf,
+                                                    glyphs[i].ptl.x, glyphs[i].ptl.y, code, gs);
             if (rc) {
                 // The printer never got the glyph: its code is free again.
                 --node->count;

@@ -120,9 +120,9 @@ TEST_F(Download, SecondRunOfTheSameGlyphsDownloadsNothing) {
     ASSERT_EQ(run(gs, f.info, again), 0);
     EXPECT_EQ(again, (std::vector<WORD>{2, 0, 1}));
     const auto ops = opsOf(r);
-    EXPECT_EQ(opNames(ops),
-              (std::vector<std::string>{"BeginFontHeader", "ReadFontHeader", "EndFontHeader",
-                                        "BeginChar", "ReadChar", "ReadChar", "ReadChar", "EndChar"}));
+    EXPECT_EQ(opNames(ops), (std::vector<std::string>{"BeginFontHeader", "ReadFontHeader",
+                                                      "EndFontHeader", "BeginChar", "ReadChar",
+                                                      "ReadChar", "ReadChar", "EndChar"}));
     EXPECT_EQ(r->dlFontCount, 1);
     // The header declares the fixed table.
     const Bytes& header = ops[1].data;
@@ -217,7 +217,8 @@ TEST_F(Download, CacheForgetsOldestFirstAndAnswersForUnknownNames) {
     BOOL sent = TRUE;
     EXPECT_EQ(xlfont_CheckAndAddGlyphID(r, 5, &code, "A", &sent), -1);
     for (const char* name : {"A", "B", "C"}) {
-        ASSERT_EQ(xlfont_CheckAndAddFont(r, XL_FONTKIND_TRUETYPE, FALSE, 1024, name, &downloaded), 0);
+        ASSERT_EQ(xlfont_CheckAndAddFont(r, XL_FONTKIND_TRUETYPE, FALSE, 1024, name, &downloaded),
+                  0);
         EXPECT_FALSE(downloaded);
     }
     ASSERT_EQ(xlfont_CheckAndAddFont(r, XL_FONTKIND_TRUETYPE, FALSE, 1024, "A", &downloaded), 0);
@@ -281,14 +282,17 @@ TEST_F(Download, CharacterRecordsOfEachClass) {
     ASSERT_FALSE(g2.empty());
     for (const Case& c :
          {Case{true, false, {1, 0}},
-          Case{false, false,
+          Case{false,
+               false,
                {1, 1, (uint8_t)(lsb >> 8), (uint8_t)lsb, (uint8_t)(aw >> 8), (uint8_t)aw}},
-          Case{false, true,
+          Case{false,
+               true,
                {1, 2, (uint8_t)(lsb >> 8), (uint8_t)lsb, (uint8_t)(aw >> 8), (uint8_t)aw,
                 (uint8_t)(tsb >> 8), (uint8_t)tsb}}}) {
         SCOPED_TRACE(c.head[1]);
         Record rec;
-        if (c.spacing) rec->devmode.DebugField |= 1u << (DEBUG_FONT_HEADER_SPACING - DEBUG_EXT_DEVICE_CAPS);
+        if (c.spacing)
+            rec->devmode.DebugField |= 1u << (DEBUG_FONT_HEADER_SPACING - DEBUG_EXT_DEVICE_CAPS);
         ASSERT_EQ(xltext_SendChar_TT(rec, 2, 9, &gs, c.vertical ? &vf.info : &hf.info), 0);
         const auto ch = chars(opsOf(rec));
         ASSERT_EQ(ch.size(), 1u);
@@ -439,10 +443,10 @@ TEST_F(Download, SimulatedBoldGrowsByTheCharSize) {
         XLBOLDGROWTH growth;
     };
     const Case cases[] = {
-        {54.1f, {0, 0, 0, 0}},       {54.2f, {0, 1, 1, 0}},   {124.9f, {0, 1, 1, 0}},
-        {125.0f, {1, 1, 1, 1}},      {174.9f, {1, 1, 1, 1}},  {175.0f, {1, 2, 2, 1}},
-        {208.3f, {1, 2, 2, 1}},      {208.4f, {2, 2, 2, 2}},  {241.6f, {2, 2, 2, 2}},
-        {241.7f, {2, 3, 3, 2}},      {291.7f, {3, 3, 3, 3}},  {341.7f, {3, 4, 4, 3}},
+        {54.1f, {0, 0, 0, 0}},  {54.2f, {0, 1, 1, 0}},  {124.9f, {0, 1, 1, 0}},
+        {125.0f, {1, 1, 1, 1}}, {174.9f, {1, 1, 1, 1}}, {175.0f, {1, 2, 2, 1}},
+        {208.3f, {1, 2, 2, 1}}, {208.4f, {2, 2, 2, 2}}, {241.6f, {2, 2, 2, 2}},
+        {241.7f, {2, 3, 3, 2}}, {291.7f, {3, 3, 3, 3}}, {341.7f, {3, 4, 4, 3}},
     };
     r->devmode.dm.dmPrintQuality = 600;
     for (const Case& c : cases) {
@@ -453,9 +457,9 @@ TEST_F(Download, SimulatedBoldGrowsByTheCharSize) {
         XLBOLDGROWTH growth{9, 9, 9, 9};
         BOOL embolden = TRUE;
         ASSERT_EQ(xltext_CalcSimBoldBitmap(r, g.get(), &gs, &size, &growth, &embolden), 0);
-        EXPECT_EQ(std::vector<LONG>({growth.left, growth.top, growth.right, growth.bottom}),
-                  std::vector<LONG>({c.growth.left, c.growth.top, c.growth.right,
-                                     c.growth.bottom}));
+        EXPECT_EQ(
+            std::vector<LONG>({growth.left, growth.top, growth.right, growth.bottom}),
+            std::vector<LONG>({c.growth.left, c.growth.top, c.growth.right, c.growth.bottom}));
         EXPECT_EQ(embolden, c.growth.top != 0);
         EXPECT_EQ(size.cx, 3 + c.growth.left + c.growth.right);
         EXPECT_EQ(size.cy, 2 + c.growth.top + c.growth.bottom);
@@ -487,8 +491,7 @@ TEST_F(Download, EmboldenedBitsAreTheGlyphOredAtEveryOffset) {
                 bool set = false;
                 for (const auto& [dx, dy] : offsets) {
                     const LONG gx = x - gr.left - dx, gy = y - gr.top - dy;
-                    set |= gx >= 0 && gx < 10 && gy >= 0 && gy < 3 &&
-                           pixel(g.get()->aj, 2, gx, gy);
+                    set |= gx >= 0 && gx < 10 && gy >= 0 && gy < 3 && pixel(g.get()->aj, 2, gx, gy);
                 }
                 EXPECT_EQ(pixel(out.data(), S, x, y), set) << x << "," << y;
             }

@@ -38,15 +38,14 @@ XLFONTNODE* xlfont_FindFont(PXLPDEV pdev, const CHAR* name);
 // A cached font moves to the head and *downloaded is set; a new one is
 // added at the head with a table of `declared` entries (its own with
 // `ownTable`, else the fixed one). 0 or -1.
-int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declared,
-                           const CHAR* name, BOOL* downloaded);
+int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declared, const CHAR* name,
+                           BOOL* downloaded);
 // TRUE when the font is cached with the fixed table and cannot take n more
 // glyphs.
 BOOL xlfont_CheckOverflow(PXLPDEV pdev, const CHAR* name, ULONG n);
 // The char code of a glyph of the font: the one it has, with *sent set, or
 // the next free one. -1 when the font is not cached or its table is full.
-int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name,
-                              BOOL* sent);
+int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name, BOOL* sent);
 // RemoveFont for the font of that name and out of the cache; 0 or -1.
 int xlfont_DeleteFont(PXLPDEV pdev, const CHAR* name);
 // The same for the oldest font; the char state goes invalid when the cache

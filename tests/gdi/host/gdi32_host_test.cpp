@@ -420,7 +420,7 @@ TEST_F(GdiOnRenderer, TextPrintsWithItsFontDownloaded) {
     EXPECT_EQ(rects, (std::vector<std::vector<double>>{{590, 600, 900, 720}}));
     // "Qova" takes codes 0..3; "aQ" sends only the new 'a'.
     EXPECT_EQ(texts, (std::vector<std::vector<double>>{{0, 1, 2, 3}, {3, 0}}));
-    EXPECT_EQ(fontOps, (std::vector<std::string>{"BeginFontHeader", "ReadChar", "ReadChar",
-                                                 "ReadChar", "ReadChar", "Text", "Text",
-                                                 "RemoveFont"}));
+    EXPECT_EQ(fontOps,
+              (std::vector<std::string>{"BeginFontHeader", "ReadChar", "ReadChar", "ReadChar",
+                                        "ReadChar", "Text", "Text", "RemoveFont"}));
 }

@@ -1926,10 +1926,11 @@ TEST_F(Job, DownloadedFontsLeaveThePrinterBySheetJobOrRecordedPage) {
         WORD layout;
         bool clear, reset;
         size_t headers; // one per download, one RemoveFont each
-    } cases[] = {{0, false, false, 2}, {0, true, false, 1}, {0, true, true, 1}, {2, true, false, 2}};
+    } cases[] = {
+        {0, false, false, 2}, {0, true, false, 1}, {0, true, true, 1}, {2, true, false, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " clear " << c.clear
-                                        << " reset " << c.reset);
+        SCOPED_TRACE(testing::Message()
+                     << "layout " << c.layout << " clear " << c.clear << " reset " << c.reset);
         STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
         ASSERT_NE(dc, nullptr);
         VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
