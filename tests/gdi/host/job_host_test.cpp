@@ -1805,10 +1805,11 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
 }
 
 // Text in downloaded fonts, as outlines and as bitmaps (with simulated
-// bold): one header a font, each glyph once (a composite with its
-// components), a second run of the same glyphs downloading nothing, the
-// fonts removed at the sheet's end; through the spool side the port gets a
-// printer job the interpreter prints with ink.
+// bold, and mirrored: the engine's bitmaps are mirrored already, so the
+// printer must not mirror them again): one header a font, each glyph once
+// (a composite with its components), a second run of the same glyphs
+// downloading nothing, the fonts removed at the sheet's end; through the
+// spool side the port gets a printer job the interpreter prints with ink.
 TEST_F(Job, TextInDownloadedFontsReachesThePortAsAPrinterJob) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
@@ -1818,12 +1819,14 @@ TEST_F(Job, TextInDownloadedFontsReachesThePortAsAPrinterJob) {
         LONG asBitmap;
         FLONG sims;
         const char* stem;
+        float sx = 1; // -1: mirrored
     };
-    for (const Case& c : {Case{0, 0, "outline"}, Case{1, FO_SIM_BOLD, "bitmap"}}) {
+    for (const Case& c :
+         {Case{0, 0, "outline"}, Case{1, FO_SIM_BOLD, "bitmap"}, Case{1, 0, "mirrored", -1}}) {
         SCOPED_TRACE(c.stem);
         STANDIN_FONT_DESC fd{};
         fd.file = wpath.c_str();
-        fd.xform = {200.0f / 2048, 0, 0, 200.0f / 2048};
+        fd.xform = {c.sx * 200.0f / 2048, 0, 0, 200.0f / 2048};
         fd.flSim = c.sims;
         fd.resolution = {600, 600};
         FONTOBJ* font = Standin_CreateFont(&fd);
@@ -1832,9 +1835,9 @@ TEST_F(Job, TextInDownloadedFontsReachesThePortAsAPrinterJob) {
         sd.font = font;
         sd.text = u"Qova \u00C4";
         sd.count = 6;
-        sd.origin = {600, 700};
+        sd.origin = {1600, 700};
         STROBJ* first = Standin_CreateString(&sd);
-        sd.origin = {600, 1100};
+        sd.origin = {1600, 1100};
         STROBJ* second = Standin_CreateString(&sd);
         ASSERT_TRUE(first && second);
 
