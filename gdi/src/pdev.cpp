@@ -4,6 +4,7 @@
 #include "gdi/devfont.h"
 #include "gdi/imagelink.h"
 #include "gdi/xl_path.h"
+#include "gdi/xlfont_cache.h"
 
 #include "common/cddd.h"
 #include "common/cdm_defaults.h"
@@ -125,6 +126,7 @@ void FreePdevMemory(PXLPDEV pdev) {
     if (pdev->dddMain && pdev->dddLinked) ddd_CloseFile(pdev->dddMain, pdev->dddLinked);
     freePaper(&pdev->outForm.paper);
     freePaper(&pdev->bannerForm.paper);
+    xlfont_FreeCache(pdev);
     // The record lives in its own heap: nothing may touch it after this.
     std::memset(pdev->headMagic, 0, sizeof pdev->headMagic);
     std::memset(pdev->tailMagic, 0, sizeof pdev->tailMagic);

@@ -1,18 +1,146 @@
-// The downloaded-font cache and the font-stream cache of a device.
+// The downloaded-font cache and the font-stream cache of a device. A font
+// stays in the printer while it is cached: one removed from the cache is
+// removed from the printer first.
 #include "gdi/xlfont_cache.h"
 
-// TODO(seam): the cache of downloaded fonts; no font is downloaded until
-// font download is built, so there is nothing to forget.
-void xlfont_InitCache(PXLPDEV pdev) {
-    if (!pdev) return;
-    pdev->dlFontList = nullptr;
-    pdev->dlFontCount = 0;
-    pdev->dlFontBytes = 0;
+#include <cstring>
+
+namespace {
+
+ULONG nameLength(const CHAR* name) {
+    return (ULONG)strnlen(name, XLFONT_NAME_SIZE - 1);
 }
 
-// TODO(seam): RemoveFont for each downloaded font; none is downloaded yet.
+bool sameName(const XLFONTNODE* node, const CHAR* name) {
+    const ULONG n = nameLength(name);
+    return nameLength(node->name) == n && std::memcmp(node->name, name, n) == 0;
+}
+
+void freeNode(XLFONTNODE* node) {
+    if (node->ownTable) EngFreeMem(node->ownTable);
+    EngFreeMem(node);
+}
+
+// Takes the node out of the list and tells the printer to forget its font.
+int removeNode(PXLPDEV pdev, XLFONTNODE** link) {
+    XLFONTNODE* node = *link;
+    *link = node->next;
+    if (pdev->dlFontCount) --pdev->dlFontCount;
+    const int rc =
+        xl_RemoveFont(&pdev->xl, nameLength(node->name), reinterpret_cast<const BYTE*>(node->name));
+    freeNode(node);
+    return rc ? -1 : 0;
+}
+
+} // namespace
+
+void xlfont_FreeCache(PXLPDEV pdev) {
+    if (!pdev) return;
+    while (XLFONTNODE* node = pdev->dlFontList) {
+        pdev->dlFontList = node->next;
+        freeNode(node);
+    }
+    pdev->dlFontCount = 0;
+}
+
+void xlfont_InitCache(PXLPDEV pdev) {
+    if (!pdev) return;
+    // Fonts a failed job left behind are not in the new job's printer.
+    xlfont_FreeCache(pdev);
+    pdev->dlFontBytes = 0;
+    pdev->dlFontLimit = XLFONT_CACHE_LIMIT;
+}
+
+XLFONTNODE* xlfont_FindFont(PXLPDEV pdev, const CHAR* name) {
+    if (!pdev || !name) return nullptr;
+    for (XLFONTNODE* node = pdev->dlFontList; node; node = node->next)
+        if (sameName(node, name)) return node;
+    return nullptr;
+}
+
+int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declared, const CHAR* name,
+                           BOOL* downloaded) {
+    if (!pdev || !name || !downloaded) return -1;
+    *downloaded = FALSE;
+    for (XLFONTNODE** link = &pdev->dlFontList; *link; link = &(*link)->next) {
+        XLFONTNODE* node = *link;
+        if (!sameName(node, name)) continue;
+        *link = node->next;
+        node->next = pdev->dlFontList;
+        pdev->dlFontList = node;
+        *downloaded = TRUE;
+        return 0;
+    }
+    // Char codes are 16 bits and 0xFFFF belongs to composite components.
+    if (ownTable ? declared == 0 || declared > 0xFFFF : declared != XLFONT_FIXED_GLYPHS) return -1;
+    auto* node =
+        static_cast<XLFONTNODE*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(XLFONTNODE), XL_POOL_TAG));
+    if (!node) return -1;
+    if (ownTable) {
+        node->ownTable = static_cast<ULONG*>(
+            EngAllocMem(FL_ZERO_MEMORY, declared * (ULONG)sizeof(ULONG), XL_POOL_TAG));
+        if (!node->ownTable) {
+            EngFreeMem(node);
+            return -1;
+        }
+        node->ownTableFlag = 1;
+    }
+    node->capacity = declared;
+    std::memcpy(node->name, name, nameLength(name));
+    node->kind = kind;
+    node->next = pdev->dlFontList;
+    pdev->dlFontList = node;
+    ++pdev->dlFontCount;
+    return 0;
+}
+
+BOOL xlfont_CheckOverflow(PXLPDEV pdev, const CHAR* name, ULONG n) {
+    const XLFONTNODE* node = xlfont_FindFont(pdev, name);
+    return node && !node->ownTableFlag && (ULONGLONG)node->count + n > XLFONT_FIXED_LIMIT;
+}
+
+int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name, BOOL* sent) {
+    if (!code || !sent) return -1;
+    *code = 0;
+    *sent = FALSE;
+    XLFONTNODE* node = xlfont_FindFont(pdev, name);
+    if (!node) return -1;
+    ULONG* table = node->ownTableFlag ? node->ownTable : node->fixedTable;
+    for (ULONG i = 0; i < node->count; ++i)
+        if (table[i] == glyph) {
+            *code = (WORD)i;
+            *sent = TRUE;
+            return 0;
+        }
+    // A code beyond the table would name a character the font never got.
+    if (node->count >= node->capacity || node->count >= 0xFFFF) return -1;
+    table[node->count] = glyph;
+    *code = node->count++;
+    return 0;
+}
+
+int xlfont_DeleteFont(PXLPDEV pdev, const CHAR* name) {
+    if (!pdev || !name) return -1;
+    for (XLFONTNODE** link = &pdev->dlFontList; *link; link = &(*link)->next)
+        if (sameName(*link, name)) return removeNode(pdev, link);
+    return -1;
+}
+
+int xlfont_DeleteLastFont(PXLPDEV pdev) {
+    if (!pdev || !pdev->dlFontList) return -1;
+    XLFONTNODE** link = &pdev->dlFontList;
+    while ((*link)->next)
+        link = &(*link)->next;
+    const int rc = removeNode(pdev, link);
+    if (!pdev->dlFontList) xlfont_InitXLCGS(&pdev->xl);
+    return rc;
+}
+
 int xlfont_DeleteCache(PXLPDEV pdev) {
-    return pdev && !xl_OutputFailed(&pdev->xl) ? 0 : -1;
+    if (!pdev || xl_OutputFailed(&pdev->xl)) return -1;
+    while (pdev->dlFontList)
+        if (xlfont_DeleteLastFont(pdev)) return -1;
+    return 0;
 }
 
 // TODO(seam): the font-stream cache of the device fonts; this printer has

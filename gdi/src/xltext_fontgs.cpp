@@ -158,9 +158,12 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
         ansiFace(ifi, room < kFaceBytesMax ? room : kFaceBytesMax, gs->fontName);
     std::memcpy(gs->fontName + faceLength, suffix, suffixLength);
     if (kind == XL_FONTKIND_BITMAP) {
-        // The bitmaps are rendered at the angle and scale the name records.
+        // The bitmaps are rendered at the angle and scale the name records,
+        // mirrored already when the text is: the printer must not turn or
+        // mirror them again.
         gs->charAngle = 0;
         gs->scaleX = fo(1);
+        gs->scaleY = fo(1);
     }
     return 0;
 }

@@ -292,7 +292,9 @@ TEST(FontGS, BitmapRunStateFromTheFontTransform) {
     } cases[] = {
         {"upright", qt::upright(100, 2048), 0, FALSE, 100, 1, 1, 0},
         {"wide", {0.1f, 0, 0, 0.05f}, 0, FALSE, 0.05 * 2048, 2, 1, 0},
-        {"mirrored", {0.05f, 0, 0, -0.05f}, 0, FALSE, 0.05 * 2048, 1, -1, 0},
+        // The engine's bitmaps are mirrored already: the name tells the
+        // rendering apart, the printer mirrors nothing.
+        {"mirrored", {0.05f, 0, 0, -0.05f}, 0, FALSE, 0.05 * 2048, 1, 1, 0},
         // Slant and weight are in the bitmaps; the printer adds none.
         {"simulated", qt::upright(100, 2048), FO_SIM_BOLD | FO_SIM_ITALIC, FALSE, 100, 1, 1, 0},
         {"vertical face", qt::upright(100, 2048), 0, TRUE, 100, 1, 1, 1},
@@ -330,6 +332,10 @@ TEST(FontGS, BitmapRunStateFromTheFontTransform) {
         }());
         EXPECT_NE(std::string(gs.fontName).find(scale), std::string::npos)
             << c.name << ": " << gs.fontName;
+        if (std::string(c.name) == "mirrored") {
+            EXPECT_NE(std::string(gs.fontName).find(":BF800000:BM"), std::string::npos)
+                << gs.fontName;
+        }
         Standin_DeleteFont(font);
     }
 }

@@ -374,9 +374,10 @@ TEST_F(GdiOnRenderer, BrushBlitsAreRectanglesInTheirRop) {
     }
 }
 
-// The renderer cannot download a TrueType font yet, so the run itself does
-// not reach the stream; what the call writes ahead of it does.
-TEST_F(GdiOnRenderer, TextReachesTheRendererWithItsOpaqueRectangle) {
+// Text printed through the DC goes out with its font downloaded: one
+// header, each glyph once, and Text in the font's char codes; the opaque
+// rectangle goes before it.
+TEST_F(GdiOnRenderer, TextPrintsWithItsFontDownloaded) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
     HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
@@ -390,8 +391,10 @@ TEST_F(GdiOnRenderer, TextReachesTheRendererWithItsOpaqueRectangle) {
     HGDIOBJ old = SelectObject(dc, font);
     Standin_DdiHostClearCalls(drv);
     RECT box{590, 600, 900, 720};
-    ExtTextOutW(dc, 600, 700, ETO_OPAQUE, &box, u"Qova", 4, nullptr);
+    EXPECT_TRUE(ExtTextOutW(dc, 600, 700, ETO_OPAQUE, &box, u"Qova", 4, nullptr));
     EXPECT_EQ(order(), (std::vector<ULONG>{INDEX_DrvGetGlyphMode, INDEX_DrvTextOut}));
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_TRUE(TextOutW(dc, 600, 900, u"aQ", 2));
     ASSERT_EQ(EndPage(dc), 1);
     ASSERT_EQ(EndDoc(dc), 1);
     SelectObject(dc, old);
@@ -405,8 +408,19 @@ TEST_F(GdiOnRenderer, TextReachesTheRendererWithItsOpaqueRectangle) {
         Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, stream.data(), needed, &needed));
     xld::Dump d = xld::parse(stream, xld::Mode::Raw);
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
-    std::vector<std::vector<double>> rects;
-    for (const xld::Op& op : d.ops)
-        if (op.name() == "Rectangle") rects.push_back(op.find(0x42)->value.v);
+    std::vector<std::vector<double>> rects, texts;
+    std::vector<std::string> fontOps;
+    for (const xld::Op& op : d.ops) {
+        const std::string n = op.name();
+        if (n == "Rectangle") rects.push_back(op.find(0x42)->value.v);
+        if (n == "Text") texts.push_back(op.find(0xAB)->value.v);
+        if (n == "BeginFontHeader" || n == "ReadChar" || n == "Text" || n == "RemoveFont")
+            fontOps.push_back(n);
+    }
     EXPECT_EQ(rects, (std::vector<std::vector<double>>{{590, 600, 900, 720}}));
+    // "Qova" takes codes 0..3; "aQ" sends only the new 'a'.
+    EXPECT_EQ(texts, (std::vector<std::vector<double>>{{0, 1, 2, 3}, {3, 0}}));
+    EXPECT_EQ(fontOps,
+              (std::vector<std::string>{"BeginFontHeader", "ReadChar", "ReadChar", "ReadChar",
+                                        "ReadChar", "Text", "Text", "RemoveFont"}));
 }
