@@ -168,6 +168,7 @@ XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
 BareContext::BareContext() : ctx(new XlComContext{}) {
     ctx->heap = HeapCreate(0, 1, 0);
     ctx->objectType = 0xFF;
+    ctx->alive.store(1); // a job that runs until something fails it
 }
 BareContext::~BareContext() {
     ExitXLCGS(ctx);
