@@ -54,7 +54,6 @@ struct Stage {
     xlt::BareContext ctx;
     int r = -1;
     Bytes out;
-    Stage() { ctx->alive.store(1); } // a job that runs
     ~Stage() { FreeDitherPattern(ctx); }
     void run(const Bytes& in) { dispatch(xlt::tokensOf(ctx, in)); }
     void dispatch(XLData* all) {
