@@ -88,12 +88,13 @@ struct Bench {
         const BYTE wl = BYTE(kWidth), wh = BYTE(kWidth >> 8), hl = BYTE(kHeight),
                    hh = BYTE(kHeight >> 8);
         XLData* list = nullptr;
-        for (XLData* t : {tok({0xC0, 2}), tok({0xF8, 0x03}), tok({0x6A}), tok({0xC0, 0}),
-                          tok({0xF8, 0x64}), tok({0xC0, 2}), tok({0xF8, 0x62}), tok({0xC1, wl, wh}),
-                          tok({0xF8, 0x6C}), tok({0xC1, hl, hh}), tok({0xF8, 0x6B}),
-                          tok({0xD1, wl, wh, hl, hh}), tok({0xF8, 0x67}), tok({0xB0}),
-                          tok({0xC1, 0, 0}), tok({0xF8, 0x6D}), tok({0xC1, hl, hh}),
-                          tok({0xF8, 0x63}), tok({0xC0, 0}), tok({0xF8, 0x65}), tok({0xB1})})
+        for (XLData* t : {tok({0xC0, 2}),      tok({0xF8, 0x03}),   tok({0x6A}),
+                          tok({0xC0, 0}),      tok({0xF8, 0x64}),   tok({0xC0, 2}),
+                          tok({0xF8, 0x62}),   tok({0xC1, wl, wh}), tok({0xF8, 0x6C}),
+                          tok({0xC1, hl, hh}), tok({0xF8, 0x6B}),   tok({0xD1, wl, wh, hl, hh}),
+                          tok({0xF8, 0x67}),   tok({0xB0}),         tok({0xC1, 0, 0}),
+                          tok({0xF8, 0x6D}),   tok({0xC1, hl, hh}), tok({0xF8, 0x63}),
+                          tok({0xC0, 0}),      tok({0xF8, 0x65}),   tok({0xB1})})
             list = XLListAddTail(list, t);
         const DWORD size = DWORD(pixels.size());
         XLData* data = XLDataAlloc(ctx, 5 + size);

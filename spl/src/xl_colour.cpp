@@ -12,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace {
 
 constexpr BYTE COLORSPACE_GRAY = 1;

@@ -297,7 +297,8 @@ void BGRtoRGB(BYTE* pixels, WORD width) {
 // ---- The image record -----------------------------------------------------------
 
 DWORD GetBPP(const XLImageRecord* rec) {
-    if (rec->colorMapping == XLIMG_MAPPING_DIRECT) return rec->colorSpace == XLIMG_SPACE_RGB ? 24 : 8;
+    if (rec->colorMapping == XLIMG_MAPPING_DIRECT)
+        return rec->colorSpace == XLIMG_SPACE_RGB ? 24 : 8;
     switch (rec->colorDepth) {
     case XLIMG_DEPTH_8BIT:
         return 8;
@@ -590,8 +591,7 @@ int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
         rec.srcStride = rec.width;
         SetColorSpaceGray(list);
         if (halftone) {
-            DitherConvert(ctx, ctx->cc.cursorX, ctx->cc.cursorY, rec.width, rec.height,
-                          rec.pixels);
+            DitherConvert(ctx, ctx->cc.cursorX, ctx->cc.cursorY, rec.width, rec.height, rec.pixels);
             rec.srcStride = (DWORD(rec.width) + 7) / 8;
             SetBeginImage(list, XLIMG_MAPPING_INDEXED, XLIMG_DEPTH_1BIT);
         }

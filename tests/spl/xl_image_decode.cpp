@@ -95,7 +95,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, uint16_t width, uint16_t rows,
     ImgBytes all(size_t(width) * 3 * rows);
     if (!jpegInto(data, size, width, rows, all.data())) return false;
     for (size_t r = 0; r < rows; ++r)
-        out.emplace_back(all.begin() + long(r * width * 3), all.begin() + long((r + 1) * width * 3));
+        out.emplace_back(all.begin() + long(r * width * 3),
+                         all.begin() + long((r + 1) * width * 3));
     return true;
 }
 

@@ -195,7 +195,13 @@ TEST(ImageReEncoding, BandsReassembleInEveryMode) {
         {"24-bit, two bands, run-length", 24, 1000, 200, Content::Flat, Rle, {116, 84}, {1, 1}},
         {"noise stays raw", 24, 1000, 200, Content::Noise, Rle, {116, 84}, {0, 0}},
         {"delta row on both bands", 24, 1000, 200, Content::Flat, Delta, {116, 84}, {3, 3}},
-        {"delta row off after a raw first band", 24, 1000, 200, Content::Noise, Delta, {116, 84},
+        {"delta row off after a raw first band",
+         24,
+         1000,
+         200,
+         Content::Noise,
+         Delta,
+         {116, 84},
          {0, 0}},
         {"YCC", 24, 1000, 200, Content::Flat, Ycc, {116, 84}, {99, 99}},
         {"no compression", 24, 1000, 200, Content::Flat, None, {116, 84}, {0, 0}},
@@ -292,9 +298,7 @@ TEST(ImageReEncoding, JpegBandsDecodeToTheImage) {
 
 TEST(ImageReEncoding, JpegGivenUpOrFailing) {
     const auto refuse = [](BYTE*, const BYTE*, WORD, WORD, WORD, DWORD) -> DWORD { return 0; };
-    const auto huge = [](BYTE*, const BYTE*, WORD, WORD, WORD, DWORD cap) -> DWORD {
-        return cap;
-    };
+    const auto huge = [](BYTE*, const BYTE*, WORD, WORD, WORD, DWORD cap) -> DWORD { return cap; };
     struct Case {
         const char* what;
         std::function<DWORD(BYTE*, const BYTE*, WORD, WORD, WORD, DWORD)> engine;
@@ -315,11 +319,11 @@ TEST(ImageReEncoding, JpegGivenUpOrFailing) {
         SCOPED_TRACE(c.what);
         PFN_JVXZJC jpeg = realJpeg();
         ASSERT_NE(jpeg, nullptr);
-        EngineScope scope(c.engine ? c.engine
-                                   : [&](BYTE* o, const BYTE* rgb, WORD h, WORD w, WORD q,
-                                         DWORD cap) -> DWORD {
-                                         return g_calls > 1 ? 0 : jpeg(o, rgb, h, w, q, cap);
-                                     });
+        EngineScope scope(
+            c.engine ? c.engine
+                     : [&](BYTE* o, const BYTE* rgb, WORD h, WORD w, WORD q, DWORD cap) -> DWORD {
+                return g_calls > 1 ? 0 : jpeg(o, rgb, h, w, q, cap);
+            });
         const Pixels px = makePixels(3000, 234, c.content, 1);
         Stage s;
         setSwitch(s, c.sw, 1);
@@ -558,8 +562,17 @@ TEST(ImageReEncoding, BandDataHeaderBySize) {
         const Bytes out = bytesOf(list);
         XLDataListFree(ctx, list);
         const Bytes head = size == 255 ? Bytes{0xFB, 255} : Bytes{0xFA, 0, 1, 0, 0};
-        const Bytes want = cat({Stream().u16(3).attr(0x6D).u16(1).attr(0x63).u8(0).attr(0x65).u8(4)
-                                    .attr(0x6E).op(0xB1).b,
+        const Bytes want = cat({Stream()
+                                    .u16(3)
+                                    .attr(0x6D)
+                                    .u16(1)
+                                    .attr(0x63)
+                                    .u8(0)
+                                    .attr(0x65)
+                                    .u8(4)
+                                    .attr(0x6E)
+                                    .op(0xB1)
+                                    .b,
                                 head, data});
         EXPECT_EQ(out, want);
     }
