@@ -21,7 +21,11 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using xlb::Bytes;
@@ -600,6 +604,113 @@ TEST(ImageJob, TheDumperReadsTheReEncodedBands) {
     const xlt::JobBytes j = xlt::splitJob(out);
     ASSERT_TRUE(j.ok);
     EXPECT_EQ(xlt::decodeImage(j.stream).rows, turned(px.rows));
+}
+
+// The printer's view: a job whose image goes out in each form, printed by
+// the independent interpreter; every block of the picture prints in its own
+// colour.
+TEST(ImageJob, AnInterpreterPrintsEveryForm) {
+#ifndef QOVA_GPCL6
+    GTEST_SKIP() << "no PCL XL interpreter beside the project";
+#else
+    if (!std::filesystem::exists(QOVA_GPCL6)) GTEST_SKIP() << "interpreter missing";
+    PFN_JVXZJC jpeg = realJpeg();
+    ASSERT_NE(jpeg, nullptr);
+    // 60 x 60 pixels in blocks of 10 x 10, printed 6 units a pixel: at 100
+    // dpi each pixel is one dot.
+    const uint16_t w = 60, h = 60;
+    auto colourOf = [](int bx, int by) {
+        // Gray blocks give run-length its runs; the others show the order.
+        if ((bx + by) % 2)
+            return std::array<uint8_t, 3>{uint8_t(40 * bx), uint8_t(40 * bx), uint8_t(40 * bx)};
+        return std::array<uint8_t, 3>{uint8_t(40 * bx), uint8_t(255 - 40 * by), 30};
+    };
+    Bytes bgr;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto c = colourOf(x / 10, y / 10);
+            bgr.insert(bgr.end(), {c[2], c[1], c[0]});
+        }
+    struct Case {
+        const char* what;
+        Switch sw;
+        WORD jpeg;
+        bool refuse;
+        int mode;
+    } cases[] = {
+        {"run-length", Rle, 0, false, 1},
+        {"delta row", Delta, 0, false, 3},
+        {"JPEG", Rle, 1, false, 2},
+        {"JPEG refused, rows unpadded", None, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineScope scope(
+            [&](BYTE* o, const BYTE* rgb, WORD bh, WORD bw, WORD q, DWORD cap) -> DWORD {
+                return c.refuse ? 0 : jpeg(o, rgb, bh, bw, q, cap);
+            });
+        Stream s;
+        s.beginSession().openDataSource().beginPage();
+        s.raw({0xD3, 0x58, 0x02, 0x58, 0x02}).attr(0x4C).op(0x6B); // cursor at 1 inch
+        Bytes image = imageStream(2, 0, 2, {}, w, h, bgr, 1, w * 6, h * 6);
+        s.raw(image).endPage().closeDataSource().endSession();
+        xlt::Job job;
+        job.setFlag(DEBUG_DELTAROW_COMPRESS, c.sw == Delta);
+        job.setFlag(EXTRA_RLE_COMPRESS, c.sw == Rle);
+        job.setFlag(EXTRA_YCRCB_RLE, false);
+        job.setValue(DDMID_JPEG_QUALITY, c.jpeg);
+        job.setFlag(EXTRA_HP_COMPATIBLE, true); // the header the interpreter knows
+        const Bytes port = job.run(s.b);
+        ASSERT_TRUE(job.alive());
+        const xlt::DecodedImage d = xlt::decodeImage(xlt::splitJob(port).stream);
+        ASSERT_EQ(d.error, "");
+        EXPECT_EQ(modesOf(d), std::vector<int>{c.mode});
+
+        const std::string stem = ::testing::TempDir() + "qova_image_" + std::to_string(c.mode);
+        qt::writeFile(stem + ".prn", port);
+        const std::string cmd =
+            std::string(QOVA_GPCL6) +
+            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r100 -sOutputFile=" + stem + ".ppm " +
+            stem + ".prn 2>&1";
+        std::string said;
+        FILE* out = popen(cmd.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, out))
+            said.append(buf, n);
+        pclose(out);
+        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        const Bytes ppm = qt::readFile(stem + ".ppm");
+        // "P6", width, height and 255, each after blanks or "#" comment lines,
+        // one blank, then the dots.
+        size_t at = 2;
+        int header[3] = {};
+        for (int& v : header) {
+            while (at < ppm.size() && (std::isspace(ppm[at]) || ppm[at] == '#'))
+                if (ppm[at] == '#')
+                    while (at < ppm.size() && ppm[at] != '\n')
+                        ++at;
+                else
+                    ++at;
+            while (at < ppm.size() && std::isdigit(ppm[at]))
+                v = v * 10 + (ppm[at++] - '0');
+        }
+        ++at;
+        const int pw = header[0];
+        ASSERT_GT(pw, 200);
+        for (int by = 0; by < 6; ++by)
+            for (int bx = 0; bx < 6; ++bx) {
+                const int x = 100 + bx * 10 + 5, y = 100 + by * 10 + 5; // block centres
+                ASSERT_LT(size_t(y) * pw * 3 + x * 3 + 2 + at, ppm.size());
+                const uint8_t* p = &ppm[at + (size_t(y) * pw + x) * 3];
+                const auto want = colourOf(bx, by);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(p[k], want[k], 12) << bx << "," << by << " component " << k;
+            }
+        std::remove((stem + ".prn").c_str());
+        std::remove((stem + ".ppm").c_str());
+    }
+#endif
 }
 
 } // namespace
