@@ -122,6 +122,17 @@ XLData* makeToken(XlComContext* ctx, std::initializer_list<BYTE> raw) {
     return XLDataMake(ctx, p, DWORD(raw.size()));
 }
 
+// TRUE when every token was made; else all are freed.
+template <size_t N> bool allMade(XlComContext* ctx, XLData* (&tokens)[N]) {
+    for (XLData* t : tokens)
+        if (!t) {
+            for (XLData* u : tokens)
+                XLDataFree(ctx, u);
+            return false;
+        }
+    return true;
+}
+
 // The band's rows into the raw band and, by mode, into the compressed band.
 void buildBand(XLImageRecord& rec) {
     const XLImageBands& b = rec.bands;
@@ -267,14 +278,7 @@ BOOL SetBWPalette(XlComContext* ctx, XLData* list) {
         makeToken(ctx, {XLT_UBYTE_ARRAY, XLT_UINT16, 2, 0, 0, 255}),
         makeToken(ctx, {XLT_ATTR_UBYTE, XLA_PaletteData}),
     };
-    bool ok = true;
-    for (XLData* t : tokens)
-        ok = ok && t;
-    if (!ok) {
-        for (XLData* t : tokens)
-            XLDataFree(ctx, t);
-        return FALSE;
-    }
+    if (!allMade(ctx, tokens)) return FALSE;
     for (XLData* t : tokens)
         XLListAddTail(op, t); // each goes just before the operator
     return TRUE;
@@ -409,12 +413,7 @@ int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHei
         t->value = raw + header;
         tokens[9] = t;
     }
-    bool ok = true;
-    for (XLData* t : tokens)
-        ok = ok && t;
-    if (!ok) {
-        for (XLData* t : tokens)
-            XLDataFree(ctx, t);
+    if (!allMade(ctx, tokens)) {
         failJob(ctx);
         return 0;
     }

@@ -430,26 +430,14 @@ Bytes imageOf(uint16_t w, uint16_t h, int compress, int pad, const Bytes& data) 
 // groups them; the results and what went on.
 std::vector<Result> runStream(Stage& s, const Bytes& in) {
     std::vector<Result> out;
-    XLData* all = xlt::tokensOf(s.ctx, in);
-    while (all) {
-        XLData* t = all;
-        while (!IsOperator(t))
-            t = t->next;
-        XLData* end = t->next != all && IsEmbedData(t->next) ? t->next : t;
-        XLData* rest = end->next == all ? nullptr : end->next;
-        if (rest) {
-            XLData* last = all->prev;
-            end->next = all;
-            all->prev = end;
-            rest->prev = last;
-            last->next = rest;
-        }
-        out.push_back(s.run(bytesOf(all)));
-        XLDataListFree(s.ctx, all);
-        all = rest;
+    XLData* rest = xlt::tokensOf(s.ctx, in);
+    while (rest) {
+        XLData* list = xlt::takeOperatorList(&rest);
+        out.push_back(s.run(bytesOf(list)));
+        XLDataListFree(s.ctx, list);
         if (out.back().r == 0) break; // the job would end here
     }
-    XLDataListFree(s.ctx, all);
+    XLDataListFree(s.ctx, rest);
     return out;
 }
 

@@ -60,28 +60,16 @@ struct Stage {
     Bytes out;
     ~Stage() { FreeDitherPattern(ctx); }
     void run(const Bytes& in) { dispatch(xlt::tokensOf(ctx, in)); }
-    void dispatch(XLData* all) {
-        while (all) {
-            XLData* t = all;
-            while (!IsOperator(t))
-                t = t->next;
-            XLData* end = t->next != all && IsEmbedData(t->next) ? t->next : t;
-            XLData* rest = end->next == all ? nullptr : end->next;
-            if (rest) {
-                XLData* last = all->prev;
-                end->next = all;
-                all->prev = end;
-                rest->prev = last;
-                last->next = rest;
-            }
-            XLOperator op{all, SearchOperator(all)->tag, 0};
+    void dispatch(XLData* rest) {
+        while (rest) {
+            XLData* list = xlt::takeOperatorList(&rest);
+            XLOperator op{list, SearchOperator(list)->tag, 0};
             r = XLColorConv(ctx, &op);
             out = r == 1 ? bytesOf(op.list) : Bytes();
             XLDataListFree(ctx, op.list);
-            all = rest;
             if (r == 0) break;
         }
-        XLDataListFree(ctx, all);
+        XLDataListFree(ctx, rest);
     }
     // The compression switches and the JPEG selector.
     void switches(bool delta, bool rle, bool ycc, WORD jpeg = 0) {

@@ -178,4 +178,22 @@ BareContext::~BareContext() {
     delete ctx;
 }
 
+XLData* takeOperatorList(XLData** rest) {
+    XLData* all = *rest;
+    XLData* t = all;
+    while (!IsOperator(t))
+        t = t->next;
+    XLData* end = t->next != all && IsEmbedData(t->next) ? t->next : t;
+    XLData* after = end->next == all ? nullptr : end->next;
+    if (after) {
+        XLData* last = all->prev;
+        end->next = all;
+        all->prev = end;
+        after->prev = last;
+        last->next = after;
+    }
+    *rest = after;
+    return all;
+}
+
 } // namespace xlt
