@@ -1,6 +1,7 @@
 // Throughput of image re-encoding: a whole A4 page at 600 dpi, photograph-
 // like or flat, through the colour stage's EndImage (turning round, bands,
 // compression) in each compression mode, in bytes of source image per second.
+#include "bench_pixels.h"
 #include "spl/spl_helpers.h"
 #include "spl/xl_colour.h"
 #include "spl/xl_token.h"
@@ -27,7 +28,6 @@ constexpr DWORD kStride = (kWidth * 3 + 3) / 4 * 4;
 
 using Bytes = std::vector<BYTE>;
 
-// kind 0: smooth photograph with grain; kind 1: flat areas with sharp edges.
 const Bytes& page(int kind) {
     static Bytes pages[2];
     Bytes& p = pages[kind];
@@ -35,21 +35,8 @@ const Bytes& page(int kind) {
     p.assign(size_t(kStride) * kHeight, 0);
     unsigned seed = 1;
     for (DWORD y = 0; y < kHeight; ++y)
-        for (DWORD x = 0; x < kWidth; ++x) {
-            BYTE* px = &p[size_t(y) * kStride + x * 3];
-            if (kind == 0) {
-                seed = seed * 1103515245 + 12345;
-                const int grain = int(seed >> 29) - 4;
-                px[0] = BYTE(std::clamp(int(128 + 100 * std::sin(x / 300.0)) + grain, 0, 255));
-                px[1] = BYTE(std::clamp(int(128 + 90 * std::cos(y / 40.0)) + grain, 0, 255));
-                px[2] = BYTE(std::clamp(int((x + y) % 256) + grain, 0, 255));
-            } else {
-                const bool bar = (x / 400 + y / 50) % 3 == 0;
-                px[0] = bar ? 30 : 255;
-                px[1] = bar ? 90 : 255;
-                px[2] = bar ? 200 : 255;
-            }
-        }
+        for (DWORD x = 0; x < kWidth; ++x)
+            benchPixel(kind, x, y, seed, &p[size_t(y) * kStride + x * 3]);
     return p;
 }
 

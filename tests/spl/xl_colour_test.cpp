@@ -17,6 +17,7 @@
 
 using xlb::Bytes;
 using xlb::Stream;
+using xlt::bytesOf;
 
 namespace {
 
@@ -24,15 +25,6 @@ constexpr DDMID kRenderMode = 275, kAdjustObjects = 279, kCommonBrightness = 284
                 kTextFlatGray = 316, kTextBlack = 318, kGraphicsFlatGray = 319,
                 kGraphicsBlack = 321, kNoAutoGray = 516;
 constexpr size_t kGrayMethod = 1156, kSpecialCount = 1194, kSpecialList = 1196;
-
-Bytes bytesOf(const XLData* list) {
-    Bytes out;
-    if (const XLData* t = list) do {
-            out.insert(out.end(), t->raw(), t->raw() + t->rawSize);
-            t = t->next;
-        } while (t != list);
-    return out;
-}
 
 struct Result {
     int r = -1;

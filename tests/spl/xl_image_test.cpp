@@ -30,20 +30,12 @@
 
 using xlb::Bytes;
 using xlb::Stream;
+using xlt::bytesOf;
 
 namespace {
 
 constexpr DDMID kRenderMode = 275, kGraphicsFlatGray = 319, kScale = 332;
 constexpr size_t kImageGrayMethod = 1192;
-
-Bytes bytesOf(const XLData* list) {
-    Bytes out;
-    if (const XLData* t = list) do {
-            out.insert(out.end(), t->raw(), t->raw() + t->rawSize);
-            t = t->next;
-        } while (t != list);
-    return out;
-}
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;

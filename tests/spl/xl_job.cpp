@@ -196,4 +196,13 @@ XLData* takeOperatorList(XLData** rest) {
     return all;
 }
 
+std::vector<uint8_t> bytesOf(const XLData* list) {
+    std::vector<uint8_t> out;
+    if (const XLData* t = list) do {
+            out.insert(out.end(), t->raw(), t->raw() + t->rawSize);
+            t = t->next;
+        } while (t != list);
+    return out;
+}
+
 } // namespace xlt

@@ -82,5 +82,7 @@ XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& bytes);
 // embedded data after it) off the front of *rest and returns it; *rest keeps
 // the remainder, null when nothing is left. *rest must hold an operator.
 XLData* takeOperatorList(XLData** rest);
+// The raw bytes of every token of the list, in order.
+std::vector<uint8_t> bytesOf(const XLData* list);
 
 } // namespace xlt
