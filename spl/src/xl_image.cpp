@@ -4,6 +4,7 @@
 #include "spl/spl_helpers.h"
 #include "spl/xl_colour.h"
 #include "spl/xl_compress.h"
+#include "spl/xl_icc.h"
 #include "spl/xl_token.h"
 #include "spl/xlcom.h"
 

@@ -94,10 +94,6 @@ BOOL SetBeginImage(XLData* list, BYTE mapping, BYTE depth);
 // Turns width pixels round in place: first and third byte change places.
 void BGRtoRGB(BYTE* pixels, WORD width);
 
-// TODO(seam): ICC matching of the image's B, G, R rows through the job's
-// image block; replaced by the ICC matching of the colour stage. Until then
-// no image block exists and nothing is matched (1).
-int ColorConvImage_CST(XlComContext* ctx, WORD width, WORD height, BYTE* pixels, DWORD bytes);
 // Colour adjustment of the image's B, G, R rows (bytes / height apart). 1
 // converted or nothing to do, 0 when the data does not hold the rows.
 int ColorConvImage_LCC(XlComContext* ctx, WORD width, WORD height, BYTE* pixels, DWORD bytes);
