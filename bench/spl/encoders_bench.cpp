@@ -1,5 +1,6 @@
 // Throughput of the row encoders over one full band of a photograph-like
 // and a chart-like image, in bytes of raw band per second.
+#include "bench_pixels.h"
 #include "spl/image_bands.h"
 #include "spl/xl_compress.h"
 
@@ -21,21 +22,8 @@ Bytes image(int kind, XLImageBands* b) {
     Bytes band(b->bandBytes, 0);
     unsigned seed = 1;
     for (DWORD y = 0; y < b->rowsPerBand; ++y)
-        for (DWORD x = 0; x < kWidth; ++x) {
-            BYTE* p = &band[y * b->stride + x * 3];
-            if (kind == 0) {
-                seed = seed * 1103515245 + 12345;
-                const int grain = int(seed >> 29) - 4;
-                p[0] = BYTE(std::clamp(int(128 + 100 * std::sin(x / 300.0)) + grain, 0, 255));
-                p[1] = BYTE(std::clamp(int(128 + 90 * std::cos(y / 40.0)) + grain, 0, 255));
-                p[2] = BYTE(std::clamp(int((x + y) % 256) + grain, 0, 255));
-            } else {
-                const bool bar = (x / 400 + y / 50) % 3 == 0;
-                p[0] = bar ? 30 : 255;
-                p[1] = bar ? 90 : 255;
-                p[2] = bar ? 200 : 255;
-            }
-        }
+        for (DWORD x = 0; x < kWidth; ++x)
+            benchPixel(kind, x, y, seed, &band[y * b->stride + x * 3]);
     return band;
 }
 

@@ -1,21 +1,30 @@
-// The halftone patterns of the document type.
+// The renderer's side of the dither-pattern reader: the cache lives in the
+// XLPDEV, the item comes from the record's two open device-data files.
 #include "gdi/dither.h"
+#include "gdi/xlpdev.h"
 
-// TODO(seam): the layout test of halftoning, CheckDitherConvert(const
-// VrmDevmode*) -> 1 or 0; until the dither patterns are read no layout
-// allows it.
-ULONG CheckDitherConvert(const VrmDevmode* devmode) {
-    (void)devmode;
-    return 0;
+#include "common/ddd_query.h"
+
+#include "win/win32k.h"
+
+DitherCache* DitherCacheOf(XLPDEV* pdev) {
+    return &pdev->dither;
 }
 
-// TODO(seam): the dither-pattern reader and its cache, GetDitherPattern(PXLPDEV,
-// WORD*, WORD*, const BYTE**); until it is built there is no pattern, as for
-// a document type that does not allow halftoning.
-const BYTE* GetDitherPattern(PXLPDEV pdev, WORD* width, WORD* height, const BYTE** toneTable) {
+const VrmDevmode* DitherDevmodeOf(XLPDEV* pdev) {
+    return &pdev->devmode;
+}
+
+BYTE* GetDitherBinaryData(XLPDEV* pdev, DWORD* size) {
+    *size = 0;
+    if (!pdev->dddMain || !pdev->dddLinked) return nullptr;
+    void* data = nullptr;
+    if (ddd_GetBinaryData(pdev->dddMain, pdev->dddLinked, DDD_BIN_DITHER, &data, size) != DDD_OK)
+        return nullptr;
+    return static_cast<BYTE*>(data);
+}
+
+void FREEDITHER(XLPDEV* pdev, void* block) {
     (void)pdev;
-    if (width) *width = 0;
-    if (height) *height = 0;
-    if (toneTable) *toneTable = nullptr;
-    return nullptr;
+    if (block) EngFreeMem(block);
 }

@@ -121,6 +121,7 @@ void FreePdevMemory(PXLPDEV pdev) {
     pdev->driverModule = nullptr;
     ttsb_FreeTrueTypeSubstTable(pdev->ttSubstTable);
     pdev->ttSubstTable = nullptr;
+    FreeDitherPattern(pdev);
     HEAPFREE(pdev->heap, pdev->printerData);
     pdev->printerData = nullptr;
     if (pdev->dddMain && pdev->dddLinked) ddd_CloseFile(pdev->dddMain, pdev->dddLinked);

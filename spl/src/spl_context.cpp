@@ -57,6 +57,7 @@ void release(XlComContext* c) {
     if (c->parserThread) CloseHandle(c->parserThread);
     if (c->hDataConsumedEvent) CloseHandle(c->hDataConsumedEvent);
     if (c->hDataAvailEvent) CloseHandle(c->hDataAvailEvent);
+    FreeDitherPattern(c);
     if (c->heap) HeapDestroy(c->heap);
     std::memset(c->tag, 0, sizeof c->tag); // a stale handle is refused, not reused
     c->~XlComContext();

@@ -1,6 +1,7 @@
 // The colour stage's dispatch and its handlers: the held SetColorSpace, its
 // palette, brushes and pens, raster patterns and images.
 #include "spl/xl_colour.h"
+#include "spl/xl_image.h"
 #include "spl/xl_rop.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
@@ -11,10 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 constexpr BYTE COLORSPACE_GRAY = 1;
@@ -24,7 +21,6 @@ constexpr BYTE DEPTH_8BIT = 2;
 constexpr BYTE COMPRESS_NONE = 0;
 constexpr BYTE COMPRESS_JPEG = 2;
 constexpr BYTE TXMODE_TRANSPARENT = 1;
-constexpr BYTE PRINTER_PAD_DEFAULT = 4;
 
 // The value of attribute `id` when it has exactly the type and length
 // asked for; anything else counts as not present.
@@ -191,95 +187,6 @@ bool imageCompressionKnown(XLData* held) {
     return true;
 }
 
-// Turns a row of 24-bit pixels round in place: the first and third byte of
-// each pixel change places.
-void swapRow(BYTE* p, WORD width) {
-    for (WORD x = 0; x < width; ++x)
-        std::swap(p[x * 3], p[x * 3 + 2]);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Sixteen pixels a step: three loads, three shuffles each gathering what the
-// output vector takes from its neighbours, three stores. No load reads bytes
-// that a store just before it wrote, which would stall the store forwarding.
-__attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
-    constexpr char Z = char(0x80); // the shuffle writes zero
-    const __m128i aa = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, Z);
-    const __m128i ab = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 1);
-    const __m128i ba = _mm_setr_epi8(Z, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
-    const __m128i bb = _mm_setr_epi8(0, Z, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, Z, 15);
-    const __m128i bc = _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, Z);
-    const __m128i cb = _mm_setr_epi8(14, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
-    const __m128i cc = _mm_setr_epi8(Z, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
-    const size_t bytes = size_t(width) * 3;
-    size_t at = 0;
-    for (; at + 48 <= bytes; at += 48) {
-        auto* v = reinterpret_cast<__m128i*>(p + at);
-        const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1),
-                      c = _mm_loadu_si128(v + 2);
-        _mm_storeu_si128(v, _mm_or_si128(_mm_shuffle_epi8(a, aa), _mm_shuffle_epi8(b, ab)));
-        _mm_storeu_si128(
-            v + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(b, bb)),
-                                _mm_shuffle_epi8(c, bc)));
-        _mm_storeu_si128(v + 2, _mm_or_si128(_mm_shuffle_epi8(b, cb), _mm_shuffle_epi8(c, cc)));
-    }
-    swapRow(p + at, WORD((bytes - at) / 3));
-}
-
-using SwapRow = void (*)(BYTE*, WORD);
-SwapRow pickSwapRow() {
-    __builtin_cpu_init(); // this may run before the library's own constructors
-    return __builtin_cpu_supports("ssse3") ? swapRowShuffle : swapRow;
-}
-const SwapRow kSwapRow = pickSwapRow();
-#else
-constexpr void (*kSwapRow)(BYTE*, WORD) = swapRow;
-#endif
-
-// TODO(seam): image re-encoding (ICC matching, photo correction, gray and
-// halftone images, compression and bands). Until it is built, a direct
-// 8-bit RGB image is only turned round to R, G, B and given the image
-// output tables, band by band as the renderer wrote it.
-void turnImageRound(XlComContext* ctx, XLData* held) {
-    XLData* mapping = ubyteValue(held, XLA_ColorMapping);
-    XLData* depth = ubyteValue(held, XLA_ColorDepth);
-    XLData* space = ubyteValue(held, XLA_ColorSpace);
-    WORD width = 0;
-    if (!mapping || mapping->value[0] != MAPPING_DIRECT || !depth ||
-        depth->value[0] != DEPTH_8BIT || !space || space->value[0] != COLORSPACE_RGB ||
-        !uint16Of(typedValue(held, XLA_SourceWidth, XLT_UINT16, 2), &width) || width == 0)
-        return;
-    const bool tables = DDMS_GetBool(ctx, EXTRA_DLUT_RGB) != 0;
-    XLData* first = held;
-    XLData* t = held;
-    do {
-        XLData* data = t->next != held && IsEmbedData(t->next) ? t->next : nullptr;
-        if (t->tag == XLO_ReadImage && data) {
-            // Rows are padded to the printer's default unless the band says
-            // otherwise.
-            XLData* mode = valueBefore(first, t, XLA_CompressMode);
-            XLData* pad = valueBefore(first, t, XLA_PadBytesMultiple);
-            XLData* rows = valueBefore(first, t, XLA_BlockHeight);
-            const DWORD multiple = pad ? (isUbyte(pad) ? pad->value[0] : 0) : PRINTER_PAD_DEFAULT;
-            WORD height = 0;
-            if ((!mode || mode->value[0] == COMPRESS_NONE) && multiple > 0 && rows &&
-                rows->tag == XLT_UINT16 && uint16Of(rows, &height)) {
-                const ULONGLONG rowBytes = (ULONGLONG)width * 3;
-                const ULONGLONG stride = (rowBytes + multiple - 1) / multiple * multiple;
-                if (stride * height == data->valueLength) {
-                    for (WORD row = 0; row < height; ++row) {
-                        BYTE* p = data->value + stride * row;
-                        kSwapRow(p, width);
-                        if (tables) RGBtoRGBHost(ctx, p, XLCC_IMAGE, width);
-                    }
-                }
-            }
-        }
-        if (IsOperator(t) || IsEmbedData(t)) first = t->next;
-        t = t->next;
-    } while (t != held);
-}
-
 } // namespace
 
 BOOL SetGrayPalette(XlComContext* ctx, XLData** list) {
@@ -360,8 +267,11 @@ int XLCC_ReadRastPattern(XlComContext* ctx, XLOperator* op) {
 int XLCC_EndImage(XlComContext* ctx, XLOperator* op) {
     XlColourState& cc = ctx->cc;
     if (!cc.held) return 0;
+    // A JPEG the renderer passed through goes on untouched.
     XLData* mode = ubyteValue(cc.held, XLA_CompressMode);
-    if (!mode || mode->value[0] != COMPRESS_JPEG) turnImageRound(ctx, cc.held);
+    if ((!mode || mode->value[0] != COMPRESS_JPEG) && !MakeXLImageData(ctx, op->list)) {
+        return 0; // taken by the image link, with its EndImage
+    }
     op->list = XLListAddTailList(cc.held, op->list);
     cc.held = nullptr;
     op->tag = XLO_SetColorSpace;
@@ -389,7 +299,8 @@ int XLColorConv(XlComContext* ctx, XLOperator* op) {
     case XLO_EndImage:
         if (!cc.held) return 2;
         if (!imageCompressionKnown(cc.held)) return 0;
-        return XLCC_EndImage(ctx, op) ? 1 : 2;
+        if (!XLCC_EndImage(ctx, op)) return 2;
+        return ctx->alive.load() ? 1 : 0;
     default:
         break;
     }
@@ -416,6 +327,9 @@ int XLColorConv(XlComContext* ctx, XLOperator* op) {
     }
     // TODO(seam): SetCursor and the path and clip operators are held while
     // an image link is open; the link never opens yet, so they go on.
+    case XLO_SetCursor:
+        XLCC_SetCursor(ctx, op);
+        return 1;
     default:
         return 1;
     }

@@ -2,12 +2,14 @@
 // rectangles, the ROP that keeps the destination, the clip of rectangles,
 // reads of the device, source clipping, the mask-image test, the colour
 // translation of source rows, the rotation test and the placement record.
+#include "dither_fixture.h"
 #include "xl_engine_objects.h"
 #include "xl_pdev_record.h"
 
 #include "gdi/blit.h"
 #include "gdi/brush.h"
 #include "gdi/ddi.h"
+#include "gdi/dither.h"
 
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
@@ -684,9 +686,10 @@ TEST(Blits, ImagesAreTurnedByPaperOrientationNupAndLayout) {
     }
 }
 
-TEST(Blits, TheHalftoneTestFailsWhenAnyConditionFails) {
-    // With the dither patterns not read yet, the pattern condition fails in
-    // every case; each other condition is failed in turn besides.
+TEST(Blits, TheHalftoneTestNeedsEveryCondition) {
+    // The default model's patterns, a document type that allows halftoning
+    // and a plain page: each condition is failed in turn.
+    ModelFiles files;
     Bitmap direct(BMF_24BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
     Bitmap indexed(BMF_8BPP, 4, 4, false, [](LONG, LONG) { return 0u; });
     struct Case {
@@ -695,23 +698,34 @@ TEST(Blits, TheHalftoneTestFailsWhenAnyConditionFails) {
         WORD renderMode;
         SURFOBJ* source;
         bool equalSizes;
+        bool allowed;
+        WORD nup;
+        BOOL want;
     };
     const Case cases[] = {
-        {"every other condition holds", true, 1, direct.so, true},
-        {"switch off", false, 1, direct.so, true},
-        {"colour render mode", true, 2, direct.so, true},
-        {"indexed source", true, 1, indexed.so, true},
-        {"no source", true, 1, nullptr, true},
-        {"stretched", true, 1, direct.so, false},
+        {"every condition holds", true, 1, direct.so, true, true, 0, TRUE},
+        {"switch off", false, 1, direct.so, true, true, 0, FALSE},
+        {"colour render mode", true, 2, direct.so, true, true, 0, FALSE},
+        {"indexed source", true, 1, indexed.so, true, true, 0, FALSE},
+        {"no source", true, 1, nullptr, true, true, 0, FALSE},
+        {"stretched", true, 1, direct.so, false, true, 0, FALSE},
+        {"document type without halftoning", true, 1, direct.so, true, false, 0, FALSE},
+        {"2-up page", true, 1, direct.so, true, true, 1, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Record r;
+        r->dddMain = &files.main;
+        r->dddLinked = &files.linked;
         setSwitch(r, EXTRA_BW_DITHER, c.dither);
         ASSERT_EQ(DDMS_SetWord(r, DDMID_RENDER_MODE, c.renderMode), DDM_OK);
+        ASSERT_EQ(DDMS_SetWord(r, DDMID_SCALE_PERCENT, 100), DDM_OK);
+        ASSERT_EQ(DDMS_SetWord(r, DDMID_NUP, c.nup), DDM_OK);
+        qt::setDitherKey(r->devmode, 600, 3, 1, c.allowed);
         ImageInfo info{};
         const RECTL src{0, 0, 4, 4}, dst{0, 0, c.equalSizes ? 4 : 8, 4};
         SetImageInfo(r, &src, &dst, nullptr, nullptr, &info);
-        EXPECT_FALSE(IsHalftoneBlit(r, c.source, &info, TRUE));
+        EXPECT_EQ(IsHalftoneBlit(r, c.source, &info, TRUE), c.want);
+        FreeDitherPattern(r);
     }
 }

@@ -2,6 +2,7 @@
 // users, brushes, pens, palettes, raster patterns and images converted per
 // object type, the contract between renderer and spool side, running out of
 // memory, and a whole job through the parser to the port.
+#include "xl_image_decode.h"
 #include "xl_job.h"
 #include "testkit/xl_stream.h"
 #include "xldump.h"
@@ -16,6 +17,7 @@
 
 using xlb::Bytes;
 using xlb::Stream;
+using xlt::bytesOf;
 
 namespace {
 
@@ -23,15 +25,6 @@ constexpr DDMID kRenderMode = 275, kAdjustObjects = 279, kCommonBrightness = 284
                 kTextFlatGray = 316, kTextBlack = 318, kGraphicsFlatGray = 319,
                 kGraphicsBlack = 321, kNoAutoGray = 516;
 constexpr size_t kGrayMethod = 1156, kSpecialCount = 1194, kSpecialList = 1196;
-
-Bytes bytesOf(const XLData* list) {
-    Bytes out;
-    if (const XLData* t = list) do {
-            out.insert(out.end(), t->raw(), t->raw() + t->rawSize);
-            t = t->next;
-        } while (t != list);
-    return out;
-}
 
 struct Result {
     int r = -1;
@@ -429,26 +422,14 @@ Bytes imageOf(uint16_t w, uint16_t h, int compress, int pad, const Bytes& data) 
 // groups them; the results and what went on.
 std::vector<Result> runStream(Stage& s, const Bytes& in) {
     std::vector<Result> out;
-    XLData* all = xlt::tokensOf(s.ctx, in);
-    while (all) {
-        XLData* t = all;
-        while (!IsOperator(t))
-            t = t->next;
-        XLData* end = t->next != all && IsEmbedData(t->next) ? t->next : t;
-        XLData* rest = end->next == all ? nullptr : end->next;
-        if (rest) {
-            XLData* last = all->prev;
-            end->next = all;
-            all->prev = end;
-            rest->prev = last;
-            last->next = rest;
-        }
-        out.push_back(s.run(bytesOf(all)));
-        XLDataListFree(s.ctx, all);
-        all = rest;
+    XLData* rest = xlt::tokensOf(s.ctx, in);
+    while (rest) {
+        XLData* list = xlt::takeOperatorList(&rest);
+        out.push_back(s.run(bytesOf(list)));
+        XLDataListFree(s.ctx, list);
         if (out.back().r == 0) break; // the job would end here
     }
-    XLDataListFree(s.ctx, all);
+    XLDataListFree(s.ctx, rest);
     return out;
 }
 
@@ -471,6 +452,13 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
         return out;
     };
     const Bytes wideIn = wideRows(23, false), wideOut = wideRows(23, true);
+    // The rows of a decoded image, without their pad.
+    auto rowsOf = [](const Bytes& data, size_t rowBytes, size_t stride) {
+        std::vector<Bytes> rows;
+        for (size_t at = 0; at + rowBytes <= data.size(); at += stride)
+            rows.emplace_back(data.begin() + long(at), data.begin() + long(at + rowBytes));
+        return rows;
+    };
     struct Case {
         const char* what;
         uint16_t w, h;
@@ -487,8 +475,6 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
          {3, 2, 1, 9, 6, 5, 4, 9}},
         {"wide rows padded to the default 4", 23, 3, 0, -1, wideIn, wideOut},
         {"rows of several wide steps", 37, 3, 0, -1, wideRows(37, false), wideRows(37, true)},
-        {"JPEG passed through", 2, 1, 2, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
-        {"data of another size is left", 2, 1, 0, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,8 +487,26 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
         EXPECT_EQ(r[3].r, 1);
         EXPECT_EQ(r[3].tag, 0x6A);
         EXPECT_EQ(r[3].tag2, 0xB2);
-        EXPECT_EQ(r[3].out,
-                  cat({Stream().colorSpaceOut(2).b, imageOf(c.w, c.h, c.compress, c.pad, c.out)}));
+        const xlt::DecodedImage d = xlt::decodeImage(r[3].out);
+        ASSERT_EQ(d.error, "");
+        const size_t rowBytes = size_t(c.w) * 3;
+        const size_t multiple = c.pad < 0 ? 4 : size_t(c.pad);
+        EXPECT_EQ(d.rows, rowsOf(c.out, rowBytes, (rowBytes + multiple - 1) / multiple * multiple));
+    }
+    // A JPEG the renderer passed through goes on untouched.
+    {
+        Stage s;
+        std::vector<Result> r = runStream(
+            s, cat({Stream().colorSpace(2, 2).b, imageOf(2, 1, 2, 3, {1, 2, 3, 4, 5, 6})}));
+        EXPECT_EQ(r.back().out,
+                  cat({Stream().colorSpaceOut(2).b, imageOf(2, 1, 2, 3, {1, 2, 3, 4, 5, 6})}));
+    }
+    // Data shorter than its rows fails the job.
+    {
+        Stage s;
+        std::vector<Result> r =
+            runStream(s, cat({Stream().colorSpace(2, 2).b, imageOf(2, 1, 0, 1, {1, 2, 3, 4})}));
+        EXPECT_EQ(r.back().r, 0);
     }
 
     // With the output tables on, the image's special colours apply.
@@ -514,8 +518,7 @@ TEST(ColourStage, ImagesGoOutInRgbOrder) {
               reinterpret_cast<BYTE*>(&s.ctx->devmode) + kSpecialList);
     std::vector<Result> r =
         runStream(s, cat({Stream().colorSpace(2, 2).b, imageOf(2, 1, 0, 1, {1, 2, 3, 4, 5, 6})}));
-    EXPECT_EQ(r.back().out,
-              cat({Stream().colorSpaceOut(2).b, imageOf(2, 1, 0, 1, {7, 8, 9, 6, 5, 4})}));
+    EXPECT_EQ(xlt::decodeImage(r.back().out).rows, (std::vector<Bytes>{{7, 8, 9, 6, 5, 4}}));
 
     // An EndImage without its colour space is consumed.
     EXPECT_EQ(s.run(Stream().op(0xB2).b).r, 2);
@@ -607,8 +610,9 @@ TEST(ColourJob, ThePortSeesNoObjectTypeAndRgbBrushes) {
     EXPECT_EQ(spaces, 4u);
     EXPECT_EQ(colours, (std::vector<std::vector<double>>{{3, 2, 1}, {6, 5, 4}}));
     EXPECT_EQ(palettes, (std::vector<std::vector<double>>{{255, 0, 0, 255, 255, 255}}));
-    const Bytes rgbImage = imageOf(2, 1, 0, 1, {3, 2, 1, 6, 5, 4});
-    EXPECT_NE(std::search(out.begin(), out.end(), rgbImage.begin(), rgbImage.end()), out.end());
+    const xlt::DecodedImage image = xlt::decodeImage(xlt::splitJob(out).stream);
+    EXPECT_EQ(image.error, "");
+    EXPECT_EQ(image.rows, (std::vector<Bytes>{{3, 2, 1, 6, 5, 4}}));
 }
 
 TEST(ColourJob, ABrokenContractFailsTheJob) {

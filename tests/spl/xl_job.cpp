@@ -168,6 +168,7 @@ XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& b) {
 BareContext::BareContext() : ctx(new XlComContext{}) {
     ctx->heap = HeapCreate(0, 1, 0);
     ctx->objectType = 0xFF;
+    ctx->alive.store(1); // a job that runs until something fails it
 }
 BareContext::~BareContext() {
     ExitXLCGS(ctx);
@@ -175,6 +176,33 @@ BareContext::~BareContext() {
     ExitXLCC(ctx);
     if (ctx->heap) HeapDestroy(ctx->heap);
     delete ctx;
+}
+
+XLData* takeOperatorList(XLData** rest) {
+    XLData* all = *rest;
+    XLData* t = all;
+    while (!IsOperator(t))
+        t = t->next;
+    XLData* end = t->next != all && IsEmbedData(t->next) ? t->next : t;
+    XLData* after = end->next == all ? nullptr : end->next;
+    if (after) {
+        XLData* last = all->prev;
+        end->next = all;
+        all->prev = end;
+        after->prev = last;
+        last->next = after;
+    }
+    *rest = after;
+    return all;
+}
+
+std::vector<uint8_t> bytesOf(const XLData* list) {
+    std::vector<uint8_t> out;
+    if (const XLData* t = list) do {
+            out.insert(out.end(), t->raw(), t->raw() + t->rawSize);
+            t = t->next;
+        } while (t != list);
+    return out;
 }
 
 } // namespace xlt

@@ -78,5 +78,11 @@ void setDevmodeWord(XlComContext* ctx, size_t offset, WORD value);
 // The stream's tokens as one list (built with XLDataMake); null for no bytes.
 // Fails the test on bytes that are no whole tokens.
 XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& bytes);
+// Cuts the first operator list (its attributes, the operator and any
+// embedded data after it) off the front of *rest and returns it; *rest keeps
+// the remainder, null when nothing is left. *rest must hold an operator.
+XLData* takeOperatorList(XLData** rest);
+// The raw bytes of every token of the list, in order.
+std::vector<uint8_t> bytesOf(const XLData* list);
 
 } // namespace xlt

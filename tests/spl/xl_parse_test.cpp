@@ -64,11 +64,17 @@ TEST(XlParse, PrivateCommandsLeaveTheStreamAndTimeStampsBecomeComments) {
     EXPECT_EQ(comments,
               (std::vector<std::string>{"[2024/03/05,06:07:08]", "[0ms]page", "[0ms]end"}));
     // Everything else is written as the renderer wrote it, but for the
-    // ObjectType of each SetColorSpace.
+    // ObjectType of each SetColorSpace and the image's band, written anew
+    // with its pad stated and zero.
     Stream plain;
     plain.beginSession().openDataSource().comment("[2024/03/05,06:07:08]");
     plain.comment("[0ms]page").beginPage().colorSpaceOut(1).u8(128).attr(0x09).op(0x63);
-    plain.rectangle(10, 10, 200, 200).colorSpaceOut(2).image(2, 2, Bytes(16, 0x80));
+    plain.rectangle(10, 10, 200, 200).colorSpaceOut(2);
+    plain.u8(2).attr(0x62).u8(0).attr(0x64).u16(2).attr(0x6C).u16(2).attr(0x6B);
+    plain.raw({0xD1, 2, 0, 2, 0}).attr(0x67).op(0xB0);
+    plain.u16(0).attr(0x6D).u16(2).attr(0x63).u8(0).attr(0x65).u8(4).attr(0x6E).op(0xB1);
+    const Bytes row = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0}; // pad bytes are zeros
+    plain.data(cat({row, row})).op(0xB2);
     plain.endPage().comment("[0ms]end").closeDataSource().endSession();
     EXPECT_EQ(j.stream, plain.b);
     EXPECT_EQ(j.tail, xlt::kUel);

@@ -46,7 +46,11 @@ WORD ddma_GetRefDataX(WORD full, DddFile* main, DddFile* linked, const DddOption
                       WORD* category, void** out);
 WORD ddd_GetImageFromImageCondition(DddFile* main, DddFile* linked, const DddImCondition* record,
                                     WORD* x, WORD* y, void** bitmap);
+// The data block of binary item `id` (category 18) and its size; the block is
+// the caller's (cmn_Free).
 WORD ddd_GetBinaryData(DddFile* main, DddFile* linked, WORD id, void** data, DWORD* size);
+// Binary items: the dither-pattern set of the halftoning (layout in gdi/dither.h).
+constexpr WORD DDD_BIN_DITHER = 1000;
 // Null text (status 0) when the message has none.
 WORD ddd_GetMessage(DddFile* main, DddFile* linked, WORD id, WCHAR** out);
 

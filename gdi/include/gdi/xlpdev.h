@@ -4,6 +4,7 @@
 // from anything else the engine might hand over.
 #pragma once
 
+#include "gdi/dither.h"
 #include "gdi/xl_encoder.h"
 
 #include "common/ddd_file.h"
@@ -112,6 +113,8 @@ struct XLPDEV {
     // Device fonts registered with the engine: face numbers 1..this.
     ULONG regDevFontCount;
     WCHAR* ttSubstTable;
+    // The dither pattern of the last halftone test (gdi/dither.h).
+    DitherCache dither;
     ULONG directBlit;
     // The JPEG pass-through: the id counter and, while an image is open
     // (id not 0), its announced size, the bytes taken so far and its rotation.

@@ -80,6 +80,8 @@ struct XlColourState {
     BOOL mmx;
     BOOL tablesSettled;
     XlConvSettings settings;
+    SHORT cursorX; // the last SetCursor: the phase of halftoned images
+    SHORT cursorY;
 };
 
 // ---- The stage ----------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "common/devmode.h"
 #include "common/jbw_client.h"
 
+#include "gdi/dither.h"
+
 #include "spl/xl_cgsfilter.h"
 #include "spl/xl_colour.h"
 #include "spl/xl_record.h"
@@ -92,6 +94,7 @@ struct XlComContext {
     WCHAR printerName[XLCOM_NAME_CHARS];
     XlReaderState reader; // token pool and time-stamp base
     XlRecordState record; // job recording and the numbered temporary areas
+    DitherCache dither;   // the halftone pattern of the DEVMODE's document type
 
     // Spooler thread only: the input has been ended and the parser joined.
     bool inputEnded;
