@@ -112,8 +112,9 @@ TEST(DeviceFontTables, FailuresLeaveEmptyTables) {
     }
 }
 
-TEST(DeviceFontTables, TheDefaultModelHasNoFontsAndStillEnables) {
-    FontDevice d(qt::minimalModel(), false);
+// The default model has no font records: empty tables, which DrvEnablePDEV
+// goes on with (the host suites enable it).
+TEST(DeviceFontTables, TheDefaultModelHasNoFonts) {
     xlt::Record r;
     DddFile main{}, linked{};
     ASSERT_EQ(ddd_OpenFile((const WCHAR*)qt::defaultModelPath().c_str(), 0, &main, &linked),
