@@ -12,6 +12,8 @@ namespace xlt {
 
 namespace {
 
+constexpr char16_t kName[] = u"Colour Printer";
+
 std::string hexOf(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string s;
@@ -37,7 +39,7 @@ std::string modelJson(const ColourModel& m) {
 
 ColourPrinter::ColourPrinter(const ColourModel& model)
     : fx_(std::make_unique<qt::PrinterFixture>(modelJson(model))) {
-    std::u16string name = u"Colour Printer", data = qt::W(fx_->model().mainName);
+    std::u16string name = kName, data = qt::W(fx_->model().mainName);
     STANDIN_PRINTER_SETUP s{};
     s.pPrinterName = name.c_str();
     s.pDriverName = u"Colour Driver";
@@ -48,6 +50,13 @@ ColourPrinter::ColourPrinter(const ColourModel& model)
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(name.data(), &printer_, &defaults))
         throw std::runtime_error("colour printer does not open");
+}
+
+HANDLE ColourPrinter::open(ACCESS_MASK access) const {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    std::u16string name = kName;
+    return OpenPrinterW(name.data(), &h, &defaults) ? h : nullptr;
 }
 
 ColourPrinter::~ColourPrinter() {

@@ -29,6 +29,8 @@ class ColourPrinter {
     ColourPrinter& operator=(const ColourPrinter&) = delete;
 
     HANDLE handle() const { return printer_; }
+    // A new handle of the printer, for a job to own.
+    HANDLE open(ACCESS_MASK access = PRINTER_ACCESS_USE) const;
     std::string driverDir() const { return fx_->driverDir(); }
     // Writes a file into the driver directory.
     void put(const std::string& name, const std::vector<uint8_t>& bytes) const;
