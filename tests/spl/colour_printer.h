@@ -40,6 +40,21 @@ class ColourPrinter {
     HANDLE printer_ = nullptr;
 };
 
+// The build's photo-correction loader, its entry points bound into the
+// spool side's pointers as attach binds them, and unbound again at the end.
+// The stand-in finds the library in the system root of a fixture: make the
+// printer first.
+class TpeLoader {
+  public:
+    TpeLoader();
+    ~TpeLoader();
+    TpeLoader(const TpeLoader&) = delete;
+    TpeLoader& operator=(const TpeLoader&) = delete;
+
+  private:
+    HMODULE img_ = nullptr;
+};
+
 // A DLUT table whose first word is `marker`, the rest zero.
 std::vector<uint8_t> markedTable(uint16_t marker, size_t bytes = 29478);
 

@@ -42,35 +42,6 @@ constexpr uint8_t kStartLink = 2, kEndLink = 3, kInitCgs = 14;
 constexpr uint8_t kCursor = 0x6B, kEndImage = 0xB2, kReadImage = 0xB1, kRop = 0x7B,
                   kFillMode = 0x6E, kEndPage = 0x44;
 
-// The photo-correction loader, bound as attach binds it, unbound at the end.
-struct Loader {
-    HMODULE img = LoadLibraryA((qt::buildDir() + "/lib/libqovaimg.so").c_str());
-    template <class Fn> void bind(Fn& fn, const char* name) {
-        fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(img, name)));
-        ASSERT_NE(fn, nullptr) << name;
-    }
-    Loader() {
-        EXPECT_NE(img, nullptr);
-        bind(gpfnTPE_LoadTPE32, "TPE_LoadTPE32");
-        bind(gpfnTPE_FreeTPE32, "TPE_FreeTPE32");
-        bind(gpfnTPE_ColorConvert32, "TPE_ColorConvert32");
-        bind(gpfnTPE_CreateParam32, "TPE_CreateParam32");
-        bind(gpfnTPE_DeleteParam32, "TPE_DeleteParam32");
-        bind(gpfnTPE_CreateParam_Begin32, "TPE_CreateParam_Begin32");
-        bind(gpfnTPE_CreateParam_End32, "TPE_CreateParam_End32");
-    }
-    ~Loader() {
-        gpfnTPE_LoadTPE32 = nullptr;
-        gpfnTPE_FreeTPE32 = nullptr;
-        gpfnTPE_ColorConvert32 = nullptr;
-        gpfnTPE_CreateParam32 = nullptr;
-        gpfnTPE_DeleteParam32 = nullptr;
-        gpfnTPE_CreateParam_Begin32 = nullptr;
-        gpfnTPE_CreateParam_End32 = nullptr;
-        if (img) FreeLibrary(img);
-    }
-};
-
 std::string enginePath() {
     return qt::buildDir() + "/lib/libqovaenh.so";
 }
@@ -267,7 +238,7 @@ Printed printed(const Bytes& bytes, xld::Mode mode = xld::Mode::Job) {
 
 TEST(ImageLink, EveryPhotoCorrectionModeMatchesTheEngine) {
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     // A dark photograph in four bands: the engine stretches and lightens it.
     const std::vector<Band> bands = bandsOf(tpeimg::ramps(96, 96, 5, 100), 24);
     struct Case {
@@ -304,7 +275,7 @@ TEST(ImageLink, PaddedRowsAndLargeBandsMatchTheEngine) {
     // Rows of 5,997 bytes padded to 6,000, and bands that the engine's work
     // buffers take in several pieces.
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     const std::vector<Band> bands = bandsOf(tpeimg::ramps(1999, 200, 5, 100), 100);
     LinkJob job(lp, 3);
     const Printed p = printed(job.run(linkedJob(bands, true)));
@@ -319,7 +290,7 @@ TEST(ImageLink, PaddedRowsAndLargeBandsMatchTheEngine) {
 
 TEST(ImageLink, AnUnsuitablePictureKeepsItsOrderAndDropsRepeatedCursors) {
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     // Three flat bands: too few colours for a photograph.
     const std::vector<Band> bands = {tpeimg::flat(40, 8, 10, 20, 30),
                                      tpeimg::flat(40, 8, 200, 0, 0),
@@ -345,7 +316,7 @@ TEST(ImageLink, AnUnsuitablePictureKeepsItsOrderAndDropsRepeatedCursors) {
 
 TEST(ImageLink, StateOperatorsInsideALinkKeepTheirPlaces) {
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     const std::vector<Band> bands = bandsOf(tpeimg::ramps(96, 96, 5, 100), 48);
     Stream s = pageStart();
     s.cmd(kStartLink);
@@ -368,7 +339,7 @@ TEST(ImageLink, StateOperatorsInsideALinkKeepTheirPlaces) {
 
 TEST(ImageLink, ALinkNeverClosedIsWrittenUncorrectedInOrder) {
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     const std::vector<Band> bands = bandsOf(tpeimg::ramps(96, 96, 5, 100), 32);
     Stream open = pageStart();
     open.cmd(kStartLink);
@@ -414,7 +385,7 @@ TEST(ImageLink, AFailingEngineOrAMissingOneFailsTheJob) {
     {
         SCOPED_TRACE("a conversion fails");
         LinkPrinter lp;
-        Loader loader;
+        xlt::TpeLoader loader;
         gpfnTPE_ColorConvert32 = failingConversion;
         LinkJob job(lp, 3);
         const Bytes port = job.run(linkedJob(bands));
@@ -424,7 +395,7 @@ TEST(ImageLink, AFailingEngineOrAMissingOneFailsTheJob) {
     {
         SCOPED_TRACE("no engine file");
         LinkPrinter lp(false);
-        Loader loader;
+        xlt::TpeLoader loader;
         LinkJob job(lp, 3);
         const Bytes port = job.run(linkedJob(bands));
         EXPECT_FALSE(job.alive());
@@ -436,7 +407,7 @@ TEST(ImageLink, ImagesTooLargeForTheEngineAreLeftToTheRest) {
     // Width x height x 3 beyond what the engine counts: nothing is given to
     // it, and no correction touches the rows.
     LinkPrinter lp; // the machine first: the loader is found in its root
-    Loader loader;
+    xlt::TpeLoader loader;
     xlt::BareContext ctx;
     ctx->printer = lp.printer.handle();
     xlt::setSetting(ctx, DDMID_PHOTO_CORRECTION, 3);
