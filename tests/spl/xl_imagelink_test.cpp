@@ -40,7 +40,7 @@ namespace {
 
 constexpr uint8_t kStartLink = 2, kEndLink = 3, kInitCgs = 14;
 constexpr uint8_t kCursor = 0x6B, kEndImage = 0xB2, kReadImage = 0xB1, kRop = 0x7B,
-                  kFillMode = 0x6E, kEndPage = 0x44;
+                  kFillMode = 0x6E, kEndPage = 0x44, kRotation = 0x76;
 
 std::string enginePath() {
     return qt::buildDir() + "/lib/libqovaenh.so";
@@ -335,6 +335,34 @@ TEST(ImageLink, StateOperatorsInsideALinkKeepTheirPlaces) {
     EXPECT_TRUE(corrected);
     EXPECT_EQ(p.only({kCursor, kEndImage, kRop, kFillMode}),
               (std::vector<uint8_t>{kCursor, kEndImage, kRop, kFillMode, kCursor, kEndImage}));
+}
+
+TEST(ImageLink, TurnedBandsKeepTheirPageRotations) {
+    // Each band turned with the page and the page turned back after its
+    // EndImage, as the renderer writes turned images.
+    LinkPrinter lp; // the machine first: the loader is found in its root
+    xlt::TpeLoader loader;
+    const std::vector<Band> bands = bandsOf(tpeimg::ramps(96, 96, 5, 100), 32);
+    Stream s = pageStart();
+    s.cmd(kStartLink);
+    for (size_t i = 0; i < bands.size(); ++i) {
+        s.s16(90).attr(0x29).op(kRotation);
+        cursor(s, int16_t(32 * i), 0);
+        band(s, bands[i]);
+        s.s16(270).attr(0x29).op(kRotation);
+    }
+    s.cmd(kEndLink);
+    LinkJob job(lp, 4);
+    const Printed p = printed(job.run(pageEnd(s).b));
+    ASSERT_TRUE(job.alive());
+    ASSERT_EQ(p.error, "");
+    bool corrected = false;
+    EXPECT_TRUE(p.rows() == rowsOf(engineApplied(bands, 4, &corrected)));
+    EXPECT_TRUE(corrected);
+    std::vector<uint8_t> want;
+    for (size_t i = 0; i < bands.size(); ++i)
+        want.insert(want.end(), {kRotation, kCursor, kEndImage, kRotation});
+    EXPECT_EQ(p.only({kRotation, kCursor, kEndImage}), want);
 }
 
 TEST(ImageLink, ALinkNeverClosedIsWrittenUncorrectedInOrder) {
