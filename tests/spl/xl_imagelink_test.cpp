@@ -401,6 +401,19 @@ TEST(ImageLink, ALinkNeverClosedIsWrittenUncorrectedInOrder) {
             EXPECT_EQ(order, (std::vector<uint8_t>{kEndImage, kEndImage, kEndImage, kEndPage}));
         }
     }
+
+    // A reset of the graphics state ends the link first: the fill mode held
+    // in it is judged against the state before the reset, which it changes.
+    Stream reset = pageStart();
+    reset.fillMode(1).cmd(kStartLink);
+    cursor(reset, 0, 0);
+    band(reset, bands[0]);
+    reset.fillMode(0).cmd(kInitCgs);
+    LinkJob job(lp, 3);
+    const Printed p = printed(job.run(pageEnd(reset).b));
+    ASSERT_TRUE(job.alive());
+    EXPECT_TRUE(p.rows() == rgbRows(bands[0]));
+    EXPECT_EQ(p.only({kFillMode}), (std::vector<uint8_t>{kFillMode, kFillMode}));
 }
 
 // A conversion that fails: the job fails and none of the picture goes out.
