@@ -192,6 +192,26 @@ std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDe
     return lines;
 }
 
+std::vector<std::string> settingWords(const PrinterChoices& printer, const VrmDevmode& devmode) {
+    std::vector<std::string> words;
+    for (DWORD n = 1; n <= 0xFFFF; ++n) {
+        const DDMID id = (DDMID)n;
+        std::string current;
+        if (!fieldText(id, &devmode, current)) continue;
+        const Offer o = printer.offer(id);
+        if (o.title.empty()) continue;
+        WORD type = 0;
+        DWORD size = 0;
+        fieldShape(id, type, size);
+        // A number without a name says nothing in words.
+        std::string value = type == CDM_TYPE_STRING ? current : std::string();
+        for (const Choice& c : o.choices)
+            if (!c.name.empty() && isCurrent(c, type, size, current)) value = c.name;
+        if (!value.empty()) words.push_back(o.title + ": " + value);
+    }
+    return words;
+}
+
 bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& error) {
     const std::string field = setting.text.substr(0, setting.text.find('='));
     const Offer o = printer.offer(setting.id);
