@@ -29,8 +29,9 @@ bool readInput(const std::string& path, Input& input, std::string& error) {
     input.path = path;
     std::error_code ec;
     std::ifstream in;
+    // A directory opens as a stream of nothing; it is no input.
     if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         error = "cannot read the input " + path;
         return false;
     }

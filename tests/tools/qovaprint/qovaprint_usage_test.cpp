@@ -69,10 +69,9 @@ TEST(QovaprintUsage, HelpListsTheOptions) {
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--help"}, false);
     EXPECT_EQ(p.status, 0);
-    for (const char* option :
-         {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME", "--font FACE", "--font-size PT",
-          "--pass-jpeg", "--test-page", "--set FIELD=VALUE", "--list-settings", "--show-settings",
-          "--help"})
+    for (const char* option : {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME",
+                               "--font FACE", "--font-size PT", "--pass-jpeg", "--test-page",
+                               "--set FIELD=VALUE", "--list-settings", "--show-settings", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }
 
