@@ -4,13 +4,18 @@
 // independent interpreter prints them, the right way up.
 #include "interpreter.h"
 #include "qovaprint_run.h"
+#include "qp_picture.h"
 #include "sample_pictures.h"
 
 #include "win/gdi32.h"
 
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+#include <png.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -43,6 +48,60 @@ SIZE printableArea() {
 
 bool contains(const Bytes& hay, const Bytes& needle) {
     return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+// A PNG whose pixels are clear shows the paper; an Adobe CMYK JPEG (inks
+// stored inverted) comes out in RGB; rows are BGR, top row first.
+TEST(QovaprintPicture, DecodedRowsAreWhatThePageShows) {
+    // 2 x 1: opaque blue, then clear red.
+    const uint8_t rgba[8] = {0, 0, 255, 255, 255, 0, 0, 0};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 2;
+    image.height = 1;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr));
+    Bytes png(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, rgba, 0, nullptr));
+    qp::Picture pic;
+    std::string error;
+    ASSERT_TRUE(qp::decodePng(asText(png), pic, error)) << error;
+    EXPECT_FALSE(pic.gray);
+    EXPECT_EQ(Bytes(pic.rows.begin(), pic.rows.begin() + 6), (Bytes{255, 0, 0, 255, 255, 255}));
+
+    // 8 x 8 of magenta: no cyan, all magenta, no yellow, no black ink.
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&c, &mem, &bytes);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(8 * 4);
+    for (size_t i = 0; i < row.size(); i += 4)
+        row[i] = 255, row[i + 1] = 0, row[i + 2] = 255, row[i + 3] = 255;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    const std::string cmyk((const char*)mem, bytes);
+    std::free(mem);
+    jpeg_destroy_compress(&c);
+    ASSERT_TRUE(qp::decodeJpeg(cmyk, pic, error)) << error;
+    EXPECT_FALSE(pic.plainJpeg) << "four inks are for no printer's decoder";
+    const uint8_t* px = pic.rows.data() + pic.stride() * 4 + 3 * 4;
+    EXPECT_GT(px[0], 240); // blue
+    EXPECT_LT(px[1], 15);  // green
+    EXPECT_GT(px[2], 240); // red
 }
 
 TEST(QovaprintPicture, EachPictureFillsThePrintableAreaWithItsShapeKept) {
