@@ -172,7 +172,8 @@ TEST(QovaprintPicture, AJpegPassesThroughAsItIs) {
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_NE(p.err.find("the JPEG is not baseline; it is sent as pixels"), std::string::npos)
         << p.err;
-    read = only(q.job(), "ReadImage");
+    const xld::Dump rows = q.job();
+    read = only(rows, "ReadImage");
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read->find(0x65)->value.at(0), 2);
 }
