@@ -34,7 +34,12 @@ std::string modelJson(const ColourModel& m) {
     std::ifstream in(qt::sourceDir() + "/models/default.json");
     nlohmann::json j = nlohmann::json::parse(in);
     if (!m.tableBase.empty()) j["messages"].push_back({{"id", 1200}, {"text", m.tableBase}});
-    if (!m.engineFile.empty()) j["messages"].push_back({{"id", 3000}, {"text", m.engineFile}});
+    // The fixture names the engine itself (or none): the default model's
+    // name gives way.
+    auto& messages = j["messages"];
+    for (auto it = messages.begin(); it != messages.end();)
+        it = (*it)["id"] == 3000 ? messages.erase(it) : it + 1;
+    if (!m.engineFile.empty()) messages.push_back({{"id", 3000}, {"text", m.engineFile}});
     for (const auto& [number, data] : m.binaries)
         j["binaries"].push_back({{"id", 1100 + number}, {"data", hexOf(data)}});
     return j.dump();

@@ -150,6 +150,21 @@ TEST(QovaprintPicture, EachPictureFillsThePrintableAreaWithItsShapeKept) {
     }
 }
 
+// The default model names the photo-correction engine, which the driver
+// directory holds: a job with photo correction on prints instead of failing
+// at the start of the session.
+TEST(QovaprintPicture, PhotoCorrectionOnPrints) {
+    qt::QovaprintRun q;
+    const std::string in = q.input(asText(qsample::samplePng(64, 48, false)), "photo.png");
+    for (const char* mode : {"322=1", "322=6"}) {
+        qt::Printed p = q.run({"--set", "dmColor=2", "--set", mode, in});
+        ASSERT_EQ(p.status, 0) << mode << ": " << p.err;
+        xld::Dump d = q.job(xld::Mode::Job);
+        ASSERT_TRUE(d.ok()) << mode;
+        EXPECT_NE(only(d, "BeginImage"), nullptr) << mode;
+    }
+}
+
 TEST(QovaprintPicture, AJpegPassesThroughAsItIs) {
     qt::QovaprintRun q;
     const Bytes jpeg = qsample::sampleJpeg(240, 160, false);
