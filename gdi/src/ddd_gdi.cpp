@@ -33,6 +33,25 @@ DWORD ddd_GetFontStreamCacheSize(DddFile* main) {
     return v;
 }
 
+namespace {
+
+const DddFont* fontRecord(const void* record) {
+    if (!record || ((const DddRecordHead*)record)->category != DDD_CAT_FONT) return nullptr;
+    return (const DddFont*)record;
+}
+
+} // namespace
+
+ULONG ddd_GetXFMSize(const void* record) {
+    const DddFont* font = fontRecord(record);
+    return font && font->metrics ? font->metricsSize : 0;
+}
+
+const BYTE* ddd_GetXFMData(const void* record) {
+    const DddFont* font = fontRecord(record);
+    return font ? font->metrics : nullptr;
+}
+
 WORD ddd_GetBannerFontName(DddFile* main, char out[17]) {
     if (!out) return DDD_ERROR;
     std::memset(out, 0, 17);

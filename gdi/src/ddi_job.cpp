@@ -45,9 +45,12 @@ void takeBannerForm(PXLPDEV pdev) {
 
 BOOL startSession(PXLPDEV pdev) {
     PXLENC xl = &pdev->xl;
-    if (ddd_GetFontStreamCacheSize(pdev->dddMain) != 0 &&
-        DDMS_GetWord(pdev, DDMID_FONT_SUBST_MODE) != 255 &&
-        !fts_CreateCache(pdev, ddd_GetFontStreamCacheSize(pdev->dddMain)))
+    // A cache left by a job that failed before its end is not this job's.
+    fts_release(pdev->fontStreamCache);
+    pdev->fontStreamCache = nullptr;
+    const DWORD cacheSize = ddd_GetFontStreamCacheSize(pdev->dddMain);
+    if (cacheSize != 0 && DDMS_GetWord(pdev, DDMID_FONT_SUBST_MODE) != 255 &&
+        fts_init(&pdev->fontStreamCache, cacheSize) != FTS_OK)
         return FALSE;
     xlfont_InitCache(pdev);
     if (pdev->pageColorEscape) DDMS_SetShort(pdev, DDMID_RENDER_MODE, 0);
@@ -177,7 +180,8 @@ extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG fl) {
         if (!IsNupFirstPage(pdev, pdev->logicalPage + 1) && !XlPageEnd(pdev)) return FALSE;
         if (DDMS_GetWord(pdev, DDMID_LAYOUT) == 4 && !BookletOutput(pdev)) return FALSE;
         (void)OutputBannerPage(pdev, XL_BANNER_JOB_END);
-        if (!XlEndJob(pdev) || !fts_ReleaseCache(pdev)) return FALSE;
+        if (!XlEndJob(pdev) || fts_release(pdev->fontStreamCache) != FTS_OK) return FALSE;
+        pdev->fontStreamCache = nullptr;
     }
     // A document whose stream did not reach the spooler has failed, also when
     // only this last flush failed.

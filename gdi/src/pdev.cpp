@@ -128,6 +128,9 @@ void FreePdevMemory(PXLPDEV pdev) {
     freePaper(&pdev->outForm.paper);
     freePaper(&pdev->bannerForm.paper);
     xlfont_FreeCache(pdev);
+    // A job that never reached its end leaves its font-stream cache here.
+    fts_release(pdev->fontStreamCache);
+    pdev->fontStreamCache = nullptr;
     // The record lives in its own heap: nothing may touch it after this.
     std::memset(pdev->headMagic, 0, sizeof pdev->headMagic);
     std::memset(pdev->tailMagic, 0, sizeof pdev->tailMagic);

@@ -74,19 +74,25 @@ Name familyName(const BYTE* xfm, ULONG size) {
 }
 
 // Converts a name from the system ANSI code page into `out` (at most
-// XFM_NAME_CHARS characters, no terminator); the count, or 0 when the pool
+// XFM_NAME_CHARS characters, no terminator); the count, or -1 when the pool
 // has no buffer for the conversion.
-ULONG convertName(const Name& n, WCHAR* out) {
+LONG convertNameOrFail(const Name& n, WCHAR* out) {
     if (!n.text || !n.bytes) return 0;
     ULONG cb = 2 * (n.bytes + 1);
     auto* buf = (WCHAR*)EngAllocMem(FL_ZERO_MEMORY, cb, XL_POOL_TAG);
-    if (!buf) return 0;
+    if (!buf) return -1;
     INT got = EngMultiByteToWideChar(MyGetACP(), buf, (INT)cb, (LPSTR)n.text, (INT)n.bytes);
     ULONG chars = got > 0 ? (ULONG)got / 2 : 0;
     if (chars > XFM_NAME_CHARS) chars = XFM_NAME_CHARS;
     if (out) std::memcpy(out, buf, chars * sizeof(WCHAR));
     EngFreeMem(buf);
-    return chars;
+    return (LONG)chars;
+}
+
+// The same, a failed conversion counting as 0 characters.
+ULONG convertName(const Name& n, WCHAR* out) {
+    LONG chars = convertNameOrFail(n, out);
+    return chars < 0 ? 0 : (ULONG)chars;
 }
 
 ULONG roundedNameSize(ULONG chars) {
@@ -142,6 +148,14 @@ ULONG cjFaceNameUnicodeSize(const BYTE* xfm, ULONG size) {
 
 ULONG cjFamilyNameUnicodeSize(const BYTE* xfm, ULONG size) {
     return convertName(familyName(xfm, size), nullptr);
+}
+
+BOOL xfm_FaceNameInBlock(const BYTE* xfm, ULONG size) {
+    return validHeader(xfm, size) && (unsigned long long)XFM_BASE + rd32(xfm, XFM_FACE) < size;
+}
+
+LONG xfm_GetFaceName(const BYTE* xfm, ULONG size, WCHAR out[XFM_NAME_CHARS]) {
+    return convertNameOrFail(faceName(xfm, size), out);
 }
 
 ULONG cjVrmIFIMETRICS(const BYTE* xfm, ULONG size) {

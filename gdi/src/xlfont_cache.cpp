@@ -143,14 +143,53 @@ int xlfont_DeleteCache(PXLPDEV pdev) {
     return 0;
 }
 
-// TODO(seam): the font-stream cache of the device fonts; this printer has
-// no device fonts, so none is made.
-BOOL fts_CreateCache(PXLPDEV pdev, DWORD size) {
-    (void)size;
-    return pdev != nullptr;
+WORD fts_new_data(FtsData** block) {
+    if (!block) return FTS_NOMEMORY;
+    *block = static_cast<FtsData*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FtsData), XL_POOL_TAG));
+    return *block ? FTS_OK : FTS_NOMEMORY;
 }
 
-// TODO(seam): releases the font-stream cache once there is one.
-BOOL fts_ReleaseCache(PXLPDEV pdev) {
-    return pdev != nullptr;
+WORD fts_free_data(FtsData* block) {
+    if (block) EngFreeMem(block);
+    return FTS_OK;
+}
+
+WORD fts_init_cache(FtsCache* cache, ULONG size) {
+    FtsData* block = nullptr;
+    if (!cache || fts_new_data(&block) != FTS_OK) return FTS_NOMEMORY;
+    cache->capacity = size & ~63u;
+    block->length = cache->capacity;
+    cache->first = cache->current = block;
+    return FTS_OK;
+}
+
+WORD fts_release_cache(FtsCache* cache) {
+    if (!cache) return FTS_OK;
+    while (FtsData* block = cache->first) {
+        cache->first = block->next;
+        fts_free_data(block);
+    }
+    cache->current = nullptr;
+    return FTS_OK;
+}
+
+WORD fts_init(FtsCache** field, ULONG size) {
+    if (!field) return FTS_NOMEMORY;
+    *field = nullptr;
+    auto* cache =
+        static_cast<FtsCache*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FtsCache), XL_POOL_TAG));
+    if (!cache) return FTS_NOMEMORY;
+    if (fts_init_cache(cache, size) != FTS_OK) {
+        EngFreeMem(cache);
+        return FTS_NOMEMORY;
+    }
+    *field = cache;
+    return FTS_OK;
+}
+
+WORD fts_release(FtsCache* cache) {
+    if (!cache) return FTS_OK;
+    fts_release_cache(cache);
+    EngFreeMem(cache);
+    return FTS_OK;
 }

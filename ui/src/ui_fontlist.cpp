@@ -8,6 +8,7 @@
 #include "ui_session.h"
 
 #include "common/textconv.h"
+#include "common/ttsb_facelist.h"
 #include "common/ttsb_subst.h"
 
 #include "win/gdi32.h"
@@ -19,11 +20,8 @@
 namespace {
 
 constexpr WCHAR kLongPathPrefix[] = u"\\\\?\\";
-constexpr WCHAR kListFileName[] = u"\\Jvkprfnt.tmp";
 constexpr size_t kPrefixUnits = sizeof kLongPathPrefix / sizeof(WCHAR) - 1;
-constexpr size_t kLeafUnits = sizeof kListFileName / sizeof(WCHAR) - 1;
-// The largest name area a file may carry.
-constexpr DWORD kMaxNameBytes = 0x100000;
+constexpr size_t kLeafUnits = sizeof TTSB_FACELIST_LEAF / sizeof(WCHAR) - 1;
 
 bool sameName(const WCHAR* a, const WCHAR* b) {
     while (*a && *a == *b)
@@ -63,7 +61,7 @@ bool writeAll(HANDLE file, const void* bytes, DWORD size) {
 // The names of the list in the file's layout: N, then the N bytes in
 // `info->buffer`. False when they do not fit the file or memory runs out.
 bool layOutNames(UiFontInfo* info, DWORD& n) {
-    if (info->totalBytes > kMaxNameBytes - 2) return false;
+    if (info->totalBytes > TTSB_FACELIST_MAX_BYTES - 2) return false;
     info->buffer = (BYTE*)GlobalAlloc(GPTR, info->totalBytes + 2);
     if (!info->buffer) return false;
     DWORD copied = 0;
@@ -91,7 +89,7 @@ WCHAR* GetSysTTFListFileName() {
         GlobalFree(path);
         return nullptr;
     }
-    std::memcpy(path + kPrefixUnits + dir, kListFileName, sizeof kListFileName);
+    std::memcpy(path + kPrefixUnits + dir, TTSB_FACELIST_LEAF, sizeof TTSB_FACELIST_LEAF);
     return path;
 }
 

@@ -155,6 +155,12 @@ ULONG cjXfmData(const BYTE* xfm, ULONG size);
 // UTF-16 characters of the names, at most 32; 0 also when no buffer is had.
 ULONG cjFaceNameUnicodeSize(const BYTE* xfm, ULONG size);
 ULONG cjFamilyNameUnicodeSize(const BYTE* xfm, ULONG size);
+// TRUE when the block holds its fixed header and its face name starts inside it.
+BOOL xfm_FaceNameInBlock(const BYTE* xfm, ULONG size);
+// The face name converted from the system ANSI code page into `out` (at most
+// XFM_NAME_CHARS characters, no terminator): its length, or -1 when the pool
+// has no buffer for the conversion.
+LONG xfm_GetFaceName(const BYTE* xfm, ULONG size, WCHAR out[XFM_NAME_CHARS]);
 
 // Fills at most cjIfi bytes: the IFIMETRICS, its names and FONTSIM; answers
 // the bytes filled, 0 when they do not fit.

@@ -51,5 +51,33 @@ int xlfont_DeleteFont(PXLPDEV pdev, const CHAR* name);
 // The same for the oldest font; the char state goes invalid when the cache
 // empties. 0 or -1.
 int xlfont_DeleteLastFont(PXLPDEV pdev);
-BOOL fts_CreateCache(PXLPDEV pdev, DWORD size);
-BOOL fts_ReleaseCache(PXLPDEV pdev);
+
+// ---- The font-stream cache of a job -------------------------------------------------
+// Pool blocks: the cache and its chain of blocks, the first one free and
+// covering the whole capacity. Nothing stores into it.
+struct FtsData {
+    ULONG start;
+    ULONG length;
+    WORD reserved1;
+    WORD reserved2;
+    BYTE used;
+    FtsData* next;
+    ULONG reserved3;
+};
+struct FtsCache {
+    ULONG capacity; // the configured size, a multiple of 64
+    FtsData* first;
+    FtsData* current;
+};
+constexpr WORD FTS_OK = 0;
+constexpr WORD FTS_NOMEMORY = 2;
+
+// Makes the cache of `size` bytes (rounded down to a multiple of 64) into
+// *field; on failure the field is null and nothing is kept.
+WORD fts_init(FtsCache** field, ULONG size);
+// Frees the blocks and the cache; the caller clears its field.
+WORD fts_release(FtsCache* cache);
+WORD fts_init_cache(FtsCache* cache, ULONG size);
+WORD fts_release_cache(FtsCache* cache);
+WORD fts_new_data(FtsData** block);
+WORD fts_free_data(FtsData* block);

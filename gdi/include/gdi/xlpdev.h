@@ -15,6 +15,7 @@
 
 struct DddHandle;
 struct DEVFONTINFO;
+struct NTFM;
 struct XLFONTNODE;
 struct FtsCache;
 struct XLIMAGELINK;
@@ -108,10 +109,16 @@ struct XLPDEV {
     FtsCache* fontStreamCache;
     DddFile* dddMain;
     DddFile* dddLinked;
-    DEVFONTINFO* devFonts;
+    // One DEVFONTINFO per font record of the device data, in record order
+    // (gdi/devfont.h).
+    DEVFONTINFO** devFonts;
     ULONG devFontCount;
-    // Device fonts registered with the engine: face numbers 1..this.
+    // Device fonts registered with the engine: face numbers 1..this, the NTFM
+    // of face i at entry i - 1 (null when there are none).
     ULONG regDevFontCount;
+    NTFM** ntfmTable;
+    // The font records' numbers, ended by 0; kept with the tables.
+    WORD* devFontRecords;
     WCHAR* ttSubstTable;
     // The dither pattern of the last halftone test (gdi/dither.h).
     DitherCache dither;
@@ -182,6 +189,10 @@ ULONG PickDefaultHTPatSize(ULONG xdpi, ULONG ydpi, BOOL smaller);
 
 // ---- Device-data readers of the renderer ----------------------------------------
 DWORD ddd_GetFontStreamCacheSize(DddFile* main);
+// A font record's XFM block and its size; null and 0 for no record or one of
+// another category.
+ULONG ddd_GetXFMSize(const void* record);
+const BYTE* ddd_GetXFMData(const void* record);
 WORD ddd_GetBannerFontName(DddFile* main, char out[17]);
 WORD ddd_GetTrayVRMArg(const void* item, WORD* out);
 WORD ddd_GetPortraitArg(const void* item);

@@ -13,7 +13,8 @@
 //       {QOVA_RES_NAMED(u"RCWM"), QOVA_RES_ID(256), kStamp, sizeof kStamp},
 //       {QOVA_RES_ID(260), QOVA_RES_ID(6), kGlyphs, sizeof kGlyphs},
 //   };
-//   QOVA_DEFINE_RESOURCES(kStrings, kData);      // or QOVA_DEFINE_STRINGS(kStrings)
+//   QOVA_DEFINE_RESOURCES(kStrings, kData);      // or QOVA_DEFINE_STRINGS(kStrings),
+//                                                // QOVA_DEFINE_DATA(kData)
 //
 // String ids must ascend without repeats (the lookup halves the table); a data
 // resource's type and name may each be a number or a name, and no two entries
@@ -188,3 +189,8 @@ inline bool validTable(const QOVA_RESOURCE_TABLE* t) {
     static_assert(qova_res::stringsWellFormed(strings),                                            \
                   "string ids must ascend without repeats and every text be set");                 \
     QOVA_DEFINE_RESOURCE_TABLE_(strings, qova_res::countOf(strings), nullptr, 0)
+
+#define QOVA_DEFINE_DATA(data)                                                                     \
+    static_assert(qova_res::dataWellFormed(data),                                                  \
+                  "data resources need data, non-empty names and distinct type and name");         \
+    QOVA_DEFINE_RESOURCE_TABLE_(nullptr, 0, data, qova_res::countOf(data))
