@@ -6,6 +6,8 @@
 // a slip in a list or a host whose code page differs fails the build.
 //
 // Usage: qova_devfont_table OUTPUT.cpp
+#include "cp932_set.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -190,28 +192,32 @@ bool missing(const Row& row, uint32_t c) {
     return row.bitmap[c / 8] >> (7 - c % 8) & 1;
 }
 
-// TODO(seam): the Shift-JIS glyph set from the code page 932 enumeration of
-// the glyph-set generator; until it is there, the Japanese fonts are taken
-// to hold nothing, so their runs are downloaded.
+// The characters of the Shift-JIS glyph set, as ranges.
 bool shiftJisSet(Ranges& out, std::string& error) {
     out.clear();
-    error = "no Shift-JIS glyph set";
-    return false;
+    std::vector<cp932::Code> set;
+    if (!cp932::glyphSetCharacters(set, error)) return false;
+    for (const cp932::Code& c : set) {
+        if (!out.empty() && out.back().hi + 1 == c.unicode)
+            out.back().hi = c.unicode;
+        else
+            out.push_back({c.unicode, c.unicode});
+    }
+    return true;
 }
 
 // The codes a row's font holds.
-Ranges heldCodes(const Spec& s, const Ranges* shiftJis) {
+Ranges heldCodes(const Spec& s, const Ranges& shiftJis) {
     const Ranges listed = parse(s.held);
     if (s.base == Base::List) return listed;
-    if (!shiftJis) return {};
     const Ranges removed = parse(s.removed);
     for (const Range& r : listed)
         for (uint32_t c = r.lo; c <= r.hi; ++c)
-            if (within(*shiftJis, c))
+            if (within(shiftJis, c))
                 throw Failure{"U+" + hex(c) + " is added but in the Shift-JIS set already"};
     for (const Range& r : removed)
         for (uint32_t c = r.lo; c <= r.hi; ++c)
-            if (!within(*shiftJis, c))
+            if (!within(shiftJis, c))
                 throw Failure{"U+" + hex(c) + " is removed but not in the Shift-JIS set"};
     Ranges out;
     auto add = [&](uint32_t c) {
@@ -221,8 +227,8 @@ Ranges heldCodes(const Spec& s, const Ranges* shiftJis) {
             out.push_back({c, c});
     };
     for (uint32_t c = 0; c <= 0xFFFF; ++c)
-        if ((within(*shiftJis, c) && !within(removed, c)) || within(listed, c)) add(c);
-    const size_t expected = size(*shiftJis) - size(removed) + size(listed);
+        if ((within(shiftJis, c) && !within(removed, c)) || within(listed, c)) add(c);
+    const size_t expected = size(shiftJis) - size(removed) + size(listed);
     if (size(out) != expected)
         throw Failure{"holds " + std::to_string(size(out)) + " codes, not " +
                       std::to_string(expected)};
@@ -286,11 +292,14 @@ int main(int argc, char** argv) {
     }
     Ranges shiftJis;
     std::string why;
-    const bool haveShiftJis = shiftJisSet(shiftJis, why);
+    if (!shiftJisSet(shiftJis, why)) {
+        std::fprintf(stderr, "qova_devfont_table: %s\n", why.c_str());
+        return 1;
+    }
     std::vector<Row> rows;
     for (const Spec& s : kSpecs) {
         try {
-            const Ranges held = heldCodes(s, haveShiftJis ? &shiftJis : nullptr);
+            const Ranges held = heldCodes(s, shiftJis);
             const Row row = build(s, held);
             check(s, row, held);
             for (const Row& other : rows)

@@ -78,9 +78,21 @@ int xltext_CreateXLText(PXLPDEV pdev, ULONG count, const WCHAR* text, WORD* code
 // whether it is a glyph-index run. 0 or -1.
 int xltext_SelectFont(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind* kind, WORD* devFont,
                       BOOL* glyphIndex);
-// Printer fonts for TrueType faces through the substitution table: 0 (with
-// or without an index), 1 (the run cannot be printed) or -1.
+// Printer fonts for TrueType faces through the substitution table: 0, with
+// the device-font index of the printer font or XL_NO_DEVFONT, or -1.
 int xltext_SubstituteIFace(PXLPDEV pdev, FONTOBJ* font, WORD* devFont);
+// Answers of xltext_SelectSubstFont.
+enum : int {
+    XL_SUBST_NOT_FOUND = 1,
+    XL_SUBST_FOUND = 2,
+    XL_SUBST_BAD_ARGUMENTS = 5,
+};
+// The printer font for `face`: the first of the device fonts whose face name
+// is the substitution table's name for it and whose charset is the font's.
+// The table is read into `*table` when it holds none yet.
+int xltext_SelectSubstFont(WCHAR** table, FONTOBJ* font, const WCHAR* face, HANDLE printer,
+                           HDEV device, ULONG devFontCount, DEVFONTINFO* const* devFonts,
+                           WORD* index);
 // The codes of a run on a substituted printer font, checked against what
 // the printer font holds; switches the kind to 1 when it lacks one. 0 or -1.
 int xltext_ChangeUnicode(PXLPDEV pdev, ULONG count, FontKind* kind, WORD* codes, WORD devFont);
