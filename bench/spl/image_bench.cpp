@@ -1,9 +1,12 @@
 // Throughput of image re-encoding: a whole A4 page at 600 dpi, photograph-
 // like or flat, through the colour stage's EndImage (turning round, bands,
-// compression) in each compression mode, in bytes of source image per second.
+// compression) in each compression mode, and a page photograph through the
+// image link of photo correction, in bytes of source image per second.
 #include "bench_pixels.h"
 #include "spl/spl_helpers.h"
 #include "spl/xl_colour.h"
+#include "spl/xl_image.h"
+#include "spl/xl_stages.h"
 #include "spl/xl_token.h"
 #include "spl/xlcom.h"
 
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -40,13 +44,17 @@ const Bytes& page(int kind) {
     return p;
 }
 
-PFN_JVXZJC jpegEngine() {
+// The build's library directory, beside the benchmark's own.
+std::string libDir() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return nullptr;
+    if (n <= 0) return {};
     std::string dir(self, size_t(n));
-    dir = dir.substr(0, dir.rfind('/'));
-    void* lib = dlopen((dir + "/../lib/libqovajpeg.so").c_str(), RTLD_NOW);
+    return dir.substr(0, dir.rfind('/')) + "/../lib/";
+}
+
+PFN_JVXZJC jpegEngine() {
+    void* lib = dlopen((libDir() + "libqovajpeg.so").c_str(), RTLD_NOW);
     return lib ? reinterpret_cast<PFN_JVXZJC>(dlsym(lib, "JVXZJC")) : nullptr;
 }
 
@@ -71,9 +79,11 @@ struct Bench {
         return XLDataMake(ctx, raw.begin(), DWORD(raw.size()));
     }
     // The renderer's image list: colour space, BeginImage, one ReadImage.
-    XLData* image(const Bytes& pixels) {
-        const BYTE wl = BYTE(kWidth), wh = BYTE(kWidth >> 8), hl = BYTE(kHeight),
-                   hh = BYTE(kHeight >> 8);
+    XLData* image(const Bytes& pixels) { return image(pixels.data(), kHeight); }
+    // The same of `height` rows from `pixels`, padded to 4 as the page.
+    XLData* image(const BYTE* pixels, WORD height) {
+        const BYTE wl = BYTE(kWidth), wh = BYTE(kWidth >> 8), hl = BYTE(height),
+                   hh = BYTE(height >> 8);
         XLData* list = nullptr;
         for (XLData* t : {tok({0xC0, 2}),      tok({0xF8, 0x03}),   tok({0x6A}),
                           tok({0xC0, 0}),      tok({0xF8, 0x64}),   tok({0xC0, 2}),
@@ -83,13 +93,13 @@ struct Bench {
                           tok({0xF8, 0x6D}),   tok({0xC1, hl, hh}), tok({0xF8, 0x63}),
                           tok({0xC0, 0}),      tok({0xF8, 0x65}),   tok({0xB1})})
             list = XLListAddTail(list, t);
-        const DWORD size = DWORD(pixels.size());
+        const DWORD size = kStride * height;
         XLData* data = XLDataAlloc(ctx, 5 + size);
         BYTE* raw = data->raw();
         raw[0] = 0xFA;
         for (int i = 0; i < 4; ++i)
             raw[1 + i] = BYTE(size >> (8 * i));
-        std::copy(pixels.begin(), pixels.end(), raw + 5);
+        std::copy(pixels, pixels + size, raw + 5);
         data->tag = 0xFA;
         data->valueLength = size;
         data->value = raw + 5;
@@ -142,6 +152,91 @@ BENCHMARK(BM_ReEncodePage)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->ArgNames({"flat", "mode"})
     ->Unit(benchmark::kMillisecond);
+
+// The photo-correction loader bound as the spool side binds it; false
+// when it is not in the build.
+bool bindLoader() {
+    void* lib = dlopen((libDir() + "libqovaimg.so").c_str(), RTLD_NOW);
+    if (!lib) return false;
+    auto bind = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        return fn != nullptr;
+    };
+    return bind(gpfnTPE_LoadTPE32, "TPE_LoadTPE32") && bind(gpfnTPE_FreeTPE32, "TPE_FreeTPE32") &&
+           bind(gpfnTPE_ColorConvert32, "TPE_ColorConvert32") &&
+           bind(gpfnTPE_CreateParam32, "TPE_CreateParam32") &&
+           bind(gpfnTPE_DeleteParam32, "TPE_DeleteParam32") &&
+           bind(gpfnTPE_CreateParam_Begin32, "TPE_CreateParam_Begin32") &&
+           bind(gpfnTPE_CreateParam_End32, "TPE_CreateParam_End32");
+}
+
+PFN_TPE_ColorConvert32 gConvert = nullptr;
+int gCorrected = 0;
+SHORT countedConvert(TpeLoaderHandle* h, const BYTE* src, BYTE* dst, WORD width, WORD height) {
+    ++gCorrected;
+    return gConvert(h, src, dst, width, height);
+}
+
+// A page photograph in 16 bands through the image link: the engine's
+// statistics over every band, the correction of each band with the curves
+// of the whole picture, and the re-encoding (run-length), in bytes of
+// source image per second.
+void BM_LinkedPagePhoto(benchmark::State& state) {
+    constexpr int kBands = 16;
+    const Bytes& pixels = page(0);
+    if (!bindLoader()) {
+        state.SkipWithError("libqovaimg.so not found");
+        return;
+    }
+    Bench b;
+    b.set(EXTRA_RLE_COMPRESS, 1);
+    b.set(DDMID_JPEG_QUALITY, 0);
+    b.set(DDMID_PHOTO_CORRECTION, 3);
+    const std::string engine = libDir() + "libqovaenh.so";
+    const std::u16string path(engine.begin(), engine.end());
+    b.ctx->cc.tpe = gpfnTPE_LoadTPE32(path.c_str());
+    if (!b.ctx->cc.tpe) {
+        state.SkipWithError("libqovaenh.so does not load");
+        return;
+    }
+    gConvert = gpfnTPE_ColorConvert32;
+    gpfnTPE_ColorConvert32 = countedConvert;
+    const WORD rows = WORD((kHeight + kBands - 1) / kBands);
+    size_t out = 0;
+    int corrected = 0;
+    for (auto _ : state) {
+        gCorrected = 0;
+        XLSpl_StartImageLink(b.ctx);
+        for (DWORD y = 0; y < kHeight; y += rows) {
+            state.PauseTiming();
+            b.ctx->cc.held =
+                b.image(&pixels[size_t(kStride) * y], WORD(std::min<DWORD>(rows, kHeight - y)));
+            XLOperator op{b.tok({0xB2}), 0xB2, 0};
+            state.ResumeTiming();
+            if (XLCC_EndImage(b.ctx, &op) != 0) state.SkipWithError("the band was not held");
+        }
+        XLOperator end{b.tok({0xFF}), 0xFF, 0};
+        XLSpl_EndImageLink(b.ctx, &end);
+        state.PauseTiming();
+        if (!b.ctx->alive.load() || end.tag != 0x6B) state.SkipWithError("the link failed");
+        out = 0;
+        if (XLData* t = end.list) do {
+                out += t->rawSize;
+                t = t->next;
+            } while (t != end.list);
+        XLDataListFree(b.ctx, end.list);
+        corrected = gCorrected;
+        state.ResumeTiming();
+    }
+    gpfnTPE_ColorConvert32 = gConvert;
+    gpfnTPE_FreeTPE32(b.ctx->cc.tpe);
+    b.ctx->cc.tpe = nullptr;
+    XLSpl_FreeImageLink(b.ctx);
+    state.counters["out_ratio"] = double(out) / double(pixels.size());
+    state.counters["engine_calls"] = corrected;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWidth) * kHeight * 3);
+}
+BENCHMARK(BM_LinkedPagePhoto)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

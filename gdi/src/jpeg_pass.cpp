@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr ULONG kPartRecordEnd = 36; // the total and the part record
-constexpr ULONG kBlitRecordSize = 32;
-constexpr ULONG kBihSize = 40;
-constexpr ULONG kClipSize = 8;
-constexpr DWORD kBiJpeg = 4;
+constexpr ULONG kPartRecordEnd = PESC_JPEG_PART_RECORD_SIZE;
+constexpr ULONG kBlitRecordSize = PESC_JPEG_BLIT_RECORD_SIZE;
+constexpr ULONG kBihSize = PESC_JPEG_BIH_SIZE;
+constexpr ULONG kClipSize = PESC_JPEG_CLIP_SIZE;
+constexpr DWORD kBiJpeg = PESC_JPEG_BI_COMPRESSION;
 constexpr BYTE kColorSpaceSrgb = 6;
 constexpr BYTE kObjectImage = 2;
 constexpr BYTE kCompressJpeg = 2;

@@ -260,12 +260,65 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     return 1;
 }
 
+// Operators that leave the printer's cursor where it is (images are drawn
+// at the cursor and do not move it).
+bool keepsCursor(BYTE tag) {
+    switch (tag) {
+    case XLO_SetColorSpace:
+    case XLO_SetBrushSource:
+    case XLO_SetPenSource:
+    case XLO_SetROP:
+    case XLO_SetPaintTxMode:
+    case XLO_SetSourceTxMode:
+    case XLO_BeginImage:
+    case XLO_ReadImage:
+    case XLO_EndImage:
+    case XLO_Comment:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The bytes of a SetCursor group, kept to find the same position again.
+struct CursorBytes {
+    static constexpr DWORD ROOM = 32;
+    BYTE bytes[ROOM];
+    DWORD size = 0; // 0: no position known
+    bool same(const XLData* group) const {
+        DWORD at = 0;
+        const XLData* t = group;
+        do {
+            if (at + t->rawSize > size || std::memcmp(bytes + at, t->raw(), t->rawSize) != 0)
+                return false;
+            at += t->rawSize;
+            t = t->next;
+        } while (t != group);
+        return at == size;
+    }
+    void keep(const XLData* group) {
+        size = 0;
+        const XLData* t = group;
+        do {
+            if (size + t->rawSize > ROOM) {
+                size = 0;
+                return;
+            }
+            std::memcpy(bytes + size, t->raw(), t->rawSize);
+            size += t->rawSize;
+            t = t->next;
+        } while (t != group);
+    }
+};
+
 // An image-link list: each group (an operator with its attributes and the
 // data right behind it) is judged on its own; repeats are dropped, the rest
-// is written.
+// is written. A SetCursor to the position the cursor already has is a
+// repeat too.
 int XlCgs_SetCursorLink(XlComContext* ctx, XLOperator* op) {
     XLData* kept = nullptr;
     XLData* list = op->list;
+    CursorBytes cursor;
     while (list) {
         XLData* t = list;
         while (!IsOperator(t) && t->next != list)
@@ -286,7 +339,14 @@ int XlCgs_SetCursorLink(XlComContext* ctx, XLOperator* op) {
             last->next = rest;
         }
         XLOperator group{list, t->tag, TAG2_LINK_GROUP};
-        if (IsNewXLCGSAttr(ctx, &group))
+        bool repeat = false;
+        if (t->tag == XLO_SetCursor) {
+            repeat = cursor.size != 0 && cursor.same(list);
+            if (!repeat) cursor.keep(list);
+        } else if (!keepsCursor(t->tag)) {
+            cursor.size = 0;
+        }
+        if (!repeat && IsNewXLCGSAttr(ctx, &group))
             kept = XLListAddTailList(kept, group.list);
         else
             XLDataListFree(ctx, group.list);

@@ -270,7 +270,8 @@ int XLCC_EndImage(XlComContext* ctx, XLOperator* op) {
     // A JPEG the renderer passed through goes on untouched.
     XLData* mode = ubyteValue(cc.held, XLA_CompressMode);
     if ((!mode || mode->value[0] != COMPRESS_JPEG) && !MakeXLImageData(ctx, op->list)) {
-        return 0; // taken by the image link, with its EndImage
+        op->list = nullptr; // taken by the image link, with its EndImage
+        return 0;
     }
     op->list = XLListAddTailList(cc.held, op->list);
     cc.held = nullptr;
@@ -279,7 +280,9 @@ int XLCC_EndImage(XlComContext* ctx, XLOperator* op) {
     return 1;
 }
 
-int XLColorConv(XlComContext* ctx, XLOperator* op) {
+namespace {
+
+int convertOperator(XlComContext* ctx, XLOperator* op) {
     XlColourState& cc = ctx->cc;
     // The users of a held SetColorSpace.
     switch (op->tag) {
@@ -325,12 +328,18 @@ int XLColorConv(XlComContext* ctx, XLOperator* op) {
             (op->tag == XLO_SetPaintTxMode ? cc.paintTxMode : cc.sourceTxMode) = mode->value[0];
         return 1;
     }
-    // TODO(seam): SetCursor and the path and clip operators are held while
-    // an image link is open; the link never opens yet, so they go on.
     case XLO_SetCursor:
-        XLCC_SetCursor(ctx, op);
+        if (op->tag2 != XLO_EndImage) XLCC_SetCursor(ctx, op); // not a link's own output
         return 1;
     default:
         return 1;
     }
+}
+
+} // namespace
+
+int XLColorConv(XlComContext* ctx, XLOperator* op) {
+    const int r = convertOperator(ctx, op);
+    // An open image link keeps what would go out now in its place.
+    return r == 1 && XLSpl_LinkHolds(ctx, op) ? XLCC_SetStoreTPE(ctx, op) : r;
 }

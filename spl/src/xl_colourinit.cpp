@@ -4,6 +4,7 @@
 #include "spl/spl_helpers.h"
 #include "spl/xl_colour.h"
 #include "spl/xl_icc.h"
+#include "spl/xl_image.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
 #include "spl/xlcom.h"
@@ -204,6 +205,7 @@ int InitXLCC(XlComContext* ctx) {
 }
 
 int ExitXLCC(XlComContext* ctx) {
+    XLSpl_FreeImageLink(ctx);
     freeEngine(ctx);
     XLDataListFree(ctx, ctx->cc.held);
     ctx->cc.held = nullptr;

@@ -485,9 +485,13 @@ void DeleteReadImage(XlComContext* ctx, XLData** list) {
 
 // ---- The image ------------------------------------------------------------------
 
-int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
-    XLData*& list = ctx->cc.held;
-    XLImageRecord rec{};
+namespace {
+
+enum class Layout { Ok, AsWritten, Failed };
+
+// The image's layout from its held list and the rows its data must hold.
+// AsWritten: nothing to work from; Failed: alive cleared.
+Layout readLayout(XlComContext* ctx, XLData* list, XLImageRecord& rec) {
     DWORD width = 0, height = 0, depth = 0, mapping = 0, space = 0;
     XLData* readImage = findOperator(list, XLO_ReadImage);
     XLData* data = readImage && readImage->next != list && IsEmbedData(readImage->next)
@@ -499,14 +503,14 @@ int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
         second = second || t->tag == XLO_ReadImage;
     if (!data || second) {
         failJob(ctx);
-        return 1;
+        return Layout::Failed;
     }
     if (!GetListValue(list, XLA_SourceWidth, XLT_UINT16, &width) ||
         !GetListValue(list, XLA_SourceHeight, XLT_UINT16, &height) ||
         !GetListValue(list, XLA_ColorDepth, XLT_UBYTE, &depth) ||
         !GetListValue(list, XLA_ColorMapping, XLT_UBYTE, &mapping) ||
         !GetListValue(list, XLA_ColorSpace, XLT_UBYTE, &space) || width == 0 || height == 0)
-        return 1; // no layout to work from: the image goes out as written
+        return Layout::AsWritten;
     rec.width = WORD(width);
     rec.height = WORD(height);
     rec.colorDepth = BYTE(depth);
@@ -515,46 +519,44 @@ int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
     rec.colorMapping = indexed ? XLIMG_MAPPING_INDEXED : XLIMG_MAPPING_DIRECT;
     if ((!indexed && depth != XLIMG_DEPTH_8BIT) || depth > XLIMG_DEPTH_8BIT ||
         (space != XLIMG_SPACE_GRAY && space != XLIMG_SPACE_RGB))
-        return 1;
+        return Layout::AsWritten;
 
     // The stream is outside input: the data must hold every row it claims.
     DWORD multiple = XLIMG_PAD_ROWS;
     if (XLData* pad = attrOf(list, readImage, XLA_PadBytesMultiple)) {
         multiple = pad->tag == XLT_UBYTE && pad->valueLength == 1 ? pad->value[0] : 0;
     }
-    const DWORD inBpp = GetBPP(&rec);
-    const ULONGLONG inRowBytes = (ULONGLONG(inBpp) * width + 7) / 8;
+    const ULONGLONG inRowBytes = (ULONGLONG(GetBPP(&rec)) * width + 7) / 8;
     if (multiple == 0) {
         failJob(ctx);
-        return 1;
+        return Layout::Failed;
     }
     rec.srcStride = DWORD((inRowBytes + multiple - 1) / multiple * multiple);
     if (ULONGLONG(rec.srcStride) * height > data->valueLength) {
         failJob(ctx);
-        return 1;
+        return Layout::Failed;
     }
     rec.pixels = data->value;
-    const DWORD inBytes = rec.srcStride * height;
-    const bool direct24 = inBpp == 24;
+    return Layout::Ok;
+}
 
+// Colour adjustment, gray, halftone, output tables, then the bands that
+// replace the renderer's ReadImage. A held image of the image link stays
+// direct colour: no gray or halftone step.
+void encodeImage(XlComContext* ctx, XLData*& list, XLImageRecord& rec, bool linked) {
+    const DWORD inBytes = rec.srcStride * rec.height;
+    const bool direct24 = GetBPP(&rec) == 24;
     bool gray = false, halftone = false;
     if (direct24) {
-        if (!ColorConvImage_CST(ctx, rec.width, rec.height, rec.pixels, inBytes)) {
-            leaveAsWritten(rec, true);
-            return 1;
-        }
-        // TODO(seam): the image link of photo correction (XLSpl_StartImageLink
-        // opens none yet); an image inside an open link goes to SetTPEParam and
-        // into the link's held list here, and MakeXLImageData answers 0.
         ColorConvImage_LCC(ctx, rec.width, rec.height, rec.pixels, inBytes);
         const WORD render = XlCom_GetWORD(ctx, DDMID_RENDER_MODE);
-        if (render == XLCC_RENDER_GRAY) {
+        if (!linked && render == XLCC_RENDER_GRAY) {
             gray = true;
             WORD dw = 0, dh = 0, pw = 0, ph = 0;
             halftone = DDMS_GetBool(ctx, EXTRA_BW_DITHER) && CheckDitherConvert(&ctx->devmode) &&
                        GetDitherPattern(ctx, &pw, &ph, nullptr) && pw != 0 && ph != 0 &&
                        GetListValueDither(list, &dw, &dh) && dw == rec.width && dh == rec.height;
-        } else if (ctx->cc.grayImage &&
+        } else if (!linked && ctx->cc.grayImage &&
                    (render != RENDER_AUTO || !DDMS_GetBool(ctx, DDMID_NO_AUTO_GRAY)) &&
                    allGray(rec)) {
             gray = true;
@@ -569,12 +571,12 @@ int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
     }
     if (!allocateBands(ctx, rec)) {
         leaveAsWritten(rec, direct24);
-        return 1;
+        return;
     }
     if (halftone && !SetBWPalette(ctx, list)) {
         freeBuffers(ctx, rec);
         leaveAsWritten(rec, true);
-        return 1;
+        return;
     }
 
     // Converted in place; gray and halftone rows end up packed at the start.
@@ -613,7 +615,41 @@ int MakeXLImageData(XlComContext* ctx, XLData* /*endImage*/) {
     }
     freeBuffers(ctx, rec);
     if (ok) DeleteReadImage(ctx, &list);
+}
+
+} // namespace
+
+int MakeXLImageData(XlComContext* ctx, XLData* endImage) {
+    XLData*& list = ctx->cc.held;
+    XLImageRecord rec{};
+    if (readLayout(ctx, list, rec) != Layout::Ok) return 1;
+    if (GetBPP(&rec) == 24) {
+        const DWORD inBytes = rec.srcStride * rec.height;
+        if (!ColorConvImage_CST(ctx, rec.width, rec.height, rec.pixels, inBytes)) {
+            leaveAsWritten(rec, true);
+            return 1;
+        }
+        // Inside an image link the picture waits for the rest of its bands.
+        if (ctx->cc.link.open)
+            return XLSpl_HoldLinkImage(ctx, rec.width, rec.height, rec.pixels, inBytes, endImage)
+                       ? 0
+                       : 1;
+    }
+    encodeImage(ctx, list, rec, false);
     return 1;
+}
+
+int XLCC_ReEncodeLinkImage(XlComContext* ctx, XLData** list, BOOL correct) {
+    XLImageRecord rec{};
+    const Layout layout = readLayout(ctx, *list, rec);
+    if (layout != Layout::Ok) return layout == Layout::AsWritten;
+    if (correct &&
+        !ColorConvImage_TPE(ctx, rec.width, rec.height, rec.pixels, rec.srcStride * rec.height)) {
+        failJob(ctx);
+        return 0;
+    }
+    encodeImage(ctx, *list, rec, true);
+    return ctx->alive.load() ? 1 : 0;
 }
 
 void XLCC_SetCursor(XlComContext* ctx, XLOperator* op) {

@@ -3,6 +3,7 @@
 // graphics-state filter.
 #include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
+#include "spl/xl_image.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
 
@@ -19,8 +20,37 @@ void FreeOperator(XlComContext* ctx, XLData* list) {
     XLDataListFree(ctx, list);
 }
 
+void WriteOperator(XlComContext* ctx, XLOperator* op) {
+    if (IsNewXLCGSAttr(ctx, op))
+        OutputOperator(ctx, op->list);
+    else
+        FreeOperator(ctx, op->list);
+    op->list = nullptr;
+}
+
+namespace {
+
+// The session and page structure ends an open image link first: its images
+// go out before it.
+bool endsImageLink(BYTE opTag) {
+    switch (opTag) {
+    case XLO_BeginSession:
+    case XLO_EndSession:
+    case XLO_BeginPage:
+    case XLO_EndPage:
+    case XLO_OpenDataSource:
+    case XLO_CloseDataSource:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
     XLOperator op{list, opTag, 0};
+    if (endsImageLink(opTag)) XLSpl_FlushImageLink(ctx);
     switch (opTag) {
     case XLO_BeginSession:
         // The header goes out before the BeginSession list, and with
@@ -50,10 +80,7 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list) {
 
     int r = XLColorConv(ctx, &op);
     if (r == 1) {
-        if (IsNewXLCGSAttr(ctx, &op))
-            OutputOperator(ctx, op.list);
-        else
-            FreeOperator(ctx, op.list);
+        WriteOperator(ctx, &op);
         if (op.tag == XLO_EndSession) {
             if (!OutputUEL(ctx)) ctx->alive.store(0);
             XLSpl_Exit(ctx);
@@ -108,6 +135,8 @@ int parseLists(XlComContext* ctx, int mode) {
         else
             FreeOperator(ctx, list);
     }
+    // A stream that ends inside an image link still prints its images.
+    if (mode == XLPARSE_FULL && ctx->alive.load()) XLSpl_FlushImageLink(ctx);
     return (ctx->alive.load() != 0) ? 1 : 0;
 }
 

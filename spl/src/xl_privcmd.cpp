@@ -2,6 +2,7 @@
 // printer. A time stamp comes back as an ordinary PCL XL Comment.
 #include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
+#include "spl/xl_image.h"
 #include "spl/xl_stages.h"
 #include "spl/xl_token.h"
 
@@ -97,6 +98,21 @@ void timeStamp(XlComContext* ctx, XLOperator* op, const XLData* data) {
     op->tag = XLO_Comment;
 }
 
+// Commands that change the settings, the graphics state the filter knows
+// or where output goes end an open image link first, so that its images
+// go out as they would have at their place.
+bool endsImageLink(BYTE code) {
+    switch (code) {
+    case XL_NT_SENDDOCNAME:
+    case XL_NT_STARTIMAGELINK: // ends the link itself
+    case XL_NT_ENDIMAGELINK:
+    case XL_NT_TIMESTAMP: // a Comment, held in its place
+        return false;
+    default:
+        return code <= XL_NT_PAGESTART;
+    }
+}
+
 } // namespace
 
 void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op) {
@@ -106,6 +122,7 @@ void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op) {
     // Data belongs to the command only when it follows the operator directly.
     XLData* last = list->prev;
     const XLData* data = IsEmbedData(last) && IsOperator(last->prev) ? last : nullptr;
+    if (endsImageLink(code->value[0])) XLSpl_FlushImageLink(ctx);
     switch (code->value[0]) {
     case XL_NT_SENDDEVMODE:
         sendDevmode(ctx, data);

@@ -78,8 +78,19 @@ TEST(DeviceFontTables, FailuresLeaveEmptyTables) {
     shortBlock.insert(
         shortBlock.find(second),
         R"({"id": 3, "name": "Broken", "xlName": "Broken", "metrics": "0102030405"},)");
+    // A block whose face name would start beyond its end.
+    std::vector<uint8_t> block;
+    std::string error;
+    ASSERT_TRUE(dddc::buildXfm(R"({"firstChar": 32, "lastChar": 32, "face": "Far"})", block, error))
+        << error;
+    const uint32_t beyond = (uint32_t)block.size();
+    std::memcpy(block.data() + XFM_FACE, &beyond, 4);
+    std::string farName = dft::fontModel();
+    farName.insert(farName.find(second),
+                   R"({"id": 3, "name": "Far", "metrics": ")" + qt::hexOf(block) + "\"},");
     for (const auto& [what, json] :
-         {std::pair{"no font records", noFonts}, std::pair{"a short metrics block", shortBlock}}) {
+         {std::pair{"no font records", noFonts}, std::pair{"a short metrics block", shortBlock},
+          std::pair{"a face name outside the block", farName}}) {
         SCOPED_TRACE(what);
         FontDevice d(json, false);
         const long live = Standin_PoolLiveBlocks();
@@ -112,8 +123,9 @@ TEST(DeviceFontTables, FailuresLeaveEmptyTables) {
     }
 }
 
-TEST(DeviceFontTables, TheDefaultModelHasNoFontsAndStillEnables) {
-    FontDevice d(qt::minimalModel(), false);
+// The default model has no font records: empty tables, which DrvEnablePDEV
+// goes on with (the host suites enable it).
+TEST(DeviceFontTables, TheDefaultModelHasNoFonts) {
     xlt::Record r;
     DddFile main{}, linked{};
     ASSERT_EQ(ddd_OpenFile((const WCHAR*)qt::defaultModelPath().c_str(), 0, &main, &linked),

@@ -4,6 +4,7 @@
 // ReadFontHeader, and sizes a hostile file could overflow.
 #include "xl_pdev_record.h"
 
+#include "interpreter.h"
 #include "tt_builder.h"
 
 #include "gdi/xlfont_header.h"
@@ -277,18 +278,10 @@ TEST_F(TtHeader, SegmentLargerThanItsSizeFieldFails) {
     EXPECT_EQ(xltext_Create_GTSegment(r, &info, 20, out, FontHeaderNames_woM, 6), -1);
 }
 
-std::string interpreter() {
-#ifdef QOVA_GPCL6
-    if (std::filesystem::exists(QOVA_GPCL6)) return QOVA_GPCL6;
-#endif
-    return {};
-}
-
 // The independent interpreter takes a TrueType header of each list, with a
 // glyph downloaded under it by hand, and prints the glyph.
 TEST_F(TtHeader, InterpreterPrintsWithTheHeader) {
-    const std::string gpcl6 = interpreter();
-    if (gpcl6.empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
     qt::TempDir dir;
     for (bool spacing : {false, true}) {
         Record fresh;
@@ -339,46 +332,19 @@ TEST_F(TtHeader, InterpreterPrintsWithTheHeader) {
         job.insert(job.end(), body.begin(), body.end());
         const std::string uel = "\x1b%-12345X";
         job.insert(job.end(), uel.begin(), uel.end());
-        const std::string in = dir.file("font.prn"), out = dir.file("page.ppm");
+        const std::string in = dir.file("font.prn");
         qt::writeFile(in, job);
-        const std::string cmd = gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r30 " +
-                                "-sOutputFile=" + out + " " + in + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string said;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            said.append(buf, n);
-        EXPECT_EQ(pclose(p), 0) << said;
-        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
+        const qt::Printout out = qt::printWithInterpreter(in, dir.file("page"), 30);
+        const std::string& said = out.said;
+        EXPECT_TRUE(out.clean()) << said;
         // The two boxes of 15 x 21 pixels, 21 pixels apart: ink in columns
         // 33-47 and 54-68 (the cursor at 30, the outline from 0.1 inch).
-        const Bytes ppm = qt::readFile(out);
-        ASSERT_GT(ppm.size(), 15u);
-        // "P6", then width, height and maximum, with comments between.
-        std::vector<size_t> header;
-        size_t at = 2;
-        while (header.size() < 3 && at < ppm.size()) {
-            if (ppm[at] == '#') {
-                while (at < ppm.size() && ppm[at] != '\n')
-                    ++at;
-            } else if (std::isdigit(ppm[at])) {
-                size_t v = 0;
-                for (; at < ppm.size() && std::isdigit(ppm[at]); ++at)
-                    v = v * 10 + (ppm[at] - '0');
-                header.push_back(v);
-                continue;
-            }
-            ++at;
-        }
-        ASSERT_EQ(header.size(), 3u);
-        ++at; // the one white byte before the pixels
-        const size_t width = header[0], height = header[1];
-        std::vector<bool> inked;
-        ASSERT_EQ(ppm.size() - at, 3 * width * height);
-        inked.assign(width, false);
+        const qt::Picture page = qt::readPpm(qt::readFile(dir.file("page1.ppm")));
+        ASSERT_FALSE(page.rgb.empty()) << said;
+        const size_t width = (size_t)page.width, height = (size_t)page.height;
+        std::vector<bool> inked(width, false);
         for (size_t i = 0; i < width * height; ++i)
-            if (ppm[at + 3 * i] < 128) inked[i % width] = true;
+            if (page.rgb[3 * i] < 128) inked[i % width] = true;
         std::vector<size_t> cols;
         for (size_t x = 0; x < width; ++x)
             if (inked[x]) cols.push_back(x);

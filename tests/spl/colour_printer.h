@@ -29,6 +29,8 @@ class ColourPrinter {
     ColourPrinter& operator=(const ColourPrinter&) = delete;
 
     HANDLE handle() const { return printer_; }
+    // A new handle of the printer, for a job to own.
+    HANDLE open(ACCESS_MASK access = PRINTER_ACCESS_USE) const;
     std::string driverDir() const { return fx_->driverDir(); }
     // Writes a file into the driver directory.
     void put(const std::string& name, const std::vector<uint8_t>& bytes) const;
@@ -36,6 +38,21 @@ class ColourPrinter {
   private:
     std::unique_ptr<qt::PrinterFixture> fx_;
     HANDLE printer_ = nullptr;
+};
+
+// The build's photo-correction loader, its entry points bound into the
+// spool side's pointers as attach binds them, and unbound again at the end.
+// The stand-in finds the library in the system root of a fixture: make the
+// printer first.
+class TpeLoader {
+  public:
+    TpeLoader();
+    ~TpeLoader();
+    TpeLoader(const TpeLoader&) = delete;
+    TpeLoader& operator=(const TpeLoader&) = delete;
+
+  private:
+    HMODULE img_ = nullptr;
 };
 
 // A DLUT table whose first word is `marker`, the rest zero.

@@ -188,6 +188,15 @@ TEST(XlCgsFilter, ImageLinkListsAreJudgedGroupByGroup) {
                     {cat({cs(1), fill(0)}), {}, kLink, 0x6B},
                     // Attributes after the last operator are no group.
                     {cat({cursor, Stream().u8(1).attr(0x46).b}), cursor, kLink, 0x6B}});
+    // A cursor set again to where it stands goes; after an operator that may
+    // move it (a path) or with another point it stays.
+    Bytes other = Stream().raw({0xD3, 1, 0, 9, 0}).attr(0x4C).op(0x6B).b;
+    Bytes path = Stream().op(0x85).b;
+    play("cursors", {{cat({cursor, image, cursor, image, other, cursor}),
+                      cat({cursor, image, image, other, cursor}), kLink, 0x6B},
+                     {cat({cursor, path, cursor}), cat({cursor, path, cursor}), kLink, 0x6B},
+                     // Each link list starts without a position.
+                     {cat({cursor, image}), cat({cursor, image}), kLink, 0x6B}});
 }
 
 } // namespace

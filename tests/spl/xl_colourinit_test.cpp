@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -24,24 +25,7 @@ namespace {
 constexpr DDMID kRenderMode = 275, kGrayNoMatching = 276, kAdjustObjects = 279,
                 kPhotoCorrection = 322, kOwnAdjustments = 330;
 
-struct Engine : ::testing::Test {
-    HMODULE img = nullptr;
-    // The photo-correction loader, bound as attach binds it.
-    void bindLoader() {
-        img = LoadLibraryA((qt::buildDir() + "/lib/libqovaimg.so").c_str());
-        ASSERT_NE(img, nullptr) << GetLastError();
-        gpfnTPE_LoadTPE32 = (PFN_TPE_LoadTPE32)(void*)GetProcAddress(img, "TPE_LoadTPE32");
-        gpfnTPE_FreeTPE32 = (PFN_TPE_FreeTPE32)(void*)GetProcAddress(img, "TPE_FreeTPE32");
-        ASSERT_NE(gpfnTPE_LoadTPE32, nullptr);
-    }
-    void TearDown() override {
-        gpfnTPE_LoadTPE32 = nullptr;
-        gpfnTPE_FreeTPE32 = nullptr;
-        if (img) FreeLibrary(img);
-    }
-};
-
-TEST_F(Engine, LoadedFromTheDriverDirectoryWhenPhotoCorrectionIsOn) {
+TEST(Engine, LoadedFromTheDriverDirectoryWhenPhotoCorrectionIsOn) {
     struct Case {
         const char* what;
         std::string message;
@@ -60,7 +44,8 @@ TEST_F(Engine, LoadedFromTheDriverDirectoryWhenPhotoCorrectionIsOn) {
         if (c.engineFile)
             fs::create_symlink(qt::buildDir() + "/lib/libqovaenh.so",
                                printer.driverDir() + "/libqovaenh.so");
-        if (c.loader) bindLoader();
+        std::optional<xlt::TpeLoader> loader;
+        if (c.loader) loader.emplace();
         xlt::BareContext ctx;
         ctx->printer = printer.handle();
         xlt::setSetting(ctx, kPhotoCorrection, 1);
@@ -68,12 +53,10 @@ TEST_F(Engine, LoadedFromTheDriverDirectoryWhenPhotoCorrectionIsOn) {
         EXPECT_EQ(ctx->cc.tpe != nullptr, c.result == 1);
         EXPECT_EQ(ExitXLCC(ctx), 1);
         EXPECT_EQ(ctx->cc.tpe, nullptr);
-        TearDown();
-        img = nullptr;
     }
 }
 
-TEST_F(Engine, NotLoadedWhenPhotoCorrectionIsOff) {
+TEST(Engine, NotLoadedWhenPhotoCorrectionIsOff) {
     xlt::ColourPrinter printer({"", "", {}});
     xlt::BareContext ctx;
     ctx->printer = printer.handle();

@@ -42,8 +42,9 @@ DWORD runParser(XlComContext* c) {
 
 } // namespace
 
-Job::Job(Action onParserThread) {
-    printer_ = machine().open();
+Job::Job(Action onParserThread) : Job(machine().open(), std::move(onParserThread)) {}
+
+Job::Job(HANDLE printer, Action onParserThread) : printer_(printer) {
     EXPECT_NE(printer_, nullptr);
     DOC_INFO_1W info{(LPWSTR)u"port", nullptr, nullptr};
     doc_ = StartDocPrinterW(printer_, 1, (LPBYTE)&info);

@@ -19,6 +19,9 @@ class Job {
     // Without an action the thread runs the job's own Parser; such jobs may
     // run at once, a job with an action runs alone.
     explicit Job(Action onParserThread = {});
+    // A job on `printer` (an open handle the job closes) instead of the
+    // shared machine's printer.
+    explicit Job(HANDLE printer, Action onParserThread = {});
     ~Job();
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;

@@ -2,6 +2,8 @@
 
 #include "win/kernel32.h"
 
+#include <climits>
+
 namespace qinst {
 
 std::u16string toWide(const std::string& utf8) {
@@ -10,6 +12,19 @@ std::u16string toWide(const std::string& utf8) {
     std::u16string out((size_t)n, u'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), out.data(), n);
     return out;
+}
+
+bool toWideExact(std::string_view utf8, std::u16string& wide) {
+    wide.clear();
+    if (utf8.empty()) return true;
+    if (utf8.size() > (size_t)INT_MAX) return false;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(),
+                                nullptr, 0);
+    if (n <= 0) return false;
+    wide.resize((size_t)n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), wide.data(),
+                        n);
+    return true;
 }
 
 std::string toUtf8(const std::u16string& wide) {

@@ -5,6 +5,7 @@
 #include "win/types.h"
 
 #include <string>
+#include <string_view>
 
 namespace qinst {
 
@@ -12,5 +13,8 @@ namespace qinst {
 // replacement characters, as MultiByteToWideChar does.
 std::u16string toWide(const std::string& utf8);
 std::string toUtf8(const std::u16string& wide);
+// False for text that is not valid UTF-8 (or longer than a conversion takes);
+// `wide` is then empty.
+bool toWideExact(std::string_view utf8, std::u16string& wide);
 
 } // namespace qinst

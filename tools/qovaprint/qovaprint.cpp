@@ -3,7 +3,10 @@
 #include "qp_input.h"
 #include "qp_job.h"
 #include "qp_options.h"
+#include "qp_picture_doc.h"
 #include "qp_settings.h"
+#include "qp_test_page.h"
+#include "qp_text_doc.h"
 
 #include "qova_cli.h"
 #include "wide_text.h"
@@ -11,6 +14,7 @@
 #include "standin/kernel32.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +32,40 @@ std::string absolutePath(const std::string& path) {
     return (ec ? fs::path(path) : p).lexically_normal().string();
 }
 
+// The document of the input, read and decoded whole before anything is
+// installed or written; null with a message for input that cannot print.
+std::unique_ptr<Document> openDocument(const Options& options, std::ostream& err,
+                                       std::string& error) {
+    if (options.testPage) return std::make_unique<TestPage>();
+    Input input;
+    if (!readInput(options.input, input, error)) return nullptr;
+    std::string why;
+    switch (input.kind) {
+    case InputKind::kText: {
+        TextSource source;
+        if (decodeText(input.bytes, source, why))
+            return std::make_unique<TextDocument>(std::move(source), qinst::toWide(options.font),
+                                                  options.fontSize);
+        break;
+    }
+    case InputKind::kPng: {
+        Picture picture;
+        if (decodePng(input.bytes, picture, why))
+            return std::make_unique<PictureDocument>(std::move(picture), std::string(), err);
+        break;
+    }
+    case InputKind::kJpeg: {
+        Picture picture;
+        if (decodeJpeg(input.bytes, picture, why))
+            return std::make_unique<PictureDocument>(
+                std::move(picture), options.passJpeg ? std::move(input.bytes) : std::string(), err);
+        break;
+    }
+    }
+    error = options.input + ": " + why;
+    return nullptr;
+}
+
 } // namespace
 
 int run(const std::vector<std::string>& args, const Context& context, std::ostream& out,
@@ -42,8 +80,11 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
         request.settings.push_back(std::move(s));
     }
     const bool listing = options.listSettings || options.showSettings;
-    std::string text;
-    if (!listing && !readInput(options.input, text, error)) return usageError(err, error);
+    std::unique_ptr<Document> document;
+    if (!listing && !(document = openDocument(options, err, error))) {
+        err << "qovaprint: " << error << "\n";
+        return kJobFailed;
+    }
 
     request.buildDir = context.buildDir;
     request.root = absolutePath(options.root.empty() ? Standin_GetSystemRoot() : options.root);
@@ -57,9 +98,10 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
     request.printer = qinst::toWide(options.printer);
     if (listing) return showSettings(request, options.showSettings, out, err);
     request.output = absolutePath(options.output);
-    request.doc = qinst::toWide(options.doc.empty() ? fs::path(options.input).filename().string()
-                                                    : options.doc);
-    request.pages = pageCount(text);
+    request.doc = qinst::toWide(!options.doc.empty() ? options.doc
+                                : options.testPage   ? std::string("Test page")
+                                                     : fs::path(options.input).filename().string());
+    request.document = document.get();
     request.progress = context.terminal;
     return printJob(request, err).status;
 }

@@ -159,8 +159,12 @@ Offer PrinterChoices::offer(DDMID id) const {
     return o;
 }
 
-std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode) {
-    std::vector<std::string> lines;
+namespace {
+
+// Each field of the DEVMODE in id order: its id, its value as text, its
+// type and size, and what the printer offers for it.
+template <class Visit>
+void eachField(const PrinterChoices& printer, const VrmDevmode& devmode, Visit visit) {
     for (DWORD n = 1; n <= 0xFFFF; ++n) {
         const DDMID id = (DDMID)n;
         std::string current;
@@ -168,28 +172,51 @@ std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDe
         WORD type = 0;
         DWORD size = 0;
         fieldShape(id, type, size);
-        const Offer o = printer.offer(id);
-        std::string line = fieldName(id);
-        if (!o.title.empty()) line += "/" + o.title;
-        line += " = " + (type == CDM_TYPE_STRING ? quoted(current) : current);
-        switch (o.kind) {
-        case Offer::kList:
-            // A list without items (no presets installed) offers nothing.
-            if (!o.choices.empty()) line += ": " + choiceList(o, type, size, &current);
-            break;
-        case Offer::kRange:
-            line += ": range " + decimalText(type, size, o.low) + " to " +
-                    decimalText(type, size, o.high);
-            break;
-        case Offer::kText:
-            line += ": text of up to " + std::to_string(o.limit) + " characters";
-            break;
-        case Offer::kNone:
-            break;
-        }
-        lines.push_back(std::move(line));
+        visit(id, current, type, size, printer.offer(id));
     }
+}
+
+} // namespace
+
+std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode) {
+    std::vector<std::string> lines;
+    eachField(printer, devmode,
+              [&](DDMID id, const std::string& current, WORD type, DWORD size, const Offer& o) {
+                  std::string line = fieldName(id);
+                  if (!o.title.empty()) line += "/" + o.title;
+                  line += " = " + (type == CDM_TYPE_STRING ? quoted(current) : current);
+                  switch (o.kind) {
+                  case Offer::kList:
+                      // A list without items (no presets installed) offers nothing.
+                      if (!o.choices.empty()) line += ": " + choiceList(o, type, size, &current);
+                      break;
+                  case Offer::kRange:
+                      line += ": range " + decimalText(type, size, o.low) + " to " +
+                              decimalText(type, size, o.high);
+                      break;
+                  case Offer::kText:
+                      line += ": text of up to " + std::to_string(o.limit) + " characters";
+                      break;
+                  case Offer::kNone:
+                      break;
+                  }
+                  lines.push_back(std::move(line));
+              });
     return lines;
+}
+
+std::vector<std::string> settingWords(const PrinterChoices& printer, const VrmDevmode& devmode) {
+    std::vector<std::string> words;
+    eachField(printer, devmode,
+              [&](DDMID, const std::string& current, WORD type, DWORD size, const Offer& o) {
+                  if (o.title.empty()) return;
+                  // A number without a name says nothing in words.
+                  std::string value = type == CDM_TYPE_STRING ? current : std::string();
+                  for (const Choice& c : o.choices)
+                      if (!c.name.empty() && isCurrent(c, type, size, current)) value = c.name;
+                  if (!value.empty()) words.push_back(o.title + ": " + value);
+              });
+    return words;
 }
 
 bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& error) {

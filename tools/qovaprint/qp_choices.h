@@ -61,6 +61,11 @@ class PrinterChoices {
 // or "text of up to N characters".
 std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode);
 
+// The settings that the device data names, in id order, as a person reads
+// them: "Name: choice" with the display name of the current choice of a
+// list, or the text of a text field; a bare number is left out.
+std::vector<std::string> settingWords(const PrinterChoices& printer, const VrmDevmode& devmode);
+
 // Gives a setting whose value is a display name (`choice`) the value of the
 // choice of that name, compared without case. False with a message that
 // lists the choices when the name is unknown or ambiguous, or when the

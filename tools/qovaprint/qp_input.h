@@ -1,16 +1,25 @@
-// The input: a plain text file whose pages are separated by form feeds.
+// The input: a text file, or a PNG or JPEG picture, told apart by the bytes
+// it starts with.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace qp {
 
-// Every form feed ends a page; one at the very end starts no empty page, and
-// an empty text is one page.
-unsigned pageCount(std::string_view text);
+enum class InputKind { kText, kPng, kJpeg };
 
-// False with a message when the file cannot be read.
-bool readInput(const std::string& path, std::string& text, std::string& error);
+struct Input {
+    std::string path;
+    InputKind kind = InputKind::kText;
+    std::string bytes;
+};
+
+// The largest input read, in bytes.
+constexpr uint64_t kInputMost = 1ull << 30;
+
+// False with a message when the file cannot be read, is too large, or is
+// named as a picture of a kind its bytes are not.
+bool readInput(const std::string& path, Input& input, std::string& error);
 
 } // namespace qp

@@ -199,29 +199,49 @@ void warnChangedSettings(const std::vector<Setting>& settings, const VrmDevmode&
         err << "qovaprint: " << line << "\n";
 }
 
-// Draws the pages (blank: there is no drawing yet) on a printer DC, as an
+// Lays the document out on a printer DC and draws its pages, as an
 // application prints, and ends the document, which prints the job. The job
 // id, or 0.
-DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, std::ostream& err, Stop& stop) {
+DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& facts,
+                std::ostream& err, Stop& stop, JobResult& result) {
     HDC dc = CreateDCW(nullptr, r.printer.c_str(), nullptr, &devmode.dm);
     if (!dc) {
         stop = {kJobFailed, "the printer gave no device context (" + lastError() + ")"};
         return 0;
     }
-    DOCINFOW info{sizeof info, r.doc.c_str(), nullptr, nullptr, 0};
-    int job = StartDocW(dc, &info);
-    if (job <= 0) {
-        stop = {kJobFailed, "the document could not be started (" + lastError() + ")"};
-        job = 0;
+    Document& doc = *r.document;
+    std::string error;
+    int job = 0;
+    if (!doc.layout(dc, facts, error)) {
+        stop = {kJobFailed, error};
     } else {
-        bool ok = true;
-        for (unsigned page = 1; ok && page <= r.pages; ++page) {
-            if (r.progress) err << "qovaprint: page " << page << " of " << r.pages << "\n";
-            ok = StartPage(dc) > 0 && EndPage(dc) > 0;
-            if (!ok)
-                stop = {kJobFailed,
-                        "page " + std::to_string(page) + " failed (" + lastError() + ")"};
+        DOCINFOW info{sizeof info, r.doc.c_str(), nullptr, nullptr, 0};
+        job = StartDocW(dc, &info);
+        if (job <= 0) {
+            stop = {kJobFailed, "the document could not be started (" + lastError() + ")"};
+            job = 0;
         }
+    }
+    if (job) {
+        const unsigned pages = doc.pageCount();
+        bool ok = true;
+        for (unsigned page = 1; ok && page <= pages; ++page) {
+            if (r.progress) err << "qovaprint: page " << page << " of " << pages << "\n";
+            std::string why;
+            if (StartPage(dc) <= 0)
+                why = lastError();
+            else if (!doc.drawPage(dc, page - 1, error))
+                why = error;
+            else if (EndPage(dc) <= 0)
+                why = lastError();
+            ok = why.empty();
+            if (!ok) {
+                stop = {kJobFailed, "page " + std::to_string(page) + " failed ("};
+                stop.message += why;
+                stop.message += ')';
+            }
+        }
+        result.pages = pages;
         if (!ok) {
             AbortDoc(dc);
             job = 0;
@@ -280,16 +300,20 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     }
     std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
-    // The device data is read here only for choices given by name.
+    // The device data is read here only for choices given by name and for a
+    // document that shows the settings in words.
     const bool byName = std::any_of(settings.begin(), settings.end(),
                                     [](const Setting& s) { return !s.choice.empty(); });
-    if (ui &&
-        (!byName || (openChoices(r, choices, stop) && chooseByNames(choices, settings, stop))) &&
+    const bool words = r.document->showsSettings();
+    JobFacts facts{r.printer, &devmode, {}};
+    if (ui && (!(byName || words) || openChoices(r, choices, stop)) &&
+        (!byName || chooseByNames(choices, settings, stop)) &&
         jobDevmode(*ui, r, settings, devmode, stop)) {
         warnChangedSettings(settings, devmode, err);
+        if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
-        else if ((job = drawPages(r, devmode, err, stop)) &&
+        else if ((job = drawPages(r, devmode, facts, err, stop, result)) &&
                  checkOutput(r, file.path(), job, result, stop)) {
             if (file.keep(error))
                 stop.status = kPrinted;
@@ -304,8 +328,8 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         return result;
     }
     result.status = kPrinted;
-    err << "qovaprint: job written to " << r.output << " (" << r.pages
-        << (r.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
+    err << "qovaprint: job written to " << r.output << " (" << result.pages
+        << (result.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
     return result;
 }
 

@@ -4,6 +4,7 @@
 // and the spooled stream despooled through the spool side into a file.
 #pragma once
 
+#include "qp_document.h"
 #include "qp_settings.h"
 
 #include <ostream>
@@ -19,8 +20,8 @@ struct JobRequest {
     std::u16string printer;
     std::u16string doc;
     std::vector<Setting> settings;
-    unsigned pages = 1;
-    bool progress = false; // a line for each page
+    Document* document = nullptr; // what is printed
+    bool progress = false;        // a line for each page
 };
 
 // Exit statuses.
@@ -30,9 +31,11 @@ struct JobResult {
     int status = kJobFailed;
     bool installed = false; // the printer was added by this job
     unsigned long long bytes = 0;
+    unsigned pages = 0;
 };
 
-// Messages ("qovaprint: ...") go to `err`.
+// Messages ("qovaprint: ...") go to `err`. The document is laid out on the
+// job's printer DC before the first page.
 JobResult printJob(const JobRequest& request, std::ostream& err);
 
 // The printer prepared as for printing, then, without printing, a line for

@@ -7,8 +7,9 @@ namespace qp {
 int parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& out,
                  std::ostream& err) {
     options = Options{};
-    CLI::App app("Prints INPUT, a plain text file whose pages are separated by form feeds, on a\n"
-                 "printer of the default model and writes the job the printer receives.",
+    CLI::App app("Prints INPUT on a printer of the default model and writes the job the printer\n"
+                 "receives. INPUT is a UTF-8 text file, laid out in pages (a form feed starts a\n"
+                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.",
                  "qovaprint");
     qcli::setup(app);
     app.footer("Exit status: 0 printed, 1 the job failed, 2 bad usage.");
@@ -20,8 +21,24 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
         ->type_name("DIR");
     app.add_option("--printer", options.printer, "the printer (default \"Qova XL\")")
         ->type_name("NAME");
-    app.add_option("--doc", options.doc, "the document name (default the input's file name)")
+    app.add_option("--doc", options.doc,
+                   "the document name (default the input's file name, or \"Test page\")")
         ->type_name("NAME");
+    app.add_option("--font", options.font,
+                   "the TrueType face of a text input (default \"DejaVu Sans Mono\")")
+        ->type_name("FACE");
+    app.add_option("--font-size", options.fontSize,
+                   "the size of a text input's font in points, " + std::to_string(kFontSizeLeast) +
+                       " to " + std::to_string(kFontSizeMost) + " (default 10)")
+        ->type_name("PT");
+    app.add_flag("--pass-jpeg", options.passJpeg,
+                 "send a JPEG input to the printer as it is, through the renderer's\n"
+                 "pass-through escape, where the printer offers it");
+    CLI::Option* test =
+        app.add_flag("--test-page", options.testPage,
+                     "print the printer's test page: every kind of drawing, text in\n"
+                     "several fonts, and the printer's name, resolution, paper and\n"
+                     "settings");
     app.add_option("--set", options.sets,
                    "a job setting; FIELD is a DEVMODE field name, engine switch or\n"
                    "DDMID number, VALUE a number (decimal or 0x hex), a text, or the\n"
@@ -32,16 +49,20 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
         app.add_flag("--list-settings", options.listSettings,
                      "list the printer's settings, their choices and defaults (marked *),\n"
                      "and print nothing");
-    app.add_flag("--show-settings", options.showSettings,
-                 "list the settings of the job as it would print, after --set and the\n"
-                 "driver's checks, and print nothing")
-        ->excludes(list);
+    CLI::Option* show =
+        app.add_flag("--show-settings", options.showSettings,
+                     "list the settings of the job as it would print, after --set and the\n"
+                     "driver's checks, and print nothing")
+            ->excludes(list);
+    test->excludes(list)->excludes(show);
     // Inputs are counted here so that a second one is named as such.
     std::vector<std::string> inputs;
-    app.add_option("INPUT", inputs, "the text to print")->type_name("");
+    app.add_option("INPUT", inputs, "the text file or picture to print")->type_name("");
     if (int status = qcli::parse(app, args, out, err); status != qcli::kGoOn) return status;
 
-    if (options.listSettings || options.showSettings) {
+    if (options.testPage) {
+        if (!inputs.empty()) return qcli::usageError(app, "--test-page takes no input file", err);
+    } else if (options.listSettings || options.showSettings) {
         const char* option = options.listSettings ? "--list-settings" : "--show-settings";
         if (!inputs.empty())
             return qcli::usageError(app, std::string(option) + " takes no input file", err);
@@ -58,6 +79,12 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     }
     if (options.root.empty() && app.count("--root"))
         return qcli::usageError(app, "--root needs a directory", err);
+    if (!(options.fontSize >= kFontSizeLeast && options.fontSize <= kFontSizeMost))
+        return qcli::usageError(app,
+                                "--font-size takes " + std::to_string(kFontSizeLeast) + " to " +
+                                    std::to_string(kFontSizeMost) + " points",
+                                err);
+    if (options.font.empty()) return qcli::usageError(app, "--font needs a face name", err);
     if (options.output.empty() || options.printer.empty())
         return qcli::usageError(app, "the output file and the printer need a name", err);
     return qcli::kGoOn;

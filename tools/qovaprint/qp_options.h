@@ -7,13 +7,20 @@
 
 namespace qp {
 
+// The sizes --font-size takes, in points.
+constexpr int kFontSizeLeast = 1, kFontSizeMost = 500;
+
 struct Options {
     std::string input;
     std::string output = "qova-job.prn";
     std::string root; // empty: the stand-in's default root
     std::string printer = "Qova XL";
-    std::string doc;               // empty: the input's file name
-    std::vector<std::string> sets; // FIELD=VALUE, in the order given
+    std::string doc;                       // empty: the input's file name
+    std::string font = "DejaVu Sans Mono"; // the face of a text input
+    double fontSize = 10;                  // points
+    bool testPage = false;                 // the test page in place of an input
+    bool passJpeg = false;                 // a JPEG input as it is, through the printer's escape
+    std::vector<std::string> sets;         // FIELD=VALUE, in the order given
     // Nothing is printed: the settings of the printer's defaults, or of the
     // job, are listed.
     bool listSettings = false, showSettings = false;

@@ -1,5 +1,7 @@
 #include "qp_settings.h"
 
+#include "wide_text.h"
+
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
 
@@ -127,16 +129,10 @@ bool parseNumber(const std::string& s, WORD type, DWORD size, DWORD& out) {
 // UTF-8 from the command line into the field's encoding; false for text that
 // is not UTF-8 or that the code page cannot hold.
 bool toText(const std::string& utf8, bool ansi, std::u16string& wide, std::string& narrow) {
-    wide.clear();
     narrow.clear();
-    if (utf8.empty()) return true;
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(),
-                                nullptr, 0);
-    if (n <= 0) return false;
-    wide.resize((size_t)n);
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), wide.data(),
-                        n);
-    if (!ansi) return true;
+    if (!qinst::toWideExact(utf8, wide)) return false;
+    if (!ansi || wide.empty()) return true;
+    const int n = (int)wide.size();
     BOOL lost = FALSE;
     int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr,
                                 &lost);

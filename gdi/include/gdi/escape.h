@@ -6,49 +6,8 @@
 // the input nor written past cjOut bytes of the output.
 #pragma once
 
+#include "gdi/escape_codes.h"
 #include "gdi/xlpdev.h"
-
-// Standard escapes.
-constexpr ULONG XL_ESC_QUERYESCSUPPORT = 8;
-constexpr ULONG XL_ESC_SETCOPYCOUNT = 17;
-constexpr ULONG XL_ESC_GETTECHNOLOGY = 20;
-// The user interface's watermark printer.
-constexpr ULONG ESCAPE_GETDEVMODE = 0x6001;
-constexpr ULONG ESCAPE_GETPAGENUMBER = 0x6002;
-constexpr ULONG ESCAPE_WATERMARKMODE = 0x6003;
-// The private set.
-constexpr ULONG PESC_PRIVATEGATE = 4209;
-constexpr ULONG PESC_DIRECTBLT = 4210;
-constexpr ULONG PESC_SETPAGECOLORMODE = 4211;
-constexpr ULONG PESC_LAYOUT = 4212;
-
-// Answers of the private escapes.
-constexpr LONG PESC_OK = 1;
-constexpr LONG PESC_OFF = 0;
-constexpr LONG PESC_MISSING = -1;
-constexpr LONG PESC_UNKNOWN = -3;
-constexpr LONG PESC_BADSIZE = -4;
-constexpr LONG PESC_NOTNOW = -6;
-
-// What QUERYESCSUPPORT answers about SETCOPYCOUNT.
-constexpr LONG XL_ESC_COPYCOUNT_SUPPORTED = 999;
-
-// Functions of the gate.
-constexpr WORD PESC_GATE_ENABLE = 1;
-constexpr WORD PESC_GATE_DISABLE = 2;
-constexpr WORD PESC_GATE_GETCAPS = 3;
-constexpr WORD PESC_GATE_SIGNATURE = 0x6585;
-constexpr ULONG PESC_GATE_INPUT_SIZE = 8;
-constexpr ULONG PESC_GATE_CAPS_SIZE = 18;
-// The driver's signature that gate function 0x6585 hands out.
-constexpr char PESC_DRIVER_SIGNATURE[4] = {'Q', 'V', 'X', 'L'};
-
-// Codes of PESC_SETPAGECOLORMODE.
-constexpr WORD PESC_PCM_TAKE = 0x1201;
-constexpr WORD PESC_PCM_RELEASE = 0x1202;
-constexpr WORD PESC_PCM_MONO = 0x1203;
-constexpr WORD PESC_PCM_COLOR = 0x1204;
-constexpr WORD PESC_PCM_AUTO = 0x1205;
 
 // One row of the capability table.
 struct PESCCAP {
@@ -80,11 +39,6 @@ LONG pesc_ctlfc_Layout(PXLPDEV pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, 
 LONG pescd_QueryFunction(const XLPDEV* pdev);
 
 // ---- JPEG pass-through -------------------------------------------------------
-// Largest part the pass-through takes in one escape.
-constexpr ULONG PESC_JPEG_PART_MAX = 65280;
-// After this id the counter starts again at 1.
-constexpr WORD PESC_JPEG_ID_MAX = 0x3FFF;
-
 // input + offset; null when the input is null, the offset is 0, or the total
 // is not 0 and smaller than the offset. The caller checks that the record
 // behind the address fits.

@@ -62,6 +62,28 @@ struct XlConvSettings {
     DWORD outputTables;
 };
 
+// A held image of the image link: its list from its SetColorSpace up to
+// the token before its EndImage list, and that EndImage list's first token.
+struct XlLinkImage {
+    XLData* first;
+    XLData* endImage;
+};
+
+// The image link of photo correction: while it is open the images of one
+// picture, and every operator between them, wait here in stream order.
+struct XlImageLink {
+    BOOL open;
+    WORD mode;      // the photo-correction mode the link was opened with
+    BOOL session;   // the engine took the start of a picture
+    BOOL statsLost; // a band the engine's statistics refused
+    BOOL correct;   // the engine decided to correct the picture
+    XLData* held;
+    // The held images still to re-encode, in stream order (job heap).
+    XlLinkImage* images;
+    DWORD imageCount;
+    DWORD imageRoom;
+};
+
 // The colour stage's share of the job context, zero-filled with it.
 struct XlColourState {
     XLData* held;   // the SetColorSpace list waiting for its user
@@ -82,6 +104,7 @@ struct XlColourState {
     XlConvSettings settings;
     SHORT cursorX; // the last SetCursor: the phase of halftoned images
     SHORT cursorY;
+    XlImageLink link;
 };
 
 // ---- The stage ----------------------------------------------------------------

@@ -117,3 +117,41 @@ void DeleteReadImage(XlComContext* ctx, XLData** list);
 
 // Records the cursor position from a SetCursor's Point.
 void XLCC_SetCursor(XlComContext* ctx, XLOperator* op);
+
+// ---- The image link -------------------------------------------------------------
+// The bands of one picture are held from startimagelink to endimagelink, so
+// that the photo-correction engine gathers its statistics over the whole
+// picture before any band is corrected with the same curves. Every operator
+// between them is held in its place, so nothing changes order.
+
+// Re-encodes one held image of the link (its list up to, not including, its
+// EndImage): photo correction when `correct`, colour adjustment, R, G, B,
+// output tables and bands, always direct colour. 1, or 0 with alive cleared.
+int XLCC_ReEncodeLinkImage(XlComContext* ctx, XLData** list, BOOL correct);
+// Takes the held image (ctx->cc.held) and its EndImage list into the link,
+// after giving its B, G, R rows (bytes / height apart) to the engine's
+// statistics. 1, or 0 with alive cleared and nothing taken.
+int XLSpl_HoldLinkImage(XlComContext* ctx, WORD width, WORD height, const BYTE* pixels, DWORD bytes,
+                        XLData* endImage);
+// The engine's statistics of one image: 1 given or nothing to do, 0 refused.
+int SetTPEParam(XlComContext* ctx, WORD width, WORD height, const BYTE* pixels, DWORD bytes);
+// Photo correction of an image's B, G, R rows (bytes / height apart) in
+// place. 1 corrected or nothing to do (no correction, an image too large for
+// the engine), 0 when the engine fails or memory runs out.
+int ColorConvImage_TPE(XlComContext* ctx, WORD width, WORD height, BYTE* pixels, DWORD bytes);
+// Re-encodes every held image in order, corrected when the engine decided
+// so, then ends the engine's picture. 1, or 0 with alive cleared.
+int OutputTPESpool(XlComContext* ctx);
+// Whether the colour stage holds this list (about to be written) in the
+// open link: SetCursor, path and clip operators always, any other operator
+// once the link holds something.
+BOOL XLSpl_LinkHolds(XlComContext* ctx, const XLOperator* op);
+// Holds the list in the link: the stage reports 2.
+int XLCC_SetStoreTPE(XlComContext* ctx, XLOperator* op);
+// Closes a link that is still open where it must not go on (the end of a
+// page or of the session, a new link, a command that changes the settings,
+// the graphics state or where output goes): its images are written
+// uncorrected, in their held order.
+void XLSpl_FlushImageLink(XlComContext* ctx);
+// Frees whatever the link still holds (the job's clean-up).
+void XLSpl_FreeImageLink(XlComContext* ctx);

@@ -153,6 +153,9 @@ int ParseOperator(XlComContext* ctx, BYTE opTag, XLData* list);
 void ParseJVNTKMUMComm(XlComContext* ctx, XLOperator* op);
 // Writes every token's raw bytes and frees them.
 void OutputOperator(XlComContext* ctx, XLData* list);
+// The list through the graphics-state filter: what it keeps is written, the
+// rest freed; op->list is null afterwards.
+void WriteOperator(XlComContext* ctx, XLOperator* op);
 void FreeOperator(XlComContext* ctx, XLData* list);
 
 // How the parser thread treats what it reads.

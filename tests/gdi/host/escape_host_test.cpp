@@ -2,6 +2,7 @@
 // heap buffers of exactly the sizes passed, so that a read or write past them
 // is caught by the sanitizer build. The JPEG pass-through is read back from
 // the spooled stream with the dumper.
+#include "interpreter.h"
 #include "printer_fixture.h"
 
 #include "gdi/escape.h"
@@ -842,32 +843,18 @@ TEST_F(Pass, AJobWithAPassThroughImageReachesThePort) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].read->data, jpeg);
 
-#ifdef QOVA_GPCL6
     // The independent interpreter prints the image without complaint.
-    if (!std::filesystem::exists(QOVA_GPCL6)) GTEST_SKIP() << "no interpreter";
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no interpreter";
     qt::TempDir dir;
     qt::writeFile(dir.file("job.prn"), port);
-    const std::string cmd =
-        std::string(QOVA_GPCL6) +
-        " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + dir.file("page.ppm") +
-        " " + dir.file("job.prn") + " 2>&1";
-    std::string said;
-    FILE* out = popen(cmd.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char buf[512];
-    while (size_t k = fread(buf, 1, sizeof buf, out))
-        said.append(buf, k);
-    EXPECT_EQ(pclose(out), 0) << said;
-    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
-    const Bytes ppm = qt::readFile(dir.file("page.ppm"));
-    const std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 256));
-    const size_t pixels = head.find("\n255\n");
-    ASSERT_NE(pixels, std::string::npos);
+    const qt::Printout out = qt::printWithInterpreter(dir.file("job.prn"), dir.file("page"), 20);
+    EXPECT_TRUE(out.clean()) << out.said;
+    const qt::Picture page = qt::readPpm(qt::readFile(dir.file("page1.ppm")));
+    ASSERT_FALSE(page.rgb.empty()) << out.said;
     size_t marked = 0;
-    for (size_t i = pixels + 5; i < ppm.size(); ++i)
-        marked += ppm[i] != 0xFF;
+    for (uint8_t v : page.rgb)
+        marked += v != 0xFF;
     EXPECT_GT(marked, 0u) << "the image left the page white";
-#endif
 }
 
 // The capability table is the process's: these run in a process of their own

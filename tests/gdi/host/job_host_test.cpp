@@ -1,6 +1,7 @@
 // Whole jobs driven through the DDI host: the spooled stream read back with
 // the dumper, its operator order and private commands checked, and a drawn
 // job through the spool side to the port.
+#include "interpreter.h"
 #include "printer_fixture.h"
 
 #include "gdi/brush.h"
@@ -696,56 +697,25 @@ struct Ink {
     size_t marked = 0, red = 0;
 };
 Ink inkOf(const std::vector<uint8_t>& ppm) {
-    size_t at = 0;
-    for (int field = 0; field < 4; ++field) { // magic, width, height, maximum
-        while (at < ppm.size() && (std::isspace(ppm[at]) || ppm[at] == '#')) {
-            if (ppm[at] == '#') { // a comment to the end of its line
-                while (at < ppm.size() && ppm[at] != '\n')
-                    ++at;
-            } else {
-                ++at;
-            }
-        }
-        while (at < ppm.size() && !std::isspace(ppm[at]))
-            ++at;
-    }
+    const qt::Picture pic = qt::readPpm(ppm);
     Ink ink;
-    for (at += 1; at + 2 < ppm.size(); at += 3) {
-        const uint8_t r = ppm[at], g = ppm[at + 1], b = ppm[at + 2];
+    for (size_t at = 0; at + 2 < pic.rgb.size(); at += 3) {
+        const uint8_t r = pic.rgb[at], g = pic.rgb[at + 1], b = pic.rgb[at + 2];
         ink.marked += r != 0xFF || g != 0xFF || b != 0xFF;
         ink.red += r > 200 && g < 80 && b < 80;
     }
     return ink;
 }
 
-// The independent interpreter beside the project, when this machine has it.
-std::string interpreter() {
-#ifdef QOVA_GPCL6
-    if (std::filesystem::exists(QOVA_GPCL6)) return QOVA_GPCL6;
-#endif
-    return {};
-}
-
 // Prints the job with the interpreter into `stem`1.ppm, `stem`2.ppm, ... at
 // 20 dpi and answers what it said; a failed run or a PCL XL error fails the
 // test.
-std::string printJob(const std::string& gpcl6, const std::vector<uint8_t>& port,
-                     const std::string& stem) {
+std::string printJob(const std::vector<uint8_t>& port, const std::string& stem) {
     const std::string file = stem + ".prn";
     qt::writeFile(file, port);
-    const std::string cmd = gpcl6 +
-                            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r20 -sOutputFile=" + stem +
-                            "%d.ppm " + file + " 2>&1";
-    std::string said;
-    FILE* out = popen(cmd.c_str(), "r");
-    EXPECT_NE(out, nullptr);
-    if (!out) return said;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, out))
-        said.append(buf, n);
-    EXPECT_EQ(pclose(out), 0) << said;
-    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
-    return said;
+    const qt::Printout out = qt::printWithInterpreter(file, stem, 20);
+    EXPECT_TRUE(out.clean()) << out.said;
+    return out.said;
 }
 
 } // namespace
@@ -848,9 +818,9 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
         }
         EXPECT_EQ(shapesByPage(d), want);
 
-        const std::string gpcl6 = interpreter();
+        const std::string gpcl6 = qt::interpreter();
         if (gpcl6.empty()) continue;
-        const std::string said = printJob(gpcl6, port, fx.root() + "/page");
+        const std::string said = printJob(port, fx.root() + "/page");
         // Each page printed, and with ink on it.
         for (int page = 1; page <= 2; ++page) {
             const std::string ppm = fx.root() + "/page" + std::to_string(page) + ".ppm";
@@ -1094,9 +1064,9 @@ TEST_F(Job, FillsAndBrushBlitsReachThePortAsAPrinterJob) {
     EXPECT_EQ(boxes[3]->find(0x42)->value.v,              // BoundingBox
               (std::vector<double>{150, 500, 900, 800})); // the hatch cut to its clip
 
-    const std::string gpcl6 = interpreter();
+    const std::string gpcl6 = qt::interpreter();
     if (!gpcl6.empty()) {
-        const std::string said = printJob(gpcl6, port, fx.root() + "/blits");
+        const std::string said = printJob(port, fx.root() + "/blits");
         const std::string ppm = fx.root() + "/blits1.ppm";
         ASSERT_TRUE(std::filesystem::exists(ppm)) << said;
         EXPECT_GT(inkOf(qt::readFile(ppm)).marked, 0u);
@@ -1390,9 +1360,9 @@ TEST_F(Job, ImagesOfEveryFormatReachThePortAsAPrinterJob) {
         colourSheet |= c->find(0x81) && c->find(0x81)->value.text() == "JVPC=03";
     EXPECT_TRUE(colourSheet);
 
-    const std::string gpcl6 = interpreter();
+    const std::string gpcl6 = qt::interpreter();
     if (!gpcl6.empty()) {
-        const std::string said = printJob(gpcl6, port, fx.root() + "/images");
+        const std::string said = printJob(port, fx.root() + "/images");
         const std::string ppm = fx.root() + "/images1.ppm";
         ASSERT_TRUE(std::filesystem::exists(ppm)) << said;
         const Ink ink = inkOf(qt::readFile(ppm));
@@ -1790,10 +1760,10 @@ TEST_F(Job, ReplayedLayoutsReachThePortAsPrinterJobs) {
 
         // The printer prints every side: the blank pages stay blank, the
         // marks and the banner's text put ink on theirs.
-        const std::string gpcl6 = interpreter();
+        const std::string gpcl6 = qt::interpreter();
         if (gpcl6.empty()) continue;
         const std::string stem = fx.root() + "/layout";
-        const std::string said = printJob(gpcl6, port, stem);
+        const std::string said = printJob(port, stem);
         for (size_t page = 1; page <= c.sides; ++page) {
             const std::string ppm = stem + std::to_string(page) + ".ppm";
             ASSERT_TRUE(std::filesystem::exists(ppm)) << page << "\n" << said;
@@ -1895,9 +1865,9 @@ TEST_F(Job, TextInDownloadedFontsReachesThePortAsAPrinterJob) {
         const std::vector<uint8_t> port = portData(job);
         xld::Dump printed = xld::parse(port, xld::Mode::Job);
         ASSERT_TRUE(printed.ok()) << (printed.errors.empty() ? "" : printed.errors[0].message);
-        const std::string gpcl6 = interpreter();
+        const std::string gpcl6 = qt::interpreter();
         if (gpcl6.empty()) continue;
-        printJob(gpcl6, port, fx.root() + "/" + c.stem);
+        printJob(port, fx.root() + "/" + c.stem);
         const Ink ink = inkOf(qt::readFile(fx.root() + "/" + c.stem + "1.ppm"));
         EXPECT_GT(ink.marked, 0u);
     }
@@ -1969,9 +1939,9 @@ TEST_F(Job, DownloadedFontsLeaveThePrinterBySheetJobOrRecordedPage) {
         EXPECT_EQ(opsNamed(d, "Text").size(), 2u);
         xld::Dump printed = xld::parse(portData(job), xld::Mode::Job);
         ASSERT_TRUE(printed.ok()) << (printed.errors.empty() ? "" : printed.errors[0].message);
-        const std::string gpcl6 = interpreter();
+        const std::string gpcl6 = qt::interpreter();
         if (!gpcl6.empty()) {
-            printJob(gpcl6, portData(job), fx.root() + "/fonts");
+            printJob(portData(job), fx.root() + "/fonts");
         }
     }
     Standin_DeleteString(str);

@@ -56,7 +56,10 @@ struct Qovaprint : ::testing::Test {
 
 TEST_F(Qovaprint, FirstUseInstallsTheDriverAndASecondRunReusesThePrinter) {
     ASSERT_FALSE(fs::exists(q.root()));
-    Printed first = q.run({q.letter()});
+    // Without the time-stamp comments, whose elapsed times vary, the two jobs
+    // are of one size.
+    const std::vector<std::string> args = {"--set", "EXTRA_NO_XL_COMMENT=1", q.letter()};
+    Printed first = q.run(args);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(hasText(first.err, "installed the printer \"Qova XL\"")) << first.err;
 
@@ -77,7 +80,7 @@ TEST_F(Qovaprint, FirstUseInstallsTheDriverAndASecondRunReusesThePrinter) {
 
     // A damaged copy of a library is replaced; the printer stays.
     qt::writeFile(dir + "/libqovaspl.so", {0x7F, 'E', 'L', 'F'});
-    Printed second = q.run({q.letter()});
+    Printed second = q.run(args);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_FALSE(hasText(second.err, "installed")) << second.err;
     EXPECT_EQ(fs::file_size(dir + "/libqovaspl.so"),

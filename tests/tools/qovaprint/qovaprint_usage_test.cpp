@@ -30,7 +30,12 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{in, in}, "more than one input"},
         {{"--set"}, "option --set needs a value"},
         {{}, "no input file given"},
-        {{q.input("", "missing.txt") + ".gone"}, "cannot read the input"},
+        {{"--test-page", in}, "--test-page takes no input file"},
+        {{"--test-page", "--list-settings"}, "--test-page excludes --list-settings"},
+        {{"--font-size", "0", in}, "--font-size takes 1 to 500 points"},
+        {{"--font-size", "501", in}, "--font-size takes 1 to 500 points"},
+        {{"--font-size", "ten", in}, "Could not convert: --font-size"},
+        {{"--font", "", in}, "--font needs a face name"},
         {{"--set", "noSuchField=1", in}, "unknown field noSuchField"},
         {{"--set", "600=1", in}, "unknown field 600"},
         {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
@@ -65,6 +70,7 @@ TEST(QovaprintUsage, HelpListsTheOptions) {
     qt::Printed p = q.run({"--help"}, false);
     EXPECT_EQ(p.status, 0);
     for (const char* option : {"-o FILE", "--root DIR", "--printer NAME", "--doc NAME",
+                               "--font FACE", "--font-size PT", "--pass-jpeg", "--test-page",
                                "--set FIELD=VALUE", "--list-settings", "--show-settings", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
 }

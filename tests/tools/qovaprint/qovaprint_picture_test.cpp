@@ -1,0 +1,262 @@
+// Pictures through the job: PNG and JPEG files on a page each, as large as
+// the printable area lets them be with their shape kept; a JPEG passed
+// through as it is; input that cannot print; and the pages as the
+// independent interpreter prints them, the right way up.
+#include "interpreter.h"
+#include "qovaprint_run.h"
+#include "qp_picture.h"
+#include "sample_pictures.h"
+
+#include "win/gdi32.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string asText(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+const xld::Op* only(const xld::Dump& d, const std::string& name) {
+    const xld::Op* found = nullptr;
+    for (const xld::Op& op : d.ops)
+        if (op.name() == name) {
+            EXPECT_EQ(found, nullptr) << "a second " << name;
+            found = &op;
+        }
+    return found;
+}
+
+// The printable area of the installed printer.
+SIZE printableArea() {
+    HDC dc = CreateDCW(nullptr, u"Qova XL", nullptr, nullptr);
+    SIZE s{dc ? GetDeviceCaps(dc, HORZRES) : 0, dc ? GetDeviceCaps(dc, VERTRES) : 0};
+    if (dc) DeleteDC(dc);
+    return s;
+}
+
+bool contains(const Bytes& hay, const Bytes& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+// A PNG whose pixels are clear shows the paper; an Adobe CMYK JPEG (inks
+// stored inverted) comes out in RGB; rows are BGR, top row first.
+TEST(QovaprintPicture, DecodedRowsAreWhatThePageShows) {
+    // 2 x 1: opaque blue, then clear red.
+    const uint8_t rgba[8] = {0, 0, 255, 255, 255, 0, 0, 0};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 2;
+    image.height = 1;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr));
+    Bytes png(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, rgba, 0, nullptr));
+    qp::Picture pic;
+    std::string error;
+    ASSERT_TRUE(qp::decodePng(asText(png), pic, error)) << error;
+    EXPECT_FALSE(pic.gray);
+    EXPECT_EQ(Bytes(pic.rows.begin(), pic.rows.begin() + 6), (Bytes{255, 0, 0, 255, 255, 255}));
+
+    // 8 x 8 of magenta: no cyan, all magenta, no yellow, no black ink.
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&c, &mem, &bytes);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(8 * 4);
+    for (size_t i = 0; i < row.size(); i += 4)
+        row[i] = 255, row[i + 1] = 0, row[i + 2] = 255, row[i + 3] = 255;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    const std::string cmyk((const char*)mem, bytes);
+    std::free(mem);
+    jpeg_destroy_compress(&c);
+    ASSERT_TRUE(qp::decodeJpeg(cmyk, pic, error)) << error;
+    EXPECT_FALSE(pic.plainJpeg) << "four inks are for no printer's decoder";
+    const uint8_t* px = pic.rows.data() + pic.stride() * 4 + 3 * 4;
+    EXPECT_GT(px[0], 240); // blue
+    EXPECT_LT(px[1], 15);  // green
+    EXPECT_GT(px[2], 240); // red
+}
+
+TEST(QovaprintPicture, EachPictureFillsThePrintableAreaWithItsShapeKept) {
+    qt::QovaprintRun q;
+    using qsample::sampleJpeg;
+    using qsample::samplePng;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int width, height;
+    } cases[] = {
+        {"wide.png", samplePng(240, 160, false), 240, 160},
+        {"tall-gray.png", samplePng(30, 200, true), 30, 200},
+        {"wide.jpg", sampleJpeg(240, 160, false), 240, 160},
+        {"gray-progressive.jpeg", sampleJpeg(64, 64, true, true), 64, 64},
+    };
+    SIZE area{};
+    for (const Case& c : cases) {
+        qt::Printed p = q.run({q.input(asText(c.bytes), c.name)});
+        ASSERT_EQ(p.status, 0) << c.name << ": " << p.err;
+        if (area.cx == 0) area = printableArea();
+        ASSERT_GT(area.cx, 0);
+        xld::Dump d = q.job(xld::Mode::Job);
+        ASSERT_TRUE(d.ok()) << c.name;
+        EXPECT_EQ(d.pages, 1u);
+        const xld::Op* begin = only(d, "BeginImage");
+        ASSERT_NE(begin, nullptr) << c.name;
+        // The renderer may send colour rows turned with the page, between
+        // page rotations; the picture is then as wide as it is high here.
+        const bool turned = begin->find(0x6C)->value.at(0) != c.width;
+        bool quarter = false;
+        for (const xld::Op& op : d.ops)
+            quarter = quarter || (op.name() == "SetPageRotation" && !op.attrs.empty() &&
+                                  op.attrs[0].value.at(0) == 90);
+        EXPECT_EQ(turned, quarter) << c.name;
+        const double sw = begin->find(0x6C)->value.at(0), sh = begin->find(0x6B)->value.at(0);
+        EXPECT_EQ(turned ? sh : sw, c.width) << c.name;  // SourceWidth
+        EXPECT_EQ(turned ? sw : sh, c.height) << c.name; // SourceHeight
+        const double dw = begin->find(0x67)->value.at(0), dh = begin->find(0x67)->value.at(1);
+        const double w = turned ? dh : dw, h = turned ? dw : dh;
+        // Inside the area, meeting it on one side, the shape within a pixel.
+        EXPECT_LE(w, area.cx) << c.name;
+        EXPECT_LE(h, area.cy) << c.name;
+        EXPECT_TRUE(w == area.cx || h == area.cy) << c.name << " " << w << " x " << h;
+        EXPECT_LE(std::abs(w * c.height - h * c.width), std::max(c.width, c.height)) << c.name;
+    }
+}
+
+TEST(QovaprintPicture, AJpegPassesThroughAsItIs) {
+    qt::QovaprintRun q;
+    const Bytes jpeg = qsample::sampleJpeg(240, 160, false);
+    const std::string in = q.input(asText(jpeg), "photo.jpg");
+    ASSERT_EQ(q.run({in}).status, 0);
+    EXPECT_FALSE(contains(qt::readFile(q.output()), jpeg)) << "decoded into rows";
+
+    qt::Printed p = q.run({"--pass-jpeg", in});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(contains(qt::readFile(q.output()), jpeg)) << "the file's bytes, unchanged";
+    xld::Dump d = q.job(xld::Mode::Job);
+    ASSERT_TRUE(d.ok());
+    const xld::Op* read = only(d, "ReadImage");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->find(0x65)->value.at(0), 2); // CompressMode JPEG
+    EXPECT_EQ(read->dataLength, jpeg.size());
+
+    // A progressive JPEG is beyond the printer's decoder: rows, and a note.
+    p = q.run({"--pass-jpeg", q.input(asText(qsample::sampleJpeg(64, 48, false, true)), "p.jpg")});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_NE(p.err.find("the JPEG is not baseline; it is sent as pixels"), std::string::npos)
+        << p.err;
+    const xld::Dump rows = q.job();
+    read = only(rows, "ReadImage");
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->find(0x65)->value.at(0), 2);
+}
+
+TEST(QovaprintPicture, InputThatCannotPrintFailsAndWritesNothing) {
+    qt::QovaprintRun q;
+    const Bytes png = qsample::samplePng(40, 30, false), jpeg = qsample::sampleJpeg(40, 30, false);
+    Bytes badCrc = png;
+    badCrc[png.size() / 2] ^= 0x55; // inside the picture data
+    // The first Huffman table's counts (after FF C4, its length and class)
+    // made impossible.
+    Bytes corrupt = jpeg;
+    const Bytes dht = {0xFF, 0xC4};
+    const auto table = std::search(corrupt.begin(), corrupt.end(), dht.begin(), dht.end());
+    ASSERT_LT(table + 21, corrupt.end());
+    std::fill(table + 5, table + 21, 0xFF);
+    struct Case {
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {q.input("", "x") + ".gone", "cannot read the input"},
+        {q.root(), "cannot read the input"}, // a directory, made below
+        {q.input("ok\n\xC3(\n", "latin.txt"), "latin.txt: line 2 is not UTF-8 text"},
+        {q.input(asText(Bytes(png.begin(), png.begin() + (long)png.size() / 2)), "half.png"),
+         "half.png: the PNG picture is damaged"},
+        {q.input(asText(badCrc), "crc.png"), "crc.png: the PNG picture is damaged"},
+        {q.input(asText(Bytes(jpeg.begin(), jpeg.begin() + (long)jpeg.size() / 2)), "half.jpg"),
+         "half.jpg: the JPEG picture is damaged"},
+        {q.input(asText(corrupt), "corrupt.jpg"), "corrupt.jpg: the JPEG picture is damaged"},
+        {q.input("\x89PNG\r\n\x1a\n", "stub.png"), "stub.png: the PNG picture is damaged"},
+        {q.input("just text", "text.png"), "is not a PNG picture"},
+        {q.input(asText(png), "png.jpg"), "is not a JPEG picture"},
+    };
+    fs::create_directories(q.root());
+    for (const Case& c : cases) {
+        qt::Printed p = q.run({c.input});
+        EXPECT_EQ(p.status, 1) << c.message;
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << c.input << ": " << p.err;
+        EXPECT_EQ(p.err.find("job written"), std::string::npos) << p.err;
+        EXPECT_FALSE(fs::exists(q.output())) << c.message;
+        // Read before anything is installed.
+        EXPECT_FALSE(fs::exists(q.root() + "/system32")) << c.message;
+    }
+}
+
+// The corners of the sample picture as the printer prints it: red top left,
+// green top right, blue bottom left, yellow bottom right, paper above and
+// below, and the white middle.
+TEST(QovaprintPicture, TheInterpreterPrintsPicturesTheRightWayUp) {
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
+    qt::QovaprintRun q;
+    const std::string samples = qt::sourceDir() + "/samples/";
+    const struct {
+        std::vector<std::string> args;
+        const char* what;
+    } runs[] = {{{samples + "picture.png"}, "PNG"},
+                {{samples + "picture.jpg"}, "JPEG"},
+                {{"--pass-jpeg", samples + "picture.jpg"}, "JPEG passed through"}};
+    for (const auto& r : runs) {
+        qt::Printed p = q.run(r.args);
+        ASSERT_EQ(p.status, 0) << p.err;
+        const std::string stem = q.output() + "-page";
+        const qt::Printout out = qt::printWithInterpreter(q.output(), stem, 20);
+        ASSERT_TRUE(out.clean()) << r.what << ": " << out.said;
+        const qt::Picture page = qt::readPpm(qt::readFile(stem + "1.ppm"));
+        ASSERT_GT(page.width, 100) << r.what;
+        // A4 at 20 dpi, the picture 3 : 2 across the width, centred.
+        const int w = page.width, h = page.height, top = h / 2 - w / 3, bottom = h / 2 + w / 3;
+        auto near = [&](int x, int y, int r0, int g0, int b0) {
+            const uint8_t* px = page.at(x, y);
+            return std::abs(px[0] - r0) < 60 && std::abs(px[1] - g0) < 60 &&
+                   std::abs(px[2] - b0) < 60;
+        };
+        const int left = w / 10, right = w - w / 10, upper = top + (bottom - top) / 8,
+                  lower = bottom - (bottom - top) / 8;
+        EXPECT_TRUE(near(left, upper, 220, 30, 30)) << r.what << " red";
+        EXPECT_TRUE(near(right, upper, 30, 170, 60)) << r.what << " green";
+        EXPECT_TRUE(near(left, lower, 40, 70, 220)) << r.what << " blue";
+        EXPECT_TRUE(near(right, lower, 240, 210, 0)) << r.what << " yellow";
+        EXPECT_TRUE(near(w / 2, h / 2, 255, 255, 255)) << r.what << " middle";
+        EXPECT_TRUE(near(w / 2, top - 5, 255, 255, 255)) << r.what << " paper above";
+        EXPECT_TRUE(near(w / 2, bottom + 5, 255, 255, 255)) << r.what << " paper below";
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "qp_picture.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace qp {
+namespace {
+
+// libjpeg reports by calling back; both errors and the warnings of damaged
+// data come back here through longjmp.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void failed(j_common_ptr c) {
+    auto* e = reinterpret_cast<JpegErrors*>(c->err);
+    (*c->err->format_message)(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void message(j_common_ptr c, int level) {
+    if (level < 0) failed(c);
+}
+
+// Inverted CMYK as Adobe's files hold it, or plain CMYK, to BGR.
+void cmykRow(const JSAMPLE* in, uint8_t* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned k = inverted ? in[3] : 255u - in[3];
+        for (int i = 0; i < 3; ++i) {
+            const unsigned ink = inverted ? in[i] : 255u - in[i];
+            out[2 - i] = (uint8_t)((ink * k + 127) / 255);
+        }
+    }
+}
+
+} // namespace
+
+bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
+    picture = Picture{};
+    jpeg_decompress_struct c;
+    JpegErrors errors;
+    std::memset(&c, 0, sizeof c);
+    c.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = failed;
+    errors.mgr.emit_message = message;
+    errors.message[0] = 0;
+    std::vector<JSAMPLE> cmyk;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&c);
+        error = std::string("the JPEG picture is damaged (") + errors.message + ")";
+        picture = Picture{};
+        return false;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 (unsigned long)bytes.size());
+    jpeg_read_header(&c, TRUE);
+    const bool gray = c.num_components == 1;
+    const bool fourInks = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+    c.out_color_space = gray ? JCS_GRAYSCALE : fourInks ? JCS_CMYK : JCS_EXT_BGR;
+    if (!allocatePicture(picture, c.image_width, c.image_height, gray, error)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    picture.plainJpeg = !c.progressive_mode && !c.arith_code && c.data_precision == 8 &&
+                        (c.jpeg_color_space == JCS_GRAYSCALE || c.jpeg_color_space == JCS_YCbCr);
+    jpeg_start_decompress(&c);
+    if (fourInks) cmyk.resize((size_t)c.output_width * 4);
+    const size_t stride = picture.stride();
+    while (c.output_scanline < c.output_height) {
+        uint8_t* row = picture.rows.data() + stride * c.output_scanline;
+        JSAMPROW into = fourInks ? cmyk.data() : row;
+        jpeg_read_scanlines(&c, &into, 1);
+        if (fourInks) cmykRow(cmyk.data(), row, picture.width, c.saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return true;
+}
+
+} // namespace qp

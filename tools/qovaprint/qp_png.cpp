@@ -1,0 +1,31 @@
+#include "qp_picture.h"
+
+#include <png.h>
+
+namespace qp {
+
+bool decodePng(std::string_view bytes, Picture& picture, std::string& error) {
+    picture = Picture{};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = std::string("the PNG picture is damaged (") + image.message + ")";
+        return false;
+    }
+    const bool gray = !(image.format & PNG_FORMAT_FLAG_COLOR);
+    if (!allocatePicture(picture, image.width, image.height, gray, error)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = gray ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
+    const png_color paper{255, 255, 255};
+    if (!png_image_finish_read(&image, &paper, picture.rows.data(), (png_int_32)picture.stride(),
+                               nullptr)) {
+        error = std::string("the PNG picture is damaged (") + image.message + ")";
+        picture = Picture{};
+        return false;
+    }
+    return true;
+}
+
+} // namespace qp

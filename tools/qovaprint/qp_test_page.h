@@ -1,0 +1,25 @@
+// The printer's test page: every kind of drawing the renderer prints, text in
+// several faces, sizes, styles and angles, and what the job prints with:
+// the printer, its resolution and paper, and the driver's settings in words.
+#pragma once
+
+#include "qp_document.h"
+#include "qp_test_canvas.h"
+
+namespace qp {
+
+class TestPage : public Document {
+  public:
+    bool showsSettings() const override { return true; }
+    bool layout(HDC dc, const JobFacts& facts, std::string& error) override;
+    unsigned pageCount() const override { return 1; }
+    bool drawPage(HDC dc, unsigned index, std::string& error) override;
+
+  private:
+    Canvas canvas_;
+    int areaWidth_ = 0, areaHeight_ = 0;
+    std::vector<std::string> facts_;    // the lines under the title
+    std::vector<std::string> settings_; // "Name: choice"
+};
+
+} // namespace qp
