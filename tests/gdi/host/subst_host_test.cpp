@@ -4,6 +4,7 @@
 // by the printer font's name with its Unicode codes; everything the printer
 // font cannot print is downloaded instead. The renderer's streams are read
 // back raw, the jobs the port receives as printer jobs.
+#include "interpreter.h"
 #include "printer_fixture.h"
 
 #include "gdi/xlpdev.h"
@@ -74,6 +75,7 @@ struct Printed {
     int symbolSet = -1;
     std::vector<double> codes; // the Text
     size_t headers = 0;        // fonts downloaded
+    std::vector<uint8_t> port; // the printer job
 };
 
 struct TextRun {
@@ -166,7 +168,8 @@ struct Subst : ::testing::Test {
 
         const xld::Dump raw = xld::parse(qt::jobData(job, STANDIN_JOB_SPOOLED), xld::Mode::Raw);
         EXPECT_TRUE(raw.ok()) << (raw.errors.empty() ? "" : raw.errors[0].message);
-        const xld::Dump printed = xld::parse(qt::jobData(job, STANDIN_JOB_PORT), xld::Mode::Job);
+        out.port = qt::jobData(job, STANDIN_JOB_PORT);
+        const xld::Dump printed = xld::parse(out.port, xld::Mode::Job);
         EXPECT_TRUE(printed.ok()) << (printed.errors.empty() ? "" : printed.errors[0].message);
         for (const xld::Op& op : raw.ops) {
             if (op.name() == "BeginFontHeader") ++out.headers;
@@ -209,8 +212,20 @@ void expectDownload(const Printed& p, size_t glyphs) {
     EXPECT_EQ(p.codes[0], 0); // the first downloaded glyph's code
 }
 
+// The printer prints the text in its own font.
 TEST_F(Subst, TheModelsSettingPairsAFaceWithAPrinterFont) {
-    expectPrinterFont(print({nullptr, 0, u"Qova"}), "Arial           ", 629, codesOf(u"Qova"));
+    const Printed p = print({nullptr, 0, u"Qova"});
+    expectPrinterFont(p, "Arial           ", 629, codesOf(u"Qova"));
+    if (qt::interpreter().empty()) return;
+    const std::string stem = fx.root() + "/resident";
+    qt::writeFile(stem + ".prn", p.port);
+    const qt::Printout out = qt::printWithInterpreter(stem + ".prn", stem, 75);
+    ASSERT_TRUE(out.clean()) << out.said;
+    const qt::Picture page = qt::readPpm(qt::readFile(stem + "1.ppm"));
+    size_t marked = 0;
+    for (size_t at = 0; at + 2 < page.rgb.size(); at += 3)
+        marked += page.rgb[at] != 0xFF || page.rgb[at + 1] != 0xFF || page.rgb[at + 2] != 0xFF;
+    EXPECT_GT(marked, 0u);
 }
 
 TEST_F(Subst, WhatThePrinterFontCannotPrintIsDownloaded) {
