@@ -1,6 +1,7 @@
 // The text state of a run: angle, scale and shear from the engine's font
 // transform, the char size, vertical writing, simulated italic and bold,
 // and the PCL XL font name that tells one downloaded font from another.
+#include "gdi/devfont.h"
 #include "gdi/xlfont_tt.h"
 #include "gdi/xltext.h"
 
@@ -144,11 +145,15 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
                       font->flFontType & FO_SIM_BOLD ? ":B" : "",
                       font->flFontType & FO_SIM_ITALIC ? ":I" : "");
     } else {
-        // TODO(seam): the printer font's name and symbol set from the
-        // device-font table (xltext_SetXLFontName kind 0, with the
-        // substitution by printer fonts); no run is given kind 0 before it.
-        (void)devFont;
-        return -1;
+        // A printer font goes by its own name and symbol set.
+        if (!pdev->devFonts || devFont >= pdev->devFontCount || !pdev->devFonts[devFont]) return -1;
+        const DEVFONTINFO* f = pdev->devFonts[devFont];
+        static_assert(sizeof f->xlName <= sizeof gs->fontName, "a printer font's name fits");
+        std::memset(gs->fontName, 0, sizeof gs->fontName);
+        std::memcpy(gs->fontName, f->xlName, sizeof f->xlName);
+        gs->fontName[sizeof f->xlName - 1] = 0;
+        gs->symbolSet = f->symbolSet;
+        return 0;
     }
     const ULONG suffixLength = (ULONG)std::strlen(suffix);
     const ULONG room = XLTEXT_NAME_MAX - suffixLength;

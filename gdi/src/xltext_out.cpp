@@ -13,9 +13,6 @@
 
 namespace {
 
-// dmTTOption: substitute device fonts for TrueType faces.
-constexpr SHORT kTTSubstituteDevice = 3;
-
 // The object below a filled rectangle: solid fill, no outline, non-zero
 // winding.
 BOOL rectState(PXLPDEV pdev, POINTL* origin, BRUSHOBJ* brush, MIX mix) {
@@ -47,7 +44,7 @@ int xltext_SelectFont(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind* kind, 
             *devFont = (WORD)(font->iFace - 1);
         }
         return 0;
-    } else if (DDMS_GetShort(pdev, DDMID_TT_OPTION) == kTTSubstituteDevice) {
+    } else if (DDMS_GetShort(pdev, DDMID_TT_OPTION) == DMTT_SUBDEV) {
         WORD index = XL_NO_DEVFONT;
         if (xltext_SubstituteIFace(pdev, font, &index) != 0) return -1;
         if (index != XL_NO_DEVFONT) {

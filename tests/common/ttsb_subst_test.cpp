@@ -21,16 +21,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// A table from its strings; the final empty string is added.
-std::u16string table(std::initializer_list<std::u16string> strings) {
-    std::u16string t;
-    for (const auto& s : strings) {
-        t += s;
-        t.push_back(0);
-    }
-    t.push_back(0);
-    return t;
-}
+using qt::substTable;
 
 // The strings of a well-formed table, without the final empty one.
 std::vector<std::u16string> strings(const WCHAR* t) {
@@ -70,7 +61,7 @@ std::vector<std::u16string> defaultPairs() {
 }
 
 TEST(SubstTable, FindIsExactAndTakesTheFirstPair) {
-    std::u16string t = table({u"Arial", u"Helvetica", u"Times", u"Roman", u"Arial", u"Other"});
+    std::u16string t = substTable({u"Arial", u"Helvetica", u"Times", u"Roman", u"Arial", u"Other"});
     const WCHAR* font = ttsb_FindTrueTypeSubstTable(t.c_str(), u"Arial");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(std::u16string(font), u"Helvetica");
@@ -84,7 +75,7 @@ TEST(SubstTable, FindIsExactAndTakesTheFirstPair) {
 }
 
 TEST(SubstTable, ModifyBuildsATableOfExactlyTheNeededSize) {
-    const std::u16string base = table({u"Arial", u"Helvetica", u"Times", u"Roman"});
+    const std::u16string base = substTable({u"Arial", u"Helvetica", u"Times", u"Roman"});
     struct Case {
         const char* what;
         const char16_t* face;
@@ -92,14 +83,14 @@ TEST(SubstTable, ModifyBuildsATableOfExactlyTheNeededSize) {
         std::u16string expect;
     };
     const Case cases[] = {
-        {"replace", u"Arial", u"Swiss", table({u"Arial", u"Swiss", u"Times", u"Roman"})},
+        {"replace", u"Arial", u"Swiss", substTable({u"Arial", u"Swiss", u"Times", u"Roman"})},
         {"replace longer", u"Times", u"Times Roman Bold",
-         table({u"Arial", u"Helvetica", u"Times", u"Times Roman Bold"})},
-        {"replace with empty", u"Arial", u"", table({u"Arial", u"", u"Times", u"Roman"})},
-        {"remove first", u"Arial", nullptr, table({u"Times", u"Roman"})},
-        {"remove last", u"Times", nullptr, table({u"Arial", u"Helvetica"})},
+         substTable({u"Arial", u"Helvetica", u"Times", u"Times Roman Bold"})},
+        {"replace with empty", u"Arial", u"", substTable({u"Arial", u"", u"Times", u"Roman"})},
+        {"remove first", u"Arial", nullptr, substTable({u"Times", u"Roman"})},
+        {"remove last", u"Times", nullptr, substTable({u"Arial", u"Helvetica"})},
         {"append", u"Verdana", u"Swiss",
-         table({u"Arial", u"Helvetica", u"Times", u"Roman", u"Verdana", u"Swiss"})},
+         substTable({u"Arial", u"Helvetica", u"Times", u"Roman", u"Verdana", u"Swiss"})},
         {"absent, no font: a copy", u"Verdana", nullptr, base},
         {"faces compare with case", u"arial", nullptr, base},
     };
@@ -113,9 +104,9 @@ TEST(SubstTable, ModifyBuildsATableOfExactlyTheNeededSize) {
     }
     WCHAR* fromNothing = ttsb_ModifyTrueTypeSubstTable(nullptr, u"Arial", u"Swiss");
     ASSERT_NE(fromNothing, nullptr);
-    EXPECT_EQ(std::u16string(fromNothing, 13), table({u"Arial", u"Swiss"}));
+    EXPECT_EQ(std::u16string(fromNothing, 13), substTable({u"Arial", u"Swiss"}));
     ttsb_FreeTrueTypeSubstTable(fromNothing);
-    WCHAR* last = ttsb_ModifyTrueTypeSubstTable(table({u"A", u"B"}).c_str(), u"A", nullptr);
+    WCHAR* last = ttsb_ModifyTrueTypeSubstTable(substTable({u"A", u"B"}).c_str(), u"A", nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last[0], 0); // the empty table
     ttsb_FreeTrueTypeSubstTable(last);
@@ -134,20 +125,20 @@ TEST(SubstTable, StoredDataIsATableOnlyWhenWellFormed) {
         std::vector<BYTE> data;
         bool good;
     };
-    std::vector<BYTE> odd = bytes(table({u"A", u"B"}));
+    std::vector<BYTE> odd = bytes(substTable({u"A", u"B"}));
     odd.push_back(0);
     const Case cases[] = {
-        {"pairs", bytes(table({u"Arial", u"Helvetica"})), true},
-        {"empty table", bytes(table({})), true},
-        {"empty printer font", bytes(table({u"Arial", u""})), true},
+        {"pairs", bytes(substTable({u"Arial", u"Helvetica"})), true},
+        {"empty table", bytes(substTable({})), true},
+        {"empty printer font", bytes(substTable({u"Arial", u""})), true},
         {"nothing", {}, false},
         {"one byte", {0}, false},
         {"odd length", odd, false},
         {"no final empty string", bytes(u"Arial\0Helvetica\0"s), false},
         {"face without its font", bytes(u"Arial\0\0"s), false},
         {"string not terminated", bytes(u"Arial\0Helv"s), false},
-        {"data after the end", bytes(table({u"A", u"B"}) + u"C"s), false},
-        {"zeros after the end", bytes(table({u"A", u"B"}) + u"\0"s), false},
+        {"data after the end", bytes(substTable({u"A", u"B"}) + u"C"s), false},
+        {"zeros after the end", bytes(substTable({u"A", u"B"}) + u"\0"s), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ttsb_IsWellFormed(c.data.empty() ? nullptr : c.data.data(), c.data.size()),
@@ -239,10 +230,10 @@ TEST_F(SubstPrinter, TheDefaultFailsWholeOnBrokenDeviceData) {
 TEST_F(SubstPrinter, TheCurrentTableIsTheStoredOneWhenItIsATable) {
     EXPECT_EQ(current(), defaultPairs()) << "nothing stored";
 
-    std::u16string mine = table({u"Arial", u"Helvetica"});
+    std::u16string mine = substTable({u"Arial", u"Helvetica"});
     ASSERT_TRUE(ttsb_SetTrueTypeSubstTable(printer, 0, mine.c_str()));
     EXPECT_EQ(current(), (std::vector<std::u16string>{u"Arial", u"Helvetica"}));
-    std::u16string none = table({});
+    std::u16string none = substTable({});
     ASSERT_TRUE(ttsb_SetTrueTypeSubstTable(printer, 0, none.c_str()));
     EXPECT_EQ(current(), std::vector<std::u16string>{}) << "a user's empty table stays empty";
 

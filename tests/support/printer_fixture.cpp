@@ -62,4 +62,27 @@ bool PrinterFixture::addRendererPrinter(const char16_t* name,
     return Standin_AddPrinterEx(&s) != FALSE;
 }
 
+bool PrinterFixture::sendThroughSpoolSide(const char16_t* name) const {
+    std::error_code ec;
+    std::filesystem::create_symlink(buildDir() + "/lib/libqovaspl.so",
+                                    driverDir() + "/libqovaspl.so", ec);
+    if (ec && ec != std::errc::file_exists) return false;
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(name), &admin, &all)) return false;
+    const std::u16string spl = u"libqovaspl.so";
+    const DWORD rc = SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
+                                     (LPBYTE)spl.data(), (DWORD)(spl.size() * 2));
+    ClosePrinter(admin);
+    return rc == ERROR_SUCCESS;
+}
+
+std::vector<uint8_t> jobData(DWORD job, ULONG which) {
+    DWORD needed = 0;
+    Standin_GetJobData(job, which, nullptr, 0, &needed);
+    std::vector<uint8_t> out(needed);
+    if (!Standin_GetJobData(job, which, out.data(), needed, &needed)) out.clear();
+    return out;
+}
+
 } // namespace qt

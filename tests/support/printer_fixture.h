@@ -10,7 +10,9 @@
 
 #include "win/winspool.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qt {
 
@@ -38,6 +40,9 @@ class PrinterFixture {
     // renderer, copied into the driver directory as "qovagdi.dll", on port
     // "LPT2:" with `printerDefault` (null: none). FALSE when it fails.
     bool addRendererPrinter(const char16_t* name, const DEVMODEW* printerDefault = nullptr) const;
+    // The jobs of printer `name` go through the build's spool side to the
+    // port. FALSE when it cannot be set.
+    bool sendThroughSpoolSide(const char16_t* name) const;
 
   private:
     TempDir dir_;
@@ -45,5 +50,9 @@ class PrinterFixture {
     std::u16string driver_;
     dddc::Output model_;
 };
+
+// What the spooler took from the driver (STANDIN_JOB_SPOOLED) or what
+// reached the port (STANDIN_JOB_PORT) for a job.
+std::vector<uint8_t> jobData(DWORD job, ULONG which);
 
 } // namespace qt

@@ -5,6 +5,7 @@
 #include "win/types.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,17 @@ class FixedClock {
 // The source tree and the build tree (for the compiled default model).
 std::string sourceDir();
 std::string buildDir();
+
+// A TrueType substitution table from its strings, the final empty string
+// added.
+inline std::u16string substTable(std::initializer_list<std::u16string> strings) {
+    std::u16string t;
+    for (const auto& s : strings) {
+        t += s;
+        t.push_back(0);
+    }
+    t.push_back(0);
+    return t;
+}
 
 } // namespace qt

@@ -78,12 +78,53 @@ int xltext_CreateXLText(PXLPDEV pdev, ULONG count, const WCHAR* text, WORD* code
 // whether it is a glyph-index run. 0 or -1.
 int xltext_SelectFont(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind* kind, WORD* devFont,
                       BOOL* glyphIndex);
-// Printer fonts for TrueType faces through the substitution table: 0 (with
-// or without an index), 1 (the run cannot be printed) or -1.
+// Printer fonts for TrueType faces through the substitution table: 0, with
+// the device-font index of the printer font or XL_NO_DEVFONT, or -1.
 int xltext_SubstituteIFace(PXLPDEV pdev, FONTOBJ* font, WORD* devFont);
+// Answers of xltext_SelectSubstFont.
+enum : int {
+    XL_SUBST_NOT_FOUND = 1,
+    XL_SUBST_FOUND = 2,
+    XL_SUBST_BAD_ARGUMENTS = 5,
+};
+// The printer font for `face`: the first of the device fonts whose face name
+// is the substitution table's name for it and whose charset is the font's.
+// The table is read into `*table` when it holds none yet.
+int xltext_SelectSubstFont(WCHAR** table, FONTOBJ* font, const WCHAR* face, HANDLE printer,
+                           HDEV device, ULONG devFontCount, DEVFONTINFO* const* devFonts,
+                           WORD* index);
 // The codes of a run on a substituted printer font, checked against what
 // the printer font holds; switches the kind to 1 when it lacks one. 0 or -1.
 int xltext_ChangeUnicode(PXLPDEV pdev, ULONG count, FontKind* kind, WORD* codes, WORD devFont);
+
+// ---- What the resident fonts hold ---------------------------------------------------
+constexpr ULONG XL_DEVFONT_ROWS = 40;
+constexpr ULONG XL_DEVFONT_NAME_BYTES = 16;
+
+// One resident font: the codes it may be asked for and those it lacks.
+struct XL_DEVFONTROW {
+    ULONG more;                       // 1 while rows follow, 0 in the last
+    CHAR name[XL_DEVFONT_NAME_BYTES]; // PCL XL font name, blank-padded, no terminator
+    WORD reserved;                    // 0
+    WORD first;
+    WORD last;
+    BYTE missing[8192]; // bit 7 - c % 8 of byte c / 8 set: the font lacks code c
+};
+static_assert(sizeof(XL_DEVFONTROW) == 8220, "the rows keep their stored size");
+
+// Generated at build time from the fonts' code lists; shared by every device.
+extern const XL_DEVFONTROW XL_DevfontTable[XL_DEVFONT_ROWS];
+
+// The row of a PCL XL font name of exactly 16 bytes (the terminator, if
+// any, within `size` bytes of `name`); null for any other name.
+const XL_DEVFONTROW* xltext_FindDevfontRow(const CHAR* name, ULONG size);
+// 1 when the row's font lacks the code, so that the run must be downloaded.
+int xltext_DownloadCheck(WORD code, const XL_DEVFONTROW* row);
+// The codes of a run on a printer font of `charset` whose coverage flag is
+// `coverage` and whose PCL XL name is `name`: the charset's code changes,
+// then the kind moved to 1 when the font cannot print them all. 0 or -1.
+int xltext_CheckCoverage(BYTE charset, WORD coverage, const CHAR* name, ULONG nameSize, ULONG count,
+                         FontKind* kind, WORD* codes);
 
 // ---- Text state ------------------------------------------------------------------
 // Fills `gs` for the run; may move the kind to bitmaps. `info` receives the

@@ -94,27 +94,10 @@ struct Job : ::testing::Test {
     }
 
     // Jobs of the printer go through the spool side to the port.
-    bool throughSpoolSide() {
-        std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
-                                        fx.driverDir() + "/libqovaspl.so");
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all)) return false;
-        const std::u16string spl = u"libqovaspl.so";
-        const DWORD rc = SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
-                                         (LPBYTE)spl.data(), (DWORD)(spl.size() * 2));
-        ClosePrinter(admin);
-        return rc == ERROR_SUCCESS;
-    }
+    bool throughSpoolSide() { return fx.sendThroughSpoolSide(kPrinter); }
 
     // What the spooler took from the renderer, and what reached the port.
-    static std::vector<uint8_t> jobData(DWORD job, ULONG which) {
-        DWORD needed = 0;
-        Standin_GetJobData(job, which, nullptr, 0, &needed);
-        std::vector<uint8_t> out(needed);
-        EXPECT_TRUE(Standin_GetJobData(job, which, out.data(), needed, &needed));
-        return out;
-    }
+    static std::vector<uint8_t> jobData(DWORD job, ULONG which) { return qt::jobData(job, which); }
     static std::vector<uint8_t> spooled(DWORD job) { return jobData(job, STANDIN_JOB_SPOOLED); }
     static std::vector<uint8_t> portData(DWORD job) { return jobData(job, STANDIN_JOB_PORT); }
 };
