@@ -4,6 +4,7 @@
 // the spooled stream with the dumper.
 #include "interpreter.h"
 #include "printer_fixture.h"
+#include "sample_pictures.h"
 
 #include "gdi/escape.h"
 #include "gdi/xlpdev.h"
@@ -16,8 +17,6 @@
 #include "win/winspool.h"
 
 #include "xldump.h"
-
-#include <jpeglib.h>
 
 #include <gtest/gtest.h>
 
@@ -49,37 +48,9 @@ void put32(Bytes& b, size_t at, uint32_t v) {
         b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-// A JPEG of a gradient, made with libjpeg.
+// A JPEG of the sample picture, colour (3 components) or gray (1).
 Bytes makeJpeg(int width, int height, int components) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = (JDIMENSION)width;
-    c.image_height = (JDIMENSION)height;
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row((size_t)width * components);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < components; ++k)
-                row[(size_t)x * components + k] =
-                    (JSAMPLE)((x * 7 + (int)c.next_scanline * 13 + k * 101 + x * c.next_scanline) &
-                              0xFF);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(mem, mem + size);
-    free(mem);
-    jpeg_destroy_compress(&c);
-    return out;
+    return qsample::sampleJpeg(width, height, components == 1);
 }
 
 // One part of a pass-through image and where it goes.
