@@ -42,6 +42,11 @@ LONG ceilDiv(LONG n, ULONG d) {
     return (LONG)(((uint64_t)n + d - 1) / d);
 }
 
+// ceil(2^32 / n) for a count of pixels of one group.
+uint64_t reciprocal(DWORD n) {
+    return ((uint64_t)1 << 32) / n + ((((uint64_t)1 << 32) % n) != 0);
+}
+
 // Loads source line `index` into a slot of the two-line buffer other than
 // `keep`, unless a slot holds it already; answers the slot.
 int holdLine(XlLineReader* r, XlReduction* red, LONG index, int keep) {
@@ -136,12 +141,15 @@ void MakeResolutionConvData(XlLineReader* r, XlReduction* red, BYTE* out, LONG k
             s[2] += c;
         }
     }
-    const DWORD full = lines * f, last = lines * (width - f * (sent - 1));
+    // Divided by multiplying with the rounded-up reciprocal: the sums stay
+    // below 2^16 and the counts at most 256, so the quotient is exact.
+    const uint64_t full = reciprocal(lines * f),
+                   last = reciprocal(lines * (width - f * (sent - 1)));
     for (ULONG j = 0; j < sent; ++j, out += 3, sums += 3) {
-        const DWORD n = j + 1 < sent ? full : last;
-        out[0] = (BYTE)(sums[0] / n);
-        out[1] = (BYTE)(sums[1] / n);
-        out[2] = (BYTE)(sums[2] / n);
+        const uint64_t m = j + 1 < sent ? full : last;
+        out[0] = (BYTE)((sums[0] * m) >> 32);
+        out[1] = (BYTE)((sums[1] * m) >> 32);
+        out[2] = (BYTE)((sums[2] * m) >> 32);
     }
 }
 

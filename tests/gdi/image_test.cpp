@@ -803,6 +803,7 @@ TEST(ImageReduction, ReducedImagesAreTheAverageOrTheBilinearFilterOfTheSource) {
         {"factor 4", 150, false, 4, false},
         {"factor 4.0 of the fixed rate", 150, true, 4, false},
         {"factor 3 (one line left over)", 200, false, 3, false},
+        {"factor 16 (the cap)", 37, false, 16, false},
         {"factor 1.33", 450, true, 341, true},
         {"factor 2.4", 250, true, 614, true},
     };
@@ -813,7 +814,7 @@ TEST(ImageReduction, ReducedImagesAreTheAverageOrTheBilinearFilterOfTheSource) {
     // Neither side a multiple of any factor, and a single row or column whose
     // neighbours past the edge are its own pixels; from a point inside the
     // bitmap.
-    const SIZEL sizes[] = {{13, 11}, {13, 1}, {1, 11}};
+    const SIZEL sizes[] = {{13, 11}, {13, 1}, {1, 11}, {35, 20}};
     const LONG sx = 2, sy = 1;
     for (const Mode& m : modes)
         for (const Form& f : forms)
@@ -825,7 +826,7 @@ TEST(ImageReduction, ReducedImagesAreTheAverageOrTheBilinearFilterOfTheSource) {
                                  << m.name << ", " << f.bpp << " bpp, " << w << " x " << h
                                  << (fx ? " flip x" : "") << (fy ? " flip y" : "")
                                  << (rotate ? " turned" : ""));
-                    Bitmap bm(formatOf(f.bpp), 17, 14, false,
+                    Bitmap bm(formatOf(f.bpp), 37, 21, false,
                               [&](LONG x, LONG y) { return pixelOf(f.bpp, x, y); });
                     Xlate xl(Standin_XlateCreate(f.xlate ? f.xlate : STANDIN_XLATE_IDENTITY));
                     XLATEOBJ* xo = f.xlate ? xl.xo : nullptr;
