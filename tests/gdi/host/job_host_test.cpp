@@ -63,9 +63,10 @@ struct Job : ::testing::Test {
         DWORD job = printBlank(pages, setup, docName, devmode);
         return job ? spooled(job) : std::vector<uint8_t>{};
     }
-    // The same, answering the job.
+    // The same, answering the job; `draw`, when given, draws on each page.
     DWORD printBlank(int pages, const std::function<void(XLPDEV*)>& setup,
-                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr) {
+                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr,
+                     const std::function<void(STANDIN_DDI_DC*)>& draw = nullptr) {
         STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
         if (!dc) return 0;
@@ -75,6 +76,7 @@ struct Job : ::testing::Test {
         EXPECT_NE(job, 0u);
         for (int i = 0; i < pages; ++i) {
             EXPECT_TRUE(Standin_DdiHostStartPage(dc)) << i;
+            if (draw) draw(dc);
             EXPECT_TRUE(Standin_DdiHostEndPage(dc)) << i;
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
@@ -1432,17 +1434,12 @@ TEST_F(Job, ImagesKeptForHalftoningAreNeitherTurnedNorReduced) {
         dm.ExtraField |= bit(EXTRA_BITMAP_ROTATION_ALWAYS);
         dm.ExtraField =
             dither ? dm.ExtraField | bit(EXTRA_BW_DITHER) : dm.ExtraField & ~bit(EXTRA_BW_DITHER);
-        dc = Standin_DdiHostCreateDC(drv, kPrinter, &dm.dm);
-        ASSERT_NE(dc, nullptr);
-        DWORD job = Standin_DdiHostStartDoc(dc, u"Halftone");
+        const DWORD job = printBlank(1, nullptr, u"Halftone", &dm.dm, [&](STANDIN_DDI_DC* page) {
+            RECTL dst{300, 300, 364, 332};
+            POINTL at{0, 0};
+            EXPECT_TRUE(Standin_DdiHostCopyBits(page, photo.so, nullptr, nullptr, &dst, &at));
+        });
         ASSERT_NE(job, 0u);
-        ASSERT_TRUE(Standin_DdiHostStartPage(dc));
-        RECTL dst{300, 300, 364, 332};
-        POINTL at{0, 0};
-        EXPECT_TRUE(Standin_DdiHostCopyBits(dc, photo.so, nullptr, nullptr, &dst, &at));
-        ASSERT_TRUE(Standin_DdiHostEndPage(dc));
-        EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
-        Standin_DdiHostDeleteDC(dc);
 
         xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
         ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
