@@ -721,7 +721,8 @@ TEST(ImageReduction, FactorsAndSentSizesInBothModes) {
             EXPECT_EQ(GetResolutionConvRate(r, &info), c.whole);
             EXPECT_EQ(GetResolutionConvRate2(r, &info), c.fixed);
             info.reduction = (WORD)(fixedRate ? c.fixed : c.whole);
-            const bool fraction = fixedRate && (c.fixed & 0xFF) && c.fixed != 1;
+            // Only a factor kept in 8.8 is filtered bilinearly.
+            const bool fraction = fixedRate && c.fixedKept > 256;
             EXPECT_EQ(GetReduceSize(r, &info), fraction ? 1u : 0u) << fixedRate;
             EXPECT_EQ(info.reduction, fixedRate ? c.fixedKept : c.whole);
             EXPECT_EQ(info.sentWidth, fixedRate ? c.fixedW : c.wholeW);
