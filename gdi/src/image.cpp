@@ -4,6 +4,8 @@
 #include "gdi/brush.h"
 #include "gdi/image.h"
 
+#include "common/ddmid.h"
+
 #include "win/win32k.h"
 
 #include <algorithm>
@@ -58,7 +60,7 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
                POINTL* srcPoint, POINTL* maskPoint, RECTL* dst, XLATEOBJ* xlate, BYTE rop3,
                ImageInfo* info, CLIPOBJ* clip) {
     // The placement comes from the ImageInfo; mask and destination are not used.
-    (void)mask, (void)maskPoint, (void)dst, (void)rop3, (void)clip;
+    (void)mask, (void)maskPoint, (void)dst;
     if (!pdev || !info) return FALSE;
     if (!source || !source->pvScan0) return TRUE;
     if (width <= 0 || height <= 0 || info->outWidth <= 0 || info->outHeight <= 0) return TRUE;
@@ -72,11 +74,18 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
     info->srcWidth = info->rotate ? height : width;
     info->srcHeight = info->rotate ? width : height;
 
-    // Resolution reduction is not done yet: the factor stays 1 and the
-    // image goes out at its source size.
+    // Colour images denser than the document type needs are reduced, unless
+    // the spool side halftones them, the ROP is not a plain copy, or the
+    // clip is complex and the switch keeps such images whole.
     info->reduction = 1;
-    info->sentWidth = info->srcWidth;
-    info->sentHeight = info->srcHeight;
+    if (DDMS_GetBool(pdev, EXTRA_RESOLUTION_CONVERSION) && outBpp == 24 && !info->halftone &&
+        rop3 == 0xCC &&
+        !(DDMS_GetBool(pdev, EXTRA_NO_RESCONV_WITH_CLIPRGN) && clip &&
+          clip->iDComplexity == DC_COMPLEX))
+        info->reduction =
+            (WORD)(DDMS_GetBool(pdev, EXTRA_RESCONV_FIX_RATE) ? GetResolutionConvRate2(pdev, info)
+                                                              : GetResolutionConvRate(pdev, info));
+    const bool fractional = GetReduceSize(pdev, info) != 0;
 
     if (!fitsWire(info->sentWidth) || !fitsWire(info->sentHeight) || !fitsWire(info->outWidth) ||
         !fitsWire(info->outHeight))
@@ -92,16 +101,34 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
         EngFreeMem(image);
         return FALSE;
     }
+    XlReduction red{};
+    const bool reduced = info->reduction != 1;
+    if (reduced && !XlReductionInit(&red, info, fractional)) {
+        XlLineReaderFree(&reader);
+        EngFreeMem(image);
+        return FALSE;
+    }
     // Output lines k = sent height - 1 down to 0, the first nearest the read
     // start.
     const bool mirror = info->rotate ? info->flipY : info->flipX;
     BYTE* out = image;
     for (LONG k = info->sentHeight - 1; k >= 0; --k, out += rowBytes) {
-        BYTE* row = XlReadLine(&reader);
-        if (mirror) SetMirrorX(row, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
-        std::memcpy(out, row, (size_t)rowBytes);
-        clearPadding(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+        if (!reduced) {
+            // Mirrored in the line buffer, whose zeroed byte after the row
+            // the 1- and 4-bpp mirrors read.
+            BYTE* row = XlReadLine(&reader);
+            if (mirror) SetMirrorX(row, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+            std::memcpy(out, row, (size_t)rowBytes);
+            clearPadding(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+            continue;
+        }
+        if (fractional)
+            MakeResolutionConvData2(&reader, &red, out, k, info);
+        else
+            MakeResolutionConvData(&reader, &red, out, k, info);
+        if (mirror) SetMirrorX(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
     }
+    XlReductionFree(&red);
     XlLineReaderFree(&reader);
 
     PXLENC xl = &pdev->xl;

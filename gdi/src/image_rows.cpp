@@ -130,7 +130,7 @@ BOOL XlLineReaderInit(XlLineReader* r, SURFOBJ* source, LONG width, LONG height,
     r->lineBytes = (ULONG)(((uint64_t)r->pixels * r->bpp + 7 + r->bitOffset) / 8);
     const BYTE* first = static_cast<const BYTE*>(source->pvScan0) +
                         (ptrdiff_t)srcPoint->y * source->lDelta + (ptrdiff_t)(startBits / 8);
-    r->pos = SetSrcHead(first, width, height, r->delta, r->bpp, info);
+    r->head = r->pos = SetSrcHead(first, width, height, r->delta, r->bpp, info);
     r->line = static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, r->lineBytes + 1, XL_POOL_TAG));
     if (!r->line) return FALSE;
     if (r->plan & XL_XLATE_PIXEL) {
@@ -156,4 +156,9 @@ BYTE* XlReadLine(XlLineReader* r) {
     if (!(r->plan & XL_XLATE_PIXEL)) return r->line;
     XlateColor(r->line, r->colours, r->xlate, r->plan, r->bpp, r->pixels);
     return r->colours;
+}
+
+BYTE* XlReadLineAt(XlLineReader* r, LONG index) {
+    r->pos = SearchLineHead(index, r->head, r->delta, r->bpp, r->info);
+    return XlReadLine(r);
 }

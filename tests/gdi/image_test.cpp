@@ -1,7 +1,7 @@
 // Image output on a bare device record: the image bytes of every source
 // format and placement against a rendering built pixel by pixel, palettes
-// and sizes on the wire, mask images, the image link, colour detection and
-// the ways an image fails.
+// and sizes on the wire, mask images, the image link, colour detection,
+// resolution reduction and the ways an image fails.
 #include "xl_engine_objects.h"
 #include "xl_pdev_record.h"
 
@@ -12,7 +12,9 @@
 #include "gdi/image.h"
 #include "gdi/imagelink.h"
 
+#include "common/ddm_field.h"
 #include "common/ddmid.h"
+#include "common/dtf_presets.h"
 
 #include "standin/win32k.h"
 #include "standin/win32k_draw.h"
@@ -604,4 +606,285 @@ TEST(Images, TheLinkIsClosedByAPathAndThePageEndAndAFailedEndFailsTheCall) {
         DisableMergeImage(q);
     }
     DisableMergeImage(r);
+}
+
+namespace {
+
+// A record at 600 dpi whose document type asks for `unscaled` dpi for images
+// drawn at their own size and `scaled` dpi for the others, with reduction on.
+void reducing(Record& r, WORD unscaled, WORD scaled, bool fixedRate) {
+    ASSERT_EQ(DDMS_SetShort(r, DDMID_X_RESOLUTION, 600), DDM_OK);
+    ASSERT_EQ(DDMS_SetShort(r, DDMID_Y_RESOLUTION, 600), DDM_OK);
+    DocTypeBlock* dt = dtf_Block(&r->devmode);
+    dt->unscaledImageDpi = unscaled;
+    dt->scaledImageDpi = scaled;
+    setSwitch(r, EXTRA_RESOLUTION_CONVERSION, true);
+    setSwitch(r, EXTRA_NO_RESCONV_WITH_CLIPRGN, true);
+    setSwitch(r, EXTRA_RESCONV_FIX_RATE, fixedRate);
+}
+
+// 3-byte pixels of a w x h image, row after row.
+struct Rgb {
+    LONG w = 0, h = 0;
+    Bytes px;
+    const uint8_t* at(LONG x, LONG y) const { return px.data() + 3 * ((size_t)y * w + x); }
+};
+
+Rgb mirrored(Rgb img) {
+    for (LONG y = 0; y < img.h; ++y)
+        for (LONG x = 0; x < img.w / 2; ++x)
+            for (int c = 0; c < 3; ++c)
+                std::swap(img.px[3 * ((size_t)y * img.w + x) + c],
+                          img.px[3 * ((size_t)y * img.w + img.w - 1 - x) + c]);
+    return img;
+}
+
+// The average of f x f blocks: the top output row takes the rows the others
+// leave, the right-hand column group the columns left over.
+Rgb boxAverage(const Rgb& in, ULONG f) {
+    Rgb out{(LONG)((in.w + f - 1) / f), (LONG)((in.h + f - 1) / f), {}};
+    const LONG rest = in.h - (out.h - 1) * (LONG)f;
+    for (LONG t = 0; t < out.h; ++t) {
+        const LONG y0 = t == 0 ? 0 : rest + (t - 1) * (LONG)f, y1 = t == 0 ? rest : y0 + (LONG)f;
+        for (LONG j = 0; j < out.w; ++j) {
+            const LONG x0 = j * (LONG)f, x1 = std::min(in.w, x0 + (LONG)f);
+            for (int c = 0; c < 3; ++c) {
+                unsigned sum = 0;
+                for (LONG y = y0; y < y1; ++y)
+                    for (LONG x = x0; x < x1; ++x)
+                        sum += in.at(x, y)[c];
+                out.px.push_back((uint8_t)(sum / ((y1 - y0) * (x1 - x0))));
+            }
+        }
+    }
+    return out;
+}
+
+// Bilinear filtering by the 8.8 factor f, positions counted from the bottom
+// row and the left column; a neighbour past the edge is the pixel itself.
+Rgb bilinear(const Rgb& in, ULONG f) {
+    Rgb out{std::max<LONG>(1, in.w * 256 / (LONG)f), std::max<LONG>(1, in.h * 256 / (LONG)f), {}};
+    for (LONG t = 0; t < out.h; ++t) {
+        const ULONG p = f * (ULONG)(out.h - 1 - t), wy = p & 255;
+        const LONG i0 = (LONG)(p >> 8), i1 = std::min(i0 + 1, in.h - 1);
+        const LONG r0 = in.h - 1 - i0, r1 = in.h - 1 - i1;
+        for (LONG i = 0; i < out.w; ++i) {
+            const ULONG q = f * (ULONG)i, wx = q & 255;
+            const LONG x0 = (LONG)(q >> 8), x1 = std::min(x0 + 1, in.w - 1);
+            for (int c = 0; c < 3; ++c) {
+                const ULONG a = wy * in.at(x0, r1)[c] + (256 - wy) * in.at(x0, r0)[c];
+                const ULONG b = wy * in.at(x1, r1)[c] + (256 - wy) * in.at(x1, r0)[c];
+                out.px.push_back((uint8_t)((wx * b + (256 - wx) * a) >> 16));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ImageReduction, FactorsAndSentSizesInBothModes) {
+    struct Case {
+        const char* name;
+        LONG srcW, srcH, outW, outH;
+        WORD unscaled, scaled;
+        ULONG whole, fixed; // the two factors
+        LONG wholeW, wholeH;
+        ULONG fixedKept; // the factor once GetReduceSize has seen it
+        LONG fixedW, fixedH;
+    };
+    const Case cases[] = {
+        {"2400 drawn 1200 wide, target 300", 2400, 1600, 1200, 800, 600, 300, 4, 1024, 600, 400, 4,
+         600, 400},
+        {"stretched far: rate 0", 10, 10, 10000, 10000, 300, 300, 1, 1, 10, 10, 1, 10, 10},
+        {"rate 400 on target 300", 300, 300, 450, 450, 600, 300, 2, 341, 150, 150, 341, 225, 225},
+        {"equal sizes take the unscaled target", 100, 100, 100, 100, 200, 300, 3, 768, 34, 34, 3,
+         34, 34},
+        {"unequal sizes take the scaled target", 100, 100, 100, 99, 200, 300, 3, 517, 34, 34, 517,
+         49, 49},
+        {"target 0", 100, 100, 100, 100, 0, 300, 1, 1, 100, 100, 1, 100, 100},
+        {"capped at 16", 10000, 10, 10, 10, 300, 300, 16, 4096, 625, 1, 16, 625, 1},
+        {"at the target", 300, 300, 600, 600, 600, 300, 1, 1, 300, 300, 1, 300, 300},
+        {"just above the target", 301, 301, 600, 600, 600, 300, 2, 1, 151, 151, 1, 301, 301},
+        {"the least fraction", 302, 302, 600, 600, 600, 300, 2, 257, 151, 151, 257, 300, 300},
+        {"the denser axis counts", 100, 200, 100, 100, 600, 300, 4, 1024, 25, 50, 4, 25, 50},
+        {"at least one pixel", 3, 3, 1, 1, 600, 280, 7, 1645, 1, 1, 1645, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool fixedRate : {false, true}) {
+            Record r;
+            reducing(r, c.unscaled, c.scaled, fixedRate);
+            ImageInfo info{};
+            const RECTL src{0, 0, c.srcW, c.srcH}, dst{0, 0, c.outW, c.outH};
+            SetImageInfo(r, &src, &dst, nullptr, nullptr, &info);
+            EXPECT_EQ(GetResolutionConvRate(r, &info), c.whole);
+            EXPECT_EQ(GetResolutionConvRate2(r, &info), c.fixed);
+            info.reduction = (WORD)(fixedRate ? c.fixed : c.whole);
+            // Only a factor kept in 8.8 is filtered bilinearly.
+            const bool fraction = fixedRate && c.fixedKept > 256;
+            EXPECT_EQ(GetReduceSize(r, &info), fraction ? 1u : 0u) << fixedRate;
+            EXPECT_EQ(info.reduction, fixedRate ? c.fixedKept : c.whole);
+            EXPECT_EQ(info.sentWidth, fixedRate ? c.fixedW : c.wholeW);
+            EXPECT_EQ(info.sentHeight, fixedRate ? c.fixedH : c.wholeH);
+        }
+    }
+}
+
+TEST(ImageReduction, OnlyDirectCopiesOutsideComplexClipsAndHalftoningAreReduced) {
+    // A 24 x 8 source at 600 dpi against a target of 300: halved drawn at its
+    // own size, quartered drawn at half its size.
+    const RECTL box{0, 0, 40, 40};
+    const RECTL parts[2] = {{0, 0, 20, 40}, {20, 10, 40, 30}};
+    struct Case {
+        const char* name;
+        ULONG format;
+        LONG outW, outH;
+        bool convert, clipSwitch, halftone;
+        BYTE rop;
+        int clip; // 0 none, 1 rectangle, 2 region
+        LONG sentW, sentH;
+    };
+    const Case cases[] = {
+        {"reduced", BMF_24BPP, 24, 8, true, true, false, 0xCC, 0, 12, 4},
+        {"drawn at half size", BMF_24BPP, 12, 4, true, true, false, 0xCC, 0, 6, 2},
+        {"32 bpp", BMF_32BPP, 24, 8, true, true, false, 0xCC, 0, 12, 4},
+        {"switched off", BMF_24BPP, 24, 8, false, true, false, 0xCC, 0, 24, 8},
+        {"indexed source", BMF_8BPP, 24, 8, true, true, false, 0xCC, 0, 24, 8},
+        {"halftoned", BMF_24BPP, 24, 8, true, true, true, 0xCC, 0, 24, 8},
+        {"another ROP", BMF_24BPP, 24, 8, true, true, false, 0x88, 0, 24, 8},
+        {"rectangular clip", BMF_24BPP, 24, 8, true, true, false, 0xCC, 1, 12, 4},
+        {"complex clip", BMF_24BPP, 24, 8, true, true, false, 0xCC, 2, 24, 8},
+        {"complex clip, switch off", BMF_24BPP, 24, 8, true, false, false, 0xCC, 2, 12, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bm(c.format, 24, 8, false, [](LONG x, LONG y) { return (ULONG)(x * 9 + y); });
+        Xlate table = Xlate::table(std::vector<ULONG>(256, kGrey));
+        Xlate same(Standin_XlateCreate(STANDIN_XLATE_IDENTITY));
+        XLATEOBJ* xo = c.format == BMF_8BPP ? table.xo : c.format == BMF_32BPP ? same.xo : nullptr;
+        CLIPOBJ* clip = c.clip == 1   ? Standin_ClipCreateRect(&box)
+                        : c.clip == 2 ? Standin_ClipCreateRegion(parts, 2)
+                                      : nullptr;
+        Record r;
+        reducing(r, 300, 300, true);
+        setSwitch(r, EXTRA_RESOLUTION_CONVERSION, c.convert);
+        setSwitch(r, EXTRA_NO_RESCONV_WITH_CLIPRGN, c.clipSwitch);
+        ImageInfo info{};
+        info.halftone = c.halftone;
+        const RECTL src{0, 0, 24, 8}, dst{0, 0, c.outW, c.outH};
+        SetImageInfo(r, &src, &dst, nullptr, clip, &info);
+        Stream s(r);
+        POINTL at{0, 0};
+        ASSERT_TRUE(DrawImage(r, bm.so, nullptr, 24, 8, &at, nullptr, &info.dstRect, xo, c.rop,
+                              &info, clip));
+        const auto ops = s.ops();
+        const xld::Op* bi = find(ops, XLO_BeginImage);
+        ASSERT_NE(bi, nullptr);
+        EXPECT_EQ(attr(*bi, XLA_SourceWidth), Values{(double)c.sentW});
+        EXPECT_EQ(attr(*bi, XLA_SourceHeight), Values{(double)c.sentH});
+        EXPECT_EQ(attr(*bi, XLA_DestinationSize), (Values{(double)c.outW, (double)c.outH}));
+        EXPECT_EQ(info.reduction, 24 / c.sentW);
+        EXPECT_EQ(attr(*find(ops, XLO_ReadImage), XLA_BlockHeight), Values{(double)c.sentH});
+        EXPECT_EQ(find(ops, XLO_ReadImage)->data.size(),
+                  (size_t)c.sentW * c.sentH * (c.format == BMF_8BPP ? 1 : 3));
+        if (clip) Standin_ClipDelete(clip);
+    }
+}
+
+TEST(ImageReduction, ReducedImagesAreTheAverageOrTheBilinearFilterOfTheSource) {
+    struct Mode {
+        const char* name;
+        WORD target; // of the unscaled image, at 600 dpi
+        bool fixedRate;
+        ULONG factor; // whole, or 8.8 with a fraction
+        bool fraction;
+    };
+    const Mode modes[] = {
+        {"factor 4", 150, false, 4, false},
+        {"factor 4.0 of the fixed rate", 150, true, 4, false},
+        {"factor 3 (one line left over)", 200, false, 3, false},
+        {"factor 16 (the cap)", 37, false, 16, false},
+        {"factor 1.33", 450, true, 341, true},
+        {"factor 2.4", 250, true, 614, true},
+    };
+    struct Form {
+        ULONG bpp, xlate;
+    };
+    const Form forms[] = {{24, 0}, {32, STANDIN_XLATE_BYTESWAP}, {16, STANDIN_XLATE_565}};
+    // Neither side a multiple of any factor, and a single row or column whose
+    // neighbours past the edge are its own pixels; from a point inside the
+    // bitmap.
+    const SIZEL sizes[] = {{13, 11}, {13, 1}, {1, 11}, {35, 20}};
+    const LONG sx = 2, sy = 1;
+    for (const Mode& m : modes)
+        for (const Form& f : forms)
+            for (int flips = 0; flips < 8; ++flips)
+                for (const SIZEL& size : sizes) {
+                    const bool fx = flips & 1, fy = flips & 2, rotate = flips & 4;
+                    const LONG w = size.cx, h = size.cy;
+                    SCOPED_TRACE(testing::Message()
+                                 << m.name << ", " << f.bpp << " bpp, " << w << " x " << h
+                                 << (fx ? " flip x" : "") << (fy ? " flip y" : "")
+                                 << (rotate ? " turned" : ""));
+                    Bitmap bm(formatOf(f.bpp), 37, 21, false,
+                              [&](LONG x, LONG y) { return pixelOf(f.bpp, x, y); });
+                    Xlate xl(Standin_XlateCreate(f.xlate ? f.xlate : STANDIN_XLATE_IDENTITY));
+                    XLATEOBJ* xo = f.xlate ? xl.xo : nullptr;
+                    Record r;
+                    reducing(r, m.target, 300, m.fixedRate);
+                    Placed p = place(r, w, h, fx, fy, rotate);
+                    Stream s(r);
+                    POINTL at{sx, sy};
+                    ASSERT_TRUE(DrawImage(r, bm.so, nullptr, w, h, &at, nullptr, &p.info.dstRect,
+                                          xo, 0xCC, &p.info, nullptr));
+                    // The unreduced image, read in its own order (before the
+                    // mirror), reduced by the test and mirrored back.
+                    auto device = [&](ULONG v) {
+                        return xo ? XLATEOBJ_iXlate(xo, v) & 0xFFFFFF : v & 0xFFFFFF;
+                    };
+                    Rgb full{rotate ? h : w, rotate ? w : h,
+                             reference(f.bpp, sx, sy, w, h, p.info, device)};
+                    const bool mirror = rotate ? fy : fx;
+                    if (mirror) full = mirrored(full);
+                    Rgb want = m.fraction ? bilinear(full, m.factor) : boxAverage(full, m.factor);
+                    if (mirror) want = mirrored(want);
+
+                    const auto ops = s.ops();
+                    const xld::Op* bi = find(ops, XLO_BeginImage);
+                    ASSERT_NE(bi, nullptr);
+                    EXPECT_EQ(attr(*bi, XLA_SourceWidth), Values{(double)want.w});
+                    EXPECT_EQ(attr(*bi, XLA_SourceHeight), Values{(double)want.h});
+                    EXPECT_EQ(attr(*bi, XLA_DestinationSize),
+                              (Values{(double)p.info.outWidth, (double)p.info.outHeight}));
+                    EXPECT_EQ(p.info.sentWidth, want.w);
+                    EXPECT_EQ(p.info.sentHeight, want.h);
+                    EXPECT_EQ(find(ops, XLO_ReadImage)->data, want.px);
+                }
+}
+
+TEST(ImageReduction, AFailedReductionBufferFailsTheImageWithoutLeaking) {
+    Bitmap bm(BMF_32BPP, 16, 16, false, [](LONG x, LONG y) { return (ULONG)(x * 7 + y); });
+    Xlate swap(Standin_XlateCreate(STANDIN_XLATE_BYTESWAP));
+    POINTL at{0, 0};
+    // The image, the line, the colours, then the sums or the two lines.
+    for (bool fraction : {false, true}) {
+        const long blocks = fraction ? 5 : 4;
+        for (long ok = 0; ok <= blocks; ++ok) {
+            SCOPED_TRACE(testing::Message()
+                         << (fraction ? "bilinear" : "average") << ", " << ok << " allocations");
+            Record r;
+            reducing(r, fraction ? 450 : 300, 300, true);
+            Placed p = place(r, 16, 16, false, false, false);
+            Stream s(r);
+            const long live = Standin_PoolLiveBlocks();
+            Standin_FailPoolAllocAfter(ok);
+            const BOOL drawn = DrawImage(r, bm.so, nullptr, 16, 16, &at, nullptr, &p.info.dstRect,
+                                         swap.xo, 0xCC, &p.info, nullptr);
+            Standin_FailPoolAllocAfter(-1);
+            EXPECT_EQ(drawn != FALSE, ok == blocks);
+            EXPECT_EQ(Standin_PoolLiveBlocks(), live);
+            EXPECT_EQ(s.ops().empty(), ok < blocks);
+        }
+    }
 }

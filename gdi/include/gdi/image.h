@@ -97,7 +97,8 @@ struct XlLineReader {
     XLATEOBJ* xlate;
     const ImageInfo* info;
     BYTE* line;
-    BYTE* colours; // XL_XLATE_PIXEL only
+    BYTE* colours;    // XL_XLATE_PIXEL only
+    const BYTE* head; // where reading began (SetSrcHead)
 };
 // Sets the reader on the width x height area at srcPoint (inside the bitmap)
 // for the order of `info`. FALSE when a buffer cannot be had (nothing to free).
@@ -107,6 +108,49 @@ void XlLineReaderFree(XlLineReader* r);
 // The next line: `pixels` pixels at the source's depth for indexed sources,
 // else 3-byte device colours.
 BYTE* XlReadLine(XlLineReader* r);
+// Line `index` as SearchLineHead counts it (the first read is the last
+// index), read as XlReadLine reads; the next XlReadLine follows it.
+BYTE* XlReadLineAt(XlLineReader* r, LONG index);
+
+// ---- Resolution reduction ------------------------------------------------------------
+// Images denser than the document type asks for are averaged down before they
+// are sent: by a whole factor (at most 16, so that a group's sums stay small)
+// or, in the fixed-rate mode, by an 8.8 fixed-point factor with a fraction.
+constexpr ULONG XL_REDUCE_MAX = 16;
+constexpr ULONG XL_REDUCE_FIXED_MAX = 16 << 8;
+
+// The factor for the image's effective resolution against the document
+// type's target: a whole factor, 1 for none.
+ULONG GetResolutionConvRate(PXLPDEV pdev, const ImageInfo* info);
+// The same as an 8.8 fixed-point factor; 1 for none.
+ULONG GetResolutionConvRate2(PXLPDEV pdev, const ImageInfo* info);
+// The sent size for the factor in info->reduction; a whole fixed-point
+// factor is turned into the integer one there. 1 when the factor has a
+// fraction (bilinear reduction), else 0.
+ULONG GetReduceSize(PXLPDEV pdev, ImageInfo* info);
+
+// What one image's reduction keeps between its output lines.
+struct XlReduction {
+    ULONG factor;   // info->reduction after GetReduceSize
+    DWORD* sums;    // whole factor: three sums a sent pixel
+    BYTE* lines[2]; // with a fraction: two source lines, 3 bytes a pixel
+    LONG held[2];   // the line indexes they hold, -1 for none
+};
+// Sets up the buffers for the factor of `info` (not 1) over the reader's
+// lines. FALSE when a buffer cannot be had (nothing to free).
+BOOL XlReductionInit(XlReduction* red, const ImageInfo* info, BOOL fractional);
+void XlReductionFree(XlReduction* red);
+// Output line k (counted down from sent height - 1, as the lines are read)
+// of a whole-factor reduction: the average of each group of source pixels
+// into `out` (3 bytes a sent pixel). The first line called takes the source
+// lines left over by the others; the last column group is the remaining
+// width.
+void MakeResolutionConvData(XlLineReader* r, XlReduction* red, BYTE* out, LONG k,
+                            const ImageInfo* info);
+// Output line k of a fractional reduction: each sent pixel filtered
+// bilinearly from the two nearest source lines and columns.
+void MakeResolutionConvData2(XlLineReader* r, XlReduction* red, BYTE* out, LONG k,
+                             const ImageInfo* info);
 
 // The area of `source` (width x height from srcPoint, inside the bitmap) as
 // one PCL XL image placed by `info`. TRUE, or FALSE when it was not written.

@@ -7,6 +7,8 @@
 #include "gdi/brush.h"
 #include "gdi/xlpdev.h"
 
+#include "common/ddmid.h"
+#include "common/dtf_presets.h"
 #include "common/textconv.h"
 
 #include "standin/ddihost.h"
@@ -61,9 +63,10 @@ struct Job : ::testing::Test {
         DWORD job = printBlank(pages, setup, docName, devmode);
         return job ? spooled(job) : std::vector<uint8_t>{};
     }
-    // The same, answering the job.
+    // The same, answering the job; `draw`, when given, draws on each page.
     DWORD printBlank(int pages, const std::function<void(XLPDEV*)>& setup,
-                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr) {
+                     const char16_t* docName = u"Doc", const DEVMODEW* devmode = nullptr,
+                     const std::function<void(STANDIN_DDI_DC*)>& draw = nullptr) {
         STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, devmode);
         EXPECT_NE(dc, nullptr);
         if (!dc) return 0;
@@ -73,6 +76,7 @@ struct Job : ::testing::Test {
         EXPECT_NE(job, 0u);
         for (int i = 0; i < pages; ++i) {
             EXPECT_TRUE(Standin_DdiHostStartPage(dc)) << i;
+            if (draw) draw(dc);
             EXPECT_TRUE(Standin_DdiHostEndPage(dc)) << i;
         }
         EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
@@ -1407,6 +1411,66 @@ TEST_F(Job, BandsOfOnePhotographAreLinkedThroughTheHost) {
     EngDeletePath(square);
     Standin_BrushDelete(red);
     Standin_XlateDelete(same);
+}
+
+// A grey job whose document type lets the spool side halftone: a 24-bpp
+// image drawn at its own size goes out as it is, where with the halftoning
+// switch off it is turned with the page and halved to the document type's
+// 300 dpi.
+TEST_F(Job, ImagesKeptForHalftoningAreNeitherTurnedNorReduced) {
+    ASSERT_TRUE(throughSpoolSide());
+    HostBitmap photo(BMF_24BPP, 64, 32,
+                     [](LONG x, LONG y) { return 0x010101u * (ULONG)((x * 4 + y * 3) & 255); });
+    for (bool dither : {true, false}) {
+        SCOPED_TRACE(dither ? "halftoned" : "not halftoned");
+        STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
+        ASSERT_NE(dc, nullptr);
+        VrmDevmode dm = ((XLPDEV*)Standin_DdiHostPdev(dc))->devmode;
+        Standin_DdiHostDeleteDC(dc);
+        dm.colorMode = 1; // grey scale
+        dm.scalePercent = 100;
+        dtf_Block(&dm)->flags |= 1;
+        auto bit = [](DDMID id) { return 1u << (id - EXTRA_HP_COMPATIBLE); };
+        dm.ExtraField |= bit(EXTRA_BITMAP_ROTATION_ALWAYS);
+        dm.ExtraField =
+            dither ? dm.ExtraField | bit(EXTRA_BW_DITHER) : dm.ExtraField & ~bit(EXTRA_BW_DITHER);
+        const DWORD job = printBlank(1, nullptr, u"Halftone", &dm.dm, [&](STANDIN_DDI_DC* page) {
+            RECTL dst{300, 300, 364, 332};
+            POINTL at{0, 0};
+            EXPECT_TRUE(Standin_DdiHostCopyBits(page, photo.so, nullptr, nullptr, &dst, &at));
+        });
+        ASSERT_NE(job, 0u);
+
+        xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
+        ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        const std::vector<const xld::Op*> images = opsNamed(d, "BeginImage");
+        ASSERT_EQ(images.size(), 1u);
+        const xld::Op& bi = *images[0];
+        // SourceWidth, SourceHeight and DestinationSize; turned, the image's
+        // rows are the source's columns.
+        EXPECT_EQ(bi.find(0x6C)->value.v, (std::vector<double>{dither ? 64.0 : 16}));
+        EXPECT_EQ(bi.find(0x6B)->value.v, (std::vector<double>{32}));
+        EXPECT_EQ(bi.find(0x67)->value.v,
+                  (dither ? std::vector<double>{64, 32} : std::vector<double>{32, 64}));
+        // Turned by 90 degrees (PageAngle) for the image and back by 270.
+        std::vector<double> turns;
+        for (const xld::Op* op : opsNamed(d, "SetPageRotation"))
+            if (op->find(0x29)->value.at(0) != 0) turns.push_back(op->find(0x29)->value.at(0));
+        EXPECT_EQ(turns, dither ? std::vector<double>{} : (std::vector<double>{90, 270}));
+
+        STANDIN_JOB_RESULT res{};
+        ASSERT_TRUE(Standin_GetJobResult(job, &res));
+        EXPECT_EQ(res.Error, 0u);
+        const std::vector<uint8_t> port = portData(job);
+        xld::Dump printed = xld::parse(port, xld::Mode::Job);
+        ASSERT_TRUE(printed.ok()) << (printed.errors.empty() ? "" : printed.errors[0].message);
+        EXPECT_FALSE(opsNamed(printed, "BeginImage").empty());
+        if (qt::interpreter().empty()) continue;
+        const std::string stem = fx.root() + (dither ? "/halftoned" : "/reduced");
+        const std::string said = printJob(port, stem);
+        ASSERT_TRUE(std::filesystem::exists(stem + "1.ppm")) << said;
+        EXPECT_GT(inkOf(qt::readFile(stem + "1.ppm")).marked, 0u);
+    }
 }
 
 namespace {
