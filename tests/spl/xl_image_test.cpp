@@ -1,6 +1,7 @@
 // Image re-encoding: the held image converted (R, G, B order, gray,
 // halftoning), cut into bands and compressed band by band; every band is
 // read back with a printer-side decoder and compared row by row.
+#include "interpreter.h"
 #include "xl_image_decode.h"
 #include "test_support.h"
 #include "xl_job.h"
@@ -590,10 +591,7 @@ TEST(ImageJob, TheDumperReadsTheReEncodedBands) {
 // the independent interpreter; every block of the picture prints in its own
 // colour.
 TEST(ImageJob, AnInterpreterPrintsEveryForm) {
-#ifndef QOVA_GPCL6
-    GTEST_SKIP() << "no PCL XL interpreter beside the project";
-#else
-    if (!std::filesystem::exists(QOVA_GPCL6)) GTEST_SKIP() << "interpreter missing";
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
     PFN_JVXZJC jpeg = realJpeg();
     ASSERT_NE(jpeg, nullptr);
     // 60 x 60 pixels in blocks of 10 x 10, printed 6 units a pixel: at 100
@@ -648,49 +646,22 @@ TEST(ImageJob, AnInterpreterPrintsEveryForm) {
 
         const std::string stem = ::testing::TempDir() + "qova_image_" + std::to_string(c.mode);
         qt::writeFile(stem + ".prn", port);
-        const std::string cmd =
-            std::string(QOVA_GPCL6) +
-            " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r100 -sOutputFile=" + stem + ".ppm " +
-            stem + ".prn 2>&1";
-        std::string said;
-        FILE* out = popen(cmd.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, out))
-            said.append(buf, n);
-        pclose(out);
-        EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
-        const Bytes ppm = qt::readFile(stem + ".ppm");
-        // "P6", width, height and 255, each after blanks or "#" comment lines,
-        // one blank, then the dots.
-        size_t at = 2;
-        int header[3] = {};
-        for (int& v : header) {
-            while (at < ppm.size() && (std::isspace(ppm[at]) || ppm[at] == '#'))
-                if (ppm[at] == '#')
-                    while (at < ppm.size() && ppm[at] != '\n')
-                        ++at;
-                else
-                    ++at;
-            while (at < ppm.size() && std::isdigit(ppm[at]))
-                v = v * 10 + (ppm[at++] - '0');
-        }
-        ++at;
-        const int pw = header[0];
-        ASSERT_GT(pw, 200);
+        const qt::Printout printed = qt::printWithInterpreter(stem + ".prn", stem, 100);
+        EXPECT_TRUE(printed.clean()) << printed.said;
+        const qt::Picture page = qt::readPpm(qt::readFile(stem + "1.ppm"));
+        ASSERT_GT(page.width, 200);
         for (int by = 0; by < 6; ++by)
             for (int bx = 0; bx < 6; ++bx) {
                 const int x = 100 + bx * 10 + 5, y = 100 + by * 10 + 5; // block centres
-                ASSERT_LT(size_t(y) * pw * 3 + x * 3 + 2 + at, ppm.size());
-                const uint8_t* p = &ppm[at + (size_t(y) * pw + x) * 3];
+                ASSERT_LT(y, page.height);
+                const uint8_t* p = page.at(x, y);
                 const auto want = colourOf(bx, by);
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(p[k], want[k], 12) << bx << "," << by << " component " << k;
             }
         std::remove((stem + ".prn").c_str());
-        std::remove((stem + ".ppm").c_str());
+        std::remove((stem + "1.ppm").c_str());
     }
-#endif
 }
 
 } // namespace
