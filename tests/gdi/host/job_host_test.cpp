@@ -170,6 +170,34 @@ std::vector<const xld::Op*> opsNamed(const xld::Dump& d, const std::string& name
     return out;
 }
 
+// "Qova" in the font file at 100 pixels an em and 600 dpi from (600, 700),
+// for the text calls of the host; freed with the run.
+struct QovaRun {
+    std::u16string file;
+    FONTOBJ* font = nullptr;
+    STROBJ* str = nullptr;
+    explicit QovaRun(const std::string& path) : file(qt::W(path)) {
+        STANDIN_FONT_DESC fd{};
+        fd.file = file.c_str();
+        fd.xform = {100.0f / 2048, 0, 0, 100.0f / 2048};
+        fd.resolution = {600, 600};
+        font = Standin_CreateFont(&fd);
+        if (!font) return;
+        STANDIN_STRING_DESC sd{};
+        sd.font = font;
+        sd.text = u"Qova";
+        sd.count = 4;
+        sd.origin = {600, 700};
+        str = Standin_CreateString(&sd);
+    }
+    ~QovaRun() {
+        if (str) Standin_DeleteString(str);
+        if (font) Standin_DeleteFont(font);
+    }
+    QovaRun(const QovaRun&) = delete;
+    QovaRun& operator=(const QovaRun&) = delete;
+};
+
 } // namespace
 
 TEST_F(Job, OnePlainPageIsACompleteStreamInTheFixedOrder) {
@@ -838,20 +866,11 @@ TEST_F(Job, DrawnPagesReachThePortAsAPrinterJob) {
 TEST_F(Job, TextCallsWriteTheirClipAndOpaqueRectangle) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
-    const std::u16string wpath = qt::W(path);
-    STANDIN_FONT_DESC fd{};
-    fd.file = wpath.c_str();
-    fd.xform = {100.0f / 2048, 0, 0, 100.0f / 2048};
-    fd.resolution = {600, 600};
-    FONTOBJ* font = Standin_CreateFont(&fd);
-    ASSERT_NE(font, nullptr);
-    STANDIN_STRING_DESC sd{};
-    sd.font = font;
-    sd.text = u"Qova";
-    sd.count = 4;
-    sd.origin = {600, 700};
-    STROBJ* str = Standin_CreateString(&sd);
-    ASSERT_NE(str, nullptr);
+    const QovaRun run(path);
+    ASSERT_NE(run.font, nullptr);
+    ASSERT_NE(run.str, nullptr);
+    FONTOBJ* font = run.font;
+    STROBJ* str = run.str;
 
     STANDIN_DDI_DC* dc = Standin_DdiHostCreateDC(drv, kPrinter, nullptr);
     ASSERT_NE(dc, nullptr);
@@ -875,8 +894,6 @@ TEST_F(Job, TextCallsWriteTheirClipAndOpaqueRectangle) {
     Standin_ClipDelete(clip);
     Standin_BrushDelete(back);
     Standin_BrushDelete(fore);
-    Standin_DeleteString(str);
-    Standin_DeleteFont(font);
 
     xld::Dump d = xld::parse(spooled(job), xld::Mode::Raw);
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
@@ -1928,20 +1945,11 @@ TEST_F(Job, DownloadedFontsLeaveThePrinterBySheetJobOrRecordedPage) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
     ASSERT_TRUE(throughSpoolSide());
-    const std::u16string wpath = qt::W(path);
-    STANDIN_FONT_DESC fd{};
-    fd.file = wpath.c_str();
-    fd.xform = {100.0f / 2048, 0, 0, 100.0f / 2048};
-    fd.resolution = {600, 600};
-    FONTOBJ* font = Standin_CreateFont(&fd);
-    ASSERT_NE(font, nullptr);
-    STANDIN_STRING_DESC sd{};
-    sd.font = font;
-    sd.text = u"Qova";
-    sd.count = 4;
-    sd.origin = {600, 700};
-    STROBJ* str = Standin_CreateString(&sd);
-    ASSERT_NE(str, nullptr);
+    const QovaRun run(path);
+    ASSERT_NE(run.font, nullptr);
+    ASSERT_NE(run.str, nullptr);
+    FONTOBJ* font = run.font;
+    STROBJ* str = run.str;
     struct Case {
         WORD layout;
         bool clear, reset;
@@ -1991,6 +1999,4 @@ TEST_F(Job, DownloadedFontsLeaveThePrinterBySheetJobOrRecordedPage) {
             printJob(portData(job), fx.root() + "/fonts");
         }
     }
-    Standin_DeleteString(str);
-    Standin_DeleteFont(font);
 }
