@@ -328,7 +328,9 @@ void GetXlZoom(const PAGEINFO* info, SHORT t, XLAREA* cell, FLOATOBJ* zoom) {
     *zoom = num(1);
     if (info->layout == XL_LAYOUT_POSTER && info->tileIndex < 0) return;
     if (info->fixedZoom) {
-        *zoom = overLong(num(info->scale), 100);
+        // A scale of 0 or below makes a page no printer prints; a percentage
+        // that slipped past the settings check prints the page at its size.
+        if (info->scale > 0) *zoom = overLong(num(info->scale), 100);
         return;
     }
     FLOATOBJ pw, ph;

@@ -87,6 +87,10 @@ TEST(PageLayout, PlainLandscapeAndTurnedPages) {
     PAGEINFO fixed = page();
     fixed.fixedZoom = 1;
     fixed.scale = 150;
+    // A percentage of 0 or below never reaches the transform: the page at its size.
+    PAGEINFO zero = fixed, negative = fixed;
+    zero.scale = 0;
+    negative.scale = -1;
     struct {
         const char* what;
         PAGEINFO p;
@@ -101,6 +105,8 @@ TEST(PageLayout, PlainLandscapeAndTurnedPages) {
         {"landscape turned on a landscape side", landOnLandscapeTurned, {590, 20, 1, 270}},
         {"a portrait page ignores landscape turning", portraitTurnedAsLandscape, {10, 20, 1, 0}},
         {"fixed zoom", fixed, {10, 20, 1.5, 0}},
+        {"fixed zoom of 0 per cent", zero, {10, 20, 1, 0}},
+        {"fixed zoom below 0 per cent", negative, {10, 20, 1, 0}},
     };
     for (auto& c : cases)
         expectCtm(c.p, 1, 1, c.want, c.what);
