@@ -71,46 +71,58 @@ inline DWORD commandSize(DWORD offset, DWORD run) {
 } // namespace
 
 DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
-    // The row is compared 64 bytes at a time into a mask of changed bytes;
-    // the commands are read off the mask. A run that reaches the end of a
-    // window with fewer than 8 bytes starts the next window, so runs are cut
-    // exactly where a byte-by-byte walk cuts them.
+    // The row is compared 64 bytes at a time into a mask of changed bytes,
+    // and the commands are read off the starts of its runs of ones: a run
+    // of L bytes is ceil(L / 8) commands, all but the first without offset.
+    // A window ends before a run that may go on past it, unless the run
+    // fills the window, whose end is then a multiple of 8 from its start.
     DWORD length = 0;
     DWORD lastEnd = 0;
-    DWORD j = 0;
     BYTE* const commands = out + 2;
+    auto emit = [&](DWORD at, DWORD offset, DWORD run) {
+        if (commandSize(offset, run) > limit - length) return false;
+        if (offset < kShortOffset && at + DELTAROW_MAX_RUN <= n) {
+            // Eight bytes are copied whatever the run: those past it are
+            // written over by what follows, and stay inside the row's
+            // longest record, which the caller has room for.
+            BYTE* p = commands + length;
+            p[0] = BYTE(((run - 1) << 5) | offset);
+            std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
+            length += 1 + run;
+        } else {
+            length += MakeDeltaRowData(commands + length, offset, run, row + at);
+        }
+        return true;
+    };
+    DWORD j = 0;
     while (j < n) {
         const DWORD base = j;
-        const DWORD span = std::min(kWindow, n - base);
-        const uint64_t m = diffMask(row + base, seed + base, span);
-        DWORD pos = 0;
+        DWORD span = std::min(kWindow, n - base);
+        uint64_t m = diffMask(row + base, seed + base, span);
+        if (base + span < n && (m >> (span - 1)) & 1) {
+            const uint64_t same = ~m & (span == 64 ? ~0ull : (1ull << span) - 1);
+            if (same) {
+                span = DWORD(64 - std::countl_zero(same)); // up to the last run's start
+                m &= (1ull << span) - 1;
+            }
+        }
         j = base + span;
-        while (pos < span) {
-            const uint64_t rest = m >> pos;
-            if (rest == 0) break;
-            pos += DWORD(std::countr_zero(rest));
-            const DWORD ones = DWORD(std::countr_one(m >> pos));
-            if (ones < DELTAROW_MAX_RUN && pos + ones == span && base + span < n) {
-                j = base + pos; // the run may go on in the next window
-                break;
+        uint64_t starts = m & ~(m << 1);
+        while (starts) {
+            const DWORD s = DWORD(std::countr_zero(starts));
+            starts &= starts - 1;
+            DWORD left = DWORD(std::countr_one(m >> s));
+            DWORD at = base + s;
+            DWORD offset = at - lastEnd;
+            for (;;) {
+                const DWORD run = std::min<DWORD>(left, DELTAROW_MAX_RUN);
+                if (!emit(at, offset, run)) return 0;
+                at += run;
+                left -= run;
+                if (left == 0) break;
+                offset = 0;
             }
-            const DWORD run = std::min<DWORD>(ones, DELTAROW_MAX_RUN);
-            const DWORD at = base + pos;
-            const DWORD offset = at - lastEnd;
-            if (commandSize(offset, run) > limit - length) return 0;
-            if (offset < kShortOffset && at + DELTAROW_MAX_RUN <= n) {
-                // Eight bytes are copied whatever the run: those past it are
-                // written over by what follows, and stay inside the row's
-                // longest record, which the caller has room for.
-                BYTE* p = commands + length;
-                p[0] = BYTE(((run - 1) << 5) | offset);
-                std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
-                length += 1 + run;
-            } else {
-                length += MakeDeltaRowData(commands + length, offset, run, row + at);
-            }
-            pos += run;
-            lastEnd = base + pos;
+            lastEnd = at;
         }
     }
     out[0] = BYTE(length);
