@@ -21,6 +21,7 @@
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
 #include "common/devmode.h"
+#include "standin/advapi32.h"
 #include "standin/kernel32.h"
 #include "standin/winspool.h"
 #include "win/advapi32.h"
@@ -85,6 +86,18 @@ std::unique_ptr<qinst::UiModule> install(const std::string& buildDir, const std:
     std::vector<BYTE> buf(needed);
     if (!needed || !GetPrinterDriverW(p.h, nullptr, 2, buf.data(), needed, &needed))
         fail("the printer names no driver files");
+    // What is measured is the printing of a whole spooled job: the printer
+    // prints only complete jobs, so that none of it runs while spooling.
+    HKEY key = nullptr;
+    const std::u16string path =
+        std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + kPrinter;
+    const DWORD attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
+    if (Standin_RegOpenKeySystem(HKEY_LOCAL_MACHINE, (LPCWSTR)path.c_str(), FALSE, &key) !=
+            ERROR_SUCCESS ||
+        RegSetValueExW(key, u"Attributes", 0, REG_DWORD, (const BYTE*)&attributes,
+                       sizeof attributes) != ERROR_SUCCESS)
+        fail("cannot set the printer's attributes");
+    RegCloseKey(key);
     auto ui = std::make_unique<qinst::UiModule>(((DRIVER_INFO_2W*)buf.data())->pConfigFile);
     if (!ui->ready() || !qinst::initialisePrinter(*ui, kPrinter, error))
         fail("cannot initialise the printer: " + error);

@@ -41,20 +41,21 @@ bool userModeDriver(HANDLE spooler, std::u16string& name) {
     return true;
 }
 
-// Hands the spooled bytes on, piece by piece; a piece taken in part is
-// offered again from where it stopped. False when the receiver failed.
-template <class Write>
-bool feed(const Job& job, const std::vector<BYTE>& data, DWORD chunk, Write write,
-          bool& cancelled) {
-    size_t off = 0;
-    while (off < data.size()) {
+// Hands the spooled bytes on, piece by piece, as they reach the spool file;
+// a piece taken in part is offered again from where it stopped. False when
+// the receiver failed.
+template <class Write> bool feed(Job& job, DWORD chunk, Write write, bool& cancelled) {
+    std::vector<BYTE> piece(chunk);
+    ULONGLONG off = 0;
+    for (;;) {
         if (job.cancel.load()) {
             cancelled = true;
             return true;
         }
-        DWORD n = (DWORD)std::min<size_t>(chunk, data.size() - off);
+        const DWORD n = (DWORD)readSpool(job, off, piece.data(), chunk);
+        if (n == 0) break;
         DWORD w = 0;
-        if (!write(const_cast<BYTE*>(data.data() + off), n, &w)) return false;
+        if (!write(piece.data(), n, &w)) return false;
         if (w == 0 || w > n) return false; // no progress: stop rather than spin
         off += w;
     }
@@ -65,8 +66,7 @@ bool feed(const Job& job, const std::vector<BYTE>& data, DWORD chunk, Write writ
 void printRaw(Job& job, DWORD chunk) {
     bool cancelled = false;
     bool ok = feed(
-        job, job.spooled, chunk,
-        [&](BYTE* p, DWORD n, DWORD* w) { return portWrite(job, p, n, w); }, cancelled);
+        job, chunk, [&](BYTE* p, DWORD n, DWORD* w) { return portWrite(job, p, n, w); }, cancelled);
     if (!ok) fail(job, GetLastError() ? GetLastError() : (DWORD)ERROR_WRITE_FAULT);
 }
 
@@ -109,7 +109,7 @@ void printThroughDriver(Job& job, HANDLE spooler, const std::u16string& name, DW
     }
     bool cancelled = false;
     bool ok = feed(
-        job, job.spooled, chunk,
+        job, chunk,
         [&](BYTE* p, DWORD n, DWORD* w) {
             SetLastError(NO_ERROR);
             return writePrinter(h, p, n, w);
@@ -151,6 +151,7 @@ void despool(const std::shared_ptr<Job>& job) {
     ClosePrinter(spooler);
     std::lock_guard<std::mutex> l(job->m);
     job->status = job->cancel.load() ? JOB_STATUS_DELETED : JOB_STATUS_PRINTED;
+    job->printed = true;
 }
 
 } // namespace spool

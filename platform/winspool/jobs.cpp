@@ -54,22 +54,51 @@ bool deleted(Job& job) {
     return job.status & JOB_STATUS_DELETED;
 }
 
-// Ends the document of a handle: a cancelled job goes, any other prints.
+// Printing starts with the document unless the printer prints only what is
+// spooled whole (PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST).
+bool printsWhileSpooling(const std::u16string& printer) {
+    Key k;
+    if (k.open(printerPath(printer), false) != ERROR_SUCCESS) return true;
+    const DWORD attributes = readDword(k.get(), u"Attributes").value_or(PRINTER_ATTRIBUTE_LOCAL);
+    return !(attributes & PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST);
+}
+
+// The printing is over: its spool file's handle goes, the file stays.
+void printingDone(Job& job) {
+    std::lock_guard<std::mutex> l(job.m);
+    releaseSpoolHandle(job);
+}
+
+// Ends the document of a handle: a cancelled job goes, any other prints (or
+// finishes printing).
 void endDocument(const std::shared_ptr<Job>& job) {
     bool print;
     {
         std::lock_guard<std::mutex> l(job->m);
         print = !job->cancel.load();
-        job->status = print ? JOB_STATUS_PRINTING : JOB_STATUS_DELETED;
+        if (!job->printed) job->status = print ? JOB_STATUS_PRINTING : JOB_STATUS_DELETED;
+        endSpool(*job);
     }
-    if (print) despool(job);
+    if (job->despooler.joinable())
+        job->despooler.join();
+    else if (print)
+        despool(job);
+    printingDone(*job);
 }
 
+// A cancelled document: what was printed stays printed, the rest goes.
 void abortDocument(const std::shared_ptr<Job>& job) {
+    {
+        std::lock_guard<std::mutex> l(job->m);
+        job->cancel = true;
+        job->status = JOB_STATUS_DELETED;
+        if (!job->error) job->error = ERROR_PRINT_CANCELLED;
+        endSpool(*job);
+    }
+    if (job->despooler.joinable()) job->despooler.join();
     std::lock_guard<std::mutex> l(job->m);
-    job->cancel = true;
     job->status = JOB_STATUS_DELETED;
-    if (!job->error) job->error = ERROR_PRINT_CANCELLED;
+    releaseSpoolHandle(*job);
 }
 
 // The job `id` of the handle's printer, not deleted; else null with
@@ -140,14 +169,19 @@ QOVA_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
         std::lock_guard<std::mutex> g(g_lock);
         job->id = g_nextJob++;
     }
+    if (!openSpoolFile(*job)) return 0;
     // A second StartDocPrinter racing on the same handle loses here and
     // leaves no job behind.
     if (!attachDocument(printer, job)) {
+        closeSpoolFile(*job);
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::lock_guard<std::mutex> g(g_lock);
-    jobs()[job->id] = job;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        jobs()[job->id] = job;
+    }
+    if (printsWhileSpooling(p.name)) job->despooler = std::thread([job] { despool(job); });
     return job->id;
 }
 
@@ -178,12 +212,14 @@ QOVA_API BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bytes, LPDWORD w
         return FALSE;
     }
     // A job's size is a 32-bit count in the queue.
-    if (job->spooled.size() + take > 0xFFFFFFFFull) {
+    if (job->spoolBytes + take > 0xFFFFFFFFull) {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
-    const BYTE* b = (const BYTE*)buffer;
-    job->spooled.insert(job->spooled.end(), b, b + take);
+    if (!appendSpool(*job, (const BYTE*)buffer, take, error)) {
+        SetLastError(error);
+        return FALSE;
+    }
     *written = take;
     return TRUE;
 }
@@ -278,6 +314,8 @@ QOVA_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWOR
     std::lock_guard<std::mutex> l(j->m);
     j->cancel = true;
     if (!j->error) j->error = ERROR_PRINT_CANCELLED;
+    // A despooler waiting for data learns it at once.
+    j->spoolMore.notify_all();
     // A printing job goes when its printing has stopped; a printed one at once.
     if (j->status & JOB_STATUS_PRINTED) j->status = JOB_STATUS_DELETED;
     return TRUE;
@@ -291,7 +329,12 @@ QOVA_API BOOL Standin_GetJobData(DWORD jobId, DWORD which, LPBYTE buffer, DWORD 
         return FALSE;
     }
     std::lock_guard<std::mutex> l(job->m);
-    const std::vector<BYTE>& data = which == STANDIN_JOB_PORT ? job->portData : job->spooled;
+    std::vector<BYTE> spooled;
+    if (which == STANDIN_JOB_SPOOLED && !copySpool(*job, spooled)) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    const std::vector<BYTE>& data = which == STANDIN_JOB_PORT ? job->portData : spooled;
     *needed = (DWORD)data.size();
     if (bytes < data.size() || (!buffer && !data.empty())) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -311,7 +354,7 @@ QOVA_API BOOL Standin_GetJobResult(DWORD jobId, STANDIN_JOB_RESULT* result) {
     result->Status = job->status | (job->error && !job->cancel.load() ? JOB_STATUS_ERROR : 0);
     result->Error = job->error;
     result->UserModeDriver = job->userMode;
-    result->SpooledBytes = job->spooled.size();
+    result->SpooledBytes = job->spoolBytes;
     result->PortBytes = job->portBytes;
     return TRUE;
 }

@@ -7,9 +7,11 @@
 #include "win/spooljob.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "standin/winspool.h"
 
@@ -64,9 +66,23 @@ struct Job {
     SYSTEMTIME submitted{};
 
     std::mutex m; // everything below
-    std::vector<BYTE> spooled;
+    // The spooled data: a spool file that grows while the document is open.
+    // spoolBytes counts what the application wrote, spoolFlushed what is in
+    // the file (the rest waits in spoolPending). The despooler waits on
+    // spoolMore for a whole chunk, the end of the document or a cancel.
+    std::string spoolPath;
+    int spoolFd = -1;
+    std::vector<BYTE> spoolPending;
+    ULONGLONG spoolBytes = 0;
+    ULONGLONG spoolFlushed = 0;
+    bool spoolEnded = false;
+    std::condition_variable spoolMore;
+    // Runs the printing while the application still writes ("print while
+    // spooling"); joined when the document ends or is aborted.
+    std::thread despooler;
     FaultState spoolFaults;
     DWORD status = JOB_STATUS_SPOOLING;
+    bool printed = false; // the despooler has finished
     DWORD error = 0;
     bool userMode = false;
     // The port while the job prints. A file port gathers small writes in
@@ -83,6 +99,23 @@ struct Job {
 };
 
 std::shared_ptr<Job> findJob(DWORD id);
+
+// The job's spool file (spoolfile.cpp). Open makes a fresh file in the root's
+// spool folder and sets the last error on failure; the others are called
+// with the job's lock held, except readSpool, which takes it.
+bool openSpoolFile(Job& job);
+bool appendSpool(Job& job, const BYTE* bytes, size_t n, DWORD& error);
+// No more data: what is gathered goes to the file and the despooler is told.
+void endSpool(Job& job);
+// Up to `chunk` bytes from `offset`, once a whole chunk is in the file or the
+// document has ended; 0 at the end or after a cancel.
+size_t readSpool(Job& job, ULONGLONG offset, BYTE* buffer, size_t chunk);
+// The whole spooled data.
+bool copySpool(Job& job, std::vector<BYTE>& out);
+// The file's handle goes (the file stays, readable by name); closeSpoolFile
+// also deletes the file.
+void releaseSpoolHandle(Job& job);
+void closeSpoolFile(Job& job);
 
 // The port half of a printing job. Sets the last error on failure.
 bool openPort(Job& job, const PortConfig& config);

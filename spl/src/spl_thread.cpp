@@ -20,11 +20,34 @@ constexpr DWORD kMaxPiece = 0x7FFFFFFF;
 // The chunk of the byte-copying modes follows the published buffer.
 constexpr LONG kMaxChunk = 1024;
 
+// Takes hold of the next published buffer that has bytes (or the end of
+// input) without reading from it; a zero-length buffer is given back at once.
+// False when the parser has failed and GetData is to answer for it.
+bool holdInput(XlComContext* c) {
+    while (!c->held) {
+        if (!c->alive.load()) return false;
+        WaitForSingleObject(c->hDataAvailEvent, INFINITE);
+        const LONG length = c->inputLength.load();
+        c->readPos = c->input;
+        c->readEnd = length > 0 ? c->input + length : c->input;
+        c->held = 1;
+        if (length != 0) return true;
+        c->held = 0;
+        SetEvent(c->hDataConsumedEvent);
+    }
+    return true;
+}
+
+// The chunk is what is left of the buffer this thread holds, so a read never
+// waits for bytes of a later buffer while it has taken some of this one: once
+// a writer is let go, every byte it gave has been passed on, and nothing of
+// the next buffer has.
 void passBytes(XlComContext* c, bool copy) {
     BYTE chunk[kMaxChunk];
     for (;;) {
-        LONG hint = c->inputLength.load(); // any positive value will do
-        DWORD want = (DWORD)std::clamp<LONG>(hint, 1, kMaxChunk);
+        holdInput(c);
+        const size_t left = c->held ? size_t(c->readEnd - c->readPos) : 0;
+        const DWORD want = (DWORD)std::clamp<size_t>(left, 1, kMaxChunk);
         DWORD got = GetData(c, chunk, want);
         if (copy && got) PutData(c, chunk, got);
         if (got < want) return;

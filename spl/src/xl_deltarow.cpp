@@ -2,7 +2,14 @@
 // before it.
 #include "spl/xl_compress.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr DWORD kShortOffset = 31;
@@ -31,33 +38,114 @@ DWORD MakeDeltaRowData(BYTE* out, DWORD offset, DWORD run, const BYTE* bytes) {
     return DWORD(p - out) + run;
 }
 
-DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n) {
+namespace {
+
+constexpr DWORD kWindow = 64;
+
+// Bit i set where row[i] differs from seed[i], for the first `span` bytes
+// (at most 64).
+inline uint64_t diffMask(const BYTE* row, const BYTE* seed, DWORD span) {
+#if defined(__SSE2__)
+    if (span == kWindow) {
+        uint64_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + 16 * k));
+            const uint64_t equal = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+            m |= (~equal & 0xFFFF) << (16 * k);
+        }
+        return m;
+    }
+#endif
+    uint64_t m = 0;
+    for (DWORD i = 0; i < span; ++i)
+        m |= uint64_t(row[i] != seed[i]) << i;
+    return m;
+}
+
+// The bytes a command takes for its offset and run, before writing it.
+inline DWORD commandSize(DWORD offset, DWORD run) {
+    return 1 + (offset < kShortOffset ? 0 : (offset - kShortOffset) / 255 + 1) + run;
+}
+
+} // namespace
+
+DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
+    // The row is compared 64 bytes at a time into a mask of changed bytes,
+    // and the commands are read off the starts of its runs of ones: a run
+    // of L bytes is ceil(L / 8) commands, all but the first without offset.
+    // A window ends before a run that may go on past it, unless the run
+    // fills the window, whose end is then a multiple of 8 from its start.
     DWORD length = 0;
     DWORD lastEnd = 0;
+    BYTE* const commands = out + 2;
+    auto emit = [&](DWORD at, DWORD offset, DWORD run) {
+        if (commandSize(offset, run) > limit - length) return false;
+        if (offset < kShortOffset && at + DELTAROW_MAX_RUN <= n) {
+            // Eight bytes are copied whatever the run: those past it are
+            // written over by what follows, and stay inside the row's
+            // longest record, which the caller has room for.
+            BYTE* p = commands + length;
+            p[0] = BYTE(((run - 1) << 5) | offset);
+            std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
+            length += 1 + run;
+        } else {
+            length += MakeDeltaRowData(commands + length, offset, run, row + at);
+        }
+        return true;
+    };
     DWORD j = 0;
     while (j < n) {
-        if (row[j] == seed[j]) {
-            ++j;
-            continue;
+        const DWORD base = j;
+        DWORD span = std::min(kWindow, n - base);
+        uint64_t m = diffMask(row + base, seed + base, span);
+        if (base + span < n && (m >> (span - 1)) & 1) {
+            const uint64_t same = ~m & (span == 64 ? ~0ull : (1ull << span) - 1);
+            if (same) {
+                span = DWORD(64 - std::countl_zero(same)); // up to the last run's start
+                m &= (1ull << span) - 1;
+            }
         }
-        const DWORD run = CountDiffByte(row + j, seed + j, n - j);
-        length += MakeDeltaRowData(out + 2 + length, j - lastEnd, run, row + j);
-        j += run;
-        lastEnd = j;
+        j = base + span;
+        uint64_t starts = m & ~(m << 1);
+        while (starts) {
+            const DWORD s = DWORD(std::countr_zero(starts));
+            starts &= starts - 1;
+            DWORD left = DWORD(std::countr_one(m >> s));
+            DWORD at = base + s;
+            DWORD offset = at - lastEnd;
+            for (;;) {
+                const DWORD run = std::min<DWORD>(left, DELTAROW_MAX_RUN);
+                if (!emit(at, offset, run)) return 0;
+                at += run;
+                left -= run;
+                if (left == 0) break;
+                offset = 0;
+            }
+            lastEnd = at;
+        }
     }
-    // A longer record cannot be told to the printer: the caller sends the
-    // row uncompressed instead.
-    if (length > DELTAROW_MAX_LENGTH) return 0;
     out[0] = BYTE(length);
     out[1] = BYTE(length >> 8);
     return length + 2;
 }
 
-BYTE* MakeXLdata_DeltaRow(BYTE* pos, const BYTE* row, BYTE* seed, DWORD rowBytes, DWORD* compSize) {
-    const DWORD size = DeltaRowCompress(pos, row, seed, rowBytes);
+DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n) {
+    // A longer record cannot be told to the printer: the caller sends the
+    // row uncompressed instead.
+    return DeltaRowCompressWithin(out, row, seed, n, DELTAROW_MAX_LENGTH);
+}
+
+BYTE* MakeXLdata_DeltaRowWithin(BYTE* pos, const BYTE* row, BYTE* seed, DWORD rowBytes,
+                                DWORD* compSize, DWORD limit) {
+    const DWORD size = DeltaRowCompressWithin(pos, row, seed, rowBytes, limit);
     // The printer's seed follows the row whichever form carries it.
     std::memcpy(seed, row, rowBytes);
     if (size == 0) return nullptr;
     if (compSize) *compSize += size;
     return pos + size;
+}
+
+BYTE* MakeXLdata_DeltaRow(BYTE* pos, const BYTE* row, BYTE* seed, DWORD rowBytes, DWORD* compSize) {
+    return MakeXLdata_DeltaRowWithin(pos, row, seed, rowBytes, compSize, DELTAROW_MAX_LENGTH);
 }

@@ -134,38 +134,73 @@ template <size_t N> bool allMade(XlComContext* ctx, XLData* (&tokens)[N]) {
     return true;
 }
 
+// The raw band's size and what the rows from `row` on can still add to the
+// compressed band at the least (2 bytes a row: a delta-row record's length,
+// the shortest run-length packet).
+inline DWORD rawBandSize(const XLImageRecord& rec) {
+    return DWORD(rec.blockHeight) * (rec.bands.rowBytes + rec.bands.padBytes);
+}
+inline DWORD leastAfter(const XLImageRecord& rec, DWORD row, DWORD perRow) {
+    return (DWORD(rec.blockHeight) - row - 1) * perRow;
+}
+
 // The band's rows into the raw band and, by mode, into the compressed band.
+// Where the raw band is taken whenever the compressed one is not smaller
+// (run-length and YCC bands, and the first delta-row band, which decides
+// for the image), the compressed band is given up as soon as it can no
+// longer be smaller: the same band is chosen, without encoding the rest.
 void buildBand(XLImageRecord& rec) {
     const XLImageBands& b = rec.bands;
     BYTE* rawPos = rec.raw;
     BYTE* compPos = rec.comp;
     rec.compSize = 0;
     rec.compFailed = FALSE;
+    const DWORD rawBand = rawBandSize(rec);
+    const bool sizeDecides =
+        !rec.jpeg &&
+        (rec.compressId == DEBUG_DELTAROW_COMPRESS ? rec.bandIndex == 0 : !rec.jpegGivenUp);
     for (DWORD r = 0; r < rec.blockHeight; ++r) {
         const BYTE* row = rowAt(rec, rec.startLine + r);
         rawPos = MakeXLdata(rawPos, row, b.rowBytes, nullptr, b.padBytes);
         // Once JPEG holds, the switches' form is no longer wanted.
         if (rec.jpeg && rec.bandIndex > 0) continue;
         switch (rec.compressId) {
-        case DEBUG_DELTAROW_COMPRESS:
+        case DEBUG_DELTAROW_COMPRESS: {
+            DWORD limit = DELTAROW_MAX_LENGTH;
+            if (sizeDecides && !rec.compFailed) {
+                // The record's commands must leave the band below the raw one.
+                const uint64_t used = uint64_t(rec.compSize) + 2 + leastAfter(rec, r, 2);
+                if (used >= rawBand)
+                    rec.compFailed = TRUE;
+                else
+                    limit = DWORD(std::min<uint64_t>(limit, rawBand - used - 1));
+            }
             if (rec.compFailed) {
                 std::memcpy(rec.line, row, b.rowBytes); // the printer's seed goes on
-            } else if (BYTE* next =
-                           MakeXLdata_DeltaRow(compPos, row, rec.line, b.rowBytes, &rec.compSize)) {
+            } else if (BYTE* next = MakeXLdata_DeltaRowWithin(compPos, row, rec.line, b.rowBytes,
+                                                              &rec.compSize, limit)) {
                 compPos = next;
             } else {
                 rec.compFailed = TRUE;
             }
             break;
+        }
         case EXTRA_RLE_COMPRESS:
+            if (rec.compFailed) break;
             compPos = MakeXLdata_Compress(compPos, row, b.rowBytes, rec.padRle, rec.padRleSize,
                                           &rec.compSize);
+            if (sizeDecides &&
+                uint64_t(rec.compSize) + leastAfter(rec, r, 2 + rec.padRleSize) >= rawBand)
+                rec.compFailed = TRUE;
             break;
         case EXTRA_YCRCB_RLE: {
+            if (rec.compFailed) break;
             RGB_to_YCC(rec.line, row, rec.width);
             const DWORD n = Run_LengthCompress(compPos, rec.line, DWORD(rec.width) * 3);
             compPos += n;
             rec.compSize += n;
+            if (sizeDecides && uint64_t(rec.compSize) + leastAfter(rec, r, 2) >= rawBand)
+                rec.compFailed = TRUE;
             break;
         }
         default:
@@ -460,7 +495,8 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
         return compressed ? comp() : raw();
     case EXTRA_RLE_COMPRESS:
     case EXTRA_YCRCB_RLE:
-        return rec->jpegGivenUp || rec->compSize < rec->rawSize ? comp() : raw();
+        return rec->jpegGivenUp || (!rec->compFailed && rec->compSize < rec->rawSize) ? comp()
+                                                                                      : raw();
     default:
         return raw();
     }

@@ -56,6 +56,14 @@ LONG appendTo(TempFile* file, DWORD& offset, const BYTE* bytes, DWORD n) {
 
 int copyRange(XlComContext* ctx, TempFile* file, DWORD from, DWORD to, bool intoStream) {
     if (!file) return 1;
+    // Bytes still gathered reach the file before any is read back; when
+    // they cannot, the recording is lost as with a failed write.
+    if (TempFile_Flush(file) < 0) {
+        DWORD error = GetLastError();
+        XLSpl_Exit(ctx);
+        XlCom_FailOutput(ctx, error);
+        return 0;
+    }
     BYTE piece[XLREC_COPY_PIECE];
     while (from < to) {
         DWORD want = to - from < XLREC_COPY_PIECE ? to - from : XLREC_COPY_PIECE;

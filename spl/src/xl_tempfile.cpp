@@ -8,6 +8,8 @@
 #include "win/user32.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -46,14 +48,53 @@ TempFile* TempFile_Open() {
 
 int TempFile_Close(TempFile* t) {
     if (!t) return 0;
+    // What is still gathered goes with the file.
+    delete[] t->pending;
     BOOL closed = CloseHandle(t->file);
     BOOL deleted = DeleteFileW(t->path);
     delete t;
     return closed && deleted ? 1 : 0;
 }
 
+namespace {
+
+// One write at an absolute offset, asked again for as long as the disk is
+// full and the user makes room and says so. -1 sets the last error:
+// ERROR_PRINT_CANCELLED when the user gave up.
+LONG writeAt(TempFile* t, DWORD offset, const void* bytes, DWORD n) {
+    for (;;) {
+        LONG high = 0;
+        if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return -1;
+        }
+        DWORD put = 0;
+        if (WriteFile(t->file, bytes, n, &put, nullptr) && put == n) return (LONG)n;
+        // The same write again at the same place.
+        WCHAR drive[3] = {t->path[0], t->path[0] ? t->path[1] : u'\0', u'\0'};
+        if (Ummb_DiskFull(drive) != IDOK) {
+            SetLastError(ERROR_PRINT_CANCELLED);
+            return -1;
+        }
+    }
+}
+
+} // namespace
+
+int TempFile_Flush(TempFile* t) {
+    if (!t) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (t->pendingBytes == 0) return 1;
+    const DWORD n = t->pendingBytes;
+    t->pendingBytes = 0; // written or given up: never written twice
+    return writeAt(t, t->pendingAt, t->pending, n) < 0 ? -1 : 1;
+}
+
 LONG TempFile_Read(TempFile* t, DWORD offset, void* buffer, DWORD n) {
     if (!t || n > 0x7FFFFFFF) return -1;
+    if (TempFile_Flush(t) < 0) return -1;
     LONG high = 0;
     if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0) return -1;
     DWORD got = 0;
@@ -67,22 +108,20 @@ LONG TempFile_Write(TempFile* t, DWORD offset, const void* bytes, DWORD n) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    for (;;) {
-        LONG high = 0;
-        if (SetFilePointer(t->file, (LONG)offset, &high, FILE_BEGIN) != offset || high != 0) {
-            SetLastError(ERROR_WRITE_FAULT);
-            return -1;
-        }
-        DWORD put = 0;
-        if (WriteFile(t->file, bytes, n, &put, nullptr) && put == n) return (LONG)n;
-        // The same write again at the same place, for as long as the user
-        // makes room and says so.
-        WCHAR drive[3] = {t->path[0], t->path[0] ? t->path[1] : u'\0', u'\0'};
-        if (Ummb_DiskFull(drive) != IDOK) {
-            SetLastError(ERROR_PRINT_CANCELLED);
-            return -1;
-        }
-    }
+    // A write elsewhere than after the gathered bytes, or one they cannot
+    // take, sends them first.
+    const uint64_t next = uint64_t(t->pendingAt) + t->pendingBytes;
+    if (t->pendingBytes && (offset != next || uint64_t(t->pendingBytes) + n > XLREC_WRITE_BEHIND) &&
+        TempFile_Flush(t) < 0)
+        return -1;
+    if (!t->pending && n < XLREC_WRITE_BEHIND)
+        t->pending = new (std::nothrow) BYTE[XLREC_WRITE_BEHIND];
+    // A write as large as the buffer, or without one, goes straight out.
+    if (!t->pending || n >= XLREC_WRITE_BEHIND) return writeAt(t, offset, bytes, n);
+    if (t->pendingBytes == 0) t->pendingAt = offset;
+    if (n) std::memcpy(t->pending + t->pendingBytes, bytes, n);
+    t->pendingBytes += n;
+    return (LONG)n;
 }
 
 int Ummb_DiskFull(const WCHAR* drive) {

@@ -515,3 +515,137 @@ TEST_F(UserModeSpooler, SeveralJobsPrintAtOnce) {
         EXPECT_EQ(result(ids[i]).Error, 0u);
     }
 }
+
+namespace {
+
+// Waits for the driver's record of a job to hold `what` while the test goes
+// on spooling; false when it never does.
+bool driverReaches(UserModeSpooler& s, DWORD job, const std::string& what) {
+    for (int i = 0; i < 20000; ++i) {
+        if (s.calls(job).find(what) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The spool files in the root's spool folder.
+std::vector<fs::path> spoolFiles(const qt::PrinterFixture& fx) {
+    std::vector<fs::path> v;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fx.root() + "/system32/spool/PRINTERS", ec))
+        v.push_back(e.path());
+    return v;
+}
+
+} // namespace
+
+// The spooled data lives in a file of the root's spool folder, private to
+// the user, growing as the application writes and readable after printing.
+TEST_F(Spooler, SpooledDataGoesToASpoolFileInTheRoot) {
+    const std::vector<uint8_t> data = pattern(300000);
+    HANDLE h = fx.open();
+    DWORD job = startDoc(h, u"Spooled");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(writePieces(h, data, {30}));
+    const std::vector<fs::path> files = spoolFiles(fx);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".SPL");
+    EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Whole pieces are in the file already; the rest is gathered.
+    const std::vector<uint8_t> early = qt::readFile(files[0].string());
+    EXPECT_GE(early.size(), 200000u);
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), data.begin()));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    EXPECT_TRUE(qt::readFile(files[0].string()) == data);
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_SPOOLED) == data);
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_PORT) == data);
+    EXPECT_EQ(result(job).SpooledBytes, data.size());
+}
+
+// With the default attributes the driver prints while the application is
+// still spooling, in the order spooled; a printer that prints only complete
+// jobs waits for the end of the document.
+TEST_F(UserModeSpooler, PrintingRunsWhileTheDocumentIsSpooled) {
+    const std::vector<uint8_t> data = pattern(400000);
+    ASSERT_TRUE(Standin_SetDespoolChunk(printer(), 4000));
+    HANDLE h = fx.open();
+    DWORD job = startDoc(h, u"Long");
+    ASSERT_TRUE(writeAll(h, std::vector<uint8_t>(data.begin(), data.begin() + 200000)));
+    EXPECT_TRUE(driverReaches(*this, job, "write(4000)"));
+    EXPECT_EQ(calls(job).find("end"), std::string::npos);
+    ASSERT_TRUE(writeAll(h, std::vector<uint8_t>(data.begin() + 200000, data.end())));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    std::string expect = "start(Long)";
+    for (int i = 0; i < 100; ++i)
+        expect += " write(4000)";
+    EXPECT_EQ(calls(job), expect + " end close");
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_PORT) == data);
+    EXPECT_EQ(result(job).Status, JOB_STATUS_PRINTED);
+
+    STANDIN_PRINTER_SETUP s{};
+    s.pPrinterName = u"Complete First";
+    s.pDriverName = u"Qova XL Driver";
+    const std::u16string dataFile = qt::W(fx.model().mainName);
+    s.pDataFile = dataFile.c_str();
+    s.pPortName = u"LPT3:";
+    s.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
+    ASSERT_TRUE(Standin_AddPrinterEx(&s));
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"Complete First", &admin, &all));
+    const std::u16string fake = u"fakespl.dll";
+    ASSERT_EQ(SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
+                              (LPBYTE)fake.data(), (DWORD)(fake.size() * 2)),
+              (DWORD)ERROR_SUCCESS);
+    ASSERT_TRUE(Standin_SetDespoolChunk(u"Complete First", 4000));
+    job = startDoc(admin, u"Whole");
+    ASSERT_TRUE(writeAll(admin, data));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls(job), "") << "nothing printed before the document ends";
+    ASSERT_TRUE(EndDocPrinter(admin));
+    EXPECT_EQ(calls(job), expect.replace(0, 11, "start(Whole)") + " end close");
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_PORT) == data);
+    ClosePrinter(admin);
+}
+
+// A driver that fails while the document is still spooled stops being fed;
+// the application's writes are still taken, what was printed stays printed
+// and the job reports the failure. A document aborted while it prints keeps
+// what reached the port, and the driver learns of the abort.
+TEST_F(UserModeSpooler, FailureOrAbortWhileSpoolingKeepsWhatWasPrinted) {
+    const std::vector<uint8_t> data = pattern(300000);
+    ASSERT_TRUE(Standin_SetDespoolChunk(printer(), 1000));
+    set("failWriteAt", 2);
+    HANDLE h = fx.open();
+    DWORD job = startDoc(h, u"Failing");
+    ASSERT_TRUE(writeAll(h, std::vector<uint8_t>(data.begin(), data.begin() + 100000)));
+    ASSERT_TRUE(driverReaches(*this, job, "end close"));
+    EXPECT_TRUE(writeAll(h, std::vector<uint8_t>(data.begin() + 100000, data.end())));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    EXPECT_EQ(calls(job), "start(Failing) write(1000) write(1000) write(1000) end close");
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_PORT) ==
+                std::vector<uint8_t>(data.begin(), data.begin() + 2000));
+    EXPECT_EQ(result(job).Error, (DWORD)ERROR_WRITE_FAULT);
+    EXPECT_TRUE(jobData(job, STANDIN_JOB_SPOOLED) == data) << "spooling went on";
+    set("failWriteAt", -1);
+
+    h = fx.open();
+    job = startDoc(h, u"Aborted");
+    ASSERT_TRUE(writeAll(h, std::vector<uint8_t>(data.begin(), data.begin() + 100000)));
+    ASSERT_TRUE(driverReaches(*this, job, "write(1000) write(1000)"));
+    ASSERT_TRUE(AbortPrinter(h));
+    ClosePrinter(h);
+    const std::string log = calls(job);
+    EXPECT_NE(log.find(" abort end close"), std::string::npos) << log;
+    const std::vector<uint8_t> port = jobData(job, STANDIN_JOB_PORT);
+    EXPECT_GE(port.size(), 2000u);
+    EXPECT_LE(port.size(), 100000u);
+    EXPECT_TRUE(std::equal(port.begin(), port.end(), data.begin()));
+    STANDIN_JOB_RESULT r = result(job);
+    EXPECT_EQ(r.Status, JOB_STATUS_DELETED);
+    EXPECT_EQ(r.Error, (DWORD)ERROR_PRINT_CANCELLED);
+}

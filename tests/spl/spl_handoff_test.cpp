@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -337,6 +340,62 @@ TEST_F(Handoff, AfterAnAbortInputIsConsumedAndNoByteReachesThePort) {
     EXPECT_TRUE(DrvSplEndDoc(job)); // no UEL after an abort
     DrvSplClose(job);               // the gathered byte is dropped
     EXPECT_EQ(port(), cat({bytesOf(kHeader), a}));
+}
+
+// The abort case again under many thread timings: random yields on both
+// sides, before the parser starts and between the writes, move where the
+// parser is when each buffer is published. The rules hold in every run.
+std::atomic<unsigned> g_parserYields{0};
+
+void yieldSome(std::mt19937& rng) {
+    switch (rng() % 4) {
+    case 0:
+        break;
+    case 1:
+        std::this_thread::yield();
+        break;
+    case 2:
+        for (unsigned i = rng() % 8; i; --i)
+            std::this_thread::yield();
+        break;
+    default:
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40));
+    }
+}
+
+DWORD yieldingParser(XlComContext* c) {
+    std::mt19937 rng(g_parserYields.load());
+    yieldSome(rng);
+    return Parser(c);
+}
+
+TEST_F(Handoff, AbortRulesHoldWhateverTheThreadTiming) {
+    setMode(1);
+    const Bytes a = pattern(200, 1);
+    for (unsigned run = 0; run < 1000; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        std::mt19937 rng(run * 2654435761u);
+        g_parserYields = rng();
+        openPort();
+        XlComContext* job = XlCom_StartDoc(printer, doc, yieldingParser);
+        ASSERT_NE(job, nullptr);
+        yieldSome(rng);
+        ASSERT_TRUE(write(job, a));
+        yieldSome(rng);
+        ASSERT_TRUE(write(job, Bytes{9}));
+        yieldSome(rng);
+        ASSERT_TRUE(DrvSplAbort(job));
+        for (size_t n : {300, 5, 2000}) {
+            yieldSome(rng);
+            ASSERT_TRUE(write(job, pattern(n, 2)));
+        }
+        EXPECT_TRUE(DrvSplEndDoc(job));
+        DrvSplClose(job);
+        ASSERT_EQ(port(), cat({bytesOf(kHeader), a}));
+        AbortPrinter(printer);
+        ClosePrinter(printer);
+        printer = nullptr;
+    }
 }
 
 // Procedures run on the job's thread in place of the parser, to drive the

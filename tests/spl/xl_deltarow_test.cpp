@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -128,6 +129,99 @@ TEST(DeltaRow, RecordLengthLimit) {
         }
         EXPECT_EQ(s, row) << "the seed follows the row in either form";
     }
+}
+
+// The encoder as it was first written, byte by byte: the record must stay
+// exactly this whatever way the row is walked.
+Bytes earlierRecord(const Bytes& row, const Bytes& seed) {
+    Bytes out(row.size() * 2 + 8);
+    DWORD length = 0, lastEnd = 0, j = 0;
+    const DWORD n = DWORD(row.size());
+    while (j < n) {
+        if (row[j] == seed[j]) {
+            ++j;
+            continue;
+        }
+        DWORD run = 0;
+        while (j + run < n && run < 8 && row[j + run] != seed[j + run])
+            ++run;
+        length += MakeDeltaRowData(out.data() + 2 + length, j - lastEnd, run, row.data() + j);
+        j += run;
+        lastEnd = j;
+    }
+    if (length > DELTAROW_MAX_LENGTH) return {};
+    out[0] = BYTE(length);
+    out[1] = BYTE(length >> 8);
+    out.resize(length + 2);
+    return out;
+}
+
+// Rows that walk every way through the word-wide comparison: changes that
+// start, end and stop inside a word or on its edges, whole words of change
+// or of none, short tails, long offsets, photograph noise.
+TEST(DeltaRow, SameRecordsAsTheEarlierEncoder) {
+    std::mt19937 rng(7);
+    auto noisy = [&](size_t n, unsigned changeIn) {
+        Bytes r(n);
+        for (size_t i = 0; i < n; ++i)
+            r[i] = rng() % changeIn ? 0x40 : BYTE(rng());
+        return r;
+    };
+    const Bytes flat(1000, 0x40);
+    struct Case {
+        const char* what;
+        Bytes row, seed;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"one byte changed", {1}, {0}},
+        {"seven bytes, a tail only", {1, 2, 3, 4, 5, 6, 7}, Bytes(7, 0)},
+        {"a word of change", Bytes(8, 1), Bytes(8, 0)},
+        {"nine changed", Bytes(9, 1), Bytes(9, 0)},
+        {"change across a word edge", with(flat, {{6, 1}, {7, 2}, {8, 3}, {9, 4}}), flat},
+        {"every other byte", noisy(300, 2), {}},
+        {"change in the last byte", with(flat, {{999, 1}}), flat},
+        {"change in the first and the last", with(flat, {{0, 1}, {999, 1}}), flat},
+        {"all changed", Bytes(1001, 0x41), Bytes(1001, 0x40)},
+        {"equal", flat, flat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes seed = c.seed;
+        seed.resize(c.row.size(), 0x40);
+        EXPECT_EQ(record(c.row, seed), earlierRecord(c.row, seed));
+    }
+    // Noise at several densities and row lengths, against the row before.
+    for (unsigned changeIn : {1u, 2u, 3u, 9u, 40u, 400u}) {
+        for (size_t n : {1u, 5u, 8u, 15u, 16u, 17u, 255u, 768u, 4001u}) {
+            SCOPED_TRACE(::testing::Message() << "1 in " << changeIn << ", " << n << " bytes");
+            const Bytes before = noisy(n, 1);
+            Bytes row = before;
+            for (size_t i = 0; i < n; ++i)
+                if (rng() % changeIn == 0) row[i] ^= BYTE(1 + rng() % 255);
+            EXPECT_EQ(record(row, before), earlierRecord(row, before));
+        }
+    }
+}
+
+// Given a limit the record is the same while its commands fit, and refused
+// at the first byte beyond it.
+TEST(DeltaRow, RecordWithinALimit) {
+    const Bytes seed(100, 0);
+    const Bytes row = with(seed, {{3, 1}, {40, 2}, {41, 3}, {99, 4}});
+    const Bytes full = record(row, seed);
+    const DWORD commands = DWORD(full.size()) - 2; // 2 + 4 + 3 bytes
+    ASSERT_EQ(commands, 9u);
+    Bytes out(64);
+    for (DWORD limit : {commands, commands + 1, DWORD(DELTAROW_MAX_LENGTH)}) {
+        ASSERT_EQ(DeltaRowCompressWithin(out.data(), row.data(), seed.data(), 100, limit),
+                  full.size());
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + (long)full.size()), full) << limit;
+    }
+    for (DWORD limit : {0u, 1u, 2u, 5u, commands - 1})
+        EXPECT_EQ(DeltaRowCompressWithin(out.data(), row.data(), seed.data(), 100, limit), 0u)
+            << limit;
+    EXPECT_EQ(DeltaRowCompressWithin(out.data(), seed.data(), seed.data(), 100, 0), 2u)
+        << "a row equal to its seed needs no command";
 }
 
 } // namespace

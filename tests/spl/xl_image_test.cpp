@@ -93,7 +93,9 @@ Bytes imageStream(uint8_t space, uint8_t mapping, uint8_t depth, const Bytes& pa
     return s.op(0xB1).data(data).op(0xB2).b;
 }
 
-enum class Content { Flat, Noise, Photo };
+// NoiseThenFlat: noise in the first 70 rows, one grey after them; a band of
+// it shrinks only thanks to its last rows.
+enum class Content { Flat, Noise, Photo, NoiseThenFlat };
 
 // Rows of rowBytes content bytes, each followed by the pad to `multiple`.
 // Flat content is long runs; noise never repeats a byte; photo is smooth.
@@ -111,6 +113,12 @@ Pixels makePixels(size_t rowBytes, uint16_t h, Content c, size_t multiple = 4) {
             case Content::Flat:
                 row[x] = uint8_t((x / 90 + y / 7) * 40);
                 break;
+            case Content::NoiseThenFlat:
+                if (y >= 70) {
+                    row[x] = 0x80;
+                    break;
+                }
+                [[fallthrough]];
             case Content::Noise:
                 seed = seed * 1103515245u + 12345u;
                 row[x] = uint8_t(seed >> 16);
@@ -188,6 +196,31 @@ TEST(ImageReEncoding, BandsReassembleInEveryMode) {
          Delta,
          {116, 84},
          {0, 0}},
+        // Rows that come out larger than raw do not decide: the band does.
+        {"noise, then flat rows: run-length",
+         24,
+         1000,
+         200,
+         Content::NoiseThenFlat,
+         Rle,
+         {116, 84},
+         {1, 1}},
+        {"noise, then flat rows: delta row",
+         24,
+         1000,
+         200,
+         Content::NoiseThenFlat,
+         Delta,
+         {116, 84},
+         {3, 3}},
+        {"noise, then flat rows: YCC",
+         24,
+         1000,
+         200,
+         Content::NoiseThenFlat,
+         Ycc,
+         {116, 84},
+         {99, 99}},
         {"YCC", 24, 1000, 200, Content::Flat, Ycc, {116, 84}, {99, 99}},
         {"no compression", 24, 1000, 200, Content::Flat, None, {116, 84}, {0, 0}},
         {"exactly one band", 24, 1000, 116, Content::Flat, Rle, {116}, {1}},

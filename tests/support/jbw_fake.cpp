@@ -10,14 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace qt {
 
 namespace {
 
-template <class Fn> Fn entry(HMODULE m, const char* name) {
-    Fn fn = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-    if (!fn) ADD_FAILURE() << "the fake client has no " << name;
-    return fn;
+// A fake that did not load (not built) fails the test, and its calls answer
+// nothing rather than jumping to a null entry point.
+template <class R, class... A> auto entry(HMODULE m, const char* name) {
+    using Fn = R (*)(A...);
+    Fn fn =
+        m ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name))) : nullptr;
+    if (m && !fn) ADD_FAILURE() << "the fake client has no " << name;
+    return [fn](A... a) -> R {
+        if constexpr (std::is_void_v<R>) {
+            if (fn) fn(a...);
+        } else {
+            return fn ? fn(a...) : R{};
+        }
+    };
 }
 
 } // namespace
@@ -38,31 +50,31 @@ JbwFake::~JbwFake() {
 }
 
 void JbwFake::reset() const {
-    entry<void (*)()>(module_, "JbwFake_Reset")();
+    entry<void>(module_, "JbwFake_Reset")();
 }
 
 void JbwFake::failAt(const char* e) const {
-    entry<void (*)(const char*)>(module_, "JbwFake_FailAt")(e);
+    entry<void, const char*>(module_, "JbwFake_FailAt")(e);
 }
 
 void JbwFake::setClientId(const std::string& id) const {
-    entry<void (*)(const char*, int)>(module_, "JbwFake_SetClientId")(id.data(), (int)id.size());
+    entry<void, const char*, int>(module_, "JbwFake_SetClientId")(id.data(), (int)id.size());
 }
 
 void JbwFake::setJobId(const std::string& id) const {
-    entry<void (*)(const char*, int)>(module_, "JbwFake_SetJobId")(id.data(), (int)id.size());
+    entry<void, const char*, int>(module_, "JbwFake_SetJobId")(id.data(), (int)id.size());
 }
 
 void JbwFake::numberJobIds() const {
-    entry<void (*)(int)>(module_, "JbwFake_NumberJobIds")(1);
+    entry<void, int>(module_, "JbwFake_NumberJobIds")(1);
 }
 
 int JbwFake::live() const {
-    return entry<int (*)()>(module_, "JbwFake_LiveSessions")();
+    return entry<int>(module_, "JbwFake_LiveSessions")();
 }
 
 std::string JbwFake::calls() const {
-    auto fn = entry<int (*)(char*, int)>(module_, "JbwFake_Calls");
+    auto fn = entry<int, char*, int>(module_, "JbwFake_Calls");
     std::string s((size_t)fn(nullptr, 0) + 1, '\0');
     fn(s.data(), (int)s.size());
     s.pop_back();
@@ -82,8 +94,8 @@ int JbwFake::callsOf(const std::string& name) const {
 }
 
 std::vector<JbwFake::Record> JbwFake::records() const {
-    auto count = entry<int (*)()>(module_, "JbwFake_RecordCount");
-    auto get = entry<int (*)(int, void*, int, int*)>(module_, "JbwFake_Record");
+    auto count = entry<int>(module_, "JbwFake_RecordCount");
+    auto get = entry<int, int, void*, int, int*>(module_, "JbwFake_Record");
     std::vector<Record> v((size_t)count());
     for (size_t i = 0; i < v.size(); ++i) {
         int n = get((int)i, nullptr, 0, &v[i].kind);

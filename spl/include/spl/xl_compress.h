@@ -38,12 +38,19 @@ DWORD MakeDeltaRowData(BYTE* out, DWORD offset, DWORD run, const BYTE* bytes);
 // One row's record (2-byte length, low byte first, then the commands);
 // returns its size, or 0 when the commands do not fit the 16-bit length.
 DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n);
+// The same record, given up (0) as soon as its commands would take more than
+// `limit` bytes (at most DELTAROW_MAX_LENGTH): the bytes are those of
+// DeltaRowCompress whenever it fits.
+DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit);
 
 // Appends a row's delta-row record and adds its size to *compSize; the seed
 // then becomes the row. Returns the next position, or null when the record
 // does not fit its 16-bit length: nothing is counted, and the band holding
 // the row has to go out uncompressed.
 BYTE* MakeXLdata_DeltaRow(BYTE* pos, const BYTE* row, BYTE* seed, DWORD rowBytes, DWORD* compSize);
+// The same with the record given up beyond `limit` command bytes.
+BYTE* MakeXLdata_DeltaRowWithin(BYTE* pos, const BYTE* row, BYTE* seed, DWORD rowBytes,
+                                DWORD* compSize, DWORD limit);
 
 // One R, G, B row as width bytes of Y, then of Cb, then of Cr (3 x width bytes
 // in line), chroma quantised to multiples of 4.

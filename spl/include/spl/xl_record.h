@@ -14,10 +14,19 @@ constexpr DWORD XLREC_MAX_AREAS = 65536;
 constexpr DWORD XLREC_COPY_PIECE = 1024; // read-back piece of a range copy
 constexpr size_t XLREC_PATH_CHARS = 260;
 
-// One temporary file, deleted when it is closed.
+// Bytes a temporary file gathers before they go to the file.
+constexpr DWORD XLREC_WRITE_BEHIND = 65536;
+
+// One temporary file, deleted when it is closed. Writes that follow each
+// other are gathered in a write-behind buffer; a write elsewhere, a read, a
+// full buffer or TempFile_Flush writes them out, at the offsets they were
+// given.
 struct TempFile {
     HANDLE file;
     WCHAR path[XLREC_PATH_CHARS];
+    BYTE* pending; // XLREC_WRITE_BEHIND bytes once the first write needs it
+    DWORD pendingAt;
+    DWORD pendingBytes;
 };
 
 struct XlPageEntry {
@@ -54,6 +63,9 @@ TempFile* TempFile_Open();
 int TempFile_Close(TempFile* file);
 LONG TempFile_Read(TempFile* file, DWORD offset, void* buffer, DWORD n);
 LONG TempFile_Write(TempFile* file, DWORD offset, const void* bytes, DWORD n);
+// Writes out what the file gathers: 1, or -1 with the last error set as a
+// failed TempFile_Write sets it (the disk-full box has been answered).
+int TempFile_Flush(TempFile* file);
 // The disk-full warning for a drive such as "C:": the button pressed.
 int Ummb_DiskFull(const WCHAR* drive);
 
