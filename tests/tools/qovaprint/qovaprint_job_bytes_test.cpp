@@ -27,7 +27,8 @@ void blankPjl(std::string& job, const std::string& key) {
     for (size_t at = job.find(head); at != std::string::npos; at = job.find(head, at + 1)) {
         size_t from = at + head.size(), end = job.find('\n', from);
         if (end == std::string::npos) break;
-        job.replace(from, end - from, "*");
+        job.erase(from, end - from);
+        job.insert(from, 1, '*');
     }
 }
 
@@ -57,7 +58,8 @@ void blankStreamTimes(std::string& job) {
         unsigned len = (unsigned char)job[at - 2] | (unsigned char)job[at - 1] << 8;
         if (len < inner) continue;
         len -= (unsigned)inner - 1;
-        job.replace(at + 1, inner, "*");
+        job.erase(at + 1, inner);
+        job.insert(at + 1, 1, '*');
         job[at - 2] = (char)(len & 0xFF);
         job[at - 1] = (char)(len >> 8);
     }
