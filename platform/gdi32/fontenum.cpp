@@ -119,6 +119,7 @@ int enumerate(HDC hdc, const char* name, const std::u16string& family, BYTE char
     }
     int answer = 1;
     if (enumerateFontSet(family, charSet, extended, proc, lParam, answer)) return call(answer);
+    checkFontFolder();
     auto table = faceTable();
     for (const auto& item : listing(*table, family, charSet, everySet)) {
         Entry e = entryOf(*dc, *item.first, item.second);

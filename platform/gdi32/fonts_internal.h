@@ -35,6 +35,10 @@ struct Face {
 // host's installed fonts, then the files added with AddFontResourceW. The
 // snapshot stays valid while held.
 std::shared_ptr<const std::vector<Face>> faceTable();
+// Has the next faceTable() look whether the system's font folder changed:
+// at the start of a document and when fonts are listed, as Windows learns
+// of new fonts, rather than on every text call.
+void checkFontFolder();
 // Lists the test's font set (fontset.cpp) when one is in place of the
 // installed fonts, setting the enumeration's answer; false without one.
 bool enumerateFontSet(const std::u16string& family, BYTE charSet, bool extended, FONTENUMPROCW proc,

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -313,6 +315,28 @@ TEST_F(GdiFonts, AddFontResourceTakesAFileOfTheRootAndRefusesADamagedOne) {
     EXPECT_TRUE(RemoveFontResourceW(u"C:\\WINDOWS\\elsewhere.ttf"));
     EXPECT_FALSE(RemoveFontResourceW(u"C:\\WINDOWS\\elsewhere.ttf"));
     EXPECT_NE(families(dc).back().face, u"Qova Elsewhere");
+}
+
+// The folder is looked at when a document starts and when fonts are
+// listed; text calls in between use the table as it is.
+TEST_F(GdiFonts, AFontInstalledIntoTheFolderServesFromTheNextDocument) {
+    install("alpha.ttf", builtFont(u"Qova Alpha"));
+    DOCINFOW doc{sizeof doc, u"first", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    Selected sel(dc, logFont(u"Qova Late", -40));
+    EXPECT_NE(faceOf(dc), u"Qova Late");
+    install("late.ttf", builtFont(u"Qova Late"));
+    EXPECT_NE(faceOf(dc), u"Qova Late"); // not within the document
+    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_EQ(faceOf(dc), u"Qova Late");
+    ASSERT_GT(EndDoc(dc), 0);
+    // A file taken away goes with the next listing.
+    ASSERT_EQ(::unlink((fontFolder() + "/late.ttf").c_str()), 0);
+    std::vector<Listed> v = families(dc);
+    for (const Listed& l : v)
+        EXPECT_NE(l.face, u"Qova Late");
+    EXPECT_NE(faceOf(dc), u"Qova Late");
 }
 
 TEST_F(GdiFonts, DejaVuSansIsListedOncePerCharacterSetInWindowsOrder) {
