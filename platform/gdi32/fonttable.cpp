@@ -160,6 +160,7 @@ struct TableState {
     std::mutex lock;
     bool hostRead = false;
     std::vector<Source> host;
+    std::string systemRoot;  // the system root it was built for
     std::string root;        // the root's font folder the table was built for
     std::string folderTimes; // the folder's own change times when last listed
     bool checkDue = true;    // the folder is looked at on the next call
@@ -251,8 +252,13 @@ std::shared_ptr<const std::vector<Face>> faceTable() {
     }
     // The folder is listed again only when its change time moved, and that
     // is looked at once a document (or a font listing), not on every call.
-    std::string root = rootFolder();
-    if (root != s.root) s.checkDue = true;
+    // Mapping the folder's name looks names up on disk: only when the
+    // system root changed or the folder is looked at anyway.
+    const char* system = Standin_GetSystemRoot();
+    std::string systemRoot = system ? system : "";
+    if (systemRoot != s.systemRoot) s.checkDue = true;
+    std::string root = s.checkDue ? rootFolder() : s.root;
+    s.systemRoot = systemRoot;
     if (s.checkDue) {
         s.checkDue = false;
         std::string times = folderTimes(root);
