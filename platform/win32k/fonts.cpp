@@ -731,27 +731,36 @@ bool fontFacts(FONTOBJ* pfo, FontFacts& out) {
     return true;
 }
 
-bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out) {
-    std::lock_guard<std::mutex> g(g_lock);
-    Font* f = live(pfo);
-    if (!f || f->device) return false;
-    out = charIndex(*f, c);
+namespace {
+
+bool copyGlyph(Font& f, HGLYPH hg, bool bits, GlyphImage& out) {
+    const CachedGlyph* e = cachedGlyph(f, hg, bits);
+    if (!e) return false;
+    if (bits) {
+        out = e->img;
+        return true;
+    }
+    // Only what was asked for: a string without bits carries none.
+    const GlyphImage& m = e->img;
+    out = GlyphImage{};
+    out.advX64 = m.advX64;
+    out.advY64 = m.advY64;
+    out.fxA = m.fxA;
+    out.fxAB = m.fxAB;
+    out.fxInkTop = m.fxInkTop;
+    out.fxInkBottom = m.fxInkBottom;
     return true;
 }
 
-bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
+} // namespace
+
+bool fontGlyphs(FONTOBJ* pfo, const WCHAR* text, size_t n, bool bits, HGLYPH* hg, GlyphImage* img) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    if (!f || f->device) return false;
-    const CachedGlyph* e = cachedGlyph(*f, hg, bits);
-    if (!e) return false;
-    out = e->img;
-    // Only what was asked for: a string without bits carries none.
-    if (!bits && e->bits) {
-        out.rows.clear();
-        out.origin = {};
-        out.size = {};
-        out.blank = false;
+    if (!f) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (text) hg[i] = f->device ? text[i] : charIndex(*f, text[i]);
+        if (!f->device && !copyGlyph(*f, hg[i], bits, img[i])) return false;
     }
     return true;
 }
