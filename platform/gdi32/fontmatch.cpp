@@ -147,6 +147,8 @@ const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r) {
         if (!s.ready && !s.failed) {
             s.ready = FcInit() == FcTrue;
             s.failed = !s.ready;
+            // The configuration goes with the process.
+            if (s.ready) std::atexit([] { FcFini(); });
         }
         if (s.failed) return nullptr;
         Key key{r.family, r.weight, r.italic, r.pitchAndFamily, r.chars};
