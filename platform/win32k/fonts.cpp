@@ -5,6 +5,10 @@
 //
 // Every FreeType call and the registry of live fonts share one lock: faces
 // are not safe to share between threads, and fonts are few.
+//
+// A realised font keeps the glyphs it has loaded (metrics, bits, outline),
+// so that the strings of a page load each character once; the cache is
+// bounded by bytes, least recently used out first, and goes with the font.
 #include "engine.h"
 #include "fonts.h"
 
@@ -24,9 +28,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,6 +55,40 @@ constexpr double kItalicShear = 0.3162;
 // Largest record accepted as a printer font's metrics.
 constexpr ULONG kMaxDeviceIfi = 1u << 20;
 
+// A glyph outline in 28.4 device units, y down, with cubic curves only.
+struct Outline {
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    double lastX = 0, lastY = 0; // 26.6, FreeType's y up
+    void add(double x, double y, BYTE kind) {
+        pts.push_back({(FIX)std::lround(x / 4.0), (FIX)std::lround(-y / 4.0)});
+        kinds.push_back(kind);
+    }
+};
+
+// What a font has made of one glyph: its metrics always, its bits and its
+// outline once asked for.
+struct CachedGlyph {
+    eng::GlyphImage img; // rows hold the bits when `bits`
+    bool bits = false;
+    bool outlined = false;
+    Outline outline;
+    std::list<HGLYPH>::iterator use;
+    size_t bytes = 0;
+};
+
+struct GlyphCache {
+    std::unordered_map<HGLYPH, CachedGlyph> glyphs;
+    std::list<HGLYPH> order; // most recently used first
+    size_t bytes = 0;
+    CachedGlyph scratch; // the answer when nothing is kept
+};
+
+// Bytes of glyphs each font keeps; a setting for tests.
+constexpr size_t kGlyphCacheBytes = 4u << 20;
+std::atomic<size_t> g_cacheLimit{kGlyphCacheBytes};
+std::atomic<unsigned long long> g_glyphLoads{0};
+
 struct Font {
     FONTOBJ fo{};
     bool device = false;
@@ -59,7 +100,13 @@ struct Font {
     bool symbolMap = false;    // characters through a (3,0) map
     bool fixedPitch = false;
     void* glyph = nullptr; // pool block: the last FONTOBJ_cGetGlyphs answer
+    GlyphCache cache;
+    // The character map's answers so far, in blocks of 256 characters made
+    // as they are first asked for; kUnmapped where not asked yet.
+    std::vector<std::unique_ptr<FT_UInt[]>> charGlyphs;
 };
+
+constexpr FT_UInt kUnmapped = ~FT_UInt(0);
 
 std::mutex g_lock;
 FT_Library g_library = nullptr;
@@ -182,12 +229,31 @@ void chooseCharmap(Font& f) {
     f.symbolMap = pick && FT_Set_Charmap(f.face, pick) == 0 && pick == sym;
 }
 
-FT_UInt charIndex(Font& f, FT_ULong c) {
+FT_UInt mapChar(Font& f, FT_ULong c) {
     if (!f.face->charmap) return 0;
     FT_UInt g = FT_Get_Char_Index(f.face, c);
     // A symbol map keeps its characters at U+F000 and up.
     if (!g && f.symbolMap && c < 0x100) g = FT_Get_Char_Index(f.face, 0xF000 + c);
     return g;
+}
+
+// The glyph of a character, looked up in the map once per font (without
+// the memory to keep it, every time).
+FT_UInt charIndex(Font& f, FT_ULong c) {
+    if (c > 0xFFFF) return mapChar(f, c);
+    try {
+        if (f.charGlyphs.empty()) f.charGlyphs.resize(256);
+        std::unique_ptr<FT_UInt[]>& block = f.charGlyphs[c >> 8];
+        if (!block) {
+            block.reset(new FT_UInt[256]);
+            std::fill(block.get(), block.get() + 256, kUnmapped);
+        }
+        FT_UInt& g = block[c & 0xFF];
+        if (g == kUnmapped) g = mapChar(f, c);
+        return g;
+    } catch (const std::bad_alloc&) {
+        return mapChar(f, c);
+    }
 }
 
 BYTE toByte(WCHAR w, bool symbol) {
@@ -300,7 +366,7 @@ IFIMETRICS* buildIfi(Font& f, BYTE charSet, bool vertical) {
     ifi->wcFirstChar = (WCHAR)first;
     ifi->wcLastChar = (WCHAR)last;
     WCHAR space = f.symbolMap ? 0xF020 : 0x20;
-    ifi->wcBreakChar = charIndex(f, space) ? space : (WCHAR)first;
+    ifi->wcBreakChar = mapChar(f, space) ? space : (WCHAR)first;
     ifi->wcDefaultChar = ifi->wcBreakChar;
     ifi->chFirstChar = toByte(ifi->wcFirstChar, f.symbolMap);
     ifi->chLastChar = toByte(ifi->wcLastChar, f.symbolMap);
@@ -360,6 +426,7 @@ LONG roundLength(double x, double y) {
 
 bool loadGlyph(Font& f, HGLYPH hg, bool bits, eng::GlyphImage& out) {
     if (hg >= (HGLYPH)f.face->num_glyphs) return false;
+    ++g_glyphLoads;
     if (FT_Load_Glyph(f.face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
     FT_GlyphSlot s = f.face->glyph;
     out = eng::GlyphImage{};
@@ -396,6 +463,69 @@ bool loadGlyph(Font& f, HGLYPH hg, bool bits, eng::GlyphImage& out) {
         dst[stride - 1] &= mask;
     }
     return true;
+}
+
+size_t entryBytes(const CachedGlyph& e) {
+    return sizeof(CachedGlyph) + sizeof(HGLYPH) * 4 + e.img.rows.capacity() +
+           e.outline.pts.capacity() * sizeof(POINTFIX) + e.outline.kinds.capacity();
+}
+
+// Drops the least recently used glyphs, all but `keep`, until the cache
+// holds no more than its bound.
+void trimCache(GlyphCache& c, HGLYPH keep) {
+    size_t limit = g_cacheLimit.load();
+    while (c.bytes > limit && !c.order.empty()) {
+        HGLYPH last = c.order.back();
+        if (last == keep) {
+            if (c.order.size() == 1) break;
+            c.order.splice(c.order.begin(), c.order, std::prev(c.order.end()));
+            continue;
+        }
+        auto it = c.glyphs.find(last);
+        c.bytes -= it->second.bytes;
+        c.glyphs.erase(it);
+        c.order.pop_back();
+    }
+}
+
+// Re-counts an entry after it grew, and keeps the cache in its bound.
+void recount(GlyphCache& c, HGLYPH hg, CachedGlyph& e) {
+    c.bytes -= e.bytes;
+    e.bytes = entryBytes(e);
+    c.bytes += e.bytes;
+    trimCache(c, hg);
+}
+
+// The font's entry of a glyph with its metrics, and its bits when asked;
+// null when the font cannot give it. Valid until the font's next glyph call
+// (under g_lock). A cache bound of 0 keeps nothing.
+CachedGlyph* cachedGlyph(Font& f, HGLYPH hg, bool bits) {
+    GlyphCache& c = f.cache;
+    auto it = c.glyphs.find(hg);
+    if (it != c.glyphs.end()) {
+        CachedGlyph& e = it->second;
+        c.order.splice(c.order.begin(), c.order, e.use);
+        if (e.bits || !bits) return &e;
+        if (!loadGlyph(f, hg, true, e.img)) return nullptr;
+        e.bits = true;
+        recount(c, hg, e);
+        return &e;
+    }
+    if (g_cacheLimit.load() == 0) {
+        c.scratch = CachedGlyph{};
+        if (!loadGlyph(f, hg, bits, c.scratch.img)) return nullptr;
+        c.scratch.bits = bits;
+        return &c.scratch;
+    }
+    eng::GlyphImage img;
+    if (!loadGlyph(f, hg, bits, img)) return nullptr;
+    c.order.push_front(hg);
+    CachedGlyph& e = c.glyphs[hg];
+    e.img = std::move(img);
+    e.bits = bits;
+    e.use = c.order.begin();
+    recount(c, hg, e);
+    return &e;
 }
 
 void freeFont(Font* f) {
@@ -443,8 +573,7 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
     }
     FT_Library lib = library();
     const char* format = nullptr;
-    if (!lib ||
-        FT_New_Memory_Face(lib, file->data, (FT_Long)file->size, (FT_Long)desc->member, &f->face)) {
+    if (!lib || FT_New_Face(lib, file->host.c_str(), (FT_Long)desc->member, &f->face)) {
         f->face = nullptr;
     } else {
         format = FT_Get_Font_Format(f->face);
@@ -558,8 +687,9 @@ QOVA_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 QOVA_API PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    if (pcjFile) *pcjFile = f && f->file ? f->file->size : 0;
-    return f && f->file ? f->file->data : nullptr;
+    const BYTE* data = f && f->file ? eng::fontFileData(f->file) : nullptr;
+    if (pcjFile) *pcjFile = data ? f->file->size : 0;
+    return const_cast<BYTE*>(data);
 }
 
 QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg,
@@ -570,12 +700,14 @@ QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
     // The previous answer goes now, whatever this one gives.
     EngFreeMem(f->glyph);
     f->glyph = nullptr;
-    eng::GlyphImage img;
+    const CachedGlyph* e = nullptr;
     try {
-        if (!loadGlyph(*f, *phg, true, img)) return 0;
+        e = cachedGlyph(*f, *phg, true);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    if (!e) return 0;
+    const eng::GlyphImage& img = e->img;
     size_t head = (sizeof(GLYPHDATA) + 7) & ~size_t(7);
     size_t bytes = head + offsetof(GLYPHBITS, aj) + std::max<size_t>(img.rows.size(), 4);
     if (bytes > 0xFFFFFFFFu) return 0;
@@ -624,18 +756,38 @@ bool fontFacts(FONTOBJ* pfo, FontFacts& out) {
     return true;
 }
 
-bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out) {
-    std::lock_guard<std::mutex> g(g_lock);
-    Font* f = live(pfo);
-    if (!f || f->device) return false;
-    out = charIndex(*f, c);
+namespace {
+
+bool copyGlyph(Font& f, HGLYPH hg, bool bits, GlyphImage& out) {
+    const CachedGlyph* e = cachedGlyph(f, hg, bits);
+    if (!e) return false;
+    if (bits) {
+        out = e->img;
+        return true;
+    }
+    // Only what was asked for: a string without bits carries none.
+    const GlyphImage& m = e->img;
+    out = GlyphImage{};
+    out.advX64 = m.advX64;
+    out.advY64 = m.advY64;
+    out.fxA = m.fxA;
+    out.fxAB = m.fxAB;
+    out.fxInkTop = m.fxInkTop;
+    out.fxInkBottom = m.fxInkBottom;
     return true;
 }
 
-bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
+} // namespace
+
+bool fontGlyphs(FONTOBJ* pfo, const WCHAR* text, size_t n, bool bits, HGLYPH* hg, GlyphImage* img) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    return f && !f->device && loadGlyph(*f, hg, bits, out);
+    if (!f) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (text) hg[i] = f->device ? text[i] : charIndex(*f, text[i]);
+        if (!f->device && !copyGlyph(*f, hg[i], bits, img[i])) return false;
+    }
+    return true;
 }
 
 } // namespace eng
@@ -643,17 +795,6 @@ bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
 // ---- what GDI measures with ------------------------------------------------
 
 namespace {
-
-// A glyph outline in 28.4 device units, y down, with cubic curves only.
-struct Outline {
-    std::vector<POINTFIX> pts;
-    std::vector<BYTE> kinds;
-    double lastX = 0, lastY = 0; // 26.6, FreeType's y up
-    void add(double x, double y, BYTE kind) {
-        pts.push_back({(FIX)std::lround(x / 4.0), (FIX)std::lround(-y / 4.0)});
-        kinds.push_back(kind);
-    }
-};
 
 int moveTo(const FT_Vector* to, void* user) {
     auto* o = static_cast<Outline*>(user);
@@ -692,6 +833,29 @@ Font* liveTrueType(FONTOBJ* pfo) {
     return f && !f->device ? f : nullptr;
 }
 
+bool decompose(Font& f, HGLYPH hg, Outline& o) {
+    if (hg >= (HGLYPH)f.face->num_glyphs) return false;
+    ++g_glyphLoads;
+    if (FT_Load_Glyph(f.face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
+    FT_GlyphSlot s = f.face->glyph;
+    if (s->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    static const FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
+    return FT_Outline_Decompose(&s->outline, &funcs, &o) == 0;
+}
+
+// The glyph's outline, made once for the font; null when it has none.
+const Outline* cachedOutline(Font& f, HGLYPH hg) {
+    CachedGlyph* e = cachedGlyph(f, hg, false);
+    if (!e) return nullptr;
+    if (e->outlined) return &e->outline;
+    Outline o;
+    if (!decompose(f, hg, o)) return nullptr;
+    e->outline = std::move(o);
+    e->outlined = true;
+    if (e != &f.cache.scratch) recount(f.cache, hg, *e);
+    return &e->outline;
+}
+
 } // namespace
 
 QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out) {
@@ -705,8 +869,15 @@ QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out) {
 QOVA_API BOOL Standin_FontGlyphMetrics(FONTOBJ* pfo, HGLYPH hg, STANDIN_GLYPH_METRICS* out) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = liveTrueType(pfo);
-    eng::GlyphImage img;
-    if (!f || !out || !loadGlyph(*f, hg, false, img)) return FALSE;
+    if (!f || !out) return FALSE;
+    const CachedGlyph* e = nullptr;
+    try {
+        e = cachedGlyph(*f, hg, false);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    if (!e) return FALSE;
+    const eng::GlyphImage& img = e->img;
     *out = {img.advX64, img.advY64, img.fxA, img.fxAB, img.fxInkTop, img.fxInkBottom};
     return TRUE;
 }
@@ -726,22 +897,28 @@ QOVA_API ULONG Standin_FontGlyphOutline(FONTOBJ* pfo, HGLYPH hg, POINTFIX* point
                                         ULONG max) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = liveTrueType(pfo);
-    if (!f || hg >= (HGLYPH)f->face->num_glyphs ||
-        FT_Load_Glyph(f->face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP))
-        return FD_ERROR;
-    FT_GlyphSlot s = f->face->glyph;
-    if (s->format != FT_GLYPH_FORMAT_OUTLINE) return FD_ERROR;
-    static const FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
-    Outline o;
+    if (!f) return FD_ERROR;
+    const Outline* outline = nullptr;
     try {
-        if (FT_Outline_Decompose(&s->outline, &funcs, &o)) return FD_ERROR;
+        outline = cachedOutline(*f, hg);
     } catch (const std::bad_alloc&) {
         return FD_ERROR;
     }
+    if (!outline) return FD_ERROR;
+    const Outline& o = *outline;
     ULONG n = (ULONG)o.pts.size();
-    if (points && kinds && n <= max) {
+    // A glyph without ink has no points to copy.
+    if (n && points && kinds && n <= max) {
         std::memcpy(points, o.pts.data(), n * sizeof(POINTFIX));
         std::memcpy(kinds, o.kinds.data(), n);
     }
     return n;
+}
+
+QOVA_API void Standin_SetGlyphCacheBytes(size_t bytes) {
+    g_cacheLimit = bytes;
+}
+
+QOVA_API unsigned long long Standin_EngGlyphLoads(void) {
+    return g_glyphLoads.load();
 }

@@ -9,17 +9,22 @@
 
 namespace eng {
 
-// A font file read whole (fontfile.cpp), shared while fonts of it live.
+// A font file (fontfile.cpp), shared while fonts of it live.
 struct FontFile {
     ULONG_PTR id = 0; // never reused
     std::string host;
-    BYTE* data = nullptr; // pool block
+    BYTE* data = nullptr; // pool block, once read
+    bool unreadable = false;
     ULONG size = 0;
     long refs = 0;
 };
 // The file with a well-formed directory for every member and `member`
-// among them; null with the last error set otherwise.
+// among them; null with the last error set otherwise. Only the directories
+// are read.
 FontFile* openFontFile(LPCWSTR path, ULONG member);
+// The file's bytes, read whole on the first call; null when the file can no
+// longer be read as it was checked (or memory is short).
+const BYTE* fontFileData(FontFile* f);
 void releaseFontFile(FontFile* f);
 
 // A notional-to-device transform (row vectors, notional y pointing as in
@@ -52,10 +57,11 @@ struct FontFacts {
     LONG aveWidth = 0;            // notional units
 };
 bool fontFacts(FONTOBJ* pfo, FontFacts& out);
-// The glyph of a character through the font's character map (0 when the
-// font has none for it); false for a stale or printer font.
-bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out);
-// Loads one glyph of a live TrueType font, with its bits when asked.
-bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out);
+// A string's glyphs at once: the glyph of each character of `text` through
+// the font's character map (0 when the map has none; the character itself
+// for a printer font) when given, else `hg` holds the glyphs; and for a
+// TrueType font each glyph's image, with its bits when asked, into `img`
+// (n of them). False for a stale font or a glyph the font cannot give.
+bool fontGlyphs(FONTOBJ* pfo, const WCHAR* text, size_t n, bool bits, HGLYPH* hg, GlyphImage* img);
 
 } // namespace eng
