@@ -67,7 +67,6 @@ QOVA_API int wsprintfW(LPWSTR out, LPCWSTR format, ...);
 // The screen's DC for a null window or the desktop window (a window of its
 // own is not offered: ERROR_INVALID_WINDOW_HANDLE); ReleaseDC frees it and
 // answers 1, and answers 0 for any other DC.
-typedef struct HDC__* HDC;
 #ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #endif
