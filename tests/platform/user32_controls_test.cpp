@@ -310,6 +310,7 @@ TEST(Controls, ActionsAPersonCouldNotTakeAreRefused) {
     ASSERT_TRUE(Standin_WindowInfo(m.hwnd, 2, &info));
     EXPECT_EQ(info.id, IDC_APPLY);
     EXPECT_EQ(std::u16string(info.className), u"Button");
+    EXPECT_EQ(std::u16string(info.text), u"Apply");
     EXPECT_TRUE(info.visible);
     EXPECT_TRUE(info.enabled);
     EXPECT_FALSE(Standin_WindowInfo(m.hwnd, 9, &info));
