@@ -1,6 +1,7 @@
 // Device contexts: made for a printer, the screen or a recording, their
 // capabilities, the stack of saved states, and their end.
 #include "gdi32_internal.h"
+#include "standin_windowdc.h"
 
 #include <cmath>
 
@@ -103,6 +104,23 @@ QOVA_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMO
         return nullptr;
     }
     return createPrinterDC(device, devmode);
+}
+
+QOVA_API HDC Standin_GdiCreateWindowDC(HWND window) {
+    if (!window) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto dc = std::make_shared<Dc>();
+    dc->type = Dc::Window;
+    dc->window = window;
+    dc->fixedCaps = fixedDevice(1024, 768, 96, 96, DT_RASDISPLAY, 32);
+    return newDc(std::move(dc));
+}
+
+QOVA_API HWND Standin_GdiWindowOfDC(HDC hdc) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    return dc && dc->type == Dc::Window ? dc->window : nullptr;
 }
 
 QOVA_API HDC Standin_GdiCreateRecordingDC(LONG width, LONG height, LONG dpiX, LONG dpiY) {

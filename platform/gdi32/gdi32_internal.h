@@ -201,7 +201,8 @@ struct Caps {
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     ~Dc() override;
-    enum Type { Printer, Screen, Recording, Memory } type = Printer;
+    enum Type { Printer, Screen, Recording, Memory, Window } type = Printer;
+    HWND window = nullptr; // a window DC's window (user32 made it)
     State st;
     std::vector<State> saved;
     bool inDoc = false, inPage = false;

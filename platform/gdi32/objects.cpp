@@ -23,7 +23,7 @@ std::atomic<uintptr_t> g_serial{1};
 
 // The stock objects, made once.
 struct Stock {
-    std::shared_ptr<Object> objects[DEFAULT_PALETTE + 1];
+    std::shared_ptr<Object> objects[DEFAULT_GUI_FONT + 1];
     Stock() {
         auto brush = [](COLORREF c, UINT style) {
             auto b = std::make_shared<Brush>();
@@ -59,6 +59,12 @@ struct Stock {
         // The default font: the default size, no face asked for.
         objects[SYSTEM_FONT] = std::make_shared<Font>();
         objects[DEVICE_DEFAULT_FONT] = std::make_shared<Font>();
+        // The user interface's font: 8 points on the screen, a normal weight.
+        auto gui = std::make_shared<Font>();
+        gui->lf.lfHeight = -11;
+        gui->lf.lfWeight = FW_NORMAL;
+        gui->lf.lfCharSet = DEFAULT_CHARSET;
+        objects[DEFAULT_GUI_FONT] = gui;
         for (auto& o : objects)
             if (o) {
                 o->stock = true;
@@ -127,7 +133,7 @@ void defaultObjects(State& st) {
 using namespace gdi;
 
 QOVA_API HGDIOBJ GetStockObject(int index) {
-    if (index < 0 || index > DEFAULT_PALETTE || !stock().objects[index]) return nullptr;
+    if (index < 0 || index > DEFAULT_GUI_FONT || !stock().objects[index]) return nullptr;
     return stock().objects[index]->handle;
 }
 

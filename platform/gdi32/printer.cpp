@@ -65,7 +65,7 @@ int failed(DWORD error) {
 // The DC of a document call: a printer's or a recording DC's.
 std::shared_ptr<Dc> documentDc(HDC hdc) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
-    if (dc && dc->type == Dc::Screen) {
+    if (dc && (dc->type == Dc::Screen || dc->type == Dc::Window)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

@@ -1,33 +1,161 @@
-// Device contexts of windows: the screen's, for measuring and for listing
-// fonts, through a null window or the desktop window. There are no windows
-// to draw in yet.
+// Device contexts of windows. A null window or the desktop gets a new screen
+// DC each call; a window gets a DC of gdi32's window kind, which measures and
+// records but does not draw yet. ReleaseDC frees only DCs handed out here.
+#include "standin/gdi32.h"
+#include "standin_windowdc.h"
+#include "user32_internal.h"
 #include "win/gdi32.h"
-#include "win/kernel32.h"
-#include "win/user32.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace u32 {
 
 namespace {
-// The desktop window is a handle of its own that stands for the screen.
-char g_desktop;
-HWND desktopWindow() {
-    return reinterpret_cast<HWND>(&g_desktop);
+
+std::mutex g_lock;
+// The DCs handed out and not yet released, with their window (null for the
+// screen's).
+std::map<HDC, HWND>& handedOut() {
+    static auto* m = new std::map<HDC, HWND>;
+    return *m;
 }
+// Windows whose DCs record, and the records of their released DCs.
+std::set<HWND>& recorded() {
+    static auto* s = new std::set<HWND>;
+    return *s;
+}
+std::map<HWND, std::vector<STANDIN_GDI_RECORD>>& kept() {
+    static auto* m = new std::map<HWND, std::vector<STANDIN_GDI_RECORD>>;
+    return *m;
+}
+
+HDC handOut(HDC dc, HWND window) {
+    if (!dc) return nullptr;
+    bool record;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        handedOut()[dc] = window;
+        record = window && recorded().count(window);
+    }
+    if (record) Standin_GdiSetRecording(dc, TRUE);
+    return dc;
+}
+
+HDC windowDc(HWND window) {
+    if (!window || isDesktop(window))
+        return handOut(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr), nullptr);
+    if (!findOwn(window, "GetDC")) return nullptr;
+    return handOut(Standin_GdiCreateWindowDC(window), window);
+}
+
+// Keeps the records of a window's DC before it goes.
+void keepRecords(HDC dc, HWND window) {
+    ULONG n = Standin_GdiRecords(dc, nullptr, 0);
+    if (!n) return;
+    std::vector<STANDIN_GDI_RECORD> r(n);
+    n = Standin_GdiRecords(dc, r.data(), n);
+    r.resize(n);
+    std::lock_guard<std::mutex> g(g_lock);
+    auto& k = kept()[window];
+    k.insert(k.end(), r.begin(), r.end());
+}
+
+int release(HDC dc) {
+    HWND window;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = handedOut().find(dc);
+        if (it == handedOut().end()) return 0;
+        window = it->second;
+        handedOut().erase(it);
+    }
+    if (window) keepRecords(dc, window);
+    return DeleteDC(dc) ? 1 : 0;
+}
+
 } // namespace
 
-QOVA_API HWND GetDesktopWindow(void) {
-    return desktopWindow();
+void releaseWindowDCs(HWND window) {
+    std::vector<HDC> dcs;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        for (auto& [dc, w] : handedOut())
+            if (w == window) dcs.push_back(dc);
+    }
+    for (HDC dc : dcs)
+        release(dc);
+    std::lock_guard<std::mutex> g(g_lock);
+    recorded().erase(window);
+    kept().erase(window);
 }
 
+} // namespace u32
+
+using namespace u32;
+
 QOVA_API HDC GetDC(HWND window) {
-    if (window && window != desktopWindow()) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    return windowDc(window);
+}
+
+QOVA_API HDC GetWindowDC(HWND window) {
+    return windowDc(window);
 }
 
 QOVA_API int ReleaseDC(HWND window, HDC hdc) {
     (void)window;
-    // Only a DC GetDC gave out: the screen's.
-    if (GetDeviceCaps(hdc, TECHNOLOGY) != DT_RASDISPLAY) return 0;
-    return DeleteDC(hdc) ? 1 : 0;
+    return release(hdc);
+}
+
+QOVA_API HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
+    if (!ps) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    *ps = PAINTSTRUCT{};
+    if (!window || isDesktop(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HDC dc = windowDc(window);
+    if (!dc) return nullptr;
+    ps->hdc = dc;
+    GetClientRect(window, &ps->rcPaint);
+    ps->fErase = TRUE;
+    return dc;
+}
+
+QOVA_API BOOL EndPaint(HWND window, const PAINTSTRUCT* ps) {
+    (void)window;
+    if (!ps || !ps->hdc) return FALSE;
+    return release(ps->hdc) ? TRUE : FALSE;
+}
+
+QOVA_API BOOL Standin_RecordWindowDCs(HWND window, BOOL on) {
+    if (!find(window)) return FALSE;
+    std::vector<HDC> live;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (on)
+            recorded().insert(window);
+        else
+            recorded().erase(window);
+        for (auto& [dc, w] : handedOut())
+            if (w == window) live.push_back(dc);
+    }
+    for (HDC dc : live)
+        Standin_GdiSetRecording(dc, on);
+    return TRUE;
+}
+
+QOVA_API ULONG Standin_WindowDCRecords(HWND window, STANDIN_GDI_RECORD* records, ULONG max) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = kept().find(window);
+    if (it == kept().end()) return 0;
+    ULONG n = (ULONG)it->second.size();
+    for (ULONG i = 0; records && i < n && i < max; ++i)
+        records[i] = it->second[i];
+    return n;
 }

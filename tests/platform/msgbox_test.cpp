@@ -1,5 +1,6 @@
 // MessageBoxW: every box is logged with its owner, caption, text and flags,
-// and answered from the script or as a user who declines.
+// and answered from the answer queue, from the modal script (a box with an
+// owner is a modal window), or as a user who declines.
 #include "standin/user32.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
@@ -13,9 +14,27 @@
 namespace {
 
 struct Fresh {
-    Fresh() { Standin_ResetMessageBoxes(); }
-    ~Fresh() { Standin_ResetMessageBoxes(); }
+    Fresh() { Standin_User32Reset(); }
+    ~Fresh() {
+        EXPECT_EQ(Standin_User32WindowCount(), 0u);
+        Standin_User32Reset();
+    }
 };
+
+LRESULT ownerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcW(h, m, w, l);
+}
+
+// A live top-level window to own boxes.
+HWND ownerWindow() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ownerProc;
+    wc.lpszClassName = u"QovaTestOwner";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, u"QovaTestOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                           nullptr, nullptr, nullptr, nullptr);
+}
 
 STANDIN_MESSAGEBOX box(size_t i) {
     STANDIN_MESSAGEBOX b{};
@@ -27,7 +46,7 @@ STANDIN_MESSAGEBOX box(size_t i) {
 
 TEST(MessageBox, LogsWhatWasShown) {
     Fresh f;
-    HWND owner = (HWND)(uintptr_t)0x1234;
+    HWND owner = ownerWindow();
     std::u16string text = u"first text";
     EXPECT_EQ(MessageBoxW(owner, text.c_str(), u"Caption", MB_OK | MB_ICONWARNING), IDOK);
     text = u"changed after the call"; // the log keeps its own copy
@@ -50,6 +69,63 @@ TEST(MessageBox, LogsWhatWasShown) {
     EXPECT_FALSE(Standin_GetMessageBox(0, nullptr));
 
     Standin_ResetMessageBoxes();
+    EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+    DestroyWindow(owner);
+}
+
+namespace {
+
+struct BoxSeen {
+    HWND owner;
+    int kind = 0;
+    BOOL ownerEnabled = TRUE;
+    std::u16string text;
+    int press = IDNO; // 0 leaves the box open
+};
+
+void answerBox(HWND box, const STANDIN_MODAL_INFO* info, void* context) {
+    auto* seen = static_cast<BoxSeen*>(context);
+    seen->kind = info->kind;
+    seen->ownerEnabled = IsWindowEnabled(seen->owner);
+    WCHAR text[64];
+    GetDlgItemTextW(box, 0xFFFF, text, 64);
+    seen->text = text;
+    if (seen->press) Standin_Click(GetDlgItem(box, seen->press));
+}
+
+} // namespace
+
+TEST(MessageBox, ABoxWithAnOwnerIsAModalWindowForTheScript) {
+    Fresh f;
+    BoxSeen seen;
+    seen.owner = ownerWindow();
+    Standin_SetModalScript(answerBox, &seen);
+    EXPECT_EQ(MessageBoxW(seen.owner, u"Replace it?", u"c", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(seen.kind, STANDIN_MODAL_MESSAGEBOX);
+    EXPECT_FALSE(seen.ownerEnabled); // disabled while the box is up
+    EXPECT_TRUE(IsWindowEnabled(seen.owner));
+    EXPECT_EQ(seen.text, u"Replace it?");
+    // Left open, it is declined as with Esc.
+    seen.press = 0;
+    EXPECT_EQ(MessageBoxW(seen.owner, u"t", u"c", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxW(seen.owner, u"t", u"c", MB_OKCANCEL), IDCANCEL);
+    // Queued answers still come first, without a window.
+    const int yes[] = {IDYES};
+    Standin_QueueMessageBoxAnswers(yes, 1);
+    seen.kind = 0;
+    EXPECT_EQ(MessageBoxW(seen.owner, u"t", u"c", MB_YESNO), IDYES);
+    EXPECT_EQ(seen.kind, 0);
+    EXPECT_EQ(Standin_MessageBoxCount(), 4u);
+    DestroyWindow(seen.owner);
+}
+
+TEST(MessageBox, AStaleOwnerFailsTheBox) {
+    Fresh f;
+    HWND owner = ownerWindow();
+    DestroyWindow(owner);
+    SetLastError(0);
+    EXPECT_EQ(MessageBoxW(owner, u"t", u"c", MB_OK), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(Standin_MessageBoxCount(), 0u);
 }
 
@@ -122,8 +198,6 @@ TEST(MessageBox, BoxesFromSeveralThreadsAreAllLoggedAndAnswered) {
     EXPECT_EQ(yes[0] + yes[1] + yes[2] + yes[3], 400); // each answer given once
 }
 
-namespace {
-
 TEST(FormatText, WideStringsNumbersAndTheLimit) {
     WCHAR out[1100];
     EXPECT_EQ(wsprintfW(out, u"a %s b %d %u %x %c %%", u"path", -12, 7u, 255u, (int)u'Z'), 21);
@@ -135,5 +209,3 @@ TEST(FormatText, WideStringsNumbersAndTheLimit) {
     EXPECT_EQ(wsprintfW(out, u"%s", longText.c_str()), 1023);
     EXPECT_EQ(out[1023], 0);
 }
-
-} // namespace

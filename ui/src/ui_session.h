@@ -5,8 +5,6 @@
 
 #include "win/types.h"
 
-typedef struct HDC__* HDC;
-
 // One installed TrueType face: its full name, a copy of the session's own.
 struct UiFontNode {
     UiFontNode* next;

@@ -7,8 +7,6 @@
 #include "win/devmode.h"
 #include "win/types.h"
 
-typedef struct HDC__* HDC;
-
 #define DOCUMENTEVENT_CREATEDCPRE 1
 #define DOCUMENTEVENT_CREATEDCPOST 2
 #define DOCUMENTEVENT_RESETDCPRE 3

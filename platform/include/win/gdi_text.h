@@ -45,6 +45,8 @@ typedef struct HFONT__* HFONT;
 // font with no face and the default size.
 #define SYSTEM_FONT 13
 #define DEVICE_DEFAULT_FONT 14
+// The font of dialogs without one of their own: 8 points, a normal weight.
+#define DEFAULT_GUI_FONT 17
 
 // Heights: negative for the em height, positive for the cell height (ascent
 // and descent), 0 for the default (12 points at the device's resolution);

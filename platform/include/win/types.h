@@ -61,9 +61,17 @@ typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
-typedef HANDLE HINSTANCE;
-typedef HANDLE HMODULE;
-typedef HANDLE HWND;
+// Handles of distinct kinds are distinct pointer types, so that passing one
+// kind where another is expected does not compile. HMODULE and HINSTANCE are
+// one kind, as on Windows.
+typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HDC__* HDC;
+typedef struct HWND__* HWND;
+typedef struct HMENU__* HMENU;
+typedef struct HICON__* HICON;
+typedef HICON HCURSOR;
+typedef struct HPROPSHEETPAGE__* HPROPSHEETPAGE;
 
 #ifndef TRUE
 #define TRUE 1

@@ -10,6 +10,8 @@
 #include "win/resources.h"
 #include "win/types.h"
 
+#include <cstdarg>
+
 // Strings of a module's string table. With size 0 the buffer receives a
 // read-only pointer to the text itself; otherwise at most size - 1 characters
 // are copied and terminated. The result is the number of characters, 0 for a
@@ -60,17 +62,25 @@ QOVA_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 QOVA_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Formats into out (at most 1024 characters with the terminator, as on
-// Windows) and returns the characters written without it. The stand-in
-// knows %s (a wide string; null prints "(null)"), %d, %u, %x, %c and %%.
+// Windows) and returns the characters written without it. Directives:
+// %[-][0][width][.precision][l|h]{s c d i u x X} and %%; %s and %ls take a
+// wide string (null prints "(null)"), %hs a narrow one; %c a wide character.
+// A directive the stand-in does not know prints its letter.
 QOVA_API int wsprintfW(LPWSTR out, LPCWSTR format, ...);
+QOVA_API int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args);
 
-// The screen's DC for a null window or the desktop window (a window of its
-// own is not offered: ERROR_INVALID_WINDOW_HANDLE); ReleaseDC frees it and
-// answers 1, and answers 0 for any other DC.
-typedef struct HDC__* HDC;
 #ifndef ERROR_INVALID_WINDOW_HANDLE
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #endif
-QOVA_API HWND GetDesktopWindow(void);
-QOVA_API HDC GetDC(HWND window);
-QOVA_API int ReleaseDC(HWND window, HDC hdc);
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
+#define ERROR_STACK_OVERFLOW 1001L
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+
+#include "win/user32_window.h"
+#include "win/user32_controls.h"

@@ -1,0 +1,142 @@
+// What the pieces of the window stand-in share: the handle table of windows,
+// the classes, the thread's modal and focus state, and the log. Every window
+// belongs to the thread that made it and is only ever changed there; the
+// table itself is shared and locked.
+#pragma once
+
+#include "standin/user32.h"
+#include "win/kernel32.h"
+#include "win/user32.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace u32 {
+
+// What a built-in control keeps beside the window (controls.cpp).
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct WndClass {
+    std::u16string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0, wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    ATOM atom = 0;
+    bool builtin = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WndClass> cls;
+    std::thread::id thread;
+    bool alive = true;
+    bool destroying = false;
+    DWORD style = 0, exStyle = 0;
+    UINT_PTR id = 0;
+    HWND parent = nullptr;      // a child's parent
+    HWND owner = nullptr;       // a top-level window's owner
+    std::vector<HWND> children; // z-order, top first (creation order)
+    std::u16string text;
+    RECT rect{}; // in the parent's client coordinates; the screen's for a top-level window
+    HFONT font = nullptr;
+    HFONT ownedFont = nullptr; // a dialog's font from its template, deleted with it
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<BYTE> extra;
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+    // A dialog's.
+    bool dialog = false;
+    bool modal = false;
+    bool ended = false;
+    INT_PTR endResult = 0;
+    int defId = IDOK;
+    int baseX = 4, baseY = 8; // pixels per 4 horizontal and 8 vertical dialog units
+    int templateId = 0;       // the resource's number, 0 for a named or indirect one
+    std::unique_ptr<ControlState> control;
+};
+using WindowPtr = std::shared_ptr<Window>;
+
+// The WM_CTLCOLOR* messages, which run from WM_CTLCOLORMSGBOX to
+// WM_CTLCOLORSTATIC.
+inline bool isCtlColor(UINT message) {
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
+// Class and property names compare without regard to ASCII case.
+bool sameName(std::u16string_view a, std::u16string_view b);
+
+// The live window behind a handle, or null with ERROR_INVALID_WINDOW_HANDLE.
+// The desktop window is not in the table.
+WindowPtr find(HWND handle);
+// As find, and refused (ERROR_WINDOW_OF_OTHER_THREAD, logged) for a window
+// of another thread.
+WindowPtr findOwn(HWND handle, const char* what);
+HWND desktop();
+bool isDesktop(HWND handle);
+
+// Every live window, oldest first.
+std::vector<WindowPtr> allWindows();
+
+// The log tests read (Standin_User32Log*).
+void log(const char* kind, const std::u16string& text);
+void logf(const char* kind, const char* format, ...);
+std::u16string widen(const char* s);
+
+// Built-in classes (controls.cpp): a window procedure, extra bytes, whether
+// the class is known.
+std::shared_ptr<WndClass> builtinClass(std::u16string_view name);
+// A dialog template's predefined class numbers.
+std::u16string_view predefinedClassName(WORD number);
+// The class a control's window procedure belongs to, for behaviour checks.
+bool isClass(const Window& w, std::u16string_view name);
+
+// Sends with the re-entrancy bound, on the window's own thread.
+LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts and pumps (messages.cpp). The pump delivers what the thread's queue
+// holds, in order, until it is empty.
+void pump();
+void dropQueued(HWND window);
+
+// Focus (windows.cpp): moves the focus with Windows' messages: the old
+// window's WM_KILLFOCUS first, then the new one's WM_SETFOCUS.
+HWND setFocus(HWND window);
+// Whether the window and every ancestor are visible (enabled).
+bool visibleChain(const Window& w);
+bool enabledChain(const Window& w);
+// The first WS_TABSTOP control of a dialog, visible and enabled, or null.
+HWND firstTabStop(HWND dialog);
+// The control after (or before) one in tab order, wrapping.
+HWND nextTabStop(HWND dialog, HWND from, bool backwards);
+
+// The thread's modal windows, innermost last (dialogs.cpp).
+std::vector<HWND>& modalStack();
+// Runs a modal window until it ends or is declined: the owner disabled,
+// the script called, posted messages pumped. Answers the end result, or -1
+// for a window the script left open that would not close.
+INT_PTR runModal(HWND window, HWND owner, int kind);
+
+// Dialog creation from a template in memory of `size` bytes (SIZE_MAX when
+// the caller gave no size).
+HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner, DLGPROC proc,
+                  LPARAM param, int templateId, bool modal);
+
+// Window DCs handed out (dc.cpp): freed with their window.
+void releaseWindowDCs(HWND window);
+
+// Notifies a control's parent: WM_COMMAND with the control's id and code.
+void notifyParent(const Window& control, WORD code);
+
+// A window's text as a message reads it.
+LRESULT getText(HWND window, LPWSTR buffer, int size);
+
+} // namespace u32
