@@ -27,6 +27,33 @@ BOOL readDword(DDMID id, const VrmDevmode* devmode, DWORD* out) {
     return TRUE;
 }
 
+// A range setting's bounds: the first two items of its option record hold
+// the minimum and the maximum as signed 16-bit values. FALSE when the device
+// data gives no such range.
+BOOL rangeOf(DddHandle* ddd, DDMID id, SHORT* lo, SHORT* hi) {
+    WORD method = 0, count = 0;
+    DWORD lead = 0;
+    void* record = nullptr;
+    if (!cdddGetSelectItemInfo(ddd, id, &method, &count, &lead, &record, nullptr)) return FALSE;
+    cdddSelectItemInfoFree(record);
+    if ((method != CDM_SEL_RANGE && method != CDM_SEL_RANGESTEP) || count < 2) return FALSE;
+    SHORT bound[2];
+    for (WORD i = 0; i < 2; i++) {
+        void* value = nullptr;
+        WCHAR* name = nullptr;
+        WORD type = 0;
+        if (!cdddGetSelectItemData(ddd, id, WORD(i + 1), &value, &name, &type, nullptr))
+            return FALSE;
+        const bool number = value && type != CDM_TYPE_STRING;
+        if (number) bound[i] = SHORT(cdmDmConvertDWORD(type, value));
+        cdddSelectItemDataFree(value, name);
+        if (!number) return FALSE;
+    }
+    *lo = bound[0];
+    *hi = bound[1];
+    return TRUE;
+}
+
 } // namespace
 
 int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input,
@@ -106,6 +133,14 @@ BOOL cdmPublicCheck(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* print
     bool reset = byApplication == 1 ? dmColor != DMCOLOR_MONOCHROME && dmColor != DMCOLOR_COLOR
                                     : dmColor != cdddGetPrinterColor(ddd);
     if (reset) ok = cdmSetDefaultData(ddd, devmode, DDMID_COLOR, printerData) && ok;
+
+    // The zoom percentage reaches the page transform: one outside the
+    // device data's range goes back to its default.
+    SHORT lo = 0, hi = 0;
+    DWORD scale = 0;
+    if (rangeOf(ddd, DDMID_SCALE_PERCENT, &lo, &hi) &&
+        readDword(DDMID_SCALE_PERCENT, devmode, &scale) && (SHORT(scale) < lo || SHORT(scale) > hi))
+        ok = cdmSetDefaultData(ddd, devmode, DDMID_SCALE_PERCENT, printerData) && ok;
 
     DWORD mask = cdmDmConvertDWORD(type, cdmSetValueData(type, fields));
     ok = cdmCheckPaperSize_NT(ddd, devmode, printerData, printer, mask) && ok;

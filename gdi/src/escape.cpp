@@ -90,7 +90,10 @@ BOOL isSupported(ULONG escape) {
 
 LONG pescd_QueryFunction(const XLPDEV* pdev) {
     if (!pdev) return PESC_MISSING;
-    return pdev->directBlit ? 1 : 0;
+    // A passed-through JPEG reaches the printer as it is and prints in its
+    // own colours: while the job prints in gray scale the application must
+    // draw the picture as any other image.
+    return pdev->directBlit && DDMS_GetWord(pdev, DDMID_RENDER_MODE) != 1 ? 1 : 0;
 }
 
 LONG pesc_ctlfc_PrivateGate(PXLPDEV pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut,

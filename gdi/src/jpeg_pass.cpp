@@ -285,7 +285,7 @@ LONG pesc_ctlfc_DirectBlt(PXLPDEV pdev, ULONG cjIn, const void* pvIn, ULONG cjOu
     (void)cjOut, (void)pvOut;
     if (query) return pescd_QueryFunction(pdev);
     if (!pdev || !pvIn) return PESC_MISSING;
-    if (!pdev->directBlit) return PESC_OFF;
+    if (pescd_QueryFunction(pdev) != 1) return PESC_OFF;
     PESCPART part;
     if (LONG r = pesc_ReadPart(cjIn, pvIn, &part); r != PESC_OK) return r;
     // What can be refused without writing is refused before the sequence

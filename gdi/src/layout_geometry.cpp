@@ -319,6 +319,11 @@ ULONG GetXlNupAngle(const PAGEINFO* info, SHORT t) {
         a += o == 1 && u == 2 ? 270 : o == 2 && u == 1 ? 90 : 0;
     }
     if (info->landscapeTurned && o == 2) a += 180;
+    // The booklet's halves are placed on the sheet as seen turned onto its
+    // landscape side; the pages must read upright from that side too, or
+    // the odd pages end up on the left and the booklet binds on the wrong
+    // edge.
+    if (info->layout == XL_LAYOUT_BOOKLET) a += 180;
     return a % 360;
 }
 
@@ -328,7 +333,9 @@ void GetXlZoom(const PAGEINFO* info, SHORT t, XLAREA* cell, FLOATOBJ* zoom) {
     *zoom = num(1);
     if (info->layout == XL_LAYOUT_POSTER && info->tileIndex < 0) return;
     if (info->fixedZoom) {
-        *zoom = overLong(num(info->scale), 100);
+        // A scale of 0 or below makes a page no printer prints; a percentage
+        // that slipped past the settings check prints the page at its size.
+        if (info->scale > 0) *zoom = overLong(num(info->scale), 100);
         return;
     }
     FLOATOBJ pw, ph;

@@ -1,5 +1,6 @@
 // Sheet sides: their start (BeginPage with media, tray, bin and duplex),
 // their end, the page colour mode and the session around them.
+#include "gdi/imagelink.h"
 #include "gdi/job.h"
 #include "gdi/layout.h"
 #include "gdi/xl_ntcmd.h"
@@ -166,10 +167,15 @@ LONG GetPageColorMode(PXLPDEV pdev) {
 BOOL FlushAutoColorSpool(PXLPDEV pdev) {
     WORD layout = DDMS_GetWord(pdev, DDMID_LAYOUT);
     if (layout != 0 && layout != 1) return TRUE;
-    if (xl_nt_endspooltmpbuf(&pdev->xl) || !XlPageInit(pdev) || xl_nt_outputtmpbuf(&pdev->xl, 0) ||
-        xl_nt_closetmpbuf(&pdev->xl))
+    // The spool side ends an image link where a recorded area ends. The
+    // picture whose colour ends the recording is drawn behind the replay:
+    // its link ends inside the area and starts again there, or its bands
+    // would reach the spool side outside any link and go uncorrected.
+    const bool linked = pdev->imageLink && pdev->imageLink->open;
+    if ((linked && !LinkImageEnd(pdev)) || xl_nt_endspooltmpbuf(&pdev->xl) || !XlPageInit(pdev) ||
+        xl_nt_outputtmpbuf(&pdev->xl, 0) || xl_nt_closetmpbuf(&pdev->xl))
         return FALSE;
-    return TRUE;
+    return !linked || LinkImageStart(pdev);
 }
 
 BOOL XlStartJob(PXLPDEV pdev) {

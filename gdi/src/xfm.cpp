@@ -550,7 +550,7 @@ int setVrmFontInfo(const BYTE* base, VrmFontInfo* info, ULONG size) {
     }
     if (fits(a, 6)) {
         WORD n = xfmGetWord(info, a + 4u);
-        if (fits(a + 6ull, 12ull * n)) {
+        if (fits(a + 6ull, (unsigned long long)XFMX_AREA_ENTRY_SIZE * n)) {
             info->areas = (WORD)(a + 6);
             info->areaCount = n;
         }
@@ -590,8 +590,9 @@ int xfmSearchAreaWidth(VrmFontInfo* info, WORD code) {
     int width = -1;
     for (ULONG i = 0; i < info->areaCount && width < 0; i++) {
         info->current = info->areas;
-        WORD low = xfmGetWord(info, 12 * i), high = xfmGetWord(info, 12 * i + 2);
-        WORD array = (WORD)xfmGetDWORD(info, 12 * i + 4);
+        const ULONG at = XFMX_AREA_ENTRY_SIZE * i;
+        WORD low = xfmGetWord(info, at), high = xfmGetWord(info, at + 2);
+        WORD array = (WORD)xfmGetDWORD(info, at + 4);
         if (code < low || code > high) continue;
         info->current = 0;
         // An area whose width array does not lie whole inside is absent.

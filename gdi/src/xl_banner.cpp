@@ -220,8 +220,8 @@ BOOL OutputBannerPage(PXLPDEV pdev, ULONG when) {
     XlInitCgs(pdev);
     if (!XlBannerPageInit(pdev)) return FALSE;
     PXLENC xl = &pdev->xl;
-    BOOL good = ok(xl_nt_initcgs(xl)) && BannerPageLayout(pdev) && XlSetClipToPage(pdev) &&
-                sendTextState(pdev, info.gs) && sendLines(pdev, info, date, time);
+    BOOL good = ok(xl_nt_initcgs(xl)) && BannerPageLayout(pdev) && sendTextState(pdev, info.gs) &&
+                sendLines(pdev, info, date, time);
     // A begun sheet is always ended.
     good = XlBannerPageEnd(pdev) && good;
     XlInitCgs(pdev);

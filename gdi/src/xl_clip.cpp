@@ -59,10 +59,13 @@ void XlInitCgs(PXLPDEV pdev) {
     pdev->clipRect = RECTL{};
 }
 
+// The logical page's own SetClipToPage, behind its transform. What was
+// cached before belongs to the last page, and the page's first drawing still
+// begins with SetClipToPage of its own: the state is reset, not "page".
 BOOL XlSetClipToPage(PXLPDEV pdev) {
     if (xl_setcliptopage(&pdev->xl)) return clipLost(pdev);
     dropCopy(pdev);
-    pdev->clipState = XL_CLIP_PAGE;
+    pdev->clipState = XL_CLIP_RESET;
     return TRUE;
 }
 

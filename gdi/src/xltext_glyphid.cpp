@@ -83,9 +83,10 @@ BOOL xltext_LookupCmap4(const BYTE* subtable, ULONG length, WORD code, WORD* gly
         // segment's own idRangeOffset word.
         const size_t at = (size_t)(ranges + 2 * i - subtable) + range + 2 * (size_t)(code - start);
         if (at + 2 > length) return FALSE;
+        // An entry of 0 is glyph 0 itself (a symbol font may print its
+        // first glyph); only a code below the segment's start is missing.
         const WORD entry = be16(subtable + at);
-        if (entry == 0) return FALSE;
-        if (glyph) *glyph = (WORD)(entry + delta);
+        if (glyph) *glyph = entry == 0 ? 0 : (WORD)(entry + delta);
         return TRUE;
     }
     return FALSE;

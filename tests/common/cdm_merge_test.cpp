@@ -210,6 +210,54 @@ TEST_F(Merge, ThePublicCheckRepairsWhatTheDeviceCannotDo) {
     EXPECT_EQ(current.dm.dmColor, 1);
 }
 
+// The zoom percentage reaches the page transform: a value outside the range
+// that the device data gives goes back to its default; without a range the
+// value stays as it was.
+TEST_F(Merge, TheZoomPercentageOutsideItsRangeIsReset) {
+    nlohmann::json model = cx::defaultModel();
+    auto& options = model["documentOptions"];
+    for (auto it = options.begin(); it != options.end();)
+        it = (*it)["id"] == DDMID_SCALE_PERCENT ? options.erase(it) : it + 1;
+    options.push_back(nlohmann::json::parse(R"({"id": 332, "name": "Scale", "method": 3,
+        "default": 3, "items": [{"name": "Min", "type": 6, "value": 25},
+        {"name": "Max", "type": 6, "value": 400}, {"name": "Default", "type": 6, "value": 100}]})"));
+    reinstall(model);
+    defaults(current, pd);
+
+    auto scaleOf = [](const VrmDevmode& dm) {
+        WORD type = 0;
+        DWORD size = 0;
+        CdmValue v{};
+        EXPECT_EQ(ddm_GetValue(DDMID_SCALE_PERCENT, &dm, nullptr, &type, &size, &v), DDM_OK);
+        return cdmDmConvertDWORD(type, cdmSetValueData(type, &v));
+    };
+    ASSERT_EQ(scaleOf(current), 100u);
+    const struct {
+        WORD asked;
+        DWORD kept;
+    } cases[] = {{0, 100}, {65535, 100}, {24, 100}, {401, 100}, {25, 25}, {400, 400}, {150, 150}};
+    for (const auto& c : cases) {
+        VrmDevmode a = current;
+        a.fixedZoom = 1;
+        WORD v = c.asked;
+        ASSERT_EQ(ddm_SetValue(DDMID_SCALE_PERCENT, &a, nullptr, CDM_TYPE_WORD, 2, &v), DDM_OK);
+        auto in = input(a, 220, 1852);
+        ASSERT_EQ(merge(in, 15), 1) << c.asked;
+        EXPECT_EQ(scaleOf(current), c.kept) << c.asked;
+    }
+
+    // A model without a range for it leaves the value alone.
+    options.erase(options.end() - 1);
+    reinstall(model);
+    defaults(current, pd);
+    VrmDevmode a = current;
+    WORD v = 7;
+    ASSERT_EQ(ddm_SetValue(DDMID_SCALE_PERCENT, &a, nullptr, CDM_TYPE_WORD, 2, &v), DDM_OK);
+    auto in = input(a, 220, 1852);
+    ASSERT_EQ(merge(in, 15), 1);
+    EXPECT_EQ(scaleOf(current), 7u);
+}
+
 TEST_F(Merge, ResolutionAndColourMatchingFollowThePreset) {
     // A block that asks for 1200 dpi and system colour matching.
     current.docTypeBlock[4] = 0xB0; // 1200 at DEVMODE 1100

@@ -196,24 +196,25 @@ TEST(Banner, TheSheetCarriesItsTextsInThePrinterFont) {
         xld::Dump d = xld::parse(dev.r.bytes(), xld::Mode::Fragment);
         ASSERT_TRUE(d.ok());
 
-        // The sheet and its state, up to the first text.
+        // The sheet and its state, up to the first text: no SetClipToPage
+        // behind the transform, the text is not clipped.
         std::vector<std::string> names = xlt::opNames(d.ops);
-        std::vector<std::string> head(names.begin(), names.begin() + 21);
-        EXPECT_EQ(head, (std::vector<std::string>{
-                            "pagestart",        "timestamp",         "Comment",
-                            "BeginPage",        "initcgs",           "SetPageDefaultCTM",
-                            "SetPageOrigin",    "SetPageScale",      "SetPageRotation",
-                            "SetClipToPage",    "SetColorSpace",     "SetBrushSource",
-                            "SetCharBoldValue", "SetCharShear",      "SetCharScale",
-                            "SetCharSubMode",   "SetCharAttributes", "SetCharAngle",
-                            "SetFont",          "SetCursor",         "Text"}));
+        std::vector<std::string> head(names.begin(), names.begin() + 20);
+        EXPECT_EQ(head,
+                  (std::vector<std::string>{
+                      "pagestart",       "timestamp",         "Comment",        "BeginPage",
+                      "initcgs",         "SetPageDefaultCTM", "SetPageOrigin",  "SetPageScale",
+                      "SetPageRotation", "SetColorSpace",     "SetBrushSource", "SetCharBoldValue",
+                      "SetCharShear",    "SetCharScale",      "SetCharSubMode", "SetCharAttributes",
+                      "SetCharAngle",    "SetFont",           "SetCursor",      "Text"}));
         EXPECT_EQ(names.back(), "EndPage");
         // The banner form on itself: its imageable corner at zoom 1.
         const xld::Op* origin = &d.ops[6];
         const double corner = std::floor(4.2 / 25.4 * dpi + 0.5);
         EXPECT_EQ(xlt::attr(*origin, XLA_PageOrigin), (xlt::Values{corner, corner}));
-        EXPECT_EQ(xlt::attr(d.ops[10], XLA_ObjectType), xlt::Values{1});
-        EXPECT_EQ(xlt::attr(d.ops[11], XLA_RGBColor), (xlt::Values{0, 0, 0}));
+        EXPECT_EQ(xlt::attr(d.ops[9], XLA_ObjectType), xlt::Values{1});
+        EXPECT_EQ(xlt::attr(d.ops[10], XLA_RGBColor), (xlt::Values{0, 0, 0}));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "SetClipToPage"), 0);
 
         std::string font;
         std::vector<double> sets;

@@ -113,12 +113,12 @@ TEST_F(GlyphIdFont, SymbolTextThroughTheFontsMap) {
     open(qt::TtFont().glyphs(glyphs(8)).table("cmap", qt::ttCmap({{3, 0, symbol4()}})),
          SYMBOL_CHARSET);
     ifiChars(0xF020, 0xF0FF, 0xF020);
-    // "A", "B", 'a' by glyphIdArray plus idDelta, 'b' entry 0, 'C' missing,
-    // U+0416 above the range.
+    // "A", "B", 'a' by glyphIdArray plus idDelta, 'b' entry 0 (glyph 0),
+    // 'C' missing, U+0416 above the range.
     const std::u16string text = u"ABab\u0043\u0416";
     std::vector<WORD> g(text.size(), 0xEEEE);
     ASSERT_EQ(xltext_ConvertSymbolGlyph(r, fo, &info, (ULONG)g.size(), text.data(), g.data()), 0);
-    EXPECT_EQ(g, (std::vector<WORD>{2, 3, 6, 1, 1, 1}));
+    EXPECT_EQ(g, (std::vector<WORD>{2, 3, 6, 0, 1, 1}));
 
     // A default character missing from the map gives glyph 0.
     ifiChars(0xF020, 0xF0FF, 0xF07F);

@@ -22,9 +22,9 @@ void put16(Bytes& b, size_t at, uint16_t v) {
 }
 
 // 'A'-'C' by delta; the symbol area by a delta that wraps; 'a'-'d' through
-// glyphIdArray with an entry 0; 0x100-0x101 through glyphIdArray plus a
-// delta that wraps; 0x200-0x2FF with a single entry, so that most of its
-// codes address past the subtable.
+// glyphIdArray with an entry 0 (glyph 0, not a missing code); 0x100-0x101 through glyphIdArray plus
+// a delta that wraps; 0x200-0x2FF with a single entry, so that most of its codes address past the
+// subtable.
 Bytes lookupSubtable() {
     return qt::ttCmapFormat4({
         {0x41, 0x43, -0x40, {}},
@@ -43,7 +43,7 @@ TEST(GlyphIdCmap, Format4LookupBySegments) {
         uint16_t glyph;
     } cases[] = {
         {0x41, true, 1},   {0x43, true, 3},      {0x40, false, 0},   {0x44, false, 0},
-        {0x61, true, 7},   {0x62, false, 0},     {0x64, true, 10},   {0x100, true, 1},
+        {0x61, true, 7},   {0x62, true, 0},      {0x64, true, 10},   {0x100, true, 1},
         {0x101, true, 23}, {0x200, true, 11},    {0x201, false, 0},  {0x2FF, false, 0},
         {0xF020, true, 5}, {0xF041, true, 0x26}, {0xF100, false, 0}, {0xFFFF, true, 0},
     };
@@ -177,6 +177,15 @@ TEST(GlyphIdSymbol, DefaultGlyphForOutsideAndMissingCodes) {
             0);
         EXPECT_EQ(g, c.glyph) << std::hex << (unsigned)c.code;
     }
+    // A glyphIdArray entry of 0 under a delta is glyph 0, not the default glyph.
+    const Bytes zero = qt::ttCmapFormat4({{0xF041, 0xF042, 5, {0, 8}}});
+    const char16_t a = u'A';
+    WORD z = 0xBEEF;
+    ASSERT_EQ(
+        xltext_MapSymbolCodes(zero.data(), (ULONG)zero.size(), 0xF042, 0xF020, 0xF0FF, 1, &a, &z),
+        0);
+    EXPECT_EQ(z, 0);
+
     WORD g = 9;
     EXPECT_EQ(xltext_MapSymbolCodes(sub.data(), n, 0, 0, 0xFFFF, 0, nullptr, &g), 0);
     EXPECT_EQ(g, 9);

@@ -87,6 +87,10 @@ TEST(PageLayout, PlainLandscapeAndTurnedPages) {
     PAGEINFO fixed = page();
     fixed.fixedZoom = 1;
     fixed.scale = 150;
+    // A percentage of 0 or below never reaches the transform: the page at its size.
+    PAGEINFO zero = fixed, negative = fixed;
+    zero.scale = 0;
+    negative.scale = -1;
     struct {
         const char* what;
         PAGEINFO p;
@@ -101,6 +105,8 @@ TEST(PageLayout, PlainLandscapeAndTurnedPages) {
         {"landscape turned on a landscape side", landOnLandscapeTurned, {590, 20, 1, 270}},
         {"a portrait page ignores landscape turning", portraitTurnedAsLandscape, {10, 20, 1, 0}},
         {"fixed zoom", fixed, {10, 20, 1.5, 0}},
+        {"fixed zoom of 0 per cent", zero, {10, 20, 1, 0}},
+        {"fixed zoom below 0 per cent", negative, {10, 20, 1, 0}},
     };
     for (auto& c : cases)
         expectCtm(c.p, 1, 1, c.want, c.what);
@@ -320,14 +326,16 @@ TEST(PageLayout, BookletHalvesWithBindingAndCreep) {
         LONG n;
         Want want;
     } cases[] = {
-        {"odd pages on the right half", p, 1, {555.5603, 20, 0.663793, 270}},
-        {"even pages on the left half", p, 2, {555.5603, 405, 0.663793, 270}},
-        {"right binding: odd pages on the left", right, 1, {555.5603, 405, 0.663793, 270}},
-        {"right binding: even pages on the right", right, 2, {555.5603, 20, 0.663793, 270}},
-        {"creep outside moves the right half out", outside, 1, {555.5603, 10, 0.663793, 270}},
-        {"creep outside moves the left half out", outside, 2, {555.5603, 415, 0.663793, 270}},
-        {"creep inside narrows the cells", inside, 1, {548.9224, 20, 0.646552, 270}},
-        {"a creep wider than the cell is left out", tooWide, 1, {555.5603, 20, 0.663793, 270}},
+        // The halves as seen from the sheet's landscape side, where the
+        // pages read upright: turned 90, from the cell's far corner.
+        {"odd pages on the right half", p, 1, {44.4397, 405, 0.663793, 90}},
+        {"even pages on the left half", p, 2, {44.4397, 790, 0.663793, 90}},
+        {"right binding: odd pages on the left", right, 1, {44.4397, 790, 0.663793, 90}},
+        {"right binding: even pages on the right", right, 2, {44.4397, 405, 0.663793, 90}},
+        {"creep outside moves the right half out", outside, 1, {44.4397, 395, 0.663793, 90}},
+        {"creep outside moves the left half out", outside, 2, {44.4397, 800, 0.663793, 90}},
+        {"creep inside narrows the cells", inside, 1, {51.0776, 395, 0.646552, 90}},
+        {"a creep wider than the cell is left out", tooWide, 1, {44.4397, 405, 0.663793, 90}},
     };
     for (auto& c : cases)
         expectCtm(c.p, c.n, 1, c.want, c.what);

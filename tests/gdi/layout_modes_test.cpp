@@ -67,7 +67,8 @@ TEST(Poster, TheMarksLeaveTheClipAtThePage) {
     r->clipPathSize = 16;
     r->clipPathBatches = 1;
     ASSERT_TRUE(NorishiroOutput(r));
-    EXPECT_EQ(r->clipState, XL_CLIP_PAGE);
+    // Nothing of the page's clip is cached any longer.
+    EXPECT_EQ(r->clipState, XL_CLIP_RESET);
     EXPECT_EQ(r->clipPath, nullptr);
     EXPECT_EQ(r->clipPathSize, 0u);
     const std::vector<std::string> n = xlt::opNames(xld::parse(r.bytes(), xld::Mode::Fragment).ops);

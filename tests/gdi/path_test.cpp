@@ -413,8 +413,12 @@ TEST(Clips, TheClipIsSentOnlyWhenItChanges) {
         {"changed complex of equal size", moved, nullptr, "path"},
         {"trivial after a path", trivial, nullptr, "page"},
         {"complex again", moved, nullptr, "path"},
+        // The logical page writes its own SetClipToPage; its first drawing
+        // still begins with one.
         {"after a logical page start", moved, [](XLPDEV* p) { ASSERT_TRUE(XlSetClipToPage(p)); },
-         "page path"},
+         "page page path"},
+        {"no clip after a logical page start", nullptr,
+         [](XLPDEV* p) { ASSERT_TRUE(XlSetClipToPage(p)); }, "page page"},
         {"after a new sheet side", moved, [](XLPDEV* p) { XlInitCgs(p); }, "page path"},
         {"rectangle after a new sheet side", small, [](XLPDEV* p) { XlInitCgs(p); }, "page rect"},
     };

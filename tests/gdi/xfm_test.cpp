@@ -428,6 +428,49 @@ TEST(XfmWidth, ReadsStayInsideTheBound) {
     EXPECT_EQ(xfmGetWord(&info, 0), 0);
 }
 
+// An XFM block laid out by hand, byte by byte, with two areas of 8-byte
+// entries; the compiler's own areas must use the same layout.
+TEST(XfmWidth, AreaEntriesAreEightBytes) {
+    std::vector<BYTE> b(150, 0);
+    b[XFM_PITCHANDFAMILY] = 1; // variable pitch
+    b[XFM_FIRSTCHAR] = 65;
+    b[XFM_LASTCHAR] = 65;
+    // Offsets count from byte 6 of the block.
+    const WORD ext = 90, d = 108, c = 110, a = 112, w1 = 134, w2 = 140;
+    put16(b, XFM_EXTWIDTHS, ext);
+    put32(b, 6 + ext + XFMX_DEFAULTRANGES, d); // count 0
+    put32(b, 6 + ext + XFMX_EXACTWIDTHS, c);   // count 0
+    put32(b, 6 + ext + XFMX_AREAS, a);
+    put16(b, 6 + a + 4, 2);
+    const struct { WORD low, high, array; } areas[] = {{0x100, 0x102, w1}, {0x200, 0x201, w2}};
+    for (int i = 0; i < 2; i++) {
+        put16(b, 6 + a + 6 + 8 * i, areas[i].low);
+        put16(b, 6 + a + 6 + 8 * i + 2, areas[i].high);
+        put32(b, 6 + a + 6 + 8 * i + 4, areas[i].array);
+    }
+    const WORD widths[] = {11, 12, 13, 21, 22};
+    for (int i = 0; i < 5; i++)
+        put16(b, 6 + w1 + 2 * i, widths[i]);
+
+    VrmFontInfo info{};
+    ASSERT_EQ(setVrmFontInfo(b.data() + 6, &info, (ULONG)b.size() - 6), 0);
+    EXPECT_EQ(info.areaCount, 2);
+    const struct {
+        WORD code;
+        int width;
+    } cases[] = {{0x100, 11}, {0x102, 13}, {0x200, 21}, {0x201, 22}, {0x103, -1}, {0x202, -1}};
+    for (const auto& k : cases)
+        EXPECT_EQ(xfm_getCharWidth(&info, k.code), k.width) << k.code;
+
+    // The compiler writes the second area's entry 8 bytes behind the first.
+    std::vector<BYTE> compiled = xfm(kLookup);
+    const WORD e = (WORD)(compiled[XFM_EXTWIDTHS] | compiled[XFM_EXTWIDTHS + 1] << 8);
+    const DWORD ca = u32at(compiled, 6 + e + XFMX_AREAS);
+    WORD second;
+    std::memcpy(&second, compiled.data() + 6 + ca + 6 + 8, 2);
+    EXPECT_EQ(second, 33100);
+}
+
 TEST(XfmBroken, EveryTruncationOfASmallBlock) {
     std::vector<BYTE> full = xfm(kProportional);
     const ULONG kernEnd = 6 + u32at(full, XFM_KERNTABLE) + 2 + 4 * 2;

@@ -353,6 +353,21 @@ TEST(XlDump, StructureAsAPrinterChecksIt) {
          "outputtmpbuf needs 4 bytes"},
         {"missing attribute", [](XLENC* p) { xl_tag(p, XLO_BeginSession); },
          "BeginSession lacks UnitsPerMeasure"},
+        {"page scale of 0",
+         [](XLENC* p) {
+             FLOATOBJ zero;
+             FLOATOBJ_SetLong(&zero, 0);
+             xl_setpagescale(p, &zero, &zero);
+         },
+         "PageScale real32_xy(0,0) is not above 0"},
+        {"negative page scale in y",
+         [](XLENC* p) {
+             FLOATOBJ one, minus;
+             FLOATOBJ_SetLong(&one, 1);
+             FLOATOBJ_SetLong(&minus, -2);
+             xl_setpagescale(p, &one, &minus);
+         },
+         "is not above 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -233,17 +233,19 @@ std::vector<uint8_t> xfmBlock(const json& x, const std::string& cp) {
         put32(hdr + 10, here());
         b.u32(0);
         b.u16((unsigned)areas.size());
+        // Each entry: {u16 low, u16 high, u32 offset of the width array}.
+        constexpr size_t kAreaEntry = 8;
         size_t entries = b.size();
-        b.b.resize(b.size() + 12 * areas.size(), 0);
+        b.b.resize(b.size() + kAreaEntry * areas.size(), 0);
         for (size_t i = 0; i < areas.size(); i++) {
             const json& row = xfmRow(areas[i], 3, "areas");
             long lo = xfmItem(row[0], 0, 0xFFFF, "area codes");
             long hi = xfmItem(row[1], 0, 0xFFFF, "area codes");
             if (!row[2].is_array() || hi < lo || (long)row[2].size() != hi - lo + 1)
                 throw Fail("xfm: an area needs one width per code from low to high");
-            put16(entries + 12 * i, lo);
-            put16(entries + 12 * i + 2, hi);
-            put32(entries + 12 * i + 4, here());
+            put16(entries + kAreaEntry * i, lo);
+            put16(entries + kAreaEntry * i + 2, hi);
+            put32(entries + kAreaEntry * i + 4, here());
             for (const json& v : row[2])
                 b.u16((unsigned)xfmItem(v, 0, 0xFFFF, "area widths"));
         }

@@ -17,6 +17,10 @@ bool decodePng(std::string_view bytes, Picture& picture, std::string& error) {
         png_image_free(&image);
         return false;
     }
+    // 16-bit samples without gAMA, sRGB or iCCP are sRGB-coded, as every
+    // program that writes them means them (libpng would take them as linear
+    // light); a file that says what its samples are is read as it says.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     image.format = gray ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
     const png_color paper{255, 255, 255};
     if (!png_image_finish_read(&image, &paper, picture.rows.data(), (png_int_32)picture.stride(),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace qp {
 namespace {
@@ -57,12 +58,19 @@ bool TestPage::layout(HDC dc, const JobFacts& facts, std::string& error) {
             (dm.dm.dmOrientation == 2 ? "landscape" : "portrait") + "; printable " +
             millimetres(areaWidth_, dpiX) + " x " + millimetres(areaHeight_, dpiY) + " mm from " +
             millimetres(offX, dpiX) + " mm left and " + millimetres(offY, dpiY) + " mm top",
-        "Copies: " + std::to_string(dm.dm.dmCopies) +
-            ", colour: " + (dm.dm.dmColor == 2 ? "colour" : "monochrome") +
+        "Copies: " + std::to_string(dm.dm.dmCopies) + ", " + colourFacts(dm) +
             ", scale: " + std::to_string(dm.dm.dmScale) + " %",
     };
     settings_ = facts.settings;
     return true;
+}
+
+std::string colourFacts(const VrmDevmode& dm) {
+    // dmColor alone says little: the colour mode decides how the job prints.
+    static const char* const kModes[] = {"automatic", "gray scale", "colour"};
+    const WORD mode = dm.colorMode;
+    return std::string("colour: ") + (dm.dm.dmColor == 2 ? "colour" : "monochrome") +
+           ", colour mode: " + (mode < std::size(kModes) ? kModes[mode] : std::to_string(mode));
 }
 
 bool TestPage::drawPage(HDC dc, unsigned, std::string& error) {

@@ -22,4 +22,8 @@ class TestPage : public Document {
     std::vector<std::string> settings_; // "Name: choice"
 };
 
+// The job's colour as the test page reports it: dmColor and the colour mode
+// (DDMID 275: automatic, gray scale or colour).
+std::string colourFacts(const VrmDevmode& dm);
+
 } // namespace qp

@@ -791,6 +791,10 @@ void Reader::checkOp(Op& op, const OpDef* def) {
     case 0x77: // SetPageScale
         if (!op.find(A_PageScale) && !(op.find(A_Measure) && op.find(A_UnitsPerMeasure)))
             error(op.offset, "SetPageScale needs PageScale");
+        // A printer rejects the page of a scale that is not above 0.
+        if (const Attr* scale = op.find(A_PageScale);
+            scale && (scale->value.at(0) <= 0 || scale->value.at(1) <= 0))
+            error(scale->offset, "PageScale " + formatValue(scale->value) + " is not above 0");
         break;
     case 0x93:
     case 0x95:

@@ -24,7 +24,8 @@ int cdm_ModifyDevmode(DddHandle* ddd, VrmDevmode* current, const DEVMODEW* input
                       PrinterDataBlock* printerData, HANDLE printer, WORD flags);
 
 // Repairs copies, resolution, default source, duplex, orientation, TrueType
-// option and ICM method, the colour, and the paper against the forms database
+// option and ICM method, the colour, the zoom percentage (against its range
+// in the device data), and the paper against the forms database
 // (searched by `fields`, a dmFields value), then keeps the private font and
 // collate settings in step. FALSE when any step fails.
 BOOL cdmPublicCheck(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* printerData,

@@ -47,6 +47,8 @@ struct XLPDEV;
 #define XFMX_AREAS 10
 #define XFMX_EXACTWIDTHS 14
 #define XFMX_HEADER_SIZE 18
+// One area entry: {u16 low, u16 high, u32 offset of its width array}.
+#define XFMX_AREA_ENTRY_SIZE 8
 
 // The extended text metrics: 26 i16 values.
 struct EXTTEXTMETRIC {

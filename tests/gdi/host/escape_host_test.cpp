@@ -687,6 +687,33 @@ TEST_F(Pass, AnOpenImageIsCompletedBeforeAFillAPageEndAndTheDocumentEnd) {
     }
 }
 
+// A JPEG passed through prints in its own colours: under gray scale direct
+// output is not offered, and a part sent all the same is refused unwritten.
+TEST_F(Esc, GrayScaleOffersNoDirectJpeg) {
+    const Bytes jpeg = makeJpeg(16, 16, 3);
+    Part p;
+    p.srcW = p.srcH = 16;
+    p.jpegTotal = (uint32_t)jpeg.size();
+    const struct {
+        WORD mode;
+        LONG offered;
+    } cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        open();
+        VrmDevmode dm = pdev()->devmode;
+        dm.colorMode = c.mode;
+        open(&dm.dm);
+        ASSERT_EQ(pdev()->devmode.colorMode, c.mode);
+        ASSERT_EQ(gate(1), 1);
+        EXPECT_EQ(escape(dc, XL_ESC_QUERYESCSUPPORT, q(PESC_DIRECTBLT), 0).result, c.offered);
+        if (!c.offered) {
+            EXPECT_EQ(pass(p, jpeg, 0, jpeg.size()), 0);
+            EXPECT_EQ(pdev()->jpegCurrentId, 0u);
+        }
+    }
+}
+
 TEST_F(Pass, AnImageNeedsAPage) {
     const Bytes jpeg = makeJpeg(8, 8, 1);
     Part p;
