@@ -163,12 +163,22 @@ HWND setFocus(HWND window) {
     return old;
 }
 
+namespace {
+
+// A control the keyboard can reach: its own style decides, so that a dialog
+// not shown yet still has its first tab stop.
+bool tabStop(const Window& w) {
+    return (w.style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
+}
+
+} // namespace
+
 HWND firstTabStop(HWND dialog) {
     WindowPtr d = find(dialog);
     if (!d) return nullptr;
     for (HWND c : d->children) {
         WindowPtr w = find(c);
-        if (w && (w->style & WS_TABSTOP) && visibleChain(*w) && enabledChain(*w)) return c;
+        if (w && tabStop(*w)) return c;
     }
     return nullptr;
 }
@@ -182,7 +192,7 @@ HWND nextTabStop(HWND dialog, HWND from, bool backwards) {
     size_t start = at == order.end() ? order.size() - 1 : (size_t)(at - order.begin());
     for (size_t k = 1; k <= order.size(); ++k) {
         WindowPtr w = find(order[(start + k) % order.size()]);
-        if (w && (w->style & WS_TABSTOP) && visibleChain(*w) && enabledChain(*w)) return w->handle;
+        if (w && tabStop(*w)) return w->handle;
     }
     return nullptr;
 }

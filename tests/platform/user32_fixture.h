@@ -56,13 +56,21 @@ struct Recorder {
     }
 };
 
+// The recorder of the dialog being made: messages before WM_INITDIALOG
+// carry no parameter.
+inline Recorder*& pendingRecorder() {
+    static Recorder* r = nullptr;
+    return r;
+}
+
 // The recorder rides in the dialog's WM_INITDIALOG parameter and DWLP_USER.
 inline INT_PTR recorderProc(HWND d, UINT m, WPARAM w, LPARAM l) {
     auto* r = reinterpret_cast<Recorder*>(GetWindowLongPtrW(d, DWLP_USER));
-    if (m == WM_INITDIALOG) {
+    if (m == WM_INITDIALOG && !r && l) {
         r = reinterpret_cast<Recorder*>(l);
         SetWindowLongPtrW(d, DWLP_USER, l);
     }
+    if (!r) r = pendingRecorder();
     if (!r) return FALSE;
     r->heard.push_back(Heard{m, w, l});
     return r->answer ? r->answer(d, m, w, l) : FALSE;
@@ -104,8 +112,10 @@ struct Modeless {
     std::vector<uint8_t> bytes;
     HWND hwnd = nullptr;
     Modeless(const dlgt::Dialog& d, Recorder* r, HWND owner = nullptr) : bytes(dlgt::writeEx(d)) {
+        pendingRecorder() = r;
         hwnd = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
                                           owner, recorderProc, reinterpret_cast<LPARAM>(r));
+        pendingRecorder() = nullptr;
     }
     ~Modeless() {
         if (IsWindow(hwnd)) DestroyWindow(hwnd);
