@@ -1,7 +1,7 @@
 // The predefined controls: Button, Edit, Static, ScrollBar and the up-down
 // control, with Windows' messages and notifications. Programmatic changes
 // notify only where Windows does (README).
-#include "user32_internal.h"
+#include "lists_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -528,6 +528,9 @@ struct Builtin {
 const Builtin kBuiltins[] = {
     {u"Button", buttonProc},    {u"Edit", editProc},         {u"Static", staticProc},
     {u"ScrollBar", scrollProc}, {UPDOWN_CLASSW, upDownProc},
+    // The list-type and common controls (lists.cpp, commctrl.cpp).
+    {u"ListBox", listBoxProc},  {u"ComboBox", comboBoxProc}, {TOOLTIPS_CLASSW, toolTipProc},
+    {WC_TREEVIEWW, treeViewProc}, {WC_LISTVIEWW, listViewProc},
 };
 
 } // namespace
