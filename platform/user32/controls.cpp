@@ -528,8 +528,10 @@ struct Builtin {
 const Builtin kBuiltins[] = {
     {u"Button", buttonProc},    {u"Edit", editProc},         {u"Static", staticProc},
     {u"ScrollBar", scrollProc}, {UPDOWN_CLASSW, upDownProc},
-    // The list-type and common controls (lists.cpp, commctrl.cpp).
-    {u"ListBox", listBoxProc},  {u"ComboBox", comboBoxProc}, {TOOLTIPS_CLASSW, toolTipProc},
+};
+// The list-type and common controls (lists.cpp, commctrl.cpp).
+const Builtin kListBuiltins[] = {
+    {u"ListBox", listBoxProc},    {u"ComboBox", comboBoxProc},  {TOOLTIPS_CLASSW, toolTipProc},
     {WC_TREEVIEWW, treeViewProc}, {WC_LISTVIEWW, listViewProc},
 };
 
@@ -540,7 +542,9 @@ std::shared_ptr<WndClass> dialogClass();
 std::shared_ptr<WndClass> builtinClass(std::u16string_view name) {
     static auto* classes = [] {
         auto* v = new std::vector<std::shared_ptr<WndClass>>;
-        for (const Builtin& b : kBuiltins) {
+        std::vector<Builtin> all(std::begin(kBuiltins), std::end(kBuiltins));
+        all.insert(all.end(), std::begin(kListBuiltins), std::end(kListBuiltins));
+        for (const Builtin& b : all) {
             auto c = std::make_shared<WndClass>();
             c->name = b.name;
             c->proc = b.proc;
