@@ -173,7 +173,10 @@ LRESULT toolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowPtr w;
     TipState* s = stateIf<TipState>(window, TOOLTIPS_CLASSW, w);
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
-    auto* ti = reinterpret_cast<const TOOLINFOW*>(lParam);
+    // The messages about one tool carry its TOOLINFOW.
+    bool toolMessage =
+        message == TTM_ADDTOOLW || message == TTM_DELTOOLW || message == TTM_UPDATETIPTEXTW;
+    auto* ti = toolMessage ? reinterpret_cast<const TOOLINFOW*>(lParam) : nullptr;
     bool infoOk = ti && ti->cbSize >= kToolInfoMin;
     switch (message) {
     case TTM_ADDTOOLW: {
