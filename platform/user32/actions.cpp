@@ -322,6 +322,8 @@ QOVA_API BOOL Standin_WindowInfo(HWND window, size_t index, STANDIN_WINDOW_INFO*
     size_t n = std::min(w->cls->name.size(), (size_t)63);
     std::memcpy(out->className, w->cls->name.data(), n * sizeof(WCHAR));
     out->id = (int)w->id;
+    size_t t = std::min(w->text.size(), (size_t)127);
+    std::memcpy(out->text, w->text.data(), t * sizeof(WCHAR));
     out->style = w->style;
     out->exStyle = w->exStyle;
     out->visible = visibleChain(*w);

@@ -71,7 +71,7 @@ typedef struct HWND__* HWND;
 typedef struct HMENU__* HMENU;
 typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
-typedef struct _PSP* HPROPSHEETPAGE;
+typedef struct HPROPSHEETPAGE__* HPROPSHEETPAGE;
 
 #ifndef TRUE
 #define TRUE 1

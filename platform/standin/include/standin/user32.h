@@ -97,6 +97,7 @@ struct STANDIN_WINDOW_INFO {
     HWND window;
     WCHAR className[64];
     int id;
+    WCHAR text[128]; // cut to fit
     DWORD style;
     DWORD exStyle;
     BOOL visible; // with every ancestor
