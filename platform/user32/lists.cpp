@@ -272,7 +272,7 @@ void paint(Window& w, ListState& s) {
     }
     if (!s.combo || s.dropped) {
         int room = clientHeight(w, s);
-        for (int i = s.top; i < count(s) && room > 0 && find(h); ++i) {
+        for (int i = s.top; find(h) && i < count(s) && room > 0; ++i) {
             if (od)
                 drawItem(w, s, dc, i, ODA_DRAWENTIRE, false);
             else
@@ -294,7 +294,9 @@ void deleteNotice(Window& w, ListState& s, int index) {
 size_t sortedPlace(Window& w, ListState& s, const Item& item) {
     size_t lo = 0, hi = s.items.size();
     bool ask = !hasStrings(w, s);
-    while (lo < hi) {
+    HWND h = w.handle;
+    // An owner that destroys the list while comparing ends the search.
+    while (lo < hi && find(h)) {
         size_t mid = (lo + hi) / 2;
         int c;
         if (ask) {
@@ -370,8 +372,9 @@ LRESULT deleteItem(Window& w, ListState& s, WPARAM index) {
 
 void resetItems(Window& w, ListState& s) {
     HWND h = w.handle;
-    for (int i = 0; i < count(s) && find(h); ++i)
+    for (int i = 0; find(h) && i < count(s); ++i)
         deleteNotice(w, s, i);
+    if (!find(h)) return;
     g_items -= (long)s.items.size();
     s.items.clear();
     s.cur = -1;
@@ -498,11 +501,12 @@ void createCommon(Window& w, ListState& s) {
         }
         UINT height = s.itemHeight;
         sendMeasure(w, s, 0, 0, height);
-        s.itemHeight = height;
+        if (find(h)) s.itemHeight = height;
     } else if (s.combo && ownerVariable(w, s)) {
         UINT field = s.itemHeight;
+        HWND h = w.handle;
         sendMeasure(w, s, (UINT)-1, 0, field);
-        s.fieldHeight = field;
+        if (find(h)) s.fieldHeight = field;
     }
 }
 
