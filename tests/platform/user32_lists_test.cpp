@@ -3,6 +3,7 @@
 // notifications of a user's actions in Windows' order (and none for
 // programmatic changes), and refused actions.
 #include "standin/gdi32.h"
+#include "test_support.h"
 #include "user32_fixture.h"
 
 #include <cstring>
@@ -698,6 +699,41 @@ TEST(ToolTips, CallbackTextsAreReadBounded) {
     send(w.tip, TTM_POP);
     send(w.tip, TTM_POP); // nothing shows any more
     EXPECT_EQ(w.notices.codes, (std::vector<UINT>{TTN_POP}));
+}
+
+TEST(ToolTips, ResourceTextsComeFromTheModulesStringTable) {
+    FreshLists f;
+    HMODULE module = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqova_test_resmod.so").c_str());
+    ASSERT_NE(module, nullptr);
+    {
+        TipWorld w;
+        HWND list = w.m->item(IDC_LIST), edit = w.m->item(IDC_OTHER);
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = w.m->hwnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(list);
+        ti.hinst = module;
+        ti.lpszText = MAKEINTRESOURCEW(16);
+        ASSERT_TRUE(send(w.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+        ASSERT_TRUE(w.add(edit, LPSTR_TEXTCALLBACKW));
+        w.give = [&](NMTTDISPINFOW* d) {
+            d->hinst = module;
+            d->lpszText = MAKEINTRESOURCEW(1);
+        };
+        ASSERT_TRUE(Standin_Hover(list));
+        EXPECT_EQ(w.lastShown(), u"Sixteen");
+        ASSERT_TRUE(Standin_Hover(edit));
+        EXPECT_EQ(w.lastShown(), u"One");
+        // A missing string shows no tip.
+        w.give = [&](NMTTDISPINFOW* d) {
+            d->hinst = module;
+            d->lpszText = MAKEINTRESOURCEW(2);
+        };
+        ASSERT_TRUE(Standin_Hover(edit));
+        EXPECT_EQ(Standin_ToolTipShownCount(), 2u);
+    }
+    FreeLibrary(module);
 }
 
 TEST(ToolTips, InactiveTipsToolsGoneAndUnwatchedToolsShowNothing) {
