@@ -28,14 +28,6 @@ namespace {
 
 constexpr size_t kCellMax = 32767;
 
-std::u16string bounded(LPCWSTR text, size_t max) {
-    std::u16string out;
-    if (!text || text == LPSTR_TEXTCALLBACKW) return out;
-    for (size_t i = 0; i < max && text[i]; ++i)
-        out.push_back(text[i]);
-    return out;
-}
-
 // Copies a text and its terminator into a caller's buffer of `size` units;
 // answers the characters copied.
 int copyOut(const std::u16string& text, LPWSTR out, int size) {
@@ -44,18 +36,6 @@ int copyOut(const std::u16string& text, LPWSTR out, int size) {
     std::memcpy(out, text.data(), n * sizeof(WCHAR));
     out[n] = 0;
     return (int)n;
-}
-
-char16_t fold(char16_t c) {
-    return qova_res::foldAscii(c);
-}
-int compareText(const std::u16string& a, const std::u16string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char16_t x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 template <class T> T* stateIf(HWND window, std::u16string_view cls, WindowPtr& w) {
@@ -108,7 +88,7 @@ void setToolText(Tool& t, const TOOLINFOW& ti) {
         t.resource = (UINT)(ULONG_PTR)ti.lpszText;
         return;
     }
-    t.text = bounded(ti.lpszText, QOVA_TOOLTIP_TEXT_MAX);
+    t.text = boundedText(ti.lpszText, QOVA_TOOLTIP_TEXT_MAX);
 }
 
 std::u16string loadString(HINSTANCE module, UINT id) {
@@ -147,7 +127,7 @@ std::u16string callbackText(HWND tip, const Tool& t) {
         return std::u16string(nm.szText, n);
     }
     if (nm.lpszText == LPSTR_TEXTCALLBACKW || IS_INTRESOURCE(nm.lpszText)) return u"";
-    return bounded(nm.lpszText, QOVA_TOOLTIP_TEXT_MAX);
+    return boundedText(nm.lpszText, QOVA_TOOLTIP_TEXT_MAX);
 }
 
 void showTip(HWND tip, TipState& s, size_t index) {
@@ -308,7 +288,7 @@ LRESULT treeNotify(HWND tree, UINT code, UINT action, const Node* oldItem, const
 }
 
 void applyItem(Node& n, const TVITEMW& t) {
-    if (t.mask & TVIF_TEXT) n.text = bounded(t.pszText, kCellMax);
+    if (t.mask & TVIF_TEXT) n.text = boundedText(t.pszText, kCellMax);
     if (t.mask & TVIF_PARAM) n.param = t.lParam;
     if (t.mask & TVIF_STATE)
         n.state =
@@ -704,7 +684,7 @@ LRESULT listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!c) return -1;
         int at = std::clamp((int)wParam, 0, (int)s->columns.size());
         Column col;
-        if (c->mask & LVCF_TEXT) col.text = bounded(c->pszText, kCellMax);
+        if (c->mask & LVCF_TEXT) col.text = boundedText(c->pszText, kCellMax);
         if (c->mask & LVCF_WIDTH) col.width = std::max(c->cx, 0);
         if (c->mask & LVCF_FMT) col.fmt = c->fmt;
         col.subItem = (c->mask & LVCF_SUBITEM) ? c->iSubItem : (int)s->columns.size();
@@ -739,7 +719,7 @@ LRESULT listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!it || it->iSubItem != 0 || it->iItem < 0) return -1;
         int at = std::min(it->iItem, nRows);
         Row r;
-        if (it->mask & LVIF_TEXT) r.cells[0] = bounded(it->pszText, kCellMax);
+        if (it->mask & LVIF_TEXT) r.cells[0] = boundedText(it->pszText, kCellMax);
         if (it->mask & LVIF_PARAM) r.param = it->lParam;
         if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
         s->rows.insert(s->rows.begin() + at, std::move(r));
@@ -750,7 +730,7 @@ LRESULT listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* it = reinterpret_cast<const LVITEMW*>(lParam);
         int row = (int)wParam;
         if (!it || row < 0 || row >= nRows || it->iSubItem < 0) return FALSE;
-        s->rows[(size_t)row].cells[it->iSubItem] = bounded(it->pszText, kCellMax);
+        s->rows[(size_t)row].cells[it->iSubItem] = boundedText(it->pszText, kCellMax);
         return TRUE;
     }
     case LVM_GETITEMTEXTW: {
@@ -825,10 +805,6 @@ using namespace u32;
 
 namespace {
 
-struct Pump {
-    ~Pump() { pump(); }
-};
-
 // Takes the focus for an action on a control; false (logged) when the
 // control is no longer one a person can reach.
 bool focusFor(HWND control, const char* action) {
@@ -864,7 +840,7 @@ size_t giveText(const std::u16string& text, WCHAR* out, size_t size) {
 } // namespace
 
 QOVA_API BOOL Standin_Hover(HWND window) {
-    Pump p;
+    PumpAfter p;
     WindowPtr w = reachable(window, "hover");
     if (!w) return FALSE;
     for (WindowPtr tipWindow : allWindows()) {
@@ -892,7 +868,7 @@ QOVA_API BOOL Standin_Hover(HWND window) {
 }
 
 QOVA_API BOOL Standin_SelectTreeItem(HWND tree, HTREEITEM item) {
-    Pump p;
+    PumpAfter p;
     TreeState* s = reachableState<TreeState>(tree, WC_TREEVIEWW, "select tree item");
     if (!s) return FALSE;
     Node* n = s->at(item);
@@ -903,7 +879,7 @@ QOVA_API BOOL Standin_SelectTreeItem(HWND tree, HTREEITEM item) {
 }
 
 QOVA_API BOOL Standin_ToggleTreeItem(HWND tree, HTREEITEM item) {
-    Pump p;
+    PumpAfter p;
     TreeState* s = reachableState<TreeState>(tree, WC_TREEVIEWW, "expand tree item");
     if (!s) return FALSE;
     Node* n = s->at(item);
@@ -925,7 +901,7 @@ QOVA_API BOOL Standin_ToggleTreeItem(HWND tree, HTREEITEM item) {
 }
 
 QOVA_API BOOL Standin_ClickListRow(HWND listView, int row) {
-    Pump p;
+    PumpAfter p;
     ViewState* s = reachableState<ViewState>(listView, WC_LISTVIEWW, "click row");
     if (!s) return FALSE;
     if (row < 0 || row >= (int)s->rows.size()) return refuse(listView, "click row", "no such row");
@@ -935,7 +911,7 @@ QOVA_API BOOL Standin_ClickListRow(HWND listView, int row) {
 }
 
 QOVA_API BOOL Standin_DoubleClickListRow(HWND listView, int row) {
-    Pump p;
+    PumpAfter p;
     ViewState* s = reachableState<ViewState>(listView, WC_LISTVIEWW, "double-click row");
     if (!s) return FALSE;
     if (row < 0 || row >= (int)s->rows.size())

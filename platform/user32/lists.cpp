@@ -13,6 +13,23 @@ namespace u32 {
 
 std::atomic<long> g_items{0};
 
+std::u16string boundedText(LPCWSTR text, size_t max) {
+    std::u16string out;
+    if (!text || text == LPSTR_TEXTCALLBACKW) return out;
+    for (size_t i = 0; i < max && text[i]; ++i)
+        out.push_back(text[i]);
+    return out;
+}
+
+int compareText(const std::u16string& a, const std::u16string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char16_t x = qova_res::foldAscii(a[i]), y = qova_res::foldAscii(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 namespace {
 
 // Texts handed in are copied up to this many characters.
@@ -21,11 +38,7 @@ constexpr size_t kTextMax = 32767;
 std::atomic<long> g_failAfter{-1};
 
 std::u16string boundedText(LPCWSTR text) {
-    std::u16string out;
-    if (!text) return out;
-    for (size_t i = 0; i < kTextMax && text[i]; ++i)
-        out.push_back(text[i]);
-    return out;
+    return u32::boundedText(text, kTextMax);
 }
 
 char16_t fold(char16_t c) {
@@ -39,14 +52,6 @@ bool sameText(const std::u16string& a, const std::u16string& b) {
 }
 bool hasPrefix(const std::u16string& text, const std::u16string& prefix) {
     return text.size() >= prefix.size() && sameText(text.substr(0, prefix.size()), prefix);
-}
-int compareText(const std::u16string& a, const std::u16string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char16_t x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 struct Item {
@@ -856,10 +861,6 @@ using namespace u32;
 
 namespace {
 
-struct Pump {
-    ~Pump() { pump(); }
-};
-
 WindowPtr listOrCombo(HWND control, const char* action, bool& combo) {
     WindowPtr w = reachable(control, action);
     if (!w) return nullptr;
@@ -906,12 +907,12 @@ QOVA_API void Standin_FailListAdds(long after) {
 }
 
 QOVA_API BOOL Standin_SelectItem(HWND control, int index) {
-    Pump p;
+    PumpAfter p;
     return selectItem(control, index, "select item");
 }
 
 QOVA_API BOOL Standin_SelectItemText(HWND control, const WCHAR* text) {
-    Pump p;
+    PumpAfter p;
     bool combo = false;
     WindowPtr w = listOrCombo(control, "select item", combo);
     if (!w) return FALSE;
@@ -923,7 +924,7 @@ QOVA_API BOOL Standin_SelectItemText(HWND control, const WCHAR* text) {
 }
 
 QOVA_API BOOL Standin_DropDownCancel(HWND combo) {
-    Pump p;
+    PumpAfter p;
     bool isCombo = false;
     WindowPtr w = listOrCombo(combo, "drop down", isCombo);
     if (!w) return FALSE;
@@ -941,7 +942,7 @@ QOVA_API BOOL Standin_DropDownCancel(HWND combo) {
 }
 
 QOVA_API BOOL Standin_DoubleClickItem(HWND list, int index) {
-    Pump p;
+    PumpAfter p;
     bool combo = false;
     WindowPtr w = listOrCombo(list, "double-click item", combo);
     if (!w) return FALSE;
@@ -953,7 +954,7 @@ QOVA_API BOOL Standin_DoubleClickItem(HWND list, int index) {
 
 QOVA_API BOOL Standin_ListKey(HWND list, UINT key) {
     {
-        Pump p;
+        PumpAfter p;
         bool combo = false;
         WindowPtr w = listOrCombo(list, "key", combo);
         if (!w) return FALSE;

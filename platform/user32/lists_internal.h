@@ -23,6 +23,16 @@ extern std::atomic<long> g_items;
 void resetLists();
 void resetCommonControls();
 
+// A text handed in, copied up to `max` characters (a callback marker or null
+// copies nothing); texts compared ignoring case as the lists sort them.
+std::u16string boundedText(LPCWSTR text, size_t max);
+int compareText(const std::u16string& a, const std::u16string& b);
+
+// Pumps the queue whatever way a user's action ends.
+struct PumpAfter {
+    ~PumpAfter() { pump(); }
+};
+
 // Sends WM_NOTIFY from a control to its parent; answers the parent's answer.
 LRESULT notifyCode(HWND control, NMHDR& header, UINT code);
 
