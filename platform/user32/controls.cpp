@@ -555,13 +555,8 @@ std::shared_ptr<WndClass> builtinClass(std::u16string_view name) {
         v->push_back(dialogClass());
         return v;
     }();
-    for (auto& c : *classes) {
-        if (c->name.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = qova_res::foldAscii(c->name[i]) == qova_res::foldAscii(name[i]);
-        if (same) return c;
-    }
+    for (auto& c : *classes)
+        if (sameName(c->name, name)) return c;
     return nullptr;
 }
 

@@ -211,19 +211,13 @@ LRESULT dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 // The messages whose answer is the result itself.
 bool answersItself(UINT message) {
+    if (isCtlColor(message)) return true;
     switch (message) {
     case WM_INITDIALOG:
     case WM_CHARTOITEM:
     case WM_VKEYTOITEM:
     case WM_COMPAREITEM:
     case WM_QUERYDRAGICON:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
         return true;
     default:
         return false;
@@ -253,8 +247,6 @@ RECT toPixels(const Window& d, short x, short y, short cx, short cy) {
     return RECT{x * d.baseX / 4, y * d.baseY / 8, (x + cx) * d.baseX / 4, (y + cy) * d.baseY / 8};
 }
 
-std::once_flag g_classOnce;
-
 } // namespace
 
 std::shared_ptr<WndClass> dialogClass() {
@@ -272,7 +264,6 @@ std::shared_ptr<WndClass> dialogClass() {
 
 HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner, DLGPROC proc,
                   LPARAM param, int templateId, bool modal) {
-    (void)g_classOnce;
     std::optional<Template> t = tmpl ? parse(tmpl, size) : std::nullopt;
     if (!t) {
         logf("template", "dialog template %d does not parse", templateId);
@@ -456,6 +447,10 @@ INT_PTR modal(HINSTANCE instance, const void* t, size_t size, int id, HWND owner
               LPARAM param) {
     if (owner && !isDesktop(owner) && !findOwn(owner, "DialogBox")) return -1;
     if (isDesktop(owner)) owner = nullptr;
+    // The owner of a modal window is a top-level window: the one a child
+    // given as owner belongs to.
+    for (WindowPtr o = owner ? find(owner) : nullptr; o && o->parent; o = find(o->parent))
+        owner = o->parent;
     HWND d = createDialog(instance, t, size, owner, proc, param, id, true);
     if (!d) return -1;
     return runModal(d, owner, STANDIN_MODAL_DIALOG);
@@ -511,13 +506,6 @@ QOVA_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case DM_SETDEFID:
         w->defId = (int)wParam;
         return TRUE;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
     case WM_NCCREATE:
     case WM_SETTEXT:
     case WM_GETTEXT:
@@ -529,7 +517,7 @@ QOVA_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_ERASEBKGND:
         return DefWindowProcW(dialog, message, wParam, lParam);
     default:
-        return 0;
+        return isCtlColor(message) ? DefWindowProcW(dialog, message, wParam, lParam) : 0;
     }
 }
 

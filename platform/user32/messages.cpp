@@ -114,20 +114,14 @@ QOVA_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(
-            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
-                                                                        : COLOR_BTNFACE));
     case WM_SETCURSOR:
         if (w->cls->cursor) SetCursor(w->cls->cursor);
         return TRUE;
     default:
+        if (isCtlColor(message))
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(
+                message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+                                                                            : COLOR_BTNFACE));
         return 0;
     }
 }

@@ -66,6 +66,15 @@ struct Window {
 };
 using WindowPtr = std::shared_ptr<Window>;
 
+// The WM_CTLCOLOR* messages, which run from WM_CTLCOLORMSGBOX to
+// WM_CTLCOLORSTATIC.
+inline bool isCtlColor(UINT message) {
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
+// Class and property names compare without regard to ASCII case.
+bool sameName(std::u16string_view a, std::u16string_view b);
+
 // The live window behind a handle, or null with ERROR_INVALID_WINDOW_HANDLE.
 // The desktop window is not in the table.
 WindowPtr find(HWND handle);

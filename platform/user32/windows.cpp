@@ -44,13 +44,6 @@ thread_local HWND t_focus = nullptr;
 thread_local HWND t_capture = nullptr;
 thread_local HCURSOR t_cursor = nullptr;
 
-bool sameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (qova_res::foldAscii(a[i]) != qova_res::foldAscii(b[i])) return false;
-    return true;
-}
-
 std::shared_ptr<WndClass> findClass(LPCWSTR name, HINSTANCE instance) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     for (auto& c : classes()) {
@@ -66,6 +59,13 @@ std::shared_ptr<WndClass> findClass(LPCWSTR name, HINSTANCE instance) {
 void destroyTree(const WindowPtr& w);
 
 } // namespace
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (qova_res::foldAscii(a[i]) != qova_res::foldAscii(b[i])) return false;
+    return true;
+}
 
 HWND desktop() {
     return reinterpret_cast<HWND>(&g_desktop);
