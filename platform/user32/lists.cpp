@@ -41,14 +41,8 @@ std::u16string boundedText(LPCWSTR text) {
     return u32::boundedText(text, kTextMax);
 }
 
-char16_t fold(char16_t c) {
-    return qova_res::foldAscii(c);
-}
 bool sameText(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    return sameName(a, b);
 }
 bool hasPrefix(const std::u16string& text, const std::u16string& prefix) {
     return text.size() >= prefix.size() && sameText(text.substr(0, prefix.size()), prefix);
