@@ -421,7 +421,7 @@ LRESULT scrollProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Up-down -----------------------------------------------------------------
 
 struct UpDownState : ControlState {
-    int min = 0, max = 100; // the stored range; Windows' default runs 100 down to 0
+    int min = 100, max = 0; // Windows' default range: up runs from 100 down to 0
     int pos = 0;
     HWND buddy = nullptr;
 };

@@ -5,8 +5,16 @@
 #include "user32_fixture.h"
 
 #include <thread>
+#include <type_traits>
 
 using namespace u32t;
+
+// A handle of one kind given where another kind is expected does not compile.
+static_assert(!std::is_convertible_v<HMENU, HWND> && !std::is_convertible_v<HWND, HMENU>);
+static_assert(!std::is_convertible_v<HICON, HWND> && !std::is_convertible_v<HINSTANCE, HWND>);
+static_assert(!std::is_convertible_v<HDC, HWND> && !std::is_convertible_v<HWND, HINSTANCE>);
+static_assert(!std::is_convertible_v<HPROPSHEETPAGE, HWND> && !std::is_convertible_v<void*, HWND>);
+static_assert(std::is_same_v<HMODULE, HINSTANCE> && std::is_same_v<HCURSOR, HICON>);
 
 namespace {
 
