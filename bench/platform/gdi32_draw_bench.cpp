@@ -12,7 +12,9 @@
 namespace {
 
 void BM_PageOfLinesAndRectangles(benchmark::State& state) {
+    // The model's source and the renderer are found from any working folder.
     if (!std::getenv("QOVA_BUILD_DIR")) setenv("QOVA_BUILD_DIR", QOVA_BENCH_BUILD_DIR, 1);
+    if (!std::getenv("QOVA_SOURCE_DIR")) setenv("QOVA_SOURCE_DIR", QOVA_BENCH_SOURCE_DIR, 1);
     qt::PrinterFixture fx;
     const std::u16string renderer = qt::W(qt::buildDir() + "/lib/libqovagdi.so");
     const std::u16string data = qt::W(fx.model().mainName);

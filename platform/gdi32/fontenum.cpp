@@ -104,6 +104,11 @@ listing(const std::vector<Face>& faces, const std::u16string& family, BYTE charS
     } else {
         for (const Face& f : faces)
             if (standin::equalNoCase(f.family, family)) add(&f);
+        // A family that is not installed lists its substitute's faces, under
+        // its own name.
+        const Face* sub = out.empty() ? substituteFor(faces, family) : nullptr;
+        for (const Face& f : faces)
+            if (sub && f.family == sub->family) add(&f);
     }
     return out;
 }
@@ -119,9 +124,12 @@ int enumerate(HDC hdc, const char* name, const std::u16string& family, BYTE char
     }
     int answer = 1;
     if (enumerateFontSet(family, charSet, extended, proc, lParam, answer)) return call(answer);
+    checkFontFolder();
     auto table = faceTable();
     for (const auto& item : listing(*table, family, charSet, everySet)) {
         Entry e = entryOf(*dc, *item.first, item.second);
+        if (!family.empty() && !standin::equalNoCase(item.first->family, family))
+            copyName(e.elf.elfLogFont.lfFaceName, LF_FACESIZE, family);
         if (!extended) {
             // ENUMLOGFONTW and NEWTEXTMETRICW: the same records, shorter.
             std::memset(e.elf.elfScript, 0, sizeof e.elf.elfScript);

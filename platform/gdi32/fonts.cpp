@@ -70,11 +70,29 @@ long styleCost(const Face& f, const LOGFONTW& lf) {
     return cost;
 }
 
+// A face name that no installed face has stands for the closest installed
+// face, as Windows' mapper never fails a name; its styles are then weighed
+// as the named family's would be.
+std::u16string installedName(const std::vector<Face>& faces, const LOGFONTW& lf,
+                             std::u16string name) {
+    if (name.empty()) return name;
+    for (const Face& f : faces)
+        if (sameName(f.family, name) || sameName(f.full, name)) return name;
+    FontRequest r;
+    r.family = name;
+    r.weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
+    r.italic = lf.lfItalic != 0;
+    r.pitchAndFamily = lf.lfPitchAndFamily;
+    r.chars = charsOf(lf.lfCharSet);
+    const Face* f = closestFace(faces, r);
+    return f ? f->family : name;
+}
+
 } // namespace
 
 Mapping mapFont(const std::vector<Face>& faces, const LOGFONTW& lf) {
     Mapping m;
-    std::u16string name = faceName(lf);
+    std::u16string name = installedName(faces, lf, faceName(lf));
     // The family first, then the style within it.
     const Face* best = nullptr;
     long bestCost = LONG_MAX;

@@ -35,12 +35,35 @@ struct Face {
 // host's installed fonts, then the files added with AddFontResourceW. The
 // snapshot stays valid while held.
 std::shared_ptr<const std::vector<Face>> faceTable();
+// Has the next faceTable() look whether the system's font folder changed:
+// at the start of a document and when fonts are listed, as Windows learns
+// of new fonts, rather than on every text call.
+void checkFontFolder();
 // Lists the test's font set (fontset.cpp) when one is in place of the
 // installed fonts, setting the enumeration's answer; false without one.
 bool enumerateFontSet(const std::u16string& family, BYTE charSet, bool extended, FONTENUMPROCW proc,
                       LPARAM lParam, int& answer);
 // The name of a character set as EnumFontFamiliesExW reports it.
 const char16_t* scriptName(BYTE charSet);
+
+// What a face must be like for the mapper to pick it (fontmatch.cpp).
+struct FontRequest {
+    std::u16string family; // may be empty
+    LONG weight = FW_NORMAL;
+    bool italic = false;
+    BYTE pitchAndFamily = 0; // a LOGFONTW's lfPitchAndFamily
+    std::u32string chars;    // characters the face must hold
+};
+// A character the faces of a Windows character set hold; none for the
+// default and symbol sets.
+std::u32string charsOf(BYTE charSet);
+// The installed face of the table closest to the request through the
+// host's font configuration; null when it names none of the table's faces.
+const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r);
+// The installed face the host's configuration puts in place of a family
+// that is not installed ("Arial" for a metric-compatible sans), as Windows
+// lists a font substitute; null for a name it does not know.
+const Face* substituteFor(const std::vector<Face>& faces, const std::u16string& family);
 
 // A logical font mapped onto a face: the face, the simulations, and the
 // character set it is realised for.

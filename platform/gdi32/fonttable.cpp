@@ -160,7 +160,10 @@ struct TableState {
     std::mutex lock;
     bool hostRead = false;
     std::vector<Source> host;
+    std::string systemRoot;  // the system root it was built for
     std::string root;        // the root's font folder the table was built for
+    std::string folderTimes; // the folder's own change times when last listed
+    bool checkDue = true;    // the folder is looked at on the next call
     std::string rootListing; // names, sizes and times of its files then
     std::vector<Source> rootFiles;
     std::vector<Source> addedFiles;
@@ -176,6 +179,16 @@ std::string rootFolder() {
     char host[4096];
     if (!Standin_MapPath(u"C:\\WINDOWS\\Fonts", host, sizeof host)) return {};
     return host;
+}
+
+// When the folder's list of files last changed, or "" without the folder.
+std::string folderTimes(const std::string& dir) {
+    struct stat st;
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0) return {};
+    return std::to_string((long long)st.st_mtim.tv_sec) + "." +
+           std::to_string((long long)st.st_mtim.tv_nsec) + " " +
+           std::to_string((long long)st.st_ctim.tv_sec) + "." +
+           std::to_string((long long)st.st_ctim.tv_nsec);
 }
 
 std::string listing(const std::vector<std::string>& files) {
@@ -237,18 +250,39 @@ std::shared_ptr<const std::vector<Face>> faceTable() {
         s.hostRead = true;
         changed = true;
     }
-    std::string root = rootFolder();
-    std::vector<std::string> files;
-    if (!root.empty()) listFolder(root, false, files);
-    std::string now = listing(files);
-    if (root != s.root || now != s.rootListing) {
-        s.root = root;
-        s.rootListing = now;
-        s.rootFiles = readAll(files);
-        changed = true;
+    // The folder is listed again only when its change time moved, and that
+    // is looked at once a document (or a font listing), not on every call.
+    // Mapping the folder's name looks names up on disk: only when the
+    // system root changed or the folder is looked at anyway.
+    const char* system = Standin_GetSystemRoot();
+    std::string systemRoot = system ? system : "";
+    if (systemRoot != s.systemRoot) s.checkDue = true;
+    std::string root = s.checkDue ? rootFolder() : s.root;
+    s.systemRoot = systemRoot;
+    if (s.checkDue) {
+        s.checkDue = false;
+        std::string times = folderTimes(root);
+        if (root != s.root || times != s.folderTimes || times.empty()) {
+            std::vector<std::string> files;
+            if (!root.empty()) listFolder(root, false, files);
+            std::string now = listing(files);
+            if (root != s.root || now != s.rootListing) {
+                s.rootListing = now;
+                s.rootFiles = readAll(files);
+                changed = true;
+            }
+            s.root = root;
+            s.folderTimes = times;
+        }
     }
     if (changed || !s.table) rebuild(s);
     return s.table;
+}
+
+void checkFontFolder() {
+    TableState& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.checkDue = true;
 }
 
 } // namespace gdi
@@ -277,6 +311,7 @@ QOVA_API int AddFontResourceW(LPCWSTR file) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    checkFontFolder();
     faceTable(); // the installed fonts first
     TableState& s = state();
     {

@@ -1,6 +1,7 @@
 // Printer DCs: the printer's graphics driver driven through the DDI host,
 // and the printer's user-interface library called with the document events
 // before and after what the driver is asked, in GDI's order.
+#include "fonts_internal.h"
 #include "gdi32_internal.h"
 
 #include "win/winspool.h"
@@ -167,6 +168,7 @@ QOVA_API int StartDocW(HDC hdc, const DOCINFOW* info) {
     std::shared_ptr<Dc> dc = documentDc(hdc);
     if (!dc) return SP_ERROR;
     Call call(dc.get(), "StartDocW", "%s", hex(info).c_str());
+    checkFontFolder(); // fonts installed since the last document
     // The name is read only when the size given covers it.
     if (!info || info->cbSize < (int)(offsetof(DOCINFOW, lpszDocName) + sizeof(LPCWSTR)))
         return call(failed(ERROR_INVALID_PARAMETER));

@@ -8,10 +8,14 @@
 #include "win/kernel32.h"
 #include "standin/kernel32.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,18 +58,35 @@ bool fileOk(const BYTE* data, size_t size, ULONG member) {
     return true;
 }
 
-bool readWhole(const char* host, std::vector<BYTE>& out) {
-    FILE* f = std::fopen(host, "rb");
-    if (!f) return false;
-    BYTE buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        out.insert(out.end(), buf, buf + n);
-        if (out.size() > 0xFFFFFFFFu) break; // a file image is addressed in 32 bits
+// The file read straight into a pool block of its size, in one pass: a
+// file that changes size while it is read is not taken.
+BYTE* readWhole(const char* host, ULONG& size, DWORD& error) {
+    error = ERROR_FILE_NOT_FOUND;
+    int fd = ::open(host, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    BYTE* data = nullptr;
+    // A file image is addressed in 32 bits.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        (uint64_t)st.st_size <= 0xFFFFFFFFu) {
+        size = (ULONG)st.st_size;
+        data = static_cast<BYTE*>(EngAllocMem(0, size, kPoolTag));
+        if (!data) error = ERROR_NOT_ENOUGH_MEMORY;
+        size_t got = 0;
+        while (data && got < size) {
+            ssize_t n = ::read(fd, data + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += (size_t)n;
+        }
+        char extra;
+        if (data && (got != size || ::read(fd, &extra, 1) != 0)) {
+            EngFreeMem(data);
+            data = nullptr;
+        }
     }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    return !bad && !out.empty() && out.size() <= 0xFFFFFFFFu;
+    ::close(fd);
+    return data;
 }
 
 std::mutex g_lock;
@@ -94,25 +115,27 @@ FontFile* openFontFile(LPCWSTR path, ULONG member) {
                 return f;
             }
     }
-    std::vector<BYTE> bytes;
-    if (!readWhole(host, bytes)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    ULONG size = 0;
+    DWORD error = 0;
+    BYTE* data = readWhole(host, size, error);
+    if (!data) {
+        SetLastError(error);
         return nullptr;
     }
-    if (!fileOk(bytes.data(), bytes.size(), member)) {
+    if (!fileOk(data, size, member)) {
+        EngFreeMem(data);
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    auto* data = static_cast<BYTE*>(EngAllocMem(0, (ULONG)bytes.size(), kPoolTag));
-    if (!data) {
+    auto* f = new (std::nothrow) FontFile;
+    if (!f) {
+        EngFreeMem(data);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::memcpy(data, bytes.data(), bytes.size());
-    auto* f = new FontFile;
     f->host = host;
     f->data = data;
-    f->size = (ULONG)bytes.size();
+    f->size = size;
     f->refs = 1;
     std::lock_guard<std::mutex> g(g_lock);
     f->id = g_nextId++;

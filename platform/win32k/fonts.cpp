@@ -5,6 +5,10 @@
 //
 // Every FreeType call and the registry of live fonts share one lock: faces
 // are not safe to share between threads, and fonts are few.
+//
+// A realised font keeps the glyphs it has loaded (metrics, bits, outline),
+// so that the strings of a page load each character once; the cache is
+// bounded by bytes, least recently used out first, and goes with the font.
 #include "engine.h"
 #include "fonts.h"
 
@@ -24,9 +28,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,6 +54,40 @@ constexpr double kItalicShear = 0.3162;
 // Largest record accepted as a printer font's metrics.
 constexpr ULONG kMaxDeviceIfi = 1u << 20;
 
+// A glyph outline in 28.4 device units, y down, with cubic curves only.
+struct Outline {
+    std::vector<POINTFIX> pts;
+    std::vector<BYTE> kinds;
+    double lastX = 0, lastY = 0; // 26.6, FreeType's y up
+    void add(double x, double y, BYTE kind) {
+        pts.push_back({(FIX)std::lround(x / 4.0), (FIX)std::lround(-y / 4.0)});
+        kinds.push_back(kind);
+    }
+};
+
+// What a font has made of one glyph: its metrics always, its bits and its
+// outline once asked for.
+struct CachedGlyph {
+    eng::GlyphImage img; // rows hold the bits when `bits`
+    bool bits = false;
+    bool outlined = false;
+    Outline outline;
+    std::list<HGLYPH>::iterator use;
+    size_t bytes = 0;
+};
+
+struct GlyphCache {
+    std::unordered_map<HGLYPH, CachedGlyph> glyphs;
+    std::list<HGLYPH> order; // most recently used first
+    size_t bytes = 0;
+    CachedGlyph scratch; // the answer when nothing is kept
+};
+
+// Bytes of glyphs each font keeps; a setting for tests.
+constexpr size_t kGlyphCacheBytes = 4u << 20;
+std::atomic<size_t> g_cacheLimit{kGlyphCacheBytes};
+std::atomic<unsigned long long> g_glyphLoads{0};
+
 struct Font {
     FONTOBJ fo{};
     bool device = false;
@@ -59,6 +99,7 @@ struct Font {
     bool symbolMap = false;    // characters through a (3,0) map
     bool fixedPitch = false;
     void* glyph = nullptr; // pool block: the last FONTOBJ_cGetGlyphs answer
+    GlyphCache cache;
 };
 
 std::mutex g_lock;
@@ -360,6 +401,7 @@ LONG roundLength(double x, double y) {
 
 bool loadGlyph(Font& f, HGLYPH hg, bool bits, eng::GlyphImage& out) {
     if (hg >= (HGLYPH)f.face->num_glyphs) return false;
+    ++g_glyphLoads;
     if (FT_Load_Glyph(f.face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
     FT_GlyphSlot s = f.face->glyph;
     out = eng::GlyphImage{};
@@ -396,6 +438,69 @@ bool loadGlyph(Font& f, HGLYPH hg, bool bits, eng::GlyphImage& out) {
         dst[stride - 1] &= mask;
     }
     return true;
+}
+
+size_t entryBytes(const CachedGlyph& e) {
+    return sizeof(CachedGlyph) + sizeof(HGLYPH) * 4 + e.img.rows.capacity() +
+           e.outline.pts.capacity() * sizeof(POINTFIX) + e.outline.kinds.capacity();
+}
+
+// Drops the least recently used glyphs, all but `keep`, until the cache
+// holds no more than its bound.
+void trimCache(GlyphCache& c, HGLYPH keep) {
+    size_t limit = g_cacheLimit.load();
+    while (c.bytes > limit && !c.order.empty()) {
+        HGLYPH last = c.order.back();
+        if (last == keep) {
+            if (c.order.size() == 1) break;
+            c.order.splice(c.order.begin(), c.order, std::prev(c.order.end()));
+            continue;
+        }
+        auto it = c.glyphs.find(last);
+        c.bytes -= it->second.bytes;
+        c.glyphs.erase(it);
+        c.order.pop_back();
+    }
+}
+
+// Re-counts an entry after it grew, and keeps the cache in its bound.
+void recount(GlyphCache& c, HGLYPH hg, CachedGlyph& e) {
+    c.bytes -= e.bytes;
+    e.bytes = entryBytes(e);
+    c.bytes += e.bytes;
+    trimCache(c, hg);
+}
+
+// The font's entry of a glyph with its metrics, and its bits when asked;
+// null when the font cannot give it. Valid until the font's next glyph call
+// (under g_lock). A cache bound of 0 keeps nothing.
+CachedGlyph* cachedGlyph(Font& f, HGLYPH hg, bool bits) {
+    GlyphCache& c = f.cache;
+    auto it = c.glyphs.find(hg);
+    if (it != c.glyphs.end()) {
+        CachedGlyph& e = it->second;
+        c.order.splice(c.order.begin(), c.order, e.use);
+        if (e.bits || !bits) return &e;
+        if (!loadGlyph(f, hg, true, e.img)) return nullptr;
+        e.bits = true;
+        recount(c, hg, e);
+        return &e;
+    }
+    if (g_cacheLimit.load() == 0) {
+        c.scratch = CachedGlyph{};
+        if (!loadGlyph(f, hg, bits, c.scratch.img)) return nullptr;
+        c.scratch.bits = bits;
+        return &c.scratch;
+    }
+    eng::GlyphImage img;
+    if (!loadGlyph(f, hg, bits, img)) return nullptr;
+    c.order.push_front(hg);
+    CachedGlyph& e = c.glyphs[hg];
+    e.img = std::move(img);
+    e.bits = bits;
+    e.use = c.order.begin();
+    recount(c, hg, e);
+    return &e;
 }
 
 void freeFont(Font* f) {
@@ -570,12 +675,14 @@ QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYP
     // The previous answer goes now, whatever this one gives.
     EngFreeMem(f->glyph);
     f->glyph = nullptr;
-    eng::GlyphImage img;
+    const CachedGlyph* e = nullptr;
     try {
-        if (!loadGlyph(*f, *phg, true, img)) return 0;
+        e = cachedGlyph(*f, *phg, true);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    if (!e) return 0;
+    const eng::GlyphImage& img = e->img;
     size_t head = (sizeof(GLYPHDATA) + 7) & ~size_t(7);
     size_t bytes = head + offsetof(GLYPHBITS, aj) + std::max<size_t>(img.rows.size(), 4);
     if (bytes > 0xFFFFFFFFu) return 0;
@@ -635,7 +742,18 @@ bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out) {
 bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    return f && !f->device && loadGlyph(*f, hg, bits, out);
+    if (!f || f->device) return false;
+    const CachedGlyph* e = cachedGlyph(*f, hg, bits);
+    if (!e) return false;
+    out = e->img;
+    // Only what was asked for: a string without bits carries none.
+    if (!bits && e->bits) {
+        out.rows.clear();
+        out.origin = {};
+        out.size = {};
+        out.blank = false;
+    }
+    return true;
 }
 
 } // namespace eng
@@ -643,17 +761,6 @@ bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
 // ---- what GDI measures with ------------------------------------------------
 
 namespace {
-
-// A glyph outline in 28.4 device units, y down, with cubic curves only.
-struct Outline {
-    std::vector<POINTFIX> pts;
-    std::vector<BYTE> kinds;
-    double lastX = 0, lastY = 0; // 26.6, FreeType's y up
-    void add(double x, double y, BYTE kind) {
-        pts.push_back({(FIX)std::lround(x / 4.0), (FIX)std::lround(-y / 4.0)});
-        kinds.push_back(kind);
-    }
-};
 
 int moveTo(const FT_Vector* to, void* user) {
     auto* o = static_cast<Outline*>(user);
@@ -692,6 +799,29 @@ Font* liveTrueType(FONTOBJ* pfo) {
     return f && !f->device ? f : nullptr;
 }
 
+bool decompose(Font& f, HGLYPH hg, Outline& o) {
+    if (hg >= (HGLYPH)f.face->num_glyphs) return false;
+    ++g_glyphLoads;
+    if (FT_Load_Glyph(f.face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) return false;
+    FT_GlyphSlot s = f.face->glyph;
+    if (s->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    static const FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
+    return FT_Outline_Decompose(&s->outline, &funcs, &o) == 0;
+}
+
+// The glyph's outline, made once for the font; null when it has none.
+const Outline* cachedOutline(Font& f, HGLYPH hg) {
+    CachedGlyph* e = cachedGlyph(f, hg, false);
+    if (!e) return nullptr;
+    if (e->outlined) return &e->outline;
+    Outline o;
+    if (!decompose(f, hg, o)) return nullptr;
+    e->outline = std::move(o);
+    e->outlined = true;
+    if (e != &f.cache.scratch) recount(f.cache, hg, *e);
+    return &e->outline;
+}
+
 } // namespace
 
 QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out) {
@@ -705,8 +835,15 @@ QOVA_API BOOL Standin_FontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH* out) {
 QOVA_API BOOL Standin_FontGlyphMetrics(FONTOBJ* pfo, HGLYPH hg, STANDIN_GLYPH_METRICS* out) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = liveTrueType(pfo);
-    eng::GlyphImage img;
-    if (!f || !out || !loadGlyph(*f, hg, false, img)) return FALSE;
+    if (!f || !out) return FALSE;
+    const CachedGlyph* e = nullptr;
+    try {
+        e = cachedGlyph(*f, hg, false);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    if (!e) return FALSE;
+    const eng::GlyphImage& img = e->img;
     *out = {img.advX64, img.advY64, img.fxA, img.fxAB, img.fxInkTop, img.fxInkBottom};
     return TRUE;
 }
@@ -726,22 +863,28 @@ QOVA_API ULONG Standin_FontGlyphOutline(FONTOBJ* pfo, HGLYPH hg, POINTFIX* point
                                         ULONG max) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = liveTrueType(pfo);
-    if (!f || hg >= (HGLYPH)f->face->num_glyphs ||
-        FT_Load_Glyph(f->face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP))
-        return FD_ERROR;
-    FT_GlyphSlot s = f->face->glyph;
-    if (s->format != FT_GLYPH_FORMAT_OUTLINE) return FD_ERROR;
-    static const FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
-    Outline o;
+    if (!f) return FD_ERROR;
+    const Outline* outline = nullptr;
     try {
-        if (FT_Outline_Decompose(&s->outline, &funcs, &o)) return FD_ERROR;
+        outline = cachedOutline(*f, hg);
     } catch (const std::bad_alloc&) {
         return FD_ERROR;
     }
+    if (!outline) return FD_ERROR;
+    const Outline& o = *outline;
     ULONG n = (ULONG)o.pts.size();
-    if (points && kinds && n <= max) {
+    // A glyph without ink has no points to copy.
+    if (n && points && kinds && n <= max) {
         std::memcpy(points, o.pts.data(), n * sizeof(POINTFIX));
         std::memcpy(kinds, o.kinds.data(), n);
     }
     return n;
+}
+
+QOVA_API void Standin_SetGlyphCacheBytes(size_t bytes) {
+    g_cacheLimit = bytes;
+}
+
+QOVA_API unsigned long long Standin_EngGlyphLoads(void) {
+    return g_glyphLoads.load();
 }

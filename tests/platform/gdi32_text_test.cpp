@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -315,6 +317,28 @@ TEST_F(GdiFonts, AddFontResourceTakesAFileOfTheRootAndRefusesADamagedOne) {
     EXPECT_NE(families(dc).back().face, u"Qova Elsewhere");
 }
 
+// The folder is looked at when a document starts and when fonts are
+// listed; text calls in between use the table as it is.
+TEST_F(GdiFonts, AFontInstalledIntoTheFolderServesFromTheNextDocument) {
+    install("alpha.ttf", builtFont(u"Qova Alpha"));
+    DOCINFOW doc{sizeof doc, u"first", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    Selected sel(dc, logFont(u"Qova Late", -40));
+    EXPECT_NE(faceOf(dc), u"Qova Late");
+    install("late.ttf", builtFont(u"Qova Late"));
+    EXPECT_NE(faceOf(dc), u"Qova Late"); // not within the document
+    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_EQ(faceOf(dc), u"Qova Late");
+    ASSERT_GT(EndDoc(dc), 0);
+    // A file taken away goes with the next listing.
+    ASSERT_EQ(::unlink((fontFolder() + "/late.ttf").c_str()), 0);
+    std::vector<Listed> v = families(dc);
+    for (const Listed& l : v)
+        EXPECT_NE(l.face, u"Qova Late");
+    EXPECT_NE(faceOf(dc), u"Qova Late");
+}
+
 TEST_F(GdiFonts, DejaVuSansIsListedOncePerCharacterSetInWindowsOrder) {
     REQUIRE_FONT(kSans);
     FreeTypeFace ft(kSans);
@@ -402,6 +426,60 @@ TEST_F(GdiFonts, LogicalFontsMapOntoInstalledFacesWithSimulations) {
             EXPECT_EQ(tm.tmCharSet, c.lf.lfCharSet);
         }
     }
+}
+
+// Faces that are not installed map onto the closest installed one, through
+// the host's font configuration, and that face is what the DC reports.
+TEST_F(GdiFonts, AFaceThatIsNotInstalledMapsOntoTheClosestInstalledFace) {
+    const std::string liberation = "/usr/share/fonts/truetype/liberation/";
+    REQUIRE_FONT(liberation + "LiberationSans-Regular.ttf");
+    REQUIRE_FONT(liberation + "LiberationSerif-Regular.ttf");
+    REQUIRE_FONT(liberation + "LiberationMono-Regular.ttf");
+    REQUIRE_FONT(kSans);
+    struct Case {
+        LOGFONTW lf;
+        const char16_t* face;
+        const char16_t* style;
+        bool fixedPitch;
+    };
+    const Case cases[] = {
+        {logFont(u"Arial", -50), u"Liberation Sans", u"Regular", false},
+        {logFont(u"Arial", -50, FW_BOLD, 1), u"Liberation Sans", u"Bold Italic", false},
+        {logFont(u"Times New Roman", -50), u"Liberation Serif", u"Regular", false},
+        {logFont(u"Times New Roman", -50, FW_BOLD), u"Liberation Serif", u"Bold", false},
+        {logFont(u"Courier New", -50, FW_NORMAL, 1), u"Liberation Mono", u"Italic", true},
+        // The character set still comes first: a face with the letters asked for.
+        {logFont(u"Arial", -50, FW_NORMAL, 0, GREEK_CHARSET), u"Liberation Sans", u"Regular",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qt::U8(c.lf.lfFaceName) + " weight " + std::to_string(c.lf.lfWeight));
+        Selected s(dc, c.lf);
+        EXPECT_EQ(faceOf(dc), c.face);
+        EXPECT_EQ(styleOf(dc), c.style);
+        TEXTMETRICW tm;
+        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+        // TMPF_FIXED_PITCH set means a variable pitch.
+        EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, c.fixedPitch);
+        EXPECT_EQ(tm.tmWeight, c.lf.lfWeight);
+        EXPECT_GT(tm.tmHeight, 40);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Hello", 5, &size));
+        EXPECT_GT(size.cx, 0);
+    }
+    // A name no configuration knows maps onto a face too, never onto nothing.
+    Selected s(dc, logFont(u"Qova Unheard Of", -50));
+    EXPECT_FALSE(faceOf(dc).empty());
+
+    // The substitute is listed under the name asked for, as a font substitute
+    // is; an unknown name lists nothing.
+    std::vector<Listed> arial = listEx(dc, u"Arial", DEFAULT_CHARSET);
+    ASSERT_FALSE(arial.empty());
+    for (const Listed& l : arial) {
+        EXPECT_EQ(l.face, u"Arial");
+        EXPECT_EQ(l.full.rfind(u"Liberation Sans", 0), 0u) << qt::U8(l.full);
+    }
+    EXPECT_TRUE(listEx(dc, u"Qova Unheard Of", DEFAULT_CHARSET).empty());
 }
 
 // ---- metrics --------------------------------------------------------------------

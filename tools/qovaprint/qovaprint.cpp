@@ -14,6 +14,7 @@
 #include "standin/kernel32.h"
 
 #include <filesystem>
+#include <new>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -42,10 +43,9 @@ std::unique_ptr<Document> openDocument(const Options& options, std::ostream& err
     std::string why;
     switch (input.kind) {
     case InputKind::kText: {
-        TextSource source;
-        if (decodeText(input.bytes, source, why))
-            return std::make_unique<TextDocument>(std::move(source), qinst::toWide(options.font),
-                                                  options.fontSize);
+        auto text = std::make_unique<TextDocument>(options.input, qinst::toWide(options.font),
+                                                   options.fontSize);
+        if (text->check(why)) return text;
         break;
     }
     case InputKind::kPng: {
@@ -66,10 +66,8 @@ std::unique_ptr<Document> openDocument(const Options& options, std::ostream& err
     return nullptr;
 }
 
-} // namespace
-
-int run(const std::vector<std::string>& args, const Context& context, std::ostream& out,
-        std::ostream& err) {
+int runJob(const std::vector<std::string>& args, const Context& context, std::ostream& out,
+           std::ostream& err) {
     Options options;
     if (int status = parseOptions(args, options, out, err); status != qcli::kGoOn) return status;
     std::string error;
@@ -104,6 +102,19 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
     request.document = document.get();
     request.progress = context.terminal;
     return printJob(request, err).status;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, const Context& context, std::ostream& out,
+        std::ostream& err) {
+    // Memory that cannot be had fails the job like any other failure.
+    try {
+        return runJob(args, context, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "qovaprint: out of memory\n";
+        return kJobFailed;
+    }
 }
 
 } // namespace qp

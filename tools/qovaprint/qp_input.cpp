@@ -40,16 +40,28 @@ bool readInput(const std::string& path, Input& input, std::string& error) {
         error = "the input " + path + " is larger than 1 GiB";
         return false;
     }
-    input.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || input.bytes.size() > kInputMost) {
-        error = in.bad() ? "cannot read the input " + path
-                         : "the input " + path + " is larger than 1 GiB";
+    // The kind from the first bytes; a text is read by its document a page
+    // at a time, a picture whole.
+    char head[8] = {};
+    in.read(head, sizeof head);
+    const std::string first(head, (size_t)in.gcount());
+    if (in.bad()) {
+        error = "cannot read the input " + path;
         return false;
     }
-    if (startsWith(input.bytes, "\x89PNG\r\n\x1a\n"))
+    if (startsWith(first, "\x89PNG\r\n\x1a\n"))
         input.kind = InputKind::kPng;
-    else if (startsWith(input.bytes, "\xFF\xD8\xFF"))
+    else if (startsWith(first, "\xFF\xD8\xFF"))
         input.kind = InputKind::kJpeg;
+    if (input.kind != InputKind::kText) {
+        input.bytes = first;
+        input.bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || input.bytes.size() > kInputMost) {
+            error = in.bad() ? "cannot read the input " + path
+                             : "the input " + path + " is larger than 1 GiB";
+            return false;
+        }
+    }
     // A picture's name with other bytes is a damaged picture, not a text.
     const std::string ext = lowerExtension(path);
     if (ext == ".png" && input.kind != InputKind::kPng) {

@@ -12,7 +12,7 @@ enum class InputKind { kText, kPng, kJpeg };
 struct Input {
     std::string path;
     InputKind kind = InputKind::kText;
-    std::string bytes;
+    std::string bytes; // a picture's; a text's document reads the file itself
 };
 
 // The largest input read, in bytes.

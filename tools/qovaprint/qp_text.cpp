@@ -3,6 +3,7 @@
 #include "wide_text.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace qp {
 namespace {
@@ -42,61 +43,15 @@ std::u16string expandTabs(const std::u16string& line) {
     return out;
 }
 
-// Builds the pages as the decoded lines come.
-class SourceBuilder {
-  public:
-    explicit SourceBuilder(TextSource& source) : source_(source) { source_.pages.assign(1, {}); }
-
-    // One line of the file without its "\n"; `ended` when a "\n" followed.
-    void line(const std::u16string& wide, bool ended) {
-        for (size_t i = 0; i < wide.size(); ++i) {
-            const char16_t c = wide[i];
-            if (c == u'\r') {
-                // "\r\n" ends the line once, at the "\n".
-                if (i + 1 == wide.size() && ended) continue;
-                endLine();
-            } else if (c == u'\f') {
-                if (!current_.empty()) endLine();
-                source_.pages.emplace_back();
-                afterFeed_ = true;
-                continue;
-            } else {
-                current_ += c;
-            }
-            afterFeed_ = false;
-        }
-        if (ended) {
-            // A form feed on a line of its own starts the page, not a line.
-            if (!afterFeed_) endLine();
-            afterFeed_ = false;
-        }
-    }
-    void finish() {
-        if (!current_.empty()) endLine();
-        // Nothing after the last form feed: no page for it.
-        if (source_.pages.size() > 1 && source_.pages.back().empty()) source_.pages.pop_back();
-    }
-
-  private:
-    void endLine() {
-        source_.pages.back().push_back(expandTabs(current_));
-        current_.clear();
-    }
-
-    TextSource& source_;
-    std::u16string current_;
-    bool afterFeed_ = false; // a form feed was the last thing on the line so far
-};
-
 bool blank(char32_t c) {
     return c == u' ' || c == 0x3000;
 }
 
 // Wraps one source line onto `out`.
-void wrapLine(const std::u16string& line, int width, const Advance& advance,
-              std::vector<std::u16string>& out) {
-    if (line.empty()) {
-        out.emplace_back();
+template <typename Out>
+void wrapLine(const std::u16string& line, int width, const Advance& advance, Out&& out) {
+    if (line.empty() || !advance) {
+        out(std::u16string(line));
         return;
     }
     size_t start = 0;
@@ -118,7 +73,7 @@ void wrapLine(const std::u16string& line, int width, const Advance& advance,
             if (blank(c)) lastBreak = at;
         }
         if (at >= line.size()) {
-            out.push_back(line.substr(start));
+            out(line.substr(start));
             return;
         }
         size_t end = at;
@@ -127,52 +82,174 @@ void wrapLine(const std::u16string& line, int width, const Advance& advance,
         size_t cut = end;
         while (cut > start && blank(line[cut - 1]))
             --cut;
-        out.push_back(line.substr(start, cut - start));
+        out(line.substr(start, cut - start));
         start = end;
         while (start < line.size() && blank(line[start]))
             ++start;
     }
 }
 
-} // namespace
+// A printed line or a form feed, with the file line it came from and how
+// many of that file line's events went before it.
+struct Event {
+    bool feed = false;
+    std::u16string text;
+    uint64_t offset = 0, line = 1;
+    size_t index = 0;
+};
 
-bool decodeText(std::string_view utf8, TextSource& source, std::string& error) {
-    source = TextSource{};
-    SourceBuilder builder(source);
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    std::u16string wide;
-    size_t at = 0;
-    for (size_t number = 1;; ++number) {
-        const size_t nl = utf8.find('\n', at);
-        const size_t end = nl == std::string_view::npos ? utf8.size() : nl;
-        if (!qinst::toWideExact(utf8.substr(at, end - at), wide)) {
+// The events of a text from the file line at a given offset on.
+class Walker {
+  public:
+    Walker(std::istream& in, const PageStart& from, int width, const Advance& advance)
+        : in_(in), offset_(from.offset), line_(from.line), width_(width), advance_(advance) {
+        in_.clear();
+        in_.seekg((std::streamoff)from.offset);
+        if (!in_) failed_ = true;
+    }
+
+    // False at the end of the text or on an error.
+    bool next(Event& e, std::string& error) {
+        while (pending_.empty()) {
+            if (failed_) {
+                error = "cannot read the text";
+                return false;
+            }
+            if (done_ || !readLine(error)) return false;
+        }
+        e = std::move(pending_.front());
+        pending_.pop_front();
+        return true;
+    }
+
+  private:
+    bool readLine(std::string& error) {
+        // A stream keeps what a read throws to itself unless asked: memory
+        // that cannot be had goes on to the job as such.
+        in_.exceptions(std::ios::badbit);
+        try {
+            std::getline(in_, raw_);
+        } catch (const std::ios_base::failure&) {
+        }
+        in_.exceptions(std::ios::goodbit);
+        if (in_.bad()) {
+            error = "cannot read the text";
+            return false;
+        }
+        if (in_.fail()) { // nothing left
+            done_ = true;
+            return false;
+        }
+        const bool ended = !in_.eof();
+        const uint64_t start = offset_, number = line_;
+        offset_ += raw_.size() + (ended ? 1 : 0);
+        ++line_;
+        if (!ended) done_ = true;
+        std::string_view bytes = raw_;
+        if (start == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+        if (!qinst::toWideExact(bytes, wide_)) {
             error = "line " + std::to_string(number) + " is not UTF-8 text";
             return false;
         }
-        builder.line(wide, nl != std::string_view::npos);
-        if (nl == std::string_view::npos) break;
-        at = nl + 1;
+        size_t index = 0;
+        auto emit = [&](bool feed, std::u16string text) {
+            pending_.push_back({feed, std::move(text), start, number, index++});
+        };
+        auto endLine = [&]() {
+            wrapLine(expandTabs(current_), width_, advance_,
+                     [&](std::u16string&& l) { emit(false, std::move(l)); });
+            current_.clear();
+        };
+        bool afterFeed = false; // a form feed was the last thing on the line so far
+        for (size_t i = 0; i < wide_.size(); ++i) {
+            const char16_t c = wide_[i];
+            if (c == u'\r') {
+                // "\r\n" ends the line once, at the "\n".
+                if (i + 1 == wide_.size() && ended) continue;
+                endLine();
+            } else if (c == u'\f') {
+                if (!current_.empty()) endLine();
+                emit(true, {});
+                afterFeed = true;
+                continue;
+            } else {
+                current_ += c;
+            }
+            afterFeed = false;
+        }
+        // A form feed on a line of its own starts the page, not a line; the
+        // text's last line ends without a "\n".
+        if (ended ? !afterFeed : !current_.empty()) endLine();
+        return true;
     }
-    builder.finish();
+
+    std::istream& in_;
+    uint64_t offset_, line_;
+    int width_;
+    const Advance& advance_;
+    bool failed_ = false, done_ = false;
+    std::string raw_;
+    std::u16string wide_, current_;
+    std::deque<Event> pending_;
+};
+
+} // namespace
+
+TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance)
+    : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)),
+      advance_(std::move(advance)) {}
+
+bool TextLayout::check(std::string& error) {
+    Walker w(in_, PageStart{}, width_, advance_);
+    Event e;
+    error.clear();
+    while (w.next(e, error)) {
+    }
+    return error.empty();
+}
+
+bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
+    pages.assign(1, PageStart{});
+    Walker w(in_, PageStart{}, width_, advance_);
+    Event e;
+    size_t lines = 0;
+    bool byFeed = false;
+    error.clear();
+    while (w.next(e, error)) {
+        if (e.feed) {
+            pages.push_back({e.offset, e.line, e.index + 1});
+            lines = 0;
+            byFeed = true;
+            continue;
+        }
+        if (lines == linesPerPage_) {
+            pages.push_back({e.offset, e.line, e.index});
+            lines = 0;
+            byFeed = false;
+        }
+        ++lines;
+    }
+    if (!error.empty()) return false;
+    // Nothing after the last form feed: no page for it.
+    if (pages.size() > 1 && byFeed && lines == 0) pages.pop_back();
     return true;
 }
 
-std::vector<TextPage> layoutText(const TextSource& source, int width, unsigned linesPerPage,
-                                 const Advance& advance) {
-    linesPerPage = std::max(1u, linesPerPage);
-    std::vector<TextPage> pages;
-    std::vector<std::u16string> lines;
-    for (const auto& sourcePage : source.pages) {
-        lines.clear();
-        for (const std::u16string& line : sourcePage)
-            wrapLine(line, width, advance, lines);
-        pages.emplace_back();
-        for (std::u16string& line : lines) {
-            if (pages.back().lines.size() == linesPerPage) pages.emplace_back();
-            pages.back().lines.push_back(std::move(line));
+bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
+    out.lines.clear();
+    Walker w(in_, start, width_, advance_);
+    Event e;
+    size_t skip = start.skip;
+    error.clear();
+    while (w.next(e, error)) {
+        if (skip) {
+            --skip;
+            continue;
         }
+        if (e.feed || out.lines.size() == linesPerPage_) return true;
+        out.lines.push_back(std::move(e.text));
     }
-    return pages;
+    return error.empty();
 }
 
 } // namespace qp

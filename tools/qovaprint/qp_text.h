@@ -1,10 +1,14 @@
-// A text input: UTF-8 decoded into lines, cut into pages at form feeds, with
-// tabs expanded, and laid out into printed pages by the font's advances.
+// A text input: UTF-8 read a line at a time from its file, cut into pages at
+// form feeds, with tabs expanded, and laid out into printed pages by the
+// font's advances. The text is never held whole: a first walk checks it and
+// notes where each printed page starts, and a page is read again from there
+// when it is drawn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <istream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace qp {
@@ -12,30 +16,48 @@ namespace qp {
 // Tab stops every this many characters.
 constexpr unsigned kTabColumns = 8;
 
-// The text's lines as the file holds them, a list for each stretch between
-// form feeds. A form feed at the very end starts no empty page, and an empty
-// text is one empty page.
-struct TextSource {
-    std::vector<std::vector<std::u16string>> pages;
-};
-
-// Lines end at "\n", "\r\n" or a lone "\r"; a form feed ends the page (the
-// rest of its line starts the next); a byte-order mark in front is dropped.
-// False with a message naming the first line that is not UTF-8.
-bool decodeText(std::string_view utf8, TextSource& source, std::string& error);
+// The advance of a character (a code point) in device units.
+using Advance = std::function<int(char32_t)>;
 
 struct TextPage {
     std::vector<std::u16string> lines;
 };
 
-// The advance of a character (a code point) in device units.
-using Advance = std::function<int(char32_t)>;
+// Where a printed page starts: the file's line (up to a "\n") its first
+// line comes from, at byte `offset` with number `line`, and how many of the
+// printed lines and form feeds made of that file line go before it.
+struct PageStart {
+    uint64_t offset = 0;
+    uint64_t line = 1;
+    size_t skip = 0;
+};
 
-// Each source line is wrapped to lines no wider than `width`: after the last
-// blank that lets the line fit, or else after the last character that fits
-// (at least one a line); the blanks at a break are left out. A page holds
-// `linesPerPage` lines (at least 1) and goes on onto further pages.
-std::vector<TextPage> layoutText(const TextSource& source, int width, unsigned linesPerPage,
-                                 const Advance& advance);
+// Lines end at "\n", "\r\n" or a lone "\r"; a form feed ends the page (the
+// rest of its line starts the next); a byte-order mark in front is dropped.
+// Each line is wrapped to lines no wider than `width`: after the last blank
+// that lets the line fit, or else after the last character that fits (at
+// least one a line); the blanks at a break are left out. A page holds
+// `linesPerPage` lines (at least 1) and goes on onto further pages. A form
+// feed at the very end starts no empty page, and an empty text is one
+// empty page.
+class TextLayout {
+  public:
+    // Without an advance, lines are not wrapped (a check of the text only).
+    TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance);
+
+    // Walks the whole text: true when every line is UTF-8, else false with
+    // a message naming the first line that is not, or a read error.
+    bool check(std::string& error);
+    // Walks the whole text: the start of every printed page. False as check.
+    bool paginate(std::vector<PageStart>& pages, std::string& error);
+    // The lines of the page that starts at `start`.
+    bool page(const PageStart& start, TextPage& out, std::string& error);
+
+  private:
+    std::istream& in_;
+    int width_;
+    unsigned linesPerPage_;
+    Advance advance_;
+};
 
 } // namespace qp

@@ -6,15 +6,40 @@
 #include "win/kernel32.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace qp {
 
-TextDocument::TextDocument(TextSource source, std::u16string face, double points)
-    : source_(std::move(source)), face_(std::move(face)), points_(points) {}
+TextDocument::TextDocument(std::string path, std::u16string face, double points)
+    : path_(std::move(path)), face_(std::move(face)), points_(points) {}
 
 TextDocument::~TextDocument() {
     if (font_) DeleteObject(font_);
+}
+
+bool TextDocument::check(std::string& error) {
+    auto file = std::make_unique<std::ifstream>(path_, std::ios::binary);
+    if (!file->is_open()) {
+        error = "cannot read the input " + path_;
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path_, ec)) {
+        in_ = std::move(file);
+    } else {
+        // A pipe cannot be read again from a page's start: it is kept.
+        auto copy = std::make_unique<std::stringstream>();
+        *copy << file->rdbuf();
+        if (file->bad()) {
+            error = "cannot read the input " + path_;
+            return false;
+        }
+        in_ = std::move(copy);
+    }
+    TextLayout text(*in_, 0, 1, nullptr);
+    return text.check(error);
 }
 
 bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
@@ -45,26 +70,32 @@ bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
         return false;
     }
     lineHeight_ = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-    std::unordered_map<char32_t, int> widths;
-    bool measured = true;
-    auto advance = [&](char32_t c) {
-        auto found = widths.find(c);
-        if (found != widths.end()) return found->second;
+    measured_ = dc;
+    auto advance = [this](char32_t c) {
+        auto found = widths_.find(c);
+        if (found != widths_.end()) return found->second;
         int w = 0;
+        bool ok;
         if (c < 0x10000) {
-            measured = measured && GetCharWidth32W(dc, (UINT)c, (UINT)c, &w);
+            ok = GetCharWidth32W(measured_, (UINT)c, (UINT)c, &w);
         } else {
             const char16_t pair[2] = {(char16_t)(0xD800 + ((c - 0x10000) >> 10)),
                                       (char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF))};
             SIZE size{};
-            measured = measured && GetTextExtentPoint32W(dc, pair, 2, &size);
+            ok = GetTextExtentPoint32W(measured_, pair, 2, &size);
             w = size.cx;
         }
-        widths.emplace(c, w);
+        measureFailed_ = measureFailed_ || !ok;
+        widths_.emplace(c, w);
         return w;
     };
-    pages_ = layoutText(source_, width, (unsigned)(height / lineHeight_), advance);
-    if (!measured) {
+    if (!in_) {
+        error = "cannot read the input " + path_;
+        return false;
+    }
+    layout_ = std::make_unique<TextLayout>(*in_, width, (unsigned)(height / lineHeight_), advance);
+    if (!layout_->paginate(pages_, error)) return false;
+    if (measureFailed_) {
         error = gdiError("GetCharWidth32W");
         return false;
     }
@@ -78,8 +109,13 @@ bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {
         error = gdiError("selecting the font");
         return false;
     }
+    TextPage page;
+    if (!layout_ || index >= pages_.size() || !layout_->page(pages_[index], page, error)) {
+        if (error.empty()) error = "no such page";
+        return false;
+    }
     int y = 0;
-    for (const std::u16string& line : pages_.at(index).lines) {
+    for (const std::u16string& line : page.lines) {
         if (!line.empty() && !TextOutW(dc, 0, y, line.c_str(), (int)line.size())) {
             error = gdiError("TextOutW");
             return false;

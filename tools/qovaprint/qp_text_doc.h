@@ -1,28 +1,41 @@
 // A text input printed in a TrueType font: the printable area filled line by
-// line from its top left corner.
+// line from its top left corner. The file is read again for each page, from
+// where the page starts, so that only a page of it is held at a time.
 #pragma once
 
 #include "qp_document.h"
 #include "qp_text.h"
 
+#include <istream>
+#include <memory>
+#include <unordered_map>
+
 namespace qp {
 
 class TextDocument : public Document {
   public:
-    TextDocument(TextSource source, std::u16string face, double points);
+    TextDocument(std::string path, std::u16string face, double points);
     ~TextDocument() override;
 
+    // Reads the text through before anything is printed: false with a
+    // message when it cannot be read or is not UTF-8.
+    bool check(std::string& error);
     bool layout(HDC dc, const JobFacts& facts, std::string& error) override;
     unsigned pageCount() const override { return (unsigned)pages_.size(); }
     bool drawPage(HDC dc, unsigned index, std::string& error) override;
 
   private:
-    TextSource source_;
+    std::string path_;
+    std::unique_ptr<std::istream> in_; // the file, or a copy of what a pipe gave
     std::u16string face_;
     double points_;
     HFONT font_ = nullptr;
     int lineHeight_ = 0;
-    std::vector<TextPage> pages_;
+    HDC measured_ = nullptr; // the DC the advances are measured on
+    bool measureFailed_ = false;
+    std::unordered_map<char32_t, int> widths_;
+    std::unique_ptr<TextLayout> layout_;
+    std::vector<PageStart> pages_;
 };
 
 } // namespace qp

@@ -10,20 +10,28 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace {
 
 using Pages = std::vector<std::vector<std::u16string>>;
 
+// The pages as the job lays them out and reads them again, each from its
+// start, in an order that is not the text's.
 Pages laidOut(const std::string& text, int width, unsigned linesPerPage) {
-    qp::TextSource source;
+    std::istringstream in(text);
+    qp::TextLayout layout(in, width, linesPerPage, [](char32_t c) {
+        return c == U'W' ? 2 : 1; // one wide letter
+    });
     std::string error;
-    EXPECT_TRUE(qp::decodeText(text, source, error)) << error;
-    Pages pages;
-    for (const qp::TextPage& p : qp::layoutText(source, width, linesPerPage, [](char32_t c) {
-             return c == U'W' ? 2 : 1; // one wide letter
-         }))
-        pages.push_back(p.lines);
+    std::vector<qp::PageStart> starts;
+    EXPECT_TRUE(layout.paginate(starts, error)) << error;
+    Pages pages(starts.size());
+    for (size_t i = starts.size(); i-- > 0;) {
+        qp::TextPage p;
+        EXPECT_TRUE(layout.page(starts[i], p, error)) << error;
+        pages[i] = p.lines;
+    }
     return pages;
 }
 
@@ -74,10 +82,10 @@ TEST(QovaprintText, LinesPagesTabsAndWrapping) {
 TEST(QovaprintText, BytesThatAreNotUtf8NameTheirLine) {
     for (const char* bad :
          {"\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF", "caf\xE9"}) {
-        qp::TextSource source;
+        std::istringstream in(std::string("good\n\n") + bad + "\nmore");
+        qp::TextLayout layout(in, 10, 3, nullptr);
         std::string error;
-        EXPECT_FALSE(qp::decodeText(std::string("good\n\n") + bad + "\nmore", source, error))
-            << testing::PrintToString(std::string(bad));
+        EXPECT_FALSE(layout.check(error)) << testing::PrintToString(std::string(bad));
         EXPECT_EQ(error, "line 3 is not UTF-8 text");
     }
 }

@@ -86,6 +86,12 @@ QOVA_API BOOL Standin_DeleteString(STROBJ* pstro);
 QOVA_API long Standin_EngLiveFonts(void);
 QOVA_API long Standin_EngLiveStrings(void);
 
+// Each realised TrueType font keeps the glyphs it has loaded, bounded to
+// this many bytes (4 MiB, 0 keeps none; fonts realised before keep theirs
+// until they next load one); and the glyph loads made so far by all fonts.
+QOVA_API void Standin_SetGlyphCacheBytes(size_t bytes);
+QOVA_API unsigned long long Standin_EngGlyphLoads(void);
+
 // GDI's text call on a DC's surface (the drawing calls' rules hold: see
 // standin/win32k_draw.h). Before a font's first text call on a PDEV the
 // host asks the driver's DrvGetGlyphMode, once, as the engine does when it

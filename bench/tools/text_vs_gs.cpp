@@ -1,0 +1,221 @@
+// The text road against another PCL XL writer: texts of 10, 100 and 1000
+// pages of 60 lines in a 9 pt monospaced face, printed by qovaprint and,
+// when `gs` is installed, by its monochrome PCL XL device at 600 dpi from
+// the same lines as PostScript in Courier 9 pt. The two run in interleaved
+// pairs; each figure is the median of the rounds: wall time, pages a
+// second, peak resident memory and bytes a page, with their ratios.
+//
+//   bench_tools_text_vs_gs [--rounds N] [--pages 10,100,1000] [--gs PATH]
+//
+// qovaprint is the one beside this program; the texts, the system root and
+// the jobs are made in a temporary folder, so it runs from any folder.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLinesPerPage = 60;
+
+std::string lineText(int n) {
+    return "Line " + std::to_string(n) +
+           ": Sphinx of black quartz, judge my vow. The quick brown fox jumps over the lazy dog "
+           "0123456789.";
+}
+
+void writeText(const std::string& path, int pages) {
+    std::ofstream out(path, std::ios::binary);
+    for (int p = 0; p < pages; ++p) {
+        for (int l = 1; l <= kLinesPerPage; ++l)
+            out << lineText(p * kLinesPerPage + l) << "\n";
+        if (p + 1 < pages) out << "\f";
+    }
+}
+
+// The same lines on A4 in Courier 9 pt, 12 pt apart from the top margin.
+void writePostScript(const std::string& path, int pages) {
+    std::ofstream out(path, std::ios::binary);
+    out << "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+           "/Courier findfont 9 scalefont setfont\n"
+           "/L { 36 exch moveto show } bind def\n";
+    for (int p = 0; p < pages; ++p) {
+        for (int l = 1; l <= kLinesPerPage; ++l)
+            out << "(" << lineText(p * kLinesPerPage + l) << ") " << 806 - 12 * (l - 1) << " L\n";
+        out << "showpage\n";
+    }
+}
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    double peakMiB = 0;
+    uintmax_t bytes = 0;
+};
+
+// Runs a program with its output thrown away; wall time and peak memory.
+Run runProgram(const std::vector<std::string>& args, const std::string& output) {
+    Run r;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return r;
+    int status = 0;
+    struct rusage ru {};
+    if (wait4(pid, &status, 0, &ru) != pid) return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakMiB = (double)ru.ru_maxrss / 1024.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code ec;
+    r.bytes = fs::file_size(output, ec);
+    if (ec) r.ok = false;
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Figures {
+    std::vector<double> seconds, peak, bytes;
+    void add(const Run& r) {
+        seconds.push_back(r.seconds);
+        peak.push_back(r.peakMiB);
+        bytes.push_back((double)r.bytes);
+    }
+};
+
+void print(const char* who, int pages, const Figures& f) {
+    double s = median(f.seconds);
+    std::printf("%-10s %6d %9.3f %11.1f %10.1f %13.1f\n", who, pages, s, s > 0 ? pages / s : 0,
+                median(f.peak), median(f.bytes) / pages / 1024.0);
+}
+
+std::vector<int> parsePages(const char* s) {
+    std::vector<int> v;
+    for (const char* p = s; *p;) {
+        char* end = nullptr;
+        long n = std::strtol(p, &end, 10);
+        if (end == p || n <= 0) break;
+        v.push_back((int)n);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return v;
+}
+
+std::string findGs(const std::string& given) {
+    if (!given.empty()) return given;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string p = std::string(dir) + "/gs";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    std::vector<int> pageCounts = {10, 100, 1000};
+    std::string gsGiven;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--pages" && i + 1 < argc)
+            pageCounts = parsePages(argv[++i]);
+        else if (a == "--gs" && i + 1 < argc)
+            gsGiven = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--pages 10,100,1000] [--gs PATH]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const std::string qovaprint =
+        (fs::canonical("/proc/self/exe").parent_path() / "qovaprint").string();
+    if (access(qovaprint.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "no qovaprint beside this program: %s\n", qovaprint.c_str());
+        return 1;
+    }
+    const std::string gs = findGs(gsGiven);
+    char tmpl[] = "/tmp/qova-text-vs-gs-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string dir = tmpl, root = dir + "/root";
+    const std::string qJob = dir + "/qovaprint.prn", gJob = dir + "/gs.prn";
+
+    std::printf("%-10s %6s %9s %11s %10s %13s\n", "writer", "pages", "wall s", "pages/s",
+                "peak MiB", "KiB a page");
+    int status = 0;
+    for (int pages : pageCounts) {
+        const std::string text = dir + "/text-" + std::to_string(pages) + ".txt";
+        const std::string ps = dir + "/text-" + std::to_string(pages) + ".ps";
+        writeText(text, pages);
+        writePostScript(ps, pages);
+        const std::vector<std::string> q = {qovaprint, "--root",      root, "-o",
+                                            qJob,      "--font-size", "9",  text};
+        const std::vector<std::string> g = {gs,          "-q",
+                                            "-dNOPAUSE", "-dBATCH",
+                                            "-dSAFER",   "-sDEVICE=pxlmono",
+                                            "-r600",     "-sOutputFile=" + gJob,
+                                            ps};
+        if (!runProgram(q, qJob).ok) { // installs the printer, outside the figures
+            std::fprintf(stderr, "qovaprint failed on %s\n", text.c_str());
+            status = 1;
+            break;
+        }
+        Figures fq, fg;
+        for (int r = 0; r < rounds; ++r) {
+            // Interleaved, the order turned each round.
+            for (int k = 0; k < 2; ++k) {
+                bool qFirst = r % 2 == 0;
+                if ((k == 0) == qFirst) {
+                    Run run = runProgram(q, qJob);
+                    if (!run.ok) status = 1;
+                    fq.add(run);
+                } else if (!gs.empty()) {
+                    Run run = runProgram(g, gJob);
+                    if (run.ok) fg.add(run);
+                }
+            }
+        }
+        print("qovaprint", pages, fq);
+        if (!fg.seconds.empty()) {
+            print("gs", pages, fg);
+            double sq = median(fq.seconds), sg = median(fg.seconds);
+            std::printf("%-10s %6d %9.2f %11s %10.2f %13.2f\n", "gs/qova", pages,
+                        sq > 0 ? sg / sq : 0, "", median(fg.peak) / median(fq.peak),
+                        median(fg.bytes) / median(fq.bytes));
+        }
+    }
+    if (gs.empty()) std::printf("(gs is not installed: qovaprint's figures only)\n");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return status;
+}

@@ -1,0 +1,199 @@
+// The font mapper's answer for a face that is not installed: the closest
+// installed face as the host's font configuration sees it (its aliases make
+// the usual Windows faces metric-compatible or similar ones), weighed by
+// family, weight, slant, spacing and the characters the font must hold.
+// Only faces of the table can be answered; a match fontconfig finds outside
+// it is no answer, and the caller maps by its own costs.
+#include "fonts_internal.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace gdi {
+
+namespace {
+
+// A character each character set must hold, so that the match can write it.
+struct SetSample {
+    BYTE charSet;
+    char32_t sample;
+};
+const SetSample kSamples[] = {
+    {ANSI_CHARSET, U'A'},      {EASTEUROPE_CHARSET, 0x0141},  {RUSSIAN_CHARSET, 0x0416},
+    {GREEK_CHARSET, 0x03A9},   {TURKISH_CHARSET, 0x011E},     {HEBREW_CHARSET, 0x05D0},
+    {ARABIC_CHARSET, 0x0627},  {BALTIC_CHARSET, 0x0116},      {VIETNAMESE_CHARSET, 0x01A0},
+    {THAI_CHARSET, 0x0E01},    {SHIFTJIS_CHARSET, 0x3042},    {GB2312_CHARSET, 0x4E2D},
+    {HANGEUL_CHARSET, 0xAC00}, {CHINESEBIG5_CHARSET, 0x5B57}, {JOHAB_CHARSET, 0xAC00},
+};
+
+std::string utf8(const std::u16string& w) {
+    std::string s;
+    for (size_t i = 0; i < w.size(); ++i) {
+        char32_t c = w[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
+            w[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+        if (c < 0x80) {
+            s += (char)c;
+        } else if (c < 0x800) {
+            s += (char)(0xC0 | c >> 6);
+            s += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += (char)(0xE0 | c >> 12);
+            s += (char)(0x80 | (c >> 6 & 0x3F));
+            s += (char)(0x80 | (c & 0x3F));
+        } else {
+            s += (char)(0xF0 | c >> 18);
+            s += (char)(0x80 | (c >> 12 & 0x3F));
+            s += (char)(0x80 | (c >> 6 & 0x3F));
+            s += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+// The generic family of a Windows family, asked for after the face name.
+const char* genericOf(BYTE pitchAndFamily) {
+    if ((pitchAndFamily & 3) == FIXED_PITCH) return "monospace";
+    switch (pitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+        return "serif";
+    case FF_SWISS:
+        return "sans-serif";
+    case FF_MODERN:
+        return "monospace";
+    case FF_SCRIPT:
+        return "cursive";
+    case FF_DECORATIVE:
+        return "fantasy";
+    }
+    return nullptr;
+}
+
+struct Key {
+    std::u16string family;
+    LONG weight;
+    bool italic;
+    BYTE pitchAndFamily;
+    std::u32string chars;
+    bool operator<(const Key& o) const {
+        return std::tie(family, weight, italic, pitchAndFamily, chars) <
+               std::tie(o.family, o.weight, o.italic, o.pitchAndFamily, o.chars);
+    }
+};
+
+struct Found {
+    std::u16string file; // host path, as the table holds it; empty: none
+    ULONG member = 0;
+};
+
+struct MatchState {
+    std::mutex lock;
+    bool ready = false, failed = false;
+    std::map<Key, Found> answers;
+};
+
+MatchState& matchState() {
+    static auto* s = new MatchState;
+    return *s;
+}
+
+// The request as a fontconfig pattern, substituted as the host configures.
+FcPattern* patternOf(const FontRequest& r) {
+    FcPattern* p = FcPatternCreate();
+    if (!p) return nullptr;
+    std::string family = utf8(r.family);
+    if (!family.empty()) FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
+    if (const char* generic = genericOf(r.pitchAndFamily))
+        FcPatternAddString(p, FC_FAMILY, (const FcChar8*)generic);
+    int weight = r.weight <= 0 ? FW_NORMAL : std::min<int>(r.weight, 1000);
+    FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(p, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if ((r.pitchAndFamily & 3) == FIXED_PITCH) FcPatternAddInteger(p, FC_SPACING, FC_MONO);
+    if (!r.chars.empty()) {
+        FcCharSet* cs = FcCharSetCreate();
+        if (cs) {
+            for (char32_t c : r.chars)
+                FcCharSetAddChar(cs, (FcChar32)c);
+            FcPatternAddCharSet(p, FC_CHARSET, cs);
+            FcCharSetDestroy(cs);
+        }
+    }
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+Found foundOf(FcPattern* match) {
+    Found f;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return f;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    char real[4096];
+    const char* path = ::realpath((const char*)file, real) ? real : (const char*)file;
+    int n = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    if (n <= 1) return f;
+    f.file.resize((size_t)n);
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, reinterpret_cast<LPWSTR>(f.file.data()), n);
+    f.file.pop_back();
+    f.member = (ULONG)std::max(0, index);
+    return f;
+}
+
+} // namespace
+
+std::u32string charsOf(BYTE charSet) {
+    for (const SetSample& s : kSamples)
+        if (s.charSet == charSet) return std::u32string(1, s.sample);
+    return {};
+}
+
+const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r) {
+    MatchState& s = matchState();
+    Found found;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (!s.ready && !s.failed) {
+            s.ready = FcInit() == FcTrue;
+            s.failed = !s.ready;
+        }
+        if (s.failed) return nullptr;
+        Key key{r.family, r.weight, r.italic, r.pitchAndFamily, r.chars};
+        auto it = s.answers.find(key);
+        if (it != s.answers.end()) {
+            found = it->second;
+        } else {
+            if (FcPattern* p = patternOf(r)) {
+                FcResult result = FcResultNoMatch;
+                if (FcPattern* m = FcFontMatch(nullptr, p, &result)) {
+                    found = foundOf(m);
+                    FcPatternDestroy(m);
+                }
+                FcPatternDestroy(p);
+            }
+            s.answers.emplace(std::move(key), found);
+        }
+    }
+    if (found.file.empty()) return nullptr;
+    for (const Face& f : faces)
+        if (f.member == found.member && f.file == found.file) return &f;
+    return nullptr;
+}
+
+const Face* substituteFor(const std::vector<Face>& faces, const std::u16string& family) {
+    if (family.empty()) return nullptr;
+    FontRequest named, none;
+    named.family = family;
+    const Face* f = closestFace(faces, named);
+    // What any unknown name gets is no substitute of this one.
+    return f && f != closestFace(faces, none) ? f : nullptr;
+}
+
+} // namespace gdi
