@@ -1,5 +1,7 @@
 #include "qp_text_doc.h"
 
+#include "qp_input.h"
+
 #include "wide_text.h"
 
 #include "shared/names.h"
@@ -12,14 +14,21 @@
 
 namespace qp {
 
-TextDocument::TextDocument(std::string path, std::u16string face, double points)
-    : path_(std::move(path)), face_(std::move(face)), points_(points) {}
+TextDocument::TextDocument(std::string path, std::u16string face, double points, std::string bytes)
+    : path_(std::move(path)), bytes_(std::move(bytes)), face_(std::move(face)), points_(points) {}
 
 TextDocument::~TextDocument() {
     if (font_) DeleteObject(font_);
 }
 
 bool TextDocument::check(std::string& error) {
+    if (path_ == kStandardStream) {
+        empty_ = bytes_.empty();
+        in_ = std::make_unique<std::istringstream>(std::move(bytes_));
+        bytes_.clear();
+        TextLayout text(*in_, 0, 1, nullptr);
+        return text.check(error);
+    }
     auto file = std::make_unique<std::ifstream>(path_, std::ios::binary);
     if (!file->is_open()) {
         error = "cannot read the input " + path_;
@@ -38,6 +47,8 @@ bool TextDocument::check(std::string& error) {
         }
         in_ = std::move(copy);
     }
+    in_->seekg(0);
+    empty_ = in_->peek() == std::char_traits<char>::eof();
     TextLayout text(*in_, 0, 1, nullptr);
     return text.check(error);
 }

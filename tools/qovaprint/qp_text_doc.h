@@ -14,18 +14,23 @@ namespace qp {
 
 class TextDocument : public Document {
   public:
-    TextDocument(std::string path, std::u16string face, double points);
+    // `path` "-" prints `bytes`, what standard input gave.
+    TextDocument(std::string path, std::u16string face, double points, std::string bytes = {});
     ~TextDocument() override;
 
     // Reads the text through before anything is printed: false with a
     // message when it cannot be read or is not UTF-8.
     bool check(std::string& error);
+    // After check: the text has no byte at all.
+    bool empty() const { return empty_; }
     bool layout(HDC dc, const JobFacts& facts, std::string& error) override;
     unsigned pageCount() const override { return (unsigned)pages_.size(); }
     bool drawPage(HDC dc, unsigned index, std::string& error) override;
 
   private:
     std::string path_;
+    std::string bytes_; // standard input's, until check
+    bool empty_ = false;
     std::unique_ptr<std::istream> in_; // the file, or a copy of what a pipe gave
     std::u16string face_;
     double points_;
