@@ -47,7 +47,7 @@ std::unique_ptr<Document> openDocument(const Options& options, std::istream& in,
     switch (input.kind) {
     case InputKind::kText: {
         auto text = std::make_unique<TextDocument>(options.input, qinst::toWide(options.font),
-                                                   options.fontSize, std::move(input.bytes));
+                                                   options.fontSize, err, std::move(input.bytes));
         if (text->check(why)) {
             if (!text->empty()) return text;
             empty = true;

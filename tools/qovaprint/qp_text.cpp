@@ -2,6 +2,8 @@
 
 #include "wide_text.h"
 
+#include <unicode/ubrk.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -47,21 +49,53 @@ bool blank(char32_t c) {
     return c == u' ' || c == 0x3000;
 }
 
+// The line break opportunities of a line: before unit i when set.
+std::vector<bool> breakOpportunities(const std::u16string& line) {
+    std::vector<bool> at(line.size() + 1, false);
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(line.data()),
+                                   (int32_t)line.size(), &status);
+    if (U_FAILURE(status) || !it) {
+        // Without the rules: after blanks.
+        for (size_t i = 1; i < line.size(); ++i)
+            at[i] = blank(line[i - 1]) && !blank(line[i]);
+        return at;
+    }
+    for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it))
+        if (b > 0 && (size_t)b < line.size()) at[(size_t)b] = true;
+    ubrk_close(it);
+    return at;
+}
+
 // Wraps one source line onto `out`.
 template <typename Out>
-void wrapLine(const std::u16string& line, int width, const Advance& advance, Out&& out) {
-    if (line.empty() || !advance) {
+void wrapLine(const std::u16string& line, int width, const LineWidths& measure, Out&& out) {
+    if (line.empty() || !measure) {
         out(std::u16string(line));
         return;
     }
+    const std::vector<int> widths = measure(line);
+    long total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= width) {
+        out(std::u16string(line));
+        return;
+    }
+    const std::vector<bool> opportunity = breakOpportunities(line);
     size_t start = 0;
     while (start < line.size()) {
-        int used = 0;
+        long used = 0;
         size_t at = start, lastBreak = std::u16string::npos;
         while (at < line.size()) {
             size_t units = 1;
             const char32_t c = codePoint(line, at, units);
-            const int w = advance(c);
+            // A character with the marks after it (units of no width) is one.
+            while (at + units < line.size() && widths[at + units] == 0 && !blank(line[at + units]))
+                ++units;
+            long w = 0;
+            for (size_t k = 0; k < units; ++k)
+                w += widths[at + k];
             if (at > start && used + w > width && !blank(c)) break;
             // Blanks that run past the margin are the break itself.
             if (blank(c) && used + w > width) {
@@ -70,7 +104,7 @@ void wrapLine(const std::u16string& line, int width, const Advance& advance, Out
             }
             used += w;
             at += units;
-            if (blank(c)) lastBreak = at;
+            if (at < line.size() && opportunity[at]) lastBreak = at;
         }
         if (at >= line.size()) {
             out(line.substr(start));
@@ -101,8 +135,8 @@ struct Event {
 // The events of a text from the file line at a given offset on.
 class Walker {
   public:
-    Walker(std::istream& in, const PageStart& from, int width, const Advance& advance)
-        : in_(in), offset_(from.offset), line_(from.line), width_(width), advance_(advance) {
+    Walker(std::istream& in, const PageStart& from, int width, const LineWidths& widths)
+        : in_(in), offset_(from.offset), line_(from.line), width_(width), widths_(widths) {
         in_.clear();
         in_.seekg((std::streamoff)from.offset);
         if (!in_) failed_ = true;
@@ -156,7 +190,7 @@ class Walker {
             pending_.push_back({feed, std::move(text), start, number, index++});
         };
         auto endLine = [&]() {
-            wrapLine(expandTabs(current_), width_, advance_,
+            wrapLine(expandTabs(current_), width_, widths_,
                      [&](std::u16string&& l) { emit(false, std::move(l)); });
             current_.clear();
         };
@@ -186,7 +220,7 @@ class Walker {
     std::istream& in_;
     uint64_t offset_, line_;
     int width_;
-    const Advance& advance_;
+    const LineWidths& widths_;
     bool failed_ = false, done_ = false;
     std::string raw_;
     std::u16string wide_, current_;
@@ -196,11 +230,25 @@ class Walker {
 } // namespace
 
 TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance)
+    : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)) {
+    if (advance)
+        widths_ = [advance = std::move(advance)](const std::u16string& line) {
+            std::vector<int> w(line.size(), 0);
+            for (size_t i = 0; i < line.size();) {
+                size_t units = 1;
+                w[i] = advance(codePoint(line, i, units));
+                i += units;
+            }
+            return w;
+        };
+}
+
+TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, LineWidths widths)
     : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)),
-      advance_(std::move(advance)) {}
+      widths_(std::move(widths)) {}
 
 bool TextLayout::check(std::string& error) {
-    Walker w(in_, PageStart{}, width_, advance_);
+    Walker w(in_, PageStart{}, width_, widths_);
     Event e;
     error.clear();
     while (w.next(e, error)) {
@@ -210,7 +258,7 @@ bool TextLayout::check(std::string& error) {
 
 bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
     pages.assign(1, PageStart{});
-    Walker w(in_, PageStart{}, width_, advance_);
+    Walker w(in_, PageStart{}, width_, widths_);
     Event e;
     size_t lines = 0;
     bool byFeed = false;
@@ -237,7 +285,7 @@ bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
 
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     out.lines.clear();
-    Walker w(in_, start, width_, advance_);
+    Walker w(in_, start, width_, widths_);
     Event e;
     size_t skip = start.skip;
     error.clear();
