@@ -2,6 +2,7 @@
 // Text operators draw, read back from the downloaded characters, against a
 // reference shaped here with HarfBuzz on FreeType faces that fontconfig
 // names; and the pages through the independent interpreter.
+#include "interpreter.h"
 #include "qovaprint_run.h"
 
 #include <fontconfig/fontconfig.h>
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -276,56 +276,18 @@ TEST(QovaprintScripts, LinesInEveryScriptAreShapedInTheFacesFontconfigNames) {
 
     // The interpreter reads every page without an error; the right-to-left
     // line ends at the right margin, the mixed one starts at the left.
-    const std::string gpcl6 = qt::sourceDir() + "/../shared/tools/gpcl6";
-    if (!std::filesystem::exists(gpcl6)) GTEST_SKIP() << "no interpreter at " << gpcl6;
-    const std::string pages = q.output() + "-%d.pgm";
-    const std::string command =
-        gpcl6 + " -dNOPAUSE -dBATCH -dQUIET -sDEVICE=pgmraw -r50 -sOutputFile=" + pages + " " +
-        q.output() + " 2>&1";
-    FILE* run = ::popen(command.c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    std::string said;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, run))
-        said.append(buf, n);
-    ::pclose(run);
-    EXPECT_EQ(said.find("PCL XL error"), std::string::npos) << said;
-    // The ink's left and right ends on a page, in pixels.
-    auto inkSpan = [](const std::string& file, int& width) {
-        std::vector<uint8_t> pgm = qt::readFile(file);
-        // "P5", width, height, the largest value, each after blanks or
-        // comment lines, then one blank and the pixels.
-        size_t at = 2;
-        int fields[3] = {};
-        for (int& f : fields) {
-            while (at < pgm.size() && (std::isspace(pgm[at]) || pgm[at] == '#'))
-                if (pgm[at] == '#')
-                    while (at < pgm.size() && pgm[at] != '\n')
-                        ++at;
-                else
-                    ++at;
-            while (at < pgm.size() && std::isdigit(pgm[at]))
-                f = f * 10 + (pgm[at++] - '0');
-        }
-        const int w = fields[0], h = fields[1];
-        ++at;
-        width = pgm.size() >= at + (size_t)w * (size_t)h ? w : 0;
-        int left = w, right = -1;
-        for (int y = 0; width && y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (pgm[at + (size_t)y * (size_t)w + (size_t)x] < 128)
-                    left = std::min(left, x), right = std::max(right, x);
-        return std::make_pair(left, right);
-    };
-    int width = 0;
-    char name[4096];
-    std::snprintf(name, sizeof name, pages.c_str(), 1);
-    auto [aLeft, aRight] = inkSpan(name, width);
-    std::snprintf(name, sizeof name, pages.c_str(), 3);
-    auto [mLeft, mRight] = inkSpan(name, width);
-    ASSERT_GT(width, 0);
-    EXPECT_GT(aLeft, width / 2) << "the Arabic line is set from the right";
-    EXPECT_LT(mLeft, width / 8) << "the mixed line is set from the left";
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no interpreter beside the project";
+    const std::string stem = q.output() + "-page";
+    const qt::Printout out = qt::printWithInterpreter(q.output(), stem, 50);
+    ASSERT_TRUE(out.clean()) << out.said;
+    const qt::Picture arabic = qt::readPpm(qt::readFile(stem + "1.ppm"));
+    const qt::Picture mixed = qt::readPpm(qt::readFile(stem + "3.ppm"));
+    ASSERT_GT(arabic.width, 0);
+    ASSERT_EQ(mixed.width, arabic.width);
+    const auto [aLeft, aRight] = qt::inkColumns(arabic);
+    const auto [mLeft, mRight] = qt::inkColumns(mixed);
+    EXPECT_GT(aLeft, arabic.width / 2) << "the Arabic line is set from the right";
+    EXPECT_LT(mLeft, mixed.width / 8) << "the mixed line is set from the left";
     EXPECT_GT(aRight, mRight);
 }
 

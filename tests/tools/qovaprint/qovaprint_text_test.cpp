@@ -74,6 +74,11 @@ TEST(QovaprintText, LinesPagesTabsAndWrapping) {
          2,
          {{smiley + smiley, smiley}}},
         {"wrapped lines fill pages", "0123456789", 2, {{u"01", u"23", u"45"}, {u"67", u"89"}}},
+        {"broken after a hyphen", "ab-cdefgh", 6, {{u"ab-", u"cdefgh"}}},
+        {"between ideographs, never before a closing mark",
+         "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82\xE5\xAD\x97",
+         2,
+         {{u"\u4E2D", u"\u6587\u3002", u"\u5B57"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(laidOut(c.text, c.width, 3), c.pages) << c.what;
