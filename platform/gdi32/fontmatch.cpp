@@ -32,28 +32,12 @@ const SetSample kSamples[] = {
 };
 
 std::string utf8(const std::u16string& w) {
-    std::string s;
-    for (size_t i = 0; i < w.size(); ++i) {
-        char32_t c = w[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
-            w[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-        if (c < 0x80) {
-            s += (char)c;
-        } else if (c < 0x800) {
-            s += (char)(0xC0 | c >> 6);
-            s += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            s += (char)(0xE0 | c >> 12);
-            s += (char)(0x80 | (c >> 6 & 0x3F));
-            s += (char)(0x80 | (c & 0x3F));
-        } else {
-            s += (char)(0xF0 | c >> 18);
-            s += (char)(0x80 | (c >> 12 & 0x3F));
-            s += (char)(0x80 | (c >> 6 & 0x3F));
-            s += (char)(0x80 | (c & 0x3F));
-        }
-    }
+    if (w.empty()) return {};
+    LPCWSTR src = reinterpret_cast<LPCWSTR>(w.c_str());
+    int n = WideCharToMultiByte(CP_UTF8, 0, src, (int)w.size(), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string s((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, src, (int)w.size(), s.data(), n, nullptr, nullptr);
     return s;
 }
 
@@ -163,6 +147,8 @@ const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r) {
         if (!s.ready && !s.failed) {
             s.ready = FcInit() == FcTrue;
             s.failed = !s.ready;
+            // The configuration goes with the process.
+            if (s.ready) std::atexit([] { FcFini(); });
         }
         if (s.failed) return nullptr;
         Key key{r.family, r.weight, r.italic, r.pitchAndFamily, r.chars};

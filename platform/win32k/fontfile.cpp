@@ -108,9 +108,14 @@ FontFile* openFontFile(LPCWSTR path, ULONG member) {
     }
     {
         std::lock_guard<std::mutex> g(g_lock);
+        // The copy that is open answers for the file: a member it lacks is
+        // refused without reading the file again.
         for (FontFile* f : files())
             if (f->host == host) {
-                if (!fileOk(f->data, f->size, member)) break;
+                if (!fileOk(f->data, f->size, member)) {
+                    SetLastError(ERROR_INVALID_DATA);
+                    return nullptr;
+                }
                 ++f->refs;
                 return f;
             }

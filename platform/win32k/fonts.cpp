@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -100,7 +101,12 @@ struct Font {
     bool fixedPitch = false;
     void* glyph = nullptr; // pool block: the last FONTOBJ_cGetGlyphs answer
     GlyphCache cache;
+    // The character map's answers so far, in blocks of 256 characters made
+    // as they are first asked for; kUnmapped where not asked yet.
+    std::vector<std::unique_ptr<FT_UInt[]>> charGlyphs;
 };
+
+constexpr FT_UInt kUnmapped = ~FT_UInt(0);
 
 std::mutex g_lock;
 FT_Library g_library = nullptr;
@@ -223,12 +229,31 @@ void chooseCharmap(Font& f) {
     f.symbolMap = pick && FT_Set_Charmap(f.face, pick) == 0 && pick == sym;
 }
 
-FT_UInt charIndex(Font& f, FT_ULong c) {
+FT_UInt mapChar(Font& f, FT_ULong c) {
     if (!f.face->charmap) return 0;
     FT_UInt g = FT_Get_Char_Index(f.face, c);
     // A symbol map keeps its characters at U+F000 and up.
     if (!g && f.symbolMap && c < 0x100) g = FT_Get_Char_Index(f.face, 0xF000 + c);
     return g;
+}
+
+// The glyph of a character, looked up in the map once per font (without
+// the memory to keep it, every time).
+FT_UInt charIndex(Font& f, FT_ULong c) {
+    if (c > 0xFFFF) return mapChar(f, c);
+    try {
+        if (f.charGlyphs.empty()) f.charGlyphs.resize(256);
+        std::unique_ptr<FT_UInt[]>& block = f.charGlyphs[c >> 8];
+        if (!block) {
+            block.reset(new FT_UInt[256]);
+            std::fill(block.get(), block.get() + 256, kUnmapped);
+        }
+        FT_UInt& g = block[c & 0xFF];
+        if (g == kUnmapped) g = mapChar(f, c);
+        return g;
+    } catch (const std::bad_alloc&) {
+        return mapChar(f, c);
+    }
 }
 
 BYTE toByte(WCHAR w, bool symbol) {
@@ -341,7 +366,7 @@ IFIMETRICS* buildIfi(Font& f, BYTE charSet, bool vertical) {
     ifi->wcFirstChar = (WCHAR)first;
     ifi->wcLastChar = (WCHAR)last;
     WCHAR space = f.symbolMap ? 0xF020 : 0x20;
-    ifi->wcBreakChar = charIndex(f, space) ? space : (WCHAR)first;
+    ifi->wcBreakChar = mapChar(f, space) ? space : (WCHAR)first;
     ifi->wcDefaultChar = ifi->wcBreakChar;
     ifi->chFirstChar = toByte(ifi->wcFirstChar, f.symbolMap);
     ifi->chLastChar = toByte(ifi->wcLastChar, f.symbolMap);
@@ -731,27 +756,36 @@ bool fontFacts(FONTOBJ* pfo, FontFacts& out) {
     return true;
 }
 
-bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out) {
-    std::lock_guard<std::mutex> g(g_lock);
-    Font* f = live(pfo);
-    if (!f || f->device) return false;
-    out = charIndex(*f, c);
+namespace {
+
+bool copyGlyph(Font& f, HGLYPH hg, bool bits, GlyphImage& out) {
+    const CachedGlyph* e = cachedGlyph(f, hg, bits);
+    if (!e) return false;
+    if (bits) {
+        out = e->img;
+        return true;
+    }
+    // Only what was asked for: a string without bits carries none.
+    const GlyphImage& m = e->img;
+    out = GlyphImage{};
+    out.advX64 = m.advX64;
+    out.advY64 = m.advY64;
+    out.fxA = m.fxA;
+    out.fxAB = m.fxAB;
+    out.fxInkTop = m.fxInkTop;
+    out.fxInkBottom = m.fxInkBottom;
     return true;
 }
 
-bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out) {
+} // namespace
+
+bool fontGlyphs(FONTOBJ* pfo, const WCHAR* text, size_t n, bool bits, HGLYPH* hg, GlyphImage* img) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    if (!f || f->device) return false;
-    const CachedGlyph* e = cachedGlyph(*f, hg, bits);
-    if (!e) return false;
-    out = e->img;
-    // Only what was asked for: a string without bits carries none.
-    if (!bits && e->bits) {
-        out.rows.clear();
-        out.origin = {};
-        out.size = {};
-        out.blank = false;
+    if (!f) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (text) hg[i] = f->device ? text[i] : charIndex(*f, text[i]);
+        if (!f->device && !copyGlyph(*f, hg[i], bits, img[i])) return false;
     }
     return true;
 }

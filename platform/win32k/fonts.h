@@ -52,10 +52,11 @@ struct FontFacts {
     LONG aveWidth = 0;            // notional units
 };
 bool fontFacts(FONTOBJ* pfo, FontFacts& out);
-// The glyph of a character through the font's character map (0 when the
-// font has none for it); false for a stale or printer font.
-bool fontGlyphIndex(FONTOBJ* pfo, WCHAR c, HGLYPH& out);
-// Loads one glyph of a live TrueType font, with its bits when asked.
-bool fontGlyph(FONTOBJ* pfo, HGLYPH hg, bool bits, GlyphImage& out);
+// A string's glyphs at once: the glyph of each character of `text` through
+// the font's character map (0 when the map has none; the character itself
+// for a printer font) when given, else `hg` holds the glyphs; and for a
+// TrueType font each glyph's image, with its bits when asked, into `img`
+// (n of them). False for a stale font or a glyph the font cannot give.
+bool fontGlyphs(FONTOBJ* pfo, const WCHAR* text, size_t n, bool bits, HGLYPH* hg, GlyphImage* img);
 
 } // namespace eng

@@ -111,23 +111,18 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
             units[i] = (WCHAR)hg[i]; // the indices themselves, as Windows hands them
         } else {
             units[i] = d.text[i];
-            hg[i] = units[i];
-            if (!ff.device && !eng::fontGlyphIndex(d.font, units[i], hg[i])) {
-                SetLastError(ERROR_INVALID_PARAMETER);
-                return nullptr;
-            }
         }
     }
-
+    // The glyphs of the whole string through the font's map and its cache.
     std::vector<eng::GlyphImage> img(ff.device ? 0 : n);
-    std::vector<POINTL> adv(n);
-    for (size_t i = 0; i < img.size(); ++i) {
-        if (!eng::fontGlyph(d.font, hg[i], d.withBits != FALSE, img[i])) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-        adv[i] = {(LONG)std::lround(img[i].advX64 / 64.0), (LONG)std::lround(img[i].advY64 / 64.0)};
+    if (!eng::fontGlyphs(d.font, index ? nullptr : units.data(), n, d.withBits != FALSE, hg.data(),
+                         img.data())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
+    std::vector<POINTL> adv(n);
+    for (size_t i = 0; i < img.size(); ++i)
+        adv[i] = {(LONG)std::lround(img[i].advX64 / 64.0), (LONG)std::lround(img[i].advY64 / 64.0)};
     std::vector<POINTL> pos(n);
     for (size_t i = 0; i < n; ++i) {
         if (d.positions)

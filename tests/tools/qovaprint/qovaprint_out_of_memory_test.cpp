@@ -14,6 +14,16 @@ namespace {
 
 std::atomic<size_t> g_refuseFrom{0}; // 0: every size is given
 
+} // namespace
+
+// The sanitizers keep the allocation functions to themselves.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOVA_OWN_NEW 0
+#else
+#define QOVA_OWN_NEW 1
+
+namespace {
+
 void* allocate(size_t n) {
     size_t bound = g_refuseFrom.load(std::memory_order_relaxed);
     if (bound && n >= bound) throw std::bad_alloc();
@@ -42,10 +52,12 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace {
 
 TEST(QovaprintOutOfMemory, AnAllocationThatFailsIsAFailedJobWithAMessage) {
+    if (!QOVA_OWN_NEW) GTEST_SKIP() << "the sanitizer's allocator cannot be bounded here";
     qt::QovaprintRun q;
     ASSERT_EQ(q.run({q.input("installs the printer")}).status, 0);
     const std::string text = q.input(std::string(2u << 20, ' ') + "end", "long.txt");
