@@ -74,7 +74,11 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     options = Options{};
     CLI::App app("Prints INPUT on a printer of the default model and writes the job the printer\n"
                  "receives. INPUT is a UTF-8 text file, laid out in pages (a form feed starts a\n"
-                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.",
+                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.\n"
+                 "Text in any script is set as an editor prints it: right-to-left lines from\n"
+                 "the right margin, shaped, wrapped at line break opportunities, and\n"
+                 "characters the font lacks drawn in an installed face that has them.\n"
+                 "An empty input prints nothing.",
                  "qovaprint");
     qcli::setup(app);
     app.footer("Exit status: 0 printed, 1 the job failed, 2 bad usage.");
@@ -92,7 +96,8 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                    "the document name (default the input's file name, or \"Test page\")")
         ->type_name("NAME");
     app.add_option("--font", options.font,
-                   "the TrueType face of a text input (default \"DejaVu Sans Mono\")")
+                   "the TrueType face of a text input (default \"DejaVu Sans Mono\");\n"
+                   "characters it lacks come from the faces fontconfig names")
         ->type_name("FACE");
     app.add_option("--font-size", options.fontSize,
                    "the size of a text input's font in points, " + std::to_string(kFontSizeLeast) +
