@@ -1,6 +1,7 @@
 #include "qp_shape.h"
 
 #include "qp_document.h"
+#include "qp_text.h"
 
 #include "wide_text.h"
 
@@ -50,17 +51,6 @@ FT_Library freetype() {
         return FT_Init_FreeType(&l) == 0 ? l : nullptr;
     }();
     return lib;
-}
-
-char32_t codePointAt(const std::u16string& s, size_t at, size_t& units) {
-    const char16_t c = s[at];
-    if (c >= 0xD800 && c < 0xDC00 && at + 1 < s.size() && s[at + 1] >= 0xDC00 &&
-        s[at + 1] < 0xE000) {
-        units = 2;
-        return 0x10000 + (((char32_t)c - 0xD800) << 10) + ((char32_t)s[at + 1] - 0xDC00);
-    }
-    units = 1;
-    return c;
 }
 
 // Characters that take the face of the one before them: marks and the

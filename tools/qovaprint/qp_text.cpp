@@ -17,16 +17,6 @@ bool lowSurrogate(char16_t c) {
     return c >= 0xDC00 && c < 0xE000;
 }
 
-// The code point at `at` and how many units it takes.
-char32_t codePoint(const std::u16string& s, size_t at, size_t& units) {
-    if (highSurrogate(s[at]) && at + 1 < s.size() && lowSurrogate(s[at + 1])) {
-        units = 2;
-        return 0x10000 + (((char32_t)s[at] - 0xD800) << 10) + ((char32_t)s[at + 1] - 0xDC00);
-    }
-    units = 1;
-    return s[at];
-}
-
 std::u16string expandTabs(const std::u16string& line) {
     if (line.find(u'\t') == std::u16string::npos) return line;
     std::u16string out;
@@ -89,7 +79,7 @@ void wrapLine(const std::u16string& line, int width, const LineWidths& measure, 
         size_t at = start, lastBreak = std::u16string::npos;
         while (at < line.size()) {
             size_t units = 1;
-            const char32_t c = codePoint(line, at, units);
+            const char32_t c = codePointAt(line, at, units);
             // A character with the marks after it (units of no width) is one.
             while (at + units < line.size() && widths[at + units] == 0 && !blank(line[at + units]))
                 ++units;
@@ -229,6 +219,15 @@ class Walker {
 
 } // namespace
 
+char32_t codePointAt(const std::u16string& s, size_t at, size_t& units) {
+    if (highSurrogate(s[at]) && at + 1 < s.size() && lowSurrogate(s[at + 1])) {
+        units = 2;
+        return 0x10000 + (((char32_t)s[at] - 0xD800) << 10) + ((char32_t)s[at + 1] - 0xDC00);
+    }
+    units = 1;
+    return s[at];
+}
+
 TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance)
     : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)) {
     if (advance)
@@ -236,7 +235,7 @@ TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, Advan
             std::vector<int> w(line.size(), 0);
             for (size_t i = 0; i < line.size();) {
                 size_t units = 1;
-                w[i] = advance(codePoint(line, i, units));
+                w[i] = advance(codePointAt(line, i, units));
                 i += units;
             }
             return w;

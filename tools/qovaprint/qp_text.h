@@ -23,6 +23,10 @@ using Advance = std::function<int(char32_t)>;
 // is shaped (a cluster's width on its first unit).
 using LineWidths = std::function<std::vector<int>(const std::u16string&)>;
 
+// The code point at `at` of a UTF-16 text and how many units it takes (a
+// lone surrogate is one).
+char32_t codePointAt(const std::u16string& s, size_t at, size_t& units);
+
 struct TextPage {
     std::vector<std::u16string> lines;
 };
