@@ -292,3 +292,40 @@ TEST(QovaprintScripts, LinesInEveryScriptAreShapedInTheFacesFontconfigNames) {
 }
 
 } // namespace
+
+namespace {
+
+// Characters no installed face holds (an unassigned code point, a private
+// use one) print as the face's missing glyph and are named once.
+TEST(QovaprintScripts, CharactersNoFaceHoldsAreNamedOnce) {
+    ASSERT_TRUE(FcInit());
+    for (char32_t c : {U'\u0378', U'\uE000'})
+        if (!faceFor(c).file.empty())
+            GTEST_SKIP() << "a face here holds U+" << std::hex << (unsigned)c;
+    qt::QovaprintRun q;
+    qt::Printed p =
+        q.run({q.input("a\xCD\xB8 b\xEE\x80\x80\nagain \xCD\xB8\xEE\x80\x80 and \xCD\xB8\n")});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const std::string told =
+        "qovaprint: no installed font has U+0378 U+E000; printed as missing glyphs\n";
+    ASSERT_NE(p.err.find(told), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("no installed font", p.err.find(told) + told.size()), std::string::npos)
+        << p.err;
+    // Five of the drawn glyphs are the missing glyph, the rest are not.
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    {
+        const FaceFile mono = faceFor(U'a');
+        RefFace face(lib, mono);
+        JobGlyphs got(q.job(), {{mono, &face}});
+        ASSERT_EQ(got.pages.size(), 1u);
+        size_t missing = 0;
+        for (const Glyph& g : got.pages[0])
+            missing += g.id == 0;
+        EXPECT_EQ(missing, 5u);
+        EXPECT_GT(got.pages[0].size(), missing);
+    }
+    FT_Done_FreeType(lib);
+}
+
+} // namespace
