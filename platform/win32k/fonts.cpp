@@ -573,8 +573,7 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
     }
     FT_Library lib = library();
     const char* format = nullptr;
-    if (!lib ||
-        FT_New_Memory_Face(lib, file->data, (FT_Long)file->size, (FT_Long)desc->member, &f->face)) {
+    if (!lib || FT_New_Face(lib, file->host.c_str(), (FT_Long)desc->member, &f->face)) {
         f->face = nullptr;
     } else {
         format = FT_Get_Font_Format(f->face);
@@ -688,8 +687,9 @@ QOVA_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 QOVA_API PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
     std::lock_guard<std::mutex> g(g_lock);
     Font* f = live(pfo);
-    if (pcjFile) *pcjFile = f && f->file ? f->file->size : 0;
-    return f && f->file ? f->file->data : nullptr;
+    const BYTE* data = f && f->file ? eng::fontFileData(f->file) : nullptr;
+    if (pcjFile) *pcjFile = data ? f->file->size : 0;
+    return const_cast<BYTE*>(data);
 }
 
 QOVA_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg,

@@ -9,17 +9,22 @@
 
 namespace eng {
 
-// A font file read whole (fontfile.cpp), shared while fonts of it live.
+// A font file (fontfile.cpp), shared while fonts of it live.
 struct FontFile {
     ULONG_PTR id = 0; // never reused
     std::string host;
-    BYTE* data = nullptr; // pool block
+    BYTE* data = nullptr; // pool block, once read
+    bool unreadable = false;
     ULONG size = 0;
     long refs = 0;
 };
 // The file with a well-formed directory for every member and `member`
-// among them; null with the last error set otherwise.
+// among them; null with the last error set otherwise. Only the directories
+// are read.
 FontFile* openFontFile(LPCWSTR path, ULONG member);
+// The file's bytes, read whole on the first call; null when the file can no
+// longer be read as it was checked (or memory is short).
+const BYTE* fontFileData(FontFile* f);
 void releaseFontFile(FontFile* f);
 
 // A notional-to-device transform (row vectors, notional y pointing as in

@@ -465,12 +465,53 @@ TEST_F(EngineTextTest, PrinterFontsCarryTheDriversMetrics) {
 
 TEST_F(EngineTextTest, PoolFailuresGiveNoFontAndLeaveNothing) {
     std::string path = write("f.ttf", qt::TtFont().bytes());
-    for (long after : {0L, 1L}) {
+    // Every allocation the font needs, failed in turn, gives no font.
+    FONTOBJ* fo = nullptr;
+    long failing = 0;
+    for (long after = 0; !fo && after < 16; ++after) {
         SCOPED_TRACE(after);
         Standin_FailPoolAllocAfter(after);
-        EXPECT_EQ(font(path, qt::upright(20, 1000)), nullptr);
+        fo = font(path, qt::upright(20, 1000));
         Standin_FailPoolAllocAfter(-1);
+        failing += fo == nullptr;
     }
+    ASSERT_NE(fo, nullptr);
+    EXPECT_GE(failing, 1);
+    // The file's bytes are read when first asked for: without the memory
+    // there are none, and they come once the memory is there.
+    ULONG size = 7;
+    Standin_FailPoolAllocAfter(0);
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(fo, &size), nullptr);
+    Standin_FailPoolAllocAfter(-1);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(FONTOBJ_pvTrueTypeFontFile(fo, &size), nullptr);
+    EXPECT_EQ(size, (ULONG)qt::TtFont().bytes().size());
+    EXPECT_TRUE(Standin_DeleteFont(fo));
+}
+
+// A font reads its file's bytes when they are first asked for; a file that
+// changed since its font was realised hands out none rather than bytes its
+// checked directory does not describe.
+TEST_F(EngineTextTest, TheFileIsReadWhenADriverFirstAsksForIt) {
+    const std::vector<uint8_t> bytes = qt::TtFont().bytes();
+    std::string path = write("f.ttf", bytes);
+    FONTOBJ* kept = font(path, qt::upright(20, 1000));
+    FONTOBJ* changed = font(write("g.ttf", bytes), qt::upright(20, 1000));
+    ASSERT_TRUE(kept && changed);
+    ULONG size = 0;
+    const BYTE* data = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(kept, &size));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(size, bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+    // Written over once read: the copy stays as it was.
+    write("f.ttf", std::vector<uint8_t>(bytes.size() / 2, 0));
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(kept, &size), data);
+    // Written over before: nothing.
+    write("g.ttf", std::vector<uint8_t>(bytes.size() / 2, 0));
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(changed, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(Standin_DeleteFont(kept));
+    EXPECT_TRUE(Standin_DeleteFont(changed));
 }
 
 TEST_F(EngineTextTest, TheFontsTransformObjectMapsNotionalToDevice) {
