@@ -85,10 +85,3 @@ std::string buildDir() {
 }
 
 } // namespace qt
-
-// The host's fontconfig loses a block of its configuration while it reads
-// it at FcInit, which the font mapper and the font fallback call; that is
-// no leak of ours, and the leak check of a sanitized build sets it aside.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
