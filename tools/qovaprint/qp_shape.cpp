@@ -159,11 +159,7 @@ size_t Shaper::faceFor(char32_t c) {
     return index;
 }
 
-bool Shaper::rightToLeft(const std::u16string& line) {
-    return ubidi_getBaseDirection(line.data(), (int32_t)line.size()) == UBIDI_RTL;
-}
-
-std::vector<GlyphRun> Shaper::shape(const std::u16string& line) {
+std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) {
     std::vector<GlyphRun> runs;
     if (line.empty() || faces_.empty()) return runs;
     // The face and script of each unit; marks and controls go with the
@@ -195,7 +191,10 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line) {
 
     Bidi bidi;
     UErrorCode status = U_ZERO_ERROR;
-    if (bidi.b) ubidi_setPara(bidi.b, line.data(), (int32_t)n, UBIDI_DEFAULT_LTR, nullptr, &status);
+    const UBiDiLevel level = base == Direction::kAuto          ? UBIDI_DEFAULT_LTR
+                             : base == Direction::kRightToLeft ? 1
+                                                               : 0;
+    if (bidi.b) ubidi_setPara(bidi.b, line.data(), (int32_t)n, level, nullptr, &status);
     const int32_t count = bidi.b && U_SUCCESS(status) ? ubidi_countRuns(bidi.b, &status) : 0;
     struct Piece {
         size_t start, length;
@@ -264,13 +263,14 @@ std::vector<int> Shaper::widths(const std::u16string& line) {
     return w;
 }
 
-bool Shaper::draw(HDC dc, const std::u16string& line, int x, int right, int baseline,
+bool Shaper::draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
                   std::string& error) {
-    std::vector<GlyphRun> runs = shape(line);
+    std::vector<GlyphRun> runs =
+        shape(line, rtl ? Direction::kRightToLeft : Direction::kLeftToRight);
     int total = 0;
     for (const GlyphRun& r : runs)
         total += r.advance;
-    int pen = rightToLeft(line) ? right - total : x;
+    int pen = rtl ? right - total : x;
     std::vector<WCHAR> glyphs;
     std::vector<INT> dxy;
     for (const GlyphRun& r : runs) {

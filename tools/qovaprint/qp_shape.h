@@ -46,17 +46,18 @@ class Shaper {
     // The family of a face in use.
     std::u16string family(size_t face) const;
 
-    // The runs of one line in visual order, left to right.
-    std::vector<GlyphRun> shape(const std::u16string& line);
+    // The runs of one line in visual order, left to right, in a paragraph
+    // of the direction given (or, unset, of its first strong character).
+    enum class Direction { kAuto, kLeftToRight, kRightToLeft };
+    std::vector<GlyphRun> shape(const std::u16string& line, Direction base = Direction::kAuto);
     // The width each UTF-16 unit of a line adds: a cluster's width on its
     // first unit, 0 on the others.
     std::vector<int> widths(const std::u16string& line);
-    // Draws a line with its left end at `x` and its baseline at `baseline`;
-    // a right-to-left line ends at `right`. False with the call that failed.
-    bool draw(HDC dc, const std::u16string& line, int x, int right, int baseline,
+    // Draws a line of a paragraph that runs left to right with its left end
+    // at `x`, of one that runs right to left (`rtl`) with its right end at
+    // `right`, its baseline at `baseline`. False with the call that failed.
+    bool draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
               std::string& error);
-    // True when a line's first strong character is right-to-left.
-    static bool rightToLeft(const std::u16string& line);
 
     // The characters no installed face holds, met so far.
     const std::set<char32_t>& missing() const { return missing_; }

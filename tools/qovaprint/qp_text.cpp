@@ -2,6 +2,7 @@
 
 #include "wide_text.h"
 
+#include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 
 #include <algorithm>
@@ -120,6 +121,7 @@ struct Event {
     std::u16string text;
     uint64_t offset = 0, line = 1;
     size_t index = 0;
+    bool rtl = false;
 };
 
 // The events of a text from the file line at a given offset on.
@@ -176,12 +178,15 @@ class Walker {
             return false;
         }
         size_t index = 0;
-        auto emit = [&](bool feed, std::u16string text) {
-            pending_.push_back({feed, std::move(text), start, number, index++});
+        auto emit = [&](bool feed, std::u16string text, bool rtl) {
+            pending_.push_back({feed, std::move(text), start, number, index++, rtl});
         };
         auto endLine = [&]() {
-            wrapLine(expandTabs(current_), width_, widths_,
-                     [&](std::u16string&& l) { emit(false, std::move(l)); });
+            const std::u16string line = expandTabs(current_);
+            const bool rtl = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(line.data()),
+                                                    (int32_t)line.size()) == UBIDI_RTL;
+            wrapLine(line, width_, widths_,
+                     [&](std::u16string&& l) { emit(false, std::move(l), rtl); });
             current_.clear();
         };
         bool afterFeed = false; // a form feed was the last thing on the line so far
@@ -193,7 +198,7 @@ class Walker {
                 endLine();
             } else if (c == u'\f') {
                 if (!current_.empty()) endLine();
-                emit(true, {});
+                emit(true, {}, false);
                 afterFeed = true;
                 continue;
             } else {
@@ -284,6 +289,7 @@ bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
 
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     out.lines.clear();
+    out.rightToLeft.clear();
     Walker w(in_, start, width_, widths_);
     Event e;
     size_t skip = start.skip;
@@ -295,6 +301,7 @@ bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error)
         }
         if (e.feed || out.lines.size() == linesPerPage_) return true;
         out.lines.push_back(std::move(e.text));
+        out.rightToLeft.push_back(e.rtl);
     }
     return error.empty();
 }

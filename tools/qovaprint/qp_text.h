@@ -29,6 +29,9 @@ char32_t codePointAt(const std::u16string& s, size_t at, size_t& units);
 
 struct TextPage {
     std::vector<std::u16string> lines;
+    // Each line's source line starts right to left (its first strong
+    // character), which its wrapped parts keep.
+    std::vector<bool> rightToLeft;
 };
 
 // Where a printed page starts: the file's line (up to a "\n") its first

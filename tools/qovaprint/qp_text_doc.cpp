@@ -117,8 +117,11 @@ bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {
         return false;
     }
     int y = 0;
-    for (const std::u16string& line : page.lines) {
-        if (!line.empty() && !shaper_->draw(dc, line, 0, width_, y + ascent_, error)) return false;
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+        const std::u16string& line = page.lines[i];
+        if (!line.empty() &&
+            !shaper_->draw(dc, line, page.rightToLeft[i], 0, width_, y + ascent_, error))
+            return false;
         y += lineHeight_;
     }
     return true;

@@ -84,6 +84,21 @@ TEST(QovaprintText, LinesPagesTabsAndWrapping) {
         EXPECT_EQ(laidOut(c.text, c.width, 3), c.pages) << c.what;
 }
 
+// A line's direction is its source line's, which its wrapped parts keep: a
+// Hebrew line's part that starts with Latin still runs right to left.
+TEST(QovaprintText, WrappedPartsKeepTheirLinesDirection) {
+    std::istringstream in("\xD7\x90\xD7\x91 abc\nabc \xD7\x90\n123");
+    qp::TextLayout layout(in, 3, 10, [](char32_t) { return 1; });
+    std::string error;
+    std::vector<qp::PageStart> starts;
+    ASSERT_TRUE(layout.paginate(starts, error)) << error;
+    qp::TextPage page;
+    ASSERT_TRUE(layout.page(starts[0], page, error)) << error;
+    EXPECT_EQ(page.lines,
+              (std::vector<std::u16string>{u"\u05D0\u05D1", u"abc", u"abc", u"\u05D0", u"123"}));
+    EXPECT_EQ(page.rightToLeft, (std::vector<bool>{true, true, false, false, false}));
+}
+
 TEST(QovaprintText, BytesThatAreNotUtf8NameTheirLine) {
     for (const char* bad :
          {"\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF", "caf\xE9"}) {
