@@ -173,6 +173,42 @@ const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r) {
     return nullptr;
 }
 
+const Face* fallbackFace(const std::vector<Face>& faces, const FontRequest& r, char32_t ch) {
+    MatchState& s = matchState();
+    std::vector<Found> sorted;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (!s.ready && !s.failed) {
+            s.ready = FcInit() == FcTrue;
+            s.failed = !s.ready;
+        }
+        if (s.failed) return nullptr;
+        FontRequest asked = r;
+        asked.chars = std::u32string(1, ch);
+        FcPattern* p = patternOf(asked);
+        if (!p) return nullptr;
+        FcResult result = FcResultNoMatch;
+        // Trimmed: a face is listed only when it adds characters to the ones
+        // before it, and those that hold none of `ch` are left out below.
+        if (FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcCharSet* cs = nullptr;
+                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch ||
+                    !FcCharSetHasChar(cs, (FcChar32)ch))
+                    continue;
+                Found f = foundOf(set->fonts[i]);
+                if (!f.file.empty()) sorted.push_back(std::move(f));
+            }
+            FcFontSetDestroy(set);
+        }
+        FcPatternDestroy(p);
+    }
+    for (const Found& found : sorted)
+        for (const Face& f : faces)
+            if (f.member == found.member && f.file == found.file) return &f;
+    return nullptr;
+}
+
 const Face* substituteFor(const std::vector<Face>& faces, const std::u16string& family) {
     if (family.empty()) return nullptr;
     FontRequest named, none;

@@ -333,3 +333,52 @@ QOVA_API int GetTextFaceW(HDC hdc, int count, LPWSTR name) {
     name[n] = 0;
     return call((int)n + 1);
 }
+
+namespace {
+
+BOOL faceFile(const Face& f, STANDIN_GDI_FACE_FILE* out) {
+    if (f.family.size() >= LF_FACESIZE || f.file.size() >= std::size(out->file)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    *out = STANDIN_GDI_FACE_FILE{};
+    std::memcpy(out->family, f.family.data(), f.family.size() * sizeof(WCHAR));
+    std::memcpy(out->file, f.file.data(), f.file.size() * sizeof(WCHAR));
+    out->member = f.member;
+    return TRUE;
+}
+
+} // namespace
+
+QOVA_API BOOL Standin_GdiFaceFile(HDC hdc, STANDIN_GDI_FACE_FILE* face) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    if (!face) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<RealFont> rf = realise(*dc);
+    return rf ? faceFile(*rf->map.face, face) : FALSE;
+}
+
+QOVA_API BOOL Standin_GdiFallbackFace(HDC hdc, UINT ch, STANDIN_GDI_FACE_FILE* face) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    if (!face || ch > 0x10FFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<RealFont> rf = realise(*dc);
+    if (!rf) return FALSE;
+    const Face& own = *rf->map.face;
+    FontRequest r;
+    r.family = own.family;
+    r.weight = own.weight;
+    r.italic = own.italic;
+    const Face* f = fallbackFace(*rf->table, r, (char32_t)ch);
+    if (!f) {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+    }
+    return faceFile(*f, face);
+}

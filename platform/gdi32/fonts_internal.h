@@ -60,6 +60,9 @@ std::u32string charsOf(BYTE charSet);
 // The installed face of the table closest to the request through the
 // host's font configuration; null when it names none of the table's faces.
 const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r);
+// The first face of the table that holds `ch` among the faces fontconfig
+// sorts for the request (its family first); null when none holds it.
+const Face* fallbackFace(const std::vector<Face>& faces, const FontRequest& r, char32_t ch);
 // The installed face the host's configuration puts in place of a family
 // that is not installed ("Arial" for a metric-compatible sans), as Windows
 // lists a font substitute; null for a name it does not know.

@@ -1,5 +1,6 @@
 #include "interpreter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -56,6 +57,22 @@ Picture readPpm(const std::vector<uint8_t>& ppm) {
     pic.height = (int)h;
     pic.rgb.assign(ppm.begin() + (long)at, ppm.begin() + (long)(at + (size_t)w * h * 3));
     return pic;
+}
+
+InkBox inkBox(const Picture& p, const InkBox* inside) {
+    InkBox b;
+    const InkBox all{0, p.width - 1, 0, p.height - 1};
+    const InkBox& in = inside ? *inside : all;
+    for (int y = std::max(0, in.top); y <= std::min(p.height - 1, in.bottom); ++y)
+        for (int x = std::max(0, in.left); x <= std::min(p.width - 1, in.right); ++x) {
+            const uint8_t* px = p.at(x, y);
+            if (px[0] + px[1] + px[2] >= 3 * 128) continue;
+            if (b.left < 0 || x < b.left) b.left = x;
+            if (x > b.right) b.right = x;
+            if (b.top < 0) b.top = y;
+            b.bottom = y;
+        }
+    return b;
 }
 
 } // namespace qt

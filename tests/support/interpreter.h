@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qt {
@@ -29,5 +30,15 @@ struct Picture {
     const uint8_t* at(int x, int y) const { return rgb.data() + ((size_t)y * width + x) * 3; }
 };
 Picture readPpm(const std::vector<uint8_t>& bytes);
+// The first and last column and row with ink (darker than mid-gray), all -1
+// on a blank picture; only within `inside` (its edges included) when given.
+struct InkBox {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+InkBox inkBox(const Picture& p, const InkBox* inside = nullptr);
+inline std::pair<int, int> inkColumns(const Picture& p) {
+    const InkBox b = inkBox(p);
+    return {b.left, b.right};
+}
 
 } // namespace qt

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     qp::Context context;
     context.buildDir = ec ? std::string(".") : self.parent_path().parent_path().string();
     context.terminal = ::isatty(STDERR_FILENO) == 1;
+    context.in = &std::cin;
     return qp::run(std::vector<std::string>(argv + 1, argv + argc), context, std::cout, std::cerr);
 }

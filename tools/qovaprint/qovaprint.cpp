@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <new>
 #include <memory>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -35,17 +36,23 @@ std::string absolutePath(const std::string& path) {
 
 // The document of the input, read and decoded whole before anything is
 // installed or written; null with a message for input that cannot print.
-std::unique_ptr<Document> openDocument(const Options& options, std::ostream& err,
-                                       std::string& error) {
+// An input without a byte sets `empty` and gives no document.
+std::unique_ptr<Document> openDocument(const Options& options, std::istream& in, std::ostream& err,
+                                       bool& empty, std::string& error) {
+    empty = false;
     if (options.testPage) return std::make_unique<TestPage>();
     Input input;
-    if (!readInput(options.input, input, error)) return nullptr;
+    if (!readInput(options.input, in, input, error)) return nullptr;
     std::string why;
     switch (input.kind) {
     case InputKind::kText: {
         auto text = std::make_unique<TextDocument>(options.input, qinst::toWide(options.font),
-                                                   options.fontSize);
-        if (text->check(why)) return text;
+                                                   options.fontSize, err, std::move(input.bytes));
+        if (text->check(why)) {
+            if (!text->empty()) return text;
+            empty = true;
+            return nullptr;
+        }
         break;
     }
     case InputKind::kPng: {
@@ -79,7 +86,15 @@ int runJob(const std::vector<std::string>& args, const Context& context, std::os
     }
     const bool listing = options.listSettings || options.showSettings;
     std::unique_ptr<Document> document;
-    if (!listing && !(document = openDocument(options, err, error))) {
+    std::istringstream noInput;
+    bool empty = false;
+    if (!listing && !(document = openDocument(options, context.in ? *context.in : noInput, err,
+                                              empty, error))) {
+        // A blank sheet wastes paper.
+        if (empty) {
+            err << "qovaprint: the input is empty: nothing to print\n";
+            return kPrinted;
+        }
         err << "qovaprint: " << error << "\n";
         return kJobFailed;
     }
@@ -95,10 +110,15 @@ int runJob(const std::vector<std::string>& args, const Context& context, std::os
     Standin_SetSystemRoot(request.root.c_str());
     request.printer = qinst::toWide(options.printer);
     if (listing) return showSettings(request, options.showSettings, out, err);
-    request.output = absolutePath(options.output);
+    const bool toStdout = options.output == kStandardStream;
+    request.output = toStdout ? options.output : absolutePath(options.output);
+    request.stdOut = toStdout ? &out : nullptr;
+    request.pages = options.pages;
     request.doc = qinst::toWide(!options.doc.empty() ? options.doc
                                 : options.testPage   ? std::string("Test page")
-                                                     : fs::path(options.input).filename().string());
+                                : options.input == kStandardStream
+                                    ? std::string("Standard input")
+                                    : fs::path(options.input).filename().string());
     request.document = document.get();
     request.progress = context.terminal;
     return printJob(request, err).status;

@@ -3,6 +3,7 @@
 // through here.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,12 +11,13 @@
 namespace qp {
 
 struct Context {
-    std::string buildDir;  // the build tree that holds lib/ and models/
-    bool terminal = false; // stderr is a terminal: progress for each page
+    std::string buildDir;       // the build tree that holds lib/ and models/
+    bool terminal = false;      // stderr is a terminal: progress for each page
+    std::istream* in = nullptr; // standard input, for the input "-"; null: none
 };
 
-// The arguments without the program name. The help text goes to `out`,
-// messages to `err`. The exit status: 0 printed, 1 the job failed, 2 bad
+// The arguments without the program name. The help text, and the job with
+// "-o -", go to `out`, messages to `err`. The exit status: 0 printed, 1 the job failed, 2 bad
 // usage.
 int run(const std::vector<std::string>& args, const Context& context, std::ostream& out,
         std::ostream& err);

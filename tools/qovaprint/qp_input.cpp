@@ -22,11 +22,37 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// The kind of a picture by its signature; text else.
+InputKind kindOf(const std::string& first) {
+    if (startsWith(first, "\x89PNG\r\n\x1a\n")) return InputKind::kPng;
+    if (startsWith(first, "\xFF\xD8\xFF")) return InputKind::kJpeg;
+    return InputKind::kText;
+}
+
+// Standard input, read whole: it cannot be read again from a page's start.
+bool readStandardInput(std::istream& in, Input& input, std::string& error) {
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        input.bytes.append(block, (size_t)in.gcount());
+        if (input.bytes.size() > kInputMost) {
+            error = "the standard input is larger than 1 GiB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read the standard input";
+        return false;
+    }
+    input.kind = kindOf(input.bytes);
+    return true;
+}
+
 } // namespace
 
-bool readInput(const std::string& path, Input& input, std::string& error) {
+bool readInput(const std::string& path, std::istream& stdIn, Input& input, std::string& error) {
     input = Input{};
     input.path = path;
+    if (path == kStandardStream) return readStandardInput(stdIn, input, error);
     std::error_code ec;
     std::ifstream in;
     // A directory opens as a stream of nothing; it is no input.
@@ -49,10 +75,7 @@ bool readInput(const std::string& path, Input& input, std::string& error) {
         error = "cannot read the input " + path;
         return false;
     }
-    if (startsWith(first, "\x89PNG\r\n\x1a\n"))
-        input.kind = InputKind::kPng;
-    else if (startsWith(first, "\xFF\xD8\xFF"))
-        input.kind = InputKind::kJpeg;
+    input.kind = kindOf(first);
     if (input.kind != InputKind::kText) {
         input.bytes = first;
         input.bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

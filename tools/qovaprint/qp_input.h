@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 namespace qp {
@@ -12,14 +13,20 @@ enum class InputKind { kText, kPng, kJpeg };
 struct Input {
     std::string path;
     InputKind kind = InputKind::kText;
-    std::string bytes; // a picture's; a text's document reads the file itself
+    // A picture's, or all of standard input; a text file's document reads
+    // the file itself.
+    std::string bytes;
 };
+
+// The input's name for standard input.
+constexpr char kStandardStream[] = "-";
 
 // The largest input read, in bytes.
 constexpr uint64_t kInputMost = 1ull << 30;
 
 // False with a message when the file cannot be read, is too large, or is
-// named as a picture of a kind its bytes are not.
-bool readInput(const std::string& path, Input& input, std::string& error);
+// named as a picture of a kind its bytes are not. The path "-" reads `stdIn`
+// to its end.
+bool readInput(const std::string& path, std::istream& stdIn, Input& input, std::string& error);
 
 } // namespace qp

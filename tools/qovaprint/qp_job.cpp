@@ -222,10 +222,17 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
             job = 0;
         }
     }
+    std::vector<unsigned> chosen;
+    if (job && !selectPages(r.pages, doc.pageCount(), chosen, error)) {
+        stop = {kBadUsage, error};
+        AbortDoc(dc);
+        job = 0;
+    }
     if (job) {
         const unsigned pages = doc.pageCount();
         bool ok = true;
-        for (unsigned page = 1; ok && page <= pages; ++page) {
+        for (size_t i = 0; ok && i < chosen.size(); ++i) {
+            const unsigned page = chosen[i];
             if (r.progress) err << "qovaprint: page " << page << " of " << pages << "\n";
             std::string why;
             if (StartPage(dc) <= 0)
@@ -241,7 +248,7 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
                 stop.message += ')';
             }
         }
-        result.pages = pages;
+        result.pages = (unsigned)chosen.size();
         if (!ok) {
             AbortDoc(dc);
             job = 0;
@@ -294,7 +301,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     DWORD job = 0;
     JobOutput file;
     std::string error;
-    if (ui && !file.create(r.output, error)) {
+    if (ui && !(r.stdOut ? file.createFor(*r.stdOut, error) : file.create(r.output, error))) {
         stop = {kJobFailed, error};
         ui.reset();
     }
@@ -328,8 +335,9 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         return result;
     }
     result.status = kPrinted;
-    err << "qovaprint: job written to " << r.output << " (" << result.pages
-        << (result.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
+    err << "qovaprint: job written to " << (r.stdOut ? "the standard output" : r.output) << " ("
+        << result.pages << (result.pages == 1 ? " page, " : " pages, ") << result.bytes
+        << " bytes)\n";
     return result;
 }
 

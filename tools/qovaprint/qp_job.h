@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qp_document.h"
+#include "qp_options.h"
 #include "qp_settings.h"
 
 #include <ostream>
@@ -14,13 +15,15 @@
 namespace qp {
 
 struct JobRequest {
-    std::string buildDir; // the libraries (lib/) and the compiled model (models/)
-    std::string root;     // the system root, set already
-    std::string output;   // absolute host path
+    std::string buildDir;           // the libraries (lib/) and the compiled model (models/)
+    std::string root;               // the system root, set already
+    std::string output;             // absolute host path, or "-" with `stdOut`
+    std::ostream* stdOut = nullptr; // the job goes here, not to a file
     std::u16string printer;
     std::u16string doc;
     std::vector<Setting> settings;
     Document* document = nullptr; // what is printed
+    std::vector<PageRange> pages; // the pages printed; empty: all
     bool progress = false;        // a line for each page
 };
 

@@ -2,18 +2,89 @@
 
 #include "qova_cli.h"
 
+#include <algorithm>
+#include <set>
+
 namespace qp {
+namespace {
+
+// A page number at `at`: digits only, from 1.
+bool pageNumber(const std::string& text, size_t& at, unsigned& out) {
+    const size_t from = at;
+    unsigned long long n = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        n = n * 10 + (unsigned)(text[at++] - '0');
+        if (n > 1000000000ull) return false;
+    }
+    out = (unsigned)n;
+    return at > from && n > 0;
+}
+
+} // namespace
+
+bool parsePages(const std::string& text, std::vector<PageRange>& ranges, std::string& error) {
+    ranges.clear();
+    size_t at = 0;
+    while (true) {
+        PageRange r;
+        bool ok = pageNumber(text, at, r.first);
+        r.last = r.first;
+        if (ok && at < text.size() && text[at] == '-') {
+            ++at;
+            if (at == text.size() || text[at] == ',')
+                r.last = 0;
+            else
+                ok = pageNumber(text, at, r.last) && r.last >= r.first;
+        }
+        if (!ok || (at < text.size() && text[at] != ',')) {
+            error = "--pages takes pages and ranges from 1 as in 1-3,5,8- (not \"" + text + "\")";
+            return false;
+        }
+        ranges.push_back(r);
+        if (at == text.size()) return true;
+        ++at; // the comma
+    }
+}
+
+bool selectPages(const std::vector<PageRange>& ranges, unsigned count, std::vector<unsigned>& pages,
+                 std::string& error) {
+    pages.clear();
+    if (ranges.empty()) {
+        for (unsigned p = 1; p <= count; ++p)
+            pages.push_back(p);
+        return true;
+    }
+    std::set<unsigned> chosen;
+    for (const PageRange& r : ranges) {
+        const unsigned last = r.last ? r.last : std::max(r.first, count);
+        if (last > count) {
+            error = "--pages: the document ends at page " + std::to_string(count) +
+                    " (asked for page " + std::to_string(last) + ")";
+            return false;
+        }
+        for (unsigned p = r.first; p <= last; ++p)
+            chosen.insert(p);
+    }
+    pages.assign(chosen.begin(), chosen.end());
+    return true;
+}
 
 int parseOptions(const std::vector<std::string>& args, Options& options, std::ostream& out,
                  std::ostream& err) {
     options = Options{};
     CLI::App app("Prints INPUT on a printer of the default model and writes the job the printer\n"
                  "receives. INPUT is a UTF-8 text file, laid out in pages (a form feed starts a\n"
-                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.",
+                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.\n"
+                 "Text in any script is set as an editor prints it: right-to-left lines from\n"
+                 "the right margin, shaped, wrapped at line break opportunities, and\n"
+                 "characters the font lacks drawn in an installed face that has them.\n"
+                 "An empty input prints nothing.",
                  "qovaprint");
     qcli::setup(app);
     app.footer("Exit status: 0 printed, 1 the job failed, 2 bad usage.");
-    app.add_option("-o", options.output, "write the job to FILE (default qova-job.prn)")
+    app.add_option("-o", options.output,
+                   "write the job to FILE (default qova-job.prn); - writes it to\n"
+                   "standard output")
         ->type_name("FILE");
     app.add_option("--root", options.root,
                    "the system root (default $QOVA_ROOT, else ./qova-root);\n"
@@ -25,12 +96,18 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                    "the document name (default the input's file name, or \"Test page\")")
         ->type_name("NAME");
     app.add_option("--font", options.font,
-                   "the TrueType face of a text input (default \"DejaVu Sans Mono\")")
+                   "the TrueType face of a text input (default \"DejaVu Sans Mono\");\n"
+                   "characters it lacks come from the faces fontconfig names")
         ->type_name("FACE");
     app.add_option("--font-size", options.fontSize,
                    "the size of a text input's font in points, " + std::to_string(kFontSizeLeast) +
                        " to " + std::to_string(kFontSizeMost) + " (default 10)")
         ->type_name("PT");
+    std::string pages;
+    app.add_option("--pages", pages,
+                   "print only these pages of the input, counted from 1, as 1-3,5,8-\n"
+                   "(8- runs to the end)")
+        ->type_name("LIST");
     app.add_flag("--pass-jpeg", options.passJpeg,
                  "send a JPEG input to the printer as it is, through the renderer's\n"
                  "pass-through escape, where the printer offers it");
@@ -57,7 +134,8 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     test->excludes(list)->excludes(show);
     // Inputs are counted here so that a second one is named as such.
     std::vector<std::string> inputs;
-    app.add_option("INPUT", inputs, "the text file or picture to print")->type_name("");
+    app.add_option("INPUT", inputs, "the text file or picture to print; - reads standard input")
+        ->type_name("");
     if (int status = qcli::parse(app, args, out, err); status != qcli::kGoOn) return status;
 
     if (options.testPage) {
@@ -84,6 +162,9 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                                 "--font-size takes " + std::to_string(kFontSizeLeast) + " to " +
                                     std::to_string(kFontSizeMost) + " points",
                                 err);
+    std::string error;
+    if (app.count("--pages") && !parsePages(pages, options.pages, error))
+        return qcli::usageError(app, error, err);
     if (options.font.empty()) return qcli::usageError(app, "--font needs a face name", err);
     if (options.output.empty() || options.printer.empty())
         return qcli::usageError(app, "the output file and the printer need a name", err);

@@ -10,6 +10,11 @@ namespace qp {
 // The sizes --font-size takes, in points.
 constexpr int kFontSizeLeast = 1, kFontSizeMost = 500;
 
+// A range of --pages, counted from 1; `last` 0 runs to the end.
+struct PageRange {
+    unsigned first = 1, last = 0;
+};
+
 struct Options {
     std::string input;
     std::string output = "qova-job.prn";
@@ -21,10 +26,19 @@ struct Options {
     bool testPage = false;                 // the test page in place of an input
     bool passJpeg = false;                 // a JPEG input as it is, through the printer's escape
     std::vector<std::string> sets;         // FIELD=VALUE, in the order given
+    std::vector<PageRange> pages;          // empty: every page
     // Nothing is printed: the settings of the printer's defaults, or of the
     // job, are listed.
     bool listSettings = false, showSettings = false;
 };
+
+// A list of pages as "1-3,5,8-"; false with a message.
+bool parsePages(const std::string& text, std::vector<PageRange>& ranges, std::string& error);
+// The pages of a document of `count` pages that `ranges` name (all when
+// empty), from 1, in the document's order and each once; false with a message
+// naming the last page when a range runs past it.
+bool selectPages(const std::vector<PageRange>& ranges, unsigned count, std::vector<unsigned>& pages,
+                 std::string& error);
 
 // The arguments without the program name. -1 when the job goes on; else the
 // exit status after --help or --version (0, the text on `out`) or bad usage

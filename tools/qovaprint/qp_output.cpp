@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -31,6 +33,20 @@ bool JobOutput::create(const std::string& output, std::string& error) {
     const size_t slash = output.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : output.substr(0, slash);
     const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    output_ = output;
+    return make(dir, name, error);
+}
+
+bool JobOutput::createFor(std::ostream& stream, std::string& error) {
+    std::error_code ec;
+    std::string dir = std::filesystem::temp_directory_path(ec).string();
+    if (ec || dir.empty()) dir = "/tmp";
+    stream_ = &stream;
+    output_ = "the standard output";
+    return make(dir, "qova-job", error);
+}
+
+bool JobOutput::make(const std::string& dir, const std::string& name, std::string& error) {
     std::mt19937 rng{std::random_device{}()};
     int why = 0;
     for (int i = 0; i < kNamesTried; i++) {
@@ -39,18 +55,28 @@ bool JobOutput::create(const std::string& output, std::string& error) {
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0) {
             ::close(fd);
-            output_ = output;
             temp_ = temp;
             return true;
         }
         why = errno;
         if (why != EEXIST) break;
     }
-    error = output + " could not be written (" + std::strerror(why) + ")";
+    error = (stream_ ? dir + "/." + name : output_) + " could not be written (" +
+            std::strerror(why) + ")";
     return false;
 }
 
 bool JobOutput::keep(std::string& error) {
+    if (stream_) {
+        std::ifstream in(temp_, std::ios::binary);
+        *stream_ << in.rdbuf();
+        stream_->flush();
+        if (!in.is_open() || in.bad() || !*stream_) {
+            error = output_ + " could not be written";
+            return false;
+        }
+        return true; // the temporary file goes with the object
+    }
     if (::rename(temp_.c_str(), output_.c_str()) != 0) {
         error = output_ + " could not be written (" + std::strerror(errno) + ")";
         return false;

@@ -1,6 +1,7 @@
-// The test page is drawn in units of 0.1 mm on a box of kPageWidth x
-// kPageHeight units, which the canvas places on the printable area (made
-// smaller when the area is), turning units into device pixels.
+// The test page is drawn in units of 0.1 mm on a box of 1900 x 2620 units
+// in the portrait shape, wider and lower in a landscape
+// one, which the canvas places on the printable area (made smaller when the
+// area is), turning units into device pixels.
 #pragma once
 
 #include "win/gdi32.h"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace qp {
-
-constexpr double kPageWidth = 1900, kPageHeight = 2620;
 
 // Where a cell of the page lies, in units.
 struct Cell {

@@ -492,12 +492,22 @@ bool drawTurnedText(const Canvas& c, const Cell& cell, std::string& error) {
     Calls calls;
     caption(c, cell, "Text at several angles", calls);
     const double cx = cell.x + cell.w / 2, cy = cell.y + kCaption + 180;
+    // The labels start at the edge of a circle round the centre, so that
+    // they do not run over each other there.
+    constexpr double kRadius = 40;
+    HGDIOBJ hollow = SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    calls(Ellipse(c.dc, c.x(cx - kRadius), c.y(cy - kRadius), c.x(cx + kRadius), c.y(cy + kRadius)),
+          "Ellipse");
+    SelectObject(c.dc, hollow);
     const COLORREF old = SetTextColor(c.dc, RGB(0, 60, 160));
     const int mode = SetBkMode(c.dc, TRANSPARENT);
     for (int degrees : {0, 30, 60, 90, 135, 180, 225, 270, 315}) {
         Use f(c.dc, testFont(c, u"DejaVu Sans", 8, FW_NORMAL, false, false, false, degrees * 10),
               calls);
-        calls(testText(c, cx, cy, "   " + std::to_string(degrees) + " degrees"), "TextOutW");
+        const double a = degrees * 3.14159265358979323846 / 180;
+        calls(testText(c, cx + kRadius * std::cos(a), cy - kRadius * std::sin(a),
+                       std::to_string(degrees) + " degrees"),
+              "TextOutW");
     }
     SetBkMode(c.dc, mode);
     SetTextColor(c.dc, old);

@@ -21,10 +21,32 @@ constexpr DrawCell kCells[] = {drawLineWidths, drawDashes,   drawCapsAndJoins, d
                                drawPolygons,   drawShapes,   drawBrushes,      drawRasterOps,
                                drawClipRegion, drawGradient, drawGrayPicture,  drawTurnedText};
 constexpr double kHeader = 330, kCellWidth = 600, kCellHeight = 420, kCellGap = 50;
-constexpr double kFacesTop = kHeader + 4 * kCellHeight, kFacesHeight = 330;
-constexpr double kSettingsTop = kFacesTop + kFacesHeight;
+constexpr double kFacesHeight = 330, kSettingsHeight = 280;
+constexpr unsigned kColumnChoices[] = {3, 4, 6}; // ways to set the cells in full rows
+
+unsigned rowsOf(unsigned columns) {
+    return (unsigned)(std::size(kCells) + columns - 1) / columns;
+}
+double boxWidth(unsigned columns) {
+    return columns * (kCellWidth + kCellGap) - kCellGap;
+}
+double boxHeight(unsigned columns) {
+    return kHeader + rowsOf(columns) * kCellHeight + kFacesHeight + kSettingsHeight;
+}
+double fitScale(unsigned columns, double width, double height, double pixelsPerUnit) {
+    return std::min({pixelsPerUnit, width / boxWidth(columns), height / boxHeight(columns)});
+}
 
 } // namespace
+
+unsigned testPageColumns(double width, double height, double pixelsPerUnit) {
+    unsigned best = kColumnChoices[0];
+    for (unsigned n : kColumnChoices)
+        if (fitScale(n, width, height, pixelsPerUnit) >
+            fitScale(best, width, height, pixelsPerUnit) + 1e-9)
+            best = n;
+    return best;
+}
 
 bool TestPage::layout(HDC dc, const JobFacts& facts, std::string& error) {
     areaWidth_ = GetDeviceCaps(dc, HORZRES);
@@ -37,13 +59,16 @@ bool TestPage::layout(HDC dc, const JobFacts& facts, std::string& error) {
     // The page as designed at the printer's resolution, smaller when the
     // printable area is, centred on it.
     const double natural = dpiX / 254.0;
-    const double scale = std::min({natural, areaWidth_ / kPageWidth, areaHeight_ / kPageHeight});
+    columns_ = testPageColumns(areaWidth_, areaHeight_, natural);
+    boxWidth_ = boxWidth(columns_);
+    boxHeight_ = boxHeight(columns_);
+    const double scale = fitScale(columns_, areaWidth_, areaHeight_, natural);
     canvas_.scale = scale;
     canvas_.textScale = scale / natural;
     canvas_.dpiX = dpiX;
     canvas_.dpiY = dpiY;
-    canvas_.left = (int)((areaWidth_ - kPageWidth * scale) / 2);
-    canvas_.top = (int)((areaHeight_ - kPageHeight * scale) / 2);
+    canvas_.left = (int)((areaWidth_ - boxWidth_ * scale) / 2);
+    canvas_.top = (int)((areaHeight_ - boxHeight_ * scale) / 2);
 
     const VrmDevmode& dm = *facts.devmode;
     const int paperW = GetDeviceCaps(dc, PHYSICALWIDTH), paperH = GetDeviceCaps(dc, PHYSICALHEIGHT);
@@ -104,18 +129,20 @@ bool TestPage::drawPage(HDC dc, unsigned, std::string& error) {
         if (!write(u"DejaVu Sans", 8, FW_NORMAL, 0, 120 + 40.0 * (double)i, facts_[i]))
             return false;
     for (size_t i = 0; i < std::size(kCells); ++i) {
-        const Cell cell{(kCellWidth + (kPageWidth - 3 * kCellWidth) / 2) * (double)(i % 3),
-                        kHeader + kCellHeight * (double)(i / 3), kCellWidth,
+        const Cell cell{(kCellWidth + kCellGap) * (double)(i % columns_),
+                        kHeader + kCellHeight * (double)(i / columns_), kCellWidth,
                         kCellHeight - kCellGap};
         if (!kCells[i](c, cell, error)) return false;
     }
-    if (!drawFaces(c, Cell{0, kFacesTop, kPageWidth, kFacesHeight - kCellGap}, error)) return false;
+    const double facesTop = kHeader + rowsOf(columns_) * kCellHeight;
+    const double settingsTop = facesTop + kFacesHeight;
+    if (!drawFaces(c, Cell{0, facesTop, boxWidth_, kFacesHeight - kCellGap}, error)) return false;
     // The settings in three columns below.
-    if (!write(u"DejaVu Sans", 7, FW_BOLD, 0, kSettingsTop, "The driver's settings")) return false;
+    if (!write(u"DejaVu Sans", 7, FW_BOLD, 0, settingsTop, "The driver's settings")) return false;
     const size_t rows = (settings_.size() + 2) / 3;
     for (size_t i = 0; i < settings_.size(); ++i)
-        if (!write(u"DejaVu Sans", 6, FW_NORMAL, kPageWidth / 3 * (double)(i / rows),
-                   kSettingsTop + 40 + 28.0 * (double)(i % rows), settings_[i]))
+        if (!write(u"DejaVu Sans", 6, FW_NORMAL, boxWidth_ / 3 * (double)(i / rows),
+                   settingsTop + 40 + 28.0 * (double)(i % rows), settings_[i]))
             return false;
     return true;
 }

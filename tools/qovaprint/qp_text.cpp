@@ -2,6 +2,9 @@
 
 #include "wide_text.h"
 
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -13,16 +16,6 @@ bool highSurrogate(char16_t c) {
 }
 bool lowSurrogate(char16_t c) {
     return c >= 0xDC00 && c < 0xE000;
-}
-
-// The code point at `at` and how many units it takes.
-char32_t codePoint(const std::u16string& s, size_t at, size_t& units) {
-    if (highSurrogate(s[at]) && at + 1 < s.size() && lowSurrogate(s[at + 1])) {
-        units = 2;
-        return 0x10000 + (((char32_t)s[at] - 0xD800) << 10) + ((char32_t)s[at + 1] - 0xDC00);
-    }
-    units = 1;
-    return s[at];
 }
 
 std::u16string expandTabs(const std::u16string& line) {
@@ -47,21 +40,53 @@ bool blank(char32_t c) {
     return c == u' ' || c == 0x3000;
 }
 
+// The line break opportunities of a line: before unit i when set.
+std::vector<bool> breakOpportunities(const std::u16string& line) {
+    std::vector<bool> at(line.size() + 1, false);
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(line.data()),
+                                   (int32_t)line.size(), &status);
+    if (U_FAILURE(status) || !it) {
+        // Without the rules: after blanks.
+        for (size_t i = 1; i < line.size(); ++i)
+            at[i] = blank(line[i - 1]) && !blank(line[i]);
+        return at;
+    }
+    for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it))
+        if (b > 0 && (size_t)b < line.size()) at[(size_t)b] = true;
+    ubrk_close(it);
+    return at;
+}
+
 // Wraps one source line onto `out`.
 template <typename Out>
-void wrapLine(const std::u16string& line, int width, const Advance& advance, Out&& out) {
-    if (line.empty() || !advance) {
+void wrapLine(const std::u16string& line, int width, const LineWidths& measure, Out&& out) {
+    if (line.empty() || !measure) {
         out(std::u16string(line));
         return;
     }
+    const std::vector<int> widths = measure(line);
+    long total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= width) {
+        out(std::u16string(line));
+        return;
+    }
+    const std::vector<bool> opportunity = breakOpportunities(line);
     size_t start = 0;
     while (start < line.size()) {
-        int used = 0;
+        long used = 0;
         size_t at = start, lastBreak = std::u16string::npos;
         while (at < line.size()) {
             size_t units = 1;
-            const char32_t c = codePoint(line, at, units);
-            const int w = advance(c);
+            const char32_t c = codePointAt(line, at, units);
+            // A character with the marks after it (units of no width) is one.
+            while (at + units < line.size() && widths[at + units] == 0 && !blank(line[at + units]))
+                ++units;
+            long w = 0;
+            for (size_t k = 0; k < units; ++k)
+                w += widths[at + k];
             if (at > start && used + w > width && !blank(c)) break;
             // Blanks that run past the margin are the break itself.
             if (blank(c) && used + w > width) {
@@ -70,7 +95,7 @@ void wrapLine(const std::u16string& line, int width, const Advance& advance, Out
             }
             used += w;
             at += units;
-            if (blank(c)) lastBreak = at;
+            if (at < line.size() && opportunity[at]) lastBreak = at;
         }
         if (at >= line.size()) {
             out(line.substr(start));
@@ -96,13 +121,14 @@ struct Event {
     std::u16string text;
     uint64_t offset = 0, line = 1;
     size_t index = 0;
+    bool rtl = false;
 };
 
 // The events of a text from the file line at a given offset on.
 class Walker {
   public:
-    Walker(std::istream& in, const PageStart& from, int width, const Advance& advance)
-        : in_(in), offset_(from.offset), line_(from.line), width_(width), advance_(advance) {
+    Walker(std::istream& in, const PageStart& from, int width, const LineWidths& widths)
+        : in_(in), offset_(from.offset), line_(from.line), width_(width), widths_(widths) {
         in_.clear();
         in_.seekg((std::streamoff)from.offset);
         if (!in_) failed_ = true;
@@ -152,12 +178,15 @@ class Walker {
             return false;
         }
         size_t index = 0;
-        auto emit = [&](bool feed, std::u16string text) {
-            pending_.push_back({feed, std::move(text), start, number, index++});
+        auto emit = [&](bool feed, std::u16string text, bool rtl) {
+            pending_.push_back({feed, std::move(text), start, number, index++, rtl});
         };
         auto endLine = [&]() {
-            wrapLine(expandTabs(current_), width_, advance_,
-                     [&](std::u16string&& l) { emit(false, std::move(l)); });
+            const std::u16string line = expandTabs(current_);
+            const bool rtl = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(line.data()),
+                                                    (int32_t)line.size()) == UBIDI_RTL;
+            wrapLine(line, width_, widths_,
+                     [&](std::u16string&& l) { emit(false, std::move(l), rtl); });
             current_.clear();
         };
         bool afterFeed = false; // a form feed was the last thing on the line so far
@@ -169,7 +198,7 @@ class Walker {
                 endLine();
             } else if (c == u'\f') {
                 if (!current_.empty()) endLine();
-                emit(true, {});
+                emit(true, {}, false);
                 afterFeed = true;
                 continue;
             } else {
@@ -186,7 +215,7 @@ class Walker {
     std::istream& in_;
     uint64_t offset_, line_;
     int width_;
-    const Advance& advance_;
+    const LineWidths& widths_;
     bool failed_ = false, done_ = false;
     std::string raw_;
     std::u16string wide_, current_;
@@ -195,12 +224,35 @@ class Walker {
 
 } // namespace
 
+char32_t codePointAt(const std::u16string& s, size_t at, size_t& units) {
+    if (highSurrogate(s[at]) && at + 1 < s.size() && lowSurrogate(s[at + 1])) {
+        units = 2;
+        return 0x10000 + (((char32_t)s[at] - 0xD800) << 10) + ((char32_t)s[at + 1] - 0xDC00);
+    }
+    units = 1;
+    return s[at];
+}
+
 TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance)
+    : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)) {
+    if (advance)
+        widths_ = [advance = std::move(advance)](const std::u16string& line) {
+            std::vector<int> w(line.size(), 0);
+            for (size_t i = 0; i < line.size();) {
+                size_t units = 1;
+                w[i] = advance(codePointAt(line, i, units));
+                i += units;
+            }
+            return w;
+        };
+}
+
+TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, LineWidths widths)
     : in_(in), width_(width), linesPerPage_(std::max(1u, linesPerPage)),
-      advance_(std::move(advance)) {}
+      widths_(std::move(widths)) {}
 
 bool TextLayout::check(std::string& error) {
-    Walker w(in_, PageStart{}, width_, advance_);
+    Walker w(in_, PageStart{}, width_, widths_);
     Event e;
     error.clear();
     while (w.next(e, error)) {
@@ -210,7 +262,7 @@ bool TextLayout::check(std::string& error) {
 
 bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
     pages.assign(1, PageStart{});
-    Walker w(in_, PageStart{}, width_, advance_);
+    Walker w(in_, PageStart{}, width_, widths_);
     Event e;
     size_t lines = 0;
     bool byFeed = false;
@@ -237,7 +289,8 @@ bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
 
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     out.lines.clear();
-    Walker w(in_, start, width_, advance_);
+    out.rightToLeft.clear();
+    Walker w(in_, start, width_, widths_);
     Event e;
     size_t skip = start.skip;
     error.clear();
@@ -248,6 +301,7 @@ bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error)
         }
         if (e.feed || out.lines.size() == linesPerPage_) return true;
         out.lines.push_back(std::move(e.text));
+        out.rightToLeft.push_back(e.rtl);
     }
     return error.empty();
 }

@@ -5,6 +5,7 @@
 // when it is drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -18,9 +19,19 @@ constexpr unsigned kTabColumns = 8;
 
 // The advance of a character (a code point) in device units.
 using Advance = std::function<int(char32_t)>;
+// The width each UTF-16 unit of a line adds in device units, as the line
+// is shaped (a cluster's width on its first unit).
+using LineWidths = std::function<std::vector<int>(const std::u16string&)>;
+
+// The code point at `at` of a UTF-16 text and how many units it takes (a
+// lone surrogate is one).
+char32_t codePointAt(const std::u16string& s, size_t at, size_t& units);
 
 struct TextPage {
     std::vector<std::u16string> lines;
+    // Each line's source line starts right to left (its first strong
+    // character), which its wrapped parts keep.
+    std::vector<bool> rightToLeft;
 };
 
 // Where a printed page starts: the file's line (up to a "\n") its first
@@ -34,9 +45,11 @@ struct PageStart {
 
 // Lines end at "\n", "\r\n" or a lone "\r"; a form feed ends the page (the
 // rest of its line starts the next); a byte-order mark in front is dropped.
-// Each line is wrapped to lines no wider than `width`: after the last blank
-// that lets the line fit, or else after the last character that fits (at
-// least one a line); the blanks at a break are left out. A page holds
+// Each line is wrapped to lines no wider than `width`: at the last line
+// break opportunity of the Unicode line breaking rules that lets the line
+// fit (after blanks, between ideographs, after hyphens), or else after the
+// last character that fits (at least one a line); the blanks at a break are
+// left out. A page holds
 // `linesPerPage` lines (at least 1) and goes on onto further pages. A form
 // feed at the very end starts no empty page, and an empty text is one
 // empty page.
@@ -44,6 +57,10 @@ class TextLayout {
   public:
     // Without an advance, lines are not wrapped (a check of the text only).
     TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance);
+    // Widths of shaped lines in place of advances of characters.
+    TextLayout(std::istream& in, int width, unsigned linesPerPage, LineWidths widths);
+    TextLayout(std::istream& in, int width, unsigned linesPerPage, std::nullptr_t)
+        : TextLayout(in, width, linesPerPage, Advance()) {}
 
     // Walks the whole text: true when every line is UTF-8, else false with
     // a message naming the first line that is not, or a read error.
@@ -57,7 +74,7 @@ class TextLayout {
     std::istream& in_;
     int width_;
     unsigned linesPerPage_;
-    Advance advance_;
+    LineWidths widths_;
 };
 
 } // namespace qp

@@ -1,25 +1,35 @@
 #include "qp_text_doc.h"
 
+#include "qp_input.h"
+
 #include "wide_text.h"
 
 #include "shared/names.h"
 #include "win/kernel32.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace qp {
 
-TextDocument::TextDocument(std::string path, std::u16string face, double points)
-    : path_(std::move(path)), face_(std::move(face)), points_(points) {}
+TextDocument::TextDocument(std::string path, std::u16string face, double points, std::ostream& err,
+                           std::string bytes)
+    : path_(std::move(path)), bytes_(std::move(bytes)), face_(std::move(face)), points_(points),
+      err_(err) {}
 
-TextDocument::~TextDocument() {
-    if (font_) DeleteObject(font_);
-}
+TextDocument::~TextDocument() = default;
 
 bool TextDocument::check(std::string& error) {
+    if (path_ == kStandardStream) {
+        empty_ = bytes_.empty();
+        in_ = std::make_unique<std::istringstream>(std::move(bytes_));
+        bytes_.clear();
+        TextLayout text(*in_, 0, 1, nullptr);
+        return text.check(error);
+    }
     auto file = std::make_unique<std::ifstream>(path_, std::ios::binary);
     if (!file->is_open()) {
         error = "cannot read the input " + path_;
@@ -38,6 +48,8 @@ bool TextDocument::check(std::string& error) {
         }
         in_ = std::move(copy);
     }
+    in_->seekg(0);
+    empty_ = in_->peek() == std::char_traits<char>::eof();
     TextLayout text(*in_, 0, 1, nullptr);
     return text.check(error);
 }
@@ -49,10 +61,8 @@ bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
         error = "the printer gives no printable area";
         return false;
     }
-    font_ = CreateFontW(-(int)std::lround(points_ * dpiY / 72.0), 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                        DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        0, face_.c_str());
-    if (!font_ || !SelectObject(dc, font_)) {
+    shaper_ = std::make_unique<Shaper>(dc, face_, (int)std::lround(points_ * dpiY / 72.0));
+    if (!shaper_->ready() || !SelectObject(dc, shaper_->font())) {
         error = gdiError("CreateFontW");
         return false;
     }
@@ -70,42 +80,34 @@ bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
         return false;
     }
     lineHeight_ = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-    measured_ = dc;
-    auto advance = [this](char32_t c) {
-        auto found = widths_.find(c);
-        if (found != widths_.end()) return found->second;
-        int w = 0;
-        bool ok;
-        if (c < 0x10000) {
-            ok = GetCharWidth32W(measured_, (UINT)c, (UINT)c, &w);
-        } else {
-            const char16_t pair[2] = {(char16_t)(0xD800 + ((c - 0x10000) >> 10)),
-                                      (char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF))};
-            SIZE size{};
-            ok = GetTextExtentPoint32W(measured_, pair, 2, &size);
-            w = size.cx;
-        }
-        measureFailed_ = measureFailed_ || !ok;
-        widths_.emplace(c, w);
-        return w;
-    };
+    ascent_ = tm.tmAscent;
+    width_ = width;
     if (!in_) {
         error = "cannot read the input " + path_;
         return false;
     }
-    layout_ = std::make_unique<TextLayout>(*in_, width, (unsigned)(height / lineHeight_), advance);
+    Shaper* shaper = shaper_.get();
+    layout_ = std::make_unique<TextLayout>(
+        *in_, width, (unsigned)(height / lineHeight_),
+        LineWidths([shaper](const std::u16string& line) { return shaper->widths(line); }));
     if (!layout_->paginate(pages_, error)) return false;
-    if (measureFailed_) {
-        error = gdiError("GetCharWidth32W");
-        return false;
+    // Said once: what no face has prints as the face's missing glyph.
+    if (!shaper_->missing().empty()) {
+        err_ << "qovaprint: no installed font has";
+        for (char32_t c : shaper_->missing()) {
+            char code[16];
+            std::snprintf(code, sizeof code, " U+%04X", (unsigned)c);
+            err_ << code;
+        }
+        err_ << "; printed as missing glyphs\n";
     }
     return true;
 }
 
 bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {
-    if (!SelectObject(dc, font_) || SetBkMode(dc, TRANSPARENT) == 0 ||
+    if (!shaper_ || !SelectObject(dc, shaper_->font()) || SetBkMode(dc, TRANSPARENT) == 0 ||
         SetTextColor(dc, RGB(0, 0, 0)) == CLR_INVALID ||
-        SetTextAlign(dc, TA_LEFT | TA_TOP) == GDI_ERROR) {
+        SetTextAlign(dc, TA_LEFT | TA_BASELINE) == GDI_ERROR) {
         error = gdiError("selecting the font");
         return false;
     }
@@ -115,11 +117,11 @@ bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {
         return false;
     }
     int y = 0;
-    for (const std::u16string& line : page.lines) {
-        if (!line.empty() && !TextOutW(dc, 0, y, line.c_str(), (int)line.size())) {
-            error = gdiError("TextOutW");
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+        const std::u16string& line = page.lines[i];
+        if (!line.empty() &&
+            !shaper_->draw(dc, line, page.rightToLeft[i], 0, width_, y + ascent_, error))
             return false;
-        }
         y += lineHeight_;
     }
     return true;

@@ -107,10 +107,11 @@ struct Job {
 };
 
 // Made by the code before the faster paths; a change here is a change of
-// what the printer receives.
+// what the printer receives. The text jobs draw shaped glyph runs with their
+// advances, and the test page's angled labels start at a circle.
 const Job kJobs[] = {
-    {"text", 0x07ad2f683dd6a55cull, 164642},        {"text-9pt", 0xe68e145b8e104c9cull, 129309},
-    {"test-page", 0xdeac15b95f5c7734ull, 202305},   {"picture-png", 0x851c78f327d4a2beull, 50603},
+    {"text", 0xfc87fc707d520591ull, 164732},        {"text-9pt", 0x8c8384178abd354dull, 129399},
+    {"test-page", 0xe219f4286c0f60f3ull, 202214},   {"picture-png", 0x851c78f327d4a2beull, 50603},
     {"picture-jpeg", 0x263ab0ffc6af4f53ull, 57427},
 };
 

@@ -205,9 +205,10 @@ TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
     }
 }
 
+// An empty input prints no page at all (the streams suite).
 TEST_F(Qovaprint, FormFeedsSeparatePages) {
     const std::pair<const char*, size_t> cases[] = {
-        {"", 1}, {"one", 1}, {"one\f", 1}, {"\f", 1}, {"one\ftwo", 2}, {"one\f\fthree\f", 3},
+        {"one", 1}, {"one\f", 1}, {"\f", 1}, {"one\ftwo", 2}, {"one\f\fthree\f", 3},
     };
     for (const auto& [text, pages] : cases) {
         Printed p = q.run({q.input(text)});

@@ -74,9 +74,29 @@ TEST(QovaprintText, LinesPagesTabsAndWrapping) {
          2,
          {{smiley + smiley, smiley}}},
         {"wrapped lines fill pages", "0123456789", 2, {{u"01", u"23", u"45"}, {u"67", u"89"}}},
+        {"broken after a hyphen", "ab-cdefgh", 6, {{u"ab-", u"cdefgh"}}},
+        {"between ideographs, never before a closing mark",
+         "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82\xE5\xAD\x97",
+         2,
+         {{u"\u4E2D", u"\u6587\u3002", u"\u5B57"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(laidOut(c.text, c.width, 3), c.pages) << c.what;
+}
+
+// A line's direction is its source line's, which its wrapped parts keep: a
+// Hebrew line's part that starts with Latin still runs right to left.
+TEST(QovaprintText, WrappedPartsKeepTheirLinesDirection) {
+    std::istringstream in("\xD7\x90\xD7\x91 abc\nabc \xD7\x90\n123");
+    qp::TextLayout layout(in, 3, 10, [](char32_t) { return 1; });
+    std::string error;
+    std::vector<qp::PageStart> starts;
+    ASSERT_TRUE(layout.paginate(starts, error)) << error;
+    qp::TextPage page;
+    ASSERT_TRUE(layout.page(starts[0], page, error)) << error;
+    EXPECT_EQ(page.lines,
+              (std::vector<std::u16string>{u"\u05D0\u05D1", u"abc", u"abc", u"\u05D0", u"123"}));
+    EXPECT_EQ(page.rightToLeft, (std::vector<bool>{true, true, false, false, false}));
 }
 
 TEST(QovaprintText, BytesThatAreNotUtf8NameTheirLine) {

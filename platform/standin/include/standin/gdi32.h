@@ -61,3 +61,18 @@ QOVA_API BOOL Standin_GdiLPtoFix(HDC hdc, const POINT* points, POINTFIX* out, in
 // A closed polygon figure, in logical units, added to the DC's open path as
 // the drawing calls add theirs.
 QOVA_API BOOL Standin_GdiPathAddPolygon(HDC hdc, const POINT* points, int count);
+
+// An installed face: its family and the host file (and member of a
+// collection) it comes from, for a layout engine that reads the face itself.
+struct STANDIN_GDI_FACE_FILE {
+    WCHAR family[LF_FACESIZE];
+    WCHAR file[1024];
+    ULONG member;
+};
+// The face the DC's font is realised on.
+QOVA_API BOOL Standin_GdiFaceFile(HDC hdc, STANDIN_GDI_FACE_FILE* face);
+// The system's font fallback for a character the DC's face lacks: the first
+// installed face that holds `ch` in the order the host's font configuration
+// sorts faces for the DC's font (its family, weight and slant). FALSE with
+// ERROR_NOT_FOUND when no installed face holds it.
+QOVA_API BOOL Standin_GdiFallbackFace(HDC hdc, UINT ch, STANDIN_GDI_FACE_FILE* face);

@@ -1,0 +1,296 @@
+#include "qp_shape.h"
+
+#include "qp_document.h"
+#include "qp_text.h"
+
+#include "wide_text.h"
+
+#include "standin/gdi32.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace qp {
+
+struct ShapeFace {
+    std::u16string family;
+    std::u16string file;
+    unsigned member = 0;
+    HFONT font = nullptr;
+    FT_Face ft = nullptr;
+    hb_font_t* hb = nullptr;
+    ~ShapeFace() {
+        if (hb)
+            hb_font_destroy(hb); // releases `ft` too
+        else if (ft)
+            FT_Done_Face(ft);
+        if (font) DeleteObject(font);
+    }
+};
+
+namespace {
+
+// One FreeType library for every shaper; faces are opened and closed on it
+// under the lock.
+std::mutex& freetypeLock() {
+    static std::mutex m;
+    return m;
+}
+FT_Library freetype() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return lib;
+}
+
+// Characters that take the face of the one before them: marks and the
+// invisible controls of shaping.
+bool follows(char32_t c) {
+    const int8_t type = u_charType((UChar32)c);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
+           type == U_COMBINING_SPACING_MARK ||
+           u_hasBinaryProperty((UChar32)c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+           type == U_CONTROL_CHAR;
+}
+
+int pixelsOf(hb_position_t p) {
+    return (int)std::lround(p / 64.0);
+}
+
+struct Bidi {
+    UBiDi* b = ubidi_open();
+    ~Bidi() {
+        if (b) ubidi_close(b);
+    }
+};
+
+} // namespace
+
+Shaper::Shaper(HDC dc, const std::u16string& face, int pixels) : dc_(dc), pixels_(pixels) {
+    HFONT font =
+        CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face.c_str());
+    if (!font) return;
+    HGDIOBJ old = SelectObject(dc_, font);
+    STANDIN_GDI_FACE_FILE file{};
+    const bool known = old && Standin_GdiFaceFile(dc_, &file);
+    if (old) SelectObject(dc_, old);
+    if (!known || !openFace(file.family, file.file, file.member)) {
+        DeleteObject(font);
+        return;
+    }
+    faces_.back()->font = font;
+}
+
+Shaper::~Shaper() {
+    std::lock_guard<std::mutex> g(freetypeLock());
+    faces_.clear();
+}
+
+HFONT Shaper::font() const {
+    return faces_.empty() ? nullptr : faces_[0]->font;
+}
+
+std::u16string Shaper::family(size_t face) const {
+    return face < faces_.size() ? faces_[face]->family : std::u16string();
+}
+
+bool Shaper::openFace(const std::u16string& family, const std::u16string& file, unsigned member) {
+    auto f = std::make_unique<ShapeFace>();
+    f->family = family;
+    f->file = file;
+    f->member = member;
+    std::lock_guard<std::mutex> g(freetypeLock());
+    FT_Library lib = freetype();
+    if (!lib || FT_New_Face(lib, qinst::toUtf8(file).c_str(), (FT_Long)member, &f->ft) != 0)
+        return false;
+    if (FT_Set_Pixel_Sizes(f->ft, 0, (FT_UInt)pixels_) != 0) return false;
+    f->hb = hb_ft_font_create_referenced(f->ft);
+    FT_Done_Face(f->ft); // the HarfBuzz font holds its own reference
+    if (!f->hb) {
+        f->ft = nullptr;
+        return false;
+    }
+    // Outline advances, as the printer's downloaded glyphs have them.
+    hb_ft_font_set_load_flags(f->hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    faces_.push_back(std::move(f));
+    return true;
+}
+
+size_t Shaper::faceFor(char32_t c) {
+    if (FT_Get_Char_Index(faces_[0]->ft, (FT_ULong)c) != 0) return 0;
+    auto found = faceOf_.find(c);
+    if (found != faceOf_.end()) return found->second;
+    size_t index = 0;
+    STANDIN_GDI_FACE_FILE file{};
+    HGDIOBJ old = SelectObject(dc_, faces_[0]->font);
+    const bool named = old && Standin_GdiFallbackFace(dc_, (UINT)c, &file);
+    if (old) SelectObject(dc_, old);
+    if (!named) {
+        missing_.insert(c);
+    } else {
+        const std::u16string path = file.file;
+        for (size_t i = 0; i < faces_.size(); ++i)
+            if (faces_[i]->file == path && faces_[i]->member == file.member) index = i;
+        if (index == 0) {
+            HFONT font = CreateFontW(-pixels_, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                                     OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0,
+                                     file.family);
+            if (font && openFace(file.family, path, file.member)) {
+                faces_.back()->font = font;
+                index = faces_.size() - 1;
+            } else {
+                if (font) DeleteObject(font);
+                missing_.insert(c);
+            }
+        }
+    }
+    faceOf_.emplace(c, index);
+    return index;
+}
+
+std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) {
+    std::vector<GlyphRun> runs;
+    if (line.empty() || faces_.empty()) return runs;
+    // The face and script of each unit; marks and controls go with the
+    // character before them.
+    const size_t n = line.size();
+    std::vector<size_t> faceAt(n, 0);
+    std::vector<UScriptCode> scriptAt(n, USCRIPT_COMMON);
+    size_t lastFace = 0;
+    UScriptCode lastScript = USCRIPT_COMMON;
+    for (size_t i = 0; i < n;) {
+        size_t units = 1;
+        const char32_t c = codePointAt(line, i, units);
+        const size_t f = follows(c) ? lastFace : faceFor(c);
+        UErrorCode status = U_ZERO_ERROR;
+        UScriptCode script = uscript_getScript((UChar32)c, &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+            script = lastScript;
+        for (size_t k = 0; k < units; ++k) {
+            faceAt[i + k] = f;
+            scriptAt[i + k] = script;
+        }
+        lastFace = f;
+        lastScript = script;
+        i += units;
+    }
+    // Leading common characters take the script after them.
+    for (size_t i = n; i-- > 0;)
+        if (scriptAt[i] == USCRIPT_COMMON && i + 1 < n) scriptAt[i] = scriptAt[i + 1];
+
+    Bidi bidi;
+    UErrorCode status = U_ZERO_ERROR;
+    const UBiDiLevel level = base == Direction::kAuto          ? UBIDI_DEFAULT_LTR
+                             : base == Direction::kRightToLeft ? 1
+                                                               : 0;
+    if (bidi.b) ubidi_setPara(bidi.b, line.data(), (int32_t)n, level, nullptr, &status);
+    const int32_t count = bidi.b && U_SUCCESS(status) ? ubidi_countRuns(bidi.b, &status) : 0;
+    struct Piece {
+        size_t start, length;
+        bool rtl;
+    };
+    std::vector<Piece> pieces;
+    if (count <= 0 || U_FAILURE(status)) {
+        pieces.push_back({0, n, false});
+    } else {
+        for (int32_t r = 0; r < count; ++r) {
+            int32_t start = 0, length = 0;
+            const bool rtl = ubidi_getVisualRun(bidi.b, r, &start, &length) == UBIDI_RTL;
+            // The run cut where its face or script changes, in visual order.
+            std::vector<Piece> cut;
+            size_t from = (size_t)start;
+            for (size_t i = from + 1; i <= (size_t)(start + length); ++i)
+                if (i == (size_t)(start + length) || faceAt[i] != faceAt[from] ||
+                    scriptAt[i] != scriptAt[from]) {
+                    cut.push_back({from, i - from, rtl});
+                    from = i;
+                }
+            if (rtl) std::reverse(cut.begin(), cut.end());
+            pieces.insert(pieces.end(), cut.begin(), cut.end());
+        }
+    }
+
+    hb_buffer_t* buf = hb_buffer_create();
+    for (const Piece& p : pieces) {
+        const size_t face = faceAt[p.start];
+        hb_buffer_clear_contents(buf);
+        // The whole line as context, so that letters join across pieces.
+        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(line.data()), (int)n,
+                            (unsigned)p.start, (int)p.length);
+        hb_buffer_set_direction(buf, p.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buf,
+                             hb_script_from_string(uscript_getShortName(scriptAt[p.start]), -1));
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(faces_[face]->hb, buf, nullptr, 0);
+        unsigned glyphs = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &glyphs);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &glyphs);
+        GlyphRun run;
+        run.face = face;
+        run.rtl = p.rtl;
+        int pen = 0;
+        for (unsigned g = 0; g < glyphs; ++g) {
+            run.glyphs.push_back((uint16_t)info[g].codepoint);
+            run.clusters.push_back(info[g].cluster);
+            run.x.push_back(pen + pixelsOf(pos[g].x_offset));
+            run.y.push_back(-pixelsOf(pos[g].y_offset));
+            run.advances.push_back(pixelsOf(pos[g].x_advance));
+            pen += run.advances.back();
+        }
+        run.advance = pen;
+        if (!run.glyphs.empty()) runs.push_back(std::move(run));
+    }
+    hb_buffer_destroy(buf);
+    return runs;
+}
+
+std::vector<int> Shaper::widths(const std::u16string& line) {
+    std::vector<int> w(line.size(), 0);
+    for (const GlyphRun& run : shape(line))
+        for (size_t g = 0; g < run.glyphs.size(); ++g)
+            if (run.clusters[g] < w.size()) w[run.clusters[g]] += run.advances[g];
+    return w;
+}
+
+bool Shaper::draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
+                  std::string& error) {
+    std::vector<GlyphRun> runs =
+        shape(line, rtl ? Direction::kRightToLeft : Direction::kLeftToRight);
+    int total = 0;
+    for (const GlyphRun& r : runs)
+        total += r.advance;
+    int pen = rtl ? right - total : x;
+    std::vector<WCHAR> glyphs;
+    std::vector<INT> dxy;
+    for (const GlyphRun& r : runs) {
+        glyphs.assign(r.glyphs.begin(), r.glyphs.end());
+        dxy.assign(2 * glyphs.size(), 0);
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            const int nx = g + 1 < glyphs.size() ? r.x[g + 1] : r.advance;
+            const int ny = g + 1 < glyphs.size() ? r.y[g + 1] : 0;
+            dxy[2 * g] = nx - r.x[g];
+            dxy[2 * g + 1] = ny - r.y[g];
+        }
+        if (!SelectObject(dc, faces_[r.face]->font) ||
+            !ExtTextOutW(dc, pen + r.x[0], baseline + r.y[0], ETO_GLYPH_INDEX | ETO_PDY, nullptr,
+                         glyphs.data(), (UINT)glyphs.size(), dxy.data())) {
+            error = gdiError("ExtTextOutW");
+            return false;
+        }
+        pen += r.advance;
+    }
+    return true;
+}
+
+} // namespace qp

@@ -1,0 +1,76 @@
+// Text in every script as a text editor prints it: a line split by the
+// Unicode bidirectional algorithm into runs in visual order, each run in the
+// face that holds its characters (the chosen face first, else the face the
+// system's font fallback names), shaped by HarfBuzz on that face, and drawn
+// as glyph indices with their advances.
+#pragma once
+
+#include "win/gdi32.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qp {
+
+// One face a line uses: the DC's font on it, and its shaping font.
+struct ShapeFace;
+
+// A run of glyphs of one face and direction, in visual order, positions in
+// device pixels from the run's start.
+struct GlyphRun {
+    size_t face = 0;  // index into the shaper's faces
+    bool rtl = false; // the run's direction
+    std::vector<uint16_t> glyphs;
+    std::vector<uint32_t> clusters; // the first UTF-16 unit of each glyph's cluster
+    std::vector<int> x, y;          // each glyph's origin, y down the page
+    std::vector<int> advances;      // each glyph's advance
+    int advance = 0;                // the run's width
+};
+
+class Shaper {
+  public:
+    // The chosen face at `pixels` per em on `dc`. ready() tells whether it
+    // could be read.
+    Shaper(HDC dc, const std::u16string& face, int pixels);
+    ~Shaper();
+    Shaper(const Shaper&) = delete;
+    Shaper& operator=(const Shaper&) = delete;
+
+    bool ready() const { return !faces_.empty(); }
+    // The chosen face's font, which sizes the lines.
+    HFONT font() const;
+    // The family of a face in use.
+    std::u16string family(size_t face) const;
+
+    // The runs of one line in visual order, left to right, in a paragraph
+    // of the direction given (or, unset, of its first strong character).
+    enum class Direction { kAuto, kLeftToRight, kRightToLeft };
+    std::vector<GlyphRun> shape(const std::u16string& line, Direction base = Direction::kAuto);
+    // The width each UTF-16 unit of a line adds: a cluster's width on its
+    // first unit, 0 on the others.
+    std::vector<int> widths(const std::u16string& line);
+    // Draws a line of a paragraph that runs left to right with its left end
+    // at `x`, of one that runs right to left (`rtl`) with its right end at
+    // `right`, its baseline at `baseline`. False with the call that failed.
+    bool draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
+              std::string& error);
+
+    // The characters no installed face holds, met so far.
+    const std::set<char32_t>& missing() const { return missing_; }
+
+  private:
+    size_t faceFor(char32_t c);
+    bool openFace(const std::u16string& family, const std::u16string& file, unsigned member);
+
+    HDC dc_;
+    int pixels_;
+    std::vector<std::unique_ptr<ShapeFace>> faces_;
+    std::map<char32_t, size_t> faceOf_; // characters the chosen face lacks
+    std::set<char32_t> missing_;
+};
+
+} // namespace qp
