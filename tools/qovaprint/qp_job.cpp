@@ -1,9 +1,14 @@
 #include "qp_job.h"
 
 #include "qp_choices.h"
+#include "qp_constraints.h"
 #include "qp_install_lock.h"
 #include "qp_output.h"
 
+#include "common/cdm_value.h"
+#include "common/ddm_field.h"
+#include "common/ddmid.h"
+#include "common/pd_printerdata.h"
 #include "driver_install.h"
 #include "ui_module.h"
 #include "wide_text.h"
@@ -143,15 +148,47 @@ bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
     return true;
 }
 
-// Settings given by a choice's name take that choice's value.
+// Settings named by an option's display name find their field, values given
+// by a choice's name take that choice's value, and every value must be one
+// the printer offers.
 bool chooseByNames(const PrinterChoices& choices, std::vector<Setting>& settings, Stop& stop) {
     std::string error;
     for (Setting& s : settings)
-        if (!s.choice.empty() && !chooseByName(choices, s, error)) {
+        if ((!s.id && !findByTitle(choices, s, error)) ||
+            (!s.choice.empty() && !chooseByName(choices, s, error)) ||
+            !checkValue(choices, s, error)) {
             stop = {kBadUsage, error};
             return false;
         }
     return true;
+}
+
+// Settings of the printer's data are written to it before the job, as the
+// printer's sheet stores them.
+bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
+                      const std::vector<Setting>& settings, Stop& stop) {
+    bool any = false;
+    std::string error;
+    for (const Setting& s : settings)
+        if (s.printerData) {
+            if (!applySetting(s, nullptr, &choices.printerData(), error)) {
+                stop = {kBadUsage, error};
+                return false;
+            }
+            any = true;
+        }
+    if (!any) return true;
+    std::u16string name = r.printer;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, &all)) {
+        stop = {kJobFailed, "cannot open the printer to change its data (" + lastError() + ")"};
+        return false;
+    }
+    const int ok = pd_SetPrinterData(h, &choices.printerData());
+    ClosePrinter(h);
+    if (!ok) stop = {kJobFailed, "the printer's data cannot be stored (" + lastError() + ")"};
+    return ok;
 }
 
 // The printer's defaults from the document properties, the settings applied,
@@ -178,7 +215,8 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
     }
     std::string error;
     for (const Setting& s : settings) {
-        if (!applySetting(s, &defaults, error)) {
+        if (s.printerData) continue;
+        if (!applySetting(s, &defaults, nullptr, error)) {
             stop = {kBadUsage, error};
             return false;
         }
@@ -192,11 +230,60 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
     return true;
 }
 
-// No setting is changed in silence.
-void warnChangedSettings(const std::vector<Setting>& settings, const VrmDevmode& devmode,
-                         std::ostream& err) {
-    for (const std::string& line : settingsChanged(settings, &devmode))
-        err << "qovaprint: " << line << "\n";
+// No setting is changed in silence: what the merge changed, then what the
+// printer's constraints changed, each with the old and the new value.
+bool checkSettings(PrinterChoices& choices, const std::vector<Setting>& settings,
+                   VrmDevmode& devmode, std::ostream& err, Stop& stop) {
+    for (const Changed& c : settingsChanged(settings, &devmode))
+        err << "qovaprint: " << fieldName(c.setting->id) << ": "
+            << valueWords(choices, c.setting->id, c.asked) << " changed to "
+            << valueWords(choices, c.setting->id, c.kept) << " by the driver's checks\n";
+    std::vector<Resolution> changes;
+    std::string error;
+    if (!resolveConstraints(choices, devmode, settings, changes, error)) {
+        stop = {kJobFailed, error};
+        return false;
+    }
+    for (const Resolution& c : changes)
+        err << "qovaprint: " << resolutionLine(choices, c) << "\n";
+    return true;
+}
+
+unsigned pagesPerSide(WORD nup) {
+    return nup == 0 || nup > 18 ? 1
+           : nup <= 2           ? 2
+           : nup <= 6           ? 4
+           : nup <= 10          ? 8
+           : nup <= 14          ? 16
+                                : 32;
+}
+
+// The sheets the printer uses for one copy of `pages` pages by the job's
+// layout and duplex setting.
+unsigned sheetCount(const VrmDevmode& dm, unsigned pages) {
+    const auto word = [&](DDMID id) {
+        WORD type = 0;
+        DWORD size = 0;
+        CdmValue cell{};
+        VrmDevmode copy = dm;
+        return ddm_GetValue(id, &copy, nullptr, &type, &size, &cell) == DDM_OK
+                   ? (unsigned)cdmDmConvertDWORD(type, cdmSetValueData(type, &cell))
+                   : 0u;
+    };
+    const unsigned layout = word(DDMID_LAYOUT);
+    if (layout == 4) return (pages + 3) / 4;
+    unsigned sides = pages;
+    if (layout == 0) {
+        const unsigned n = pagesPerSide((WORD)word(DDMID_NUP));
+        sides = (pages + n - 1) / n;
+    } else if (layout == 1) {
+        const unsigned n = std::max(1u, word(DDMID_LAYOUT_COLUMNS) * word(DDMID_LAYOUT_ROWS));
+        sides = (pages + n - 1) / n;
+    } else if (layout == 3) {
+        const unsigned n = std::max(1u, word(DDMID_POSTER_SIZE));
+        sides = pages * n * n;
+    }
+    return dm.dm.dmDuplex == 2 || dm.dm.dmDuplex == 3 ? (sides + 1) / 2 : sides;
 }
 
 // Lays the document out on a printer DC and draws its pages, as an
@@ -300,16 +387,12 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     }
     std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
-    // The device data is read here only for choices given by name and for a
-    // document that shows the settings in words.
-    const bool byName = std::any_of(settings.begin(), settings.end(),
-                                    [](const Setting& s) { return !s.choice.empty(); });
     const bool words = r.document->showsSettings();
     JobFacts facts{r.printer, &devmode, {}};
-    if (ui && (!(byName || words) || openChoices(r, choices, stop)) &&
-        (!byName || chooseByNames(choices, settings, stop)) &&
-        jobDevmode(*ui, r, settings, devmode, stop)) {
-        warnChangedSettings(settings, devmode, err);
+    if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
+        storePrinterData(r, choices, settings, stop) &&
+        jobDevmode(*ui, r, settings, devmode, stop) &&
+        checkSettings(choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
@@ -328,8 +411,12 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         return result;
     }
     result.status = kPrinted;
+    const unsigned sheets = sheetCount(devmode, result.pages);
+    const unsigned copies = devmode.dm.dmCopies > 0 ? (unsigned)devmode.dm.dmCopies : 1u;
     err << "qovaprint: job written to " << r.output << " (" << result.pages
-        << (result.pages == 1 ? " page, " : " pages, ") << result.bytes << " bytes)\n";
+        << (result.pages == 1 ? " page on " : " pages on ") << sheets
+        << (sheets == 1 ? " sheet, " : " sheets, ") << copies
+        << (copies == 1 ? " copy, " : " copies, ") << result.bytes << " bytes)\n";
     return result;
 }
 
@@ -342,11 +429,12 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     if (job) settings = r.settings;
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
-        !jobDevmode(*ui, r, settings, devmode, stop)) {
+        !storePrinterData(r, choices, settings, stop) ||
+        !jobDevmode(*ui, r, settings, devmode, stop) ||
+        !checkSettings(choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;
     }
-    warnChangedSettings(settings, devmode, err);
     for (const std::string& line : settingLines(choices, devmode))
         out << line << "\n";
     return kPrinted;

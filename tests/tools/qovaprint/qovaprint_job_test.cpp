@@ -106,7 +106,7 @@ TEST_F(Qovaprint, TheJobIsACompletePrinterJob) {
         EXPECT_NE(op.tag, 0xFF) << op.offset;
         EXPECT_EQ(op.find(0xFE), nullptr) << op.offset;
     }
-    EXPECT_TRUE(hasText(p.err, "job written to " + q.output() + " (2 pages, " +
+    EXPECT_TRUE(hasText(p.err, "job written to " + q.output() + " (2 pages on 2 sheets, 1 copy, " +
                                    std::to_string(d.size) + " bytes)"))
         << p.err;
 }
@@ -161,13 +161,13 @@ TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
          2,
          0,
          0,
-         {"dmPaperWidth=3100 is not offered by this printer; 2100 is used",
-          "dmPaperLength=2500 is not offered by this printer; 2970 is used"}},
+         {"dmPaperWidth: 3100 changed to 2100 by the driver's checks",
+          "dmPaperLength: 2500 changed to 2970 by the driver's checks"}},
         {{"dmPrintQuality=1200", "dmCopies=2"},
          2,
          0,
          0,
-         {"dmPrintQuality=1200 is not offered by this printer; 600 is used"}},
+         {"dmPrintQuality: 1200 changed to 600 by the driver's checks"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;
@@ -179,7 +179,7 @@ TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
         std::vector<std::string> warnings, want;
         std::istringstream lines(p.err);
         for (std::string line; std::getline(lines, line);)
-            if (hasText(line, "is not offered")) warnings.push_back(line);
+            if (hasText(line, "changed to")) warnings.push_back(line);
         for (const std::string& w : c.warnings)
             want.push_back("qovaprint: " + w);
         EXPECT_EQ(warnings, want) << c.sets[0];
@@ -217,7 +217,8 @@ TEST_F(Qovaprint, FormFeedsSeparatePages) {
         EXPECT_EQ(d.pages, pages) << testing::PrintToString(std::string(text));
         std::string count = "(";
         count += std::to_string(pages);
-        count += pages == 1 ? " page," : " pages,";
+        count +=
+            pages == 1 ? " page on 1 sheet," : " pages on " + std::to_string(pages) + " sheets,";
         EXPECT_TRUE(hasText(p.err, count)) << p.err;
     }
 }
@@ -362,7 +363,8 @@ TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
     std::string err(bytes.begin(), bytes.end());
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_FALSE(hasText(err, "page 1 of")) << "no progress without a terminal";
-    EXPECT_TRUE(hasText(err, "qovaprint: job written to " + q.output() + " (2 pages, " +
+    EXPECT_TRUE(hasText(err, "qovaprint: job written to " + q.output() +
+                                 " (2 pages on 2 sheets, 1 copy, " +
                                  std::to_string(fs::file_size(q.output())) + " bytes)"))
         << err;
 }
