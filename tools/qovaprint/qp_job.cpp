@@ -7,6 +7,8 @@
 
 #include "common/cdm_value.h"
 #include "common/ddm_field.h"
+#include "common/cdm_forms.h"
+#include "common/cdm_userpaper.h"
 #include "common/ddmid.h"
 #include "common/pd_printerdata.h"
 #include "driver_install.h"
@@ -148,6 +150,31 @@ bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
     return true;
 }
 
+// A user-defined size is chosen as an application chooses a form: by its
+// name, whose form holds the size the printer's data gives it (a paper size
+// of 262..266 would be read as a position in the forms database).
+bool userSizeByName(const PrinterChoices& choices, Setting& s, std::string& error) {
+    if (s.id != DDMID_PAPER_SIZE || s.number < CDM_USER_PAPER_FIRST_ID ||
+        s.number >= CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS)
+        return true;
+    DddHandle* h = choices.handle();
+    const WCHAR* name =
+        cdmGetUserPaperName(h->main, h->linked, WORD(s.number - CDM_USER_PAPER_FIRST_ID + 1));
+    if (!name) {
+        error = "the printer names no user-defined size " + std::to_string(s.number);
+        return false;
+    }
+    Setting form = s;
+    form.field = fieldName(DDMID_FORM_NAME);
+    form.id = DDMID_FORM_NAME;
+    form.value = qinst::toUtf8(name);
+    form.choice.clear();
+    if (!parseValue(form, error)) return false;
+    form.text = s.text;
+    s = std::move(form);
+    return true;
+}
+
 // Settings named by an option's display name find their field, values given
 // by a choice's name take that choice's value, and every value must be one
 // the printer offers.
@@ -156,10 +183,50 @@ bool chooseByNames(const PrinterChoices& choices, std::vector<Setting>& settings
     for (Setting& s : settings)
         if ((!s.id && !findByTitle(choices, s, error)) ||
             (!s.choice.empty() && !chooseByName(choices, s, error)) ||
-            !checkValue(choices, s, error)) {
+            !checkValue(choices, s, error) || !userSizeByName(choices, s, error)) {
             stop = {kBadUsage, error};
             return false;
         }
+    return true;
+}
+
+// The form of user-defined size k (0..4) takes the width and length of the
+// printer's data, keeping its margins, as the user paper dialog stores it.
+bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string& error) {
+    DddHandle* h = choices.handle();
+    const WCHAR* name = cdmGetUserPaperName(h->main, h->linked, WORD(k + 1));
+    const PrinterDataBlock& pd = choices.printerData();
+    const auto size = [&](DDMID id) {
+        WORD type = 0;
+        DWORD bytes = 0;
+        CdmValue cell{};
+        return ddm_GetValue(id, nullptr, const_cast<PrinterDataBlock*>(&pd), &type, &bytes,
+                            &cell) == DDM_OK
+                   ? (LONG)cell.w * 100
+                   : 0;
+    };
+    const LONG width = size(DDMID_USER_PAPER_WIDTH_FIRST + k),
+               length = size(DDMID_USER_PAPER_LENGTH_FIRST + k);
+    DWORD needed = 0;
+    XlGetForm(printer, name, 1, nullptr, 0, &needed, h->main, h->linked);
+    std::vector<BYTE> buf(needed);
+    if (!name || !needed ||
+        !XlGetForm(printer, name, 1, buf.data(), needed, &needed, h->main, h->linked)) {
+        error = "the printer has no form for user-defined size " + std::to_string(k + 1);
+        return false;
+    }
+    FORM_INFO_1W form = *(const FORM_INFO_1W*)buf.data();
+    const RECTL old = form.ImageableArea;
+    const LONG right = form.Size.cx - old.right, bottom = form.Size.cy - old.bottom;
+    form.pName = const_cast<LPWSTR>(name);
+    form.Size = {width, length};
+    form.ImageableArea = {old.left, old.top, std::max(old.left, width - right),
+                          std::max(old.top, length - bottom)};
+    if (!XlSetForm(printer, name, 1, &form, h->main, h->linked)) {
+        error = "the form of user-defined size " + std::to_string(k + 1) + " cannot be stored (" +
+                lastError() + ")";
+        return false;
+    }
     return true;
 }
 
@@ -185,15 +252,48 @@ bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
         stop = {kJobFailed, "cannot open the printer to change its data (" + lastError() + ")"};
         return false;
     }
-    const int ok = pd_SetPrinterData(h, &choices.printerData());
-    ClosePrinter(h);
+    int ok = pd_SetPrinterData(h, &choices.printerData());
     if (!ok) stop = {kJobFailed, "the printer's data cannot be stored (" + lastError() + ")"};
+    for (WORD k = 0; ok && k < CDM_USER_PAPERS; ++k)
+        if (std::any_of(settings.begin(), settings.end(),
+                        [&](const Setting& s) {
+                            return s.id == DDMID_USER_PAPER_WIDTH_FIRST + k ||
+                                   s.id == DDMID_USER_PAPER_LENGTH_FIRST + k;
+                        }) &&
+            !storeUserSize(h, choices, k, error)) {
+            stop = {kJobFailed, error};
+            ok = 0;
+        }
+    ClosePrinter(h);
     return ok;
 }
 
 // The printer's defaults from the document properties, the settings applied,
 // and the record merged back as an application's.
-bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
+// A width and length given without a form are named as the model names a
+// custom paper; a form of that size takes its own name in the merge.
+void nameCustomPaper(const PrinterChoices& choices, const std::vector<Setting>& settings,
+                     VrmDevmode& devmode) {
+    constexpr WORD kUserPaper = 256; // DMPAPER_USER: no paper of the list
+    bool custom = false;
+    for (const Setting& s : settings)
+        if (s.id == DDMID_PAPER_WIDTH || s.id == DDMID_PAPER_LENGTH)
+            custom = true;
+        else if (s.id == DDMID_FORM_NAME || s.id == DDMID_PAPER_SIZE)
+            custom = s.id == DDMID_PAPER_SIZE && s.number == kUserPaper;
+    if (!custom) return;
+    WCHAR prefix[10] = {};
+    DddHandle* h = choices.handle();
+    if (!cdmGetCustomPaperPrefix(h->main, h->linked, prefix) || !prefix[0]) return;
+    CdmValue cell{};
+    cell.str = prefix;
+    if (cdm_SetValue(DDMID_FORM_NAME, &devmode, nullptr, (DWORD)-1, CDM_TYPE_STRING, &cell))
+        devmode.dm.dmFields |= DM_FORMNAME;
+    devmode.dm.dmPaperSize = (SHORT)kUserPaper;
+    devmode.dm.dmFields |= DM_PAPERSIZE;
+}
+
+bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterChoices& choices,
                 const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
     Printer p;
     if (!openPrinter(r.printer, p)) {
@@ -222,6 +322,7 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
         }
         choosePaperField(s, &defaults);
     }
+    nameCustomPaper(choices, settings, defaults);
     if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&devmode,
                                  (DEVMODEW*)&defaults, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
         stop = {kJobFailed, "the document properties refused the settings (" + lastError() + ")"};
@@ -391,7 +492,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobFacts facts{r.printer, &devmode, {}};
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
         storePrinterData(r, choices, settings, stop) &&
-        jobDevmode(*ui, r, settings, devmode, stop) &&
+        jobDevmode(*ui, r, choices, settings, devmode, stop) &&
         checkSettings(choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
@@ -430,7 +531,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
         !storePrinterData(r, choices, settings, stop) ||
-        !jobDevmode(*ui, r, settings, devmode, stop) ||
+        !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
         !checkSettings(choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;

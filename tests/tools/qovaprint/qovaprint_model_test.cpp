@@ -54,11 +54,14 @@ const uint16_t kDuplexPageMode = 0x35;
 struct QovaprintModel : ::testing::Test {
     qt::QovaprintRun q;
 
-    std::vector<const xld::Op*> beginPages() const {
+    xld::Dump dump;
+
+    // The BeginPage operators of the job written last (kept in `dump`).
+    std::vector<const xld::Op*> beginPages() {
         std::vector<const xld::Op*> pages;
-        xld::Dump d = q.job(xld::Mode::Job);
-        EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
-        for (const xld::Op& op : d.ops)
+        dump = q.job(xld::Mode::Job);
+        EXPECT_TRUE(dump.ok()) << (dump.errors.empty() ? "" : dump.errors[0].message);
+        for (const xld::Op& op : dump.ops)
             if (op.name() == "BeginPage") pages.push_back(&op);
         return pages;
     }
@@ -155,6 +158,42 @@ TEST_F(QovaprintModel, ConflictingSettingsAreResolvedAndSaid) {
     p = q.run({"--show-settings"});
     EXPECT_TRUE(has(p.out, "775/Duplex Unit = 0: *0 \"Not Installed\", 1 \"Installed\"\n"))
         << p.out;
+}
+
+TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
+    const std::string input = q.input("text");
+    auto mediaSize = [&](std::vector<float>& out) {
+        auto pages = beginPages();
+        ASSERT_FALSE(pages.empty());
+        const xld::Attr* custom = pages[0]->find(0x2F);
+        ASSERT_NE(custom, nullptr);
+        out = {(float)custom->value.at(0), (float)custom->value.at(1)};
+    };
+    std::vector<float> size;
+    // User size 1 takes the width and length the printer's data is given.
+    Printed p = q.run({"--set", "1033=1500", "--set", "1038=2000", "--set",
+                       "Paper Size=User Defined Size 1", input});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_FALSE(has(p.err, "changed to")) << p.err;
+    mediaSize(size);
+    EXPECT_NEAR(size[0], 150, 0.05);
+    EXPECT_NEAR(size[1], 200, 0.05);
+    p = q.run({"--show-settings", "--set", "dmPaperSize=user defined size 1"});
+    EXPECT_TRUE(has(p.out, "dmFormName = \"User Defined Size 1\"")) << p.out;
+    EXPECT_TRUE(has(p.out, "dmPaperWidth = 1500\n")) << p.out;
+
+    // A width and length of no form are the model's custom paper, not the
+    // default paper; a size that has a form takes its name.
+    for (const char* paperSize : {"", "dmPaperSize=256"}) {
+        std::vector<std::string> args{"--show-settings", "--set", "dmPaperWidth=1600", "--set",
+                                      "dmPaperLength=2000"};
+        if (*paperSize) args.insert(args.end(), {"--set", paperSize});
+        p = q.run(args);
+        EXPECT_TRUE(has(p.out, "dmFormName = \"Custom\"")) << paperSize << p.out;
+        EXPECT_TRUE(has(p.out, "dmPaperSize/Paper Size = 256: ")) << paperSize << p.out;
+    }
+    p = q.run({"--show-settings", "--set", "dmPaperWidth=2970", "--set", "dmPaperLength=4200"});
+    EXPECT_TRUE(has(p.out, "dmFormName = \"A3\"")) << p.out;
 }
 
 } // namespace
