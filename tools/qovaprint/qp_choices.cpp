@@ -146,6 +146,7 @@ Offer PrinterChoices::offer(DDMID id) const {
             o.title = utf8(ddd_GetNameFromData(record));
             cdddSelectItemInfoFree(record);
         }
+        if (o.title.empty() && settingTitle(id)) o.title = settingTitle(id);
     }
     const bool text = type == CDM_TYPE_STRING;
     if (const CdmSelectInfo* list = cdmGetSelectItemInfo(ddd_, id, resources_)) {

@@ -93,6 +93,13 @@ constexpr Name kNames[] = {
 
 #undef QP_ID
 
+// Display names of the settings that the field model fills by rules of its
+// own and that the device data cannot name (no option record reaches them).
+constexpr Name kTitles[] = {
+    {"Watermark", 358},  {"Watermark Selection", 366}, {"Adjust Each Object", 330},
+    {"User Name", 1027}, {"Host Name", 1068},
+};
+
 // A whole unsigned number, decimal or 0x hex.
 bool parseUnsigned(std::string_view s, uint64_t& out, bool& hex) {
     hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
@@ -231,6 +238,12 @@ WORD fieldShape(DDMID id, WORD& type, DWORD& size, bool* printerData) {
     st = ddm_GetValue(id, nullptr, &blankData, &type, &size, &cell);
     if (printerData) *printerData = st == DDM_OK;
     return st;
+}
+
+const char* settingTitle(DDMID id) {
+    for (const Name& n : kTitles)
+        if (id == n.id) return n.name;
+    return nullptr;
 }
 
 std::string fieldName(DDMID id) {

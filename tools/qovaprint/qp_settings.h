@@ -32,6 +32,10 @@ DDMID fieldId(const std::string& name);
 // The name --set accepts for an id: its field or engine-switch name, else its
 // number.
 std::string fieldName(DDMID id);
+// The display name of a setting that the device data does not name (the
+// watermark text, the user and host names), or null: the device data names
+// every other setting the property pages show.
+const char* settingTitle(DDMID id);
 
 // The type and width of a field, which do not depend on the record's
 // contents (a text gives its character unit: 1 for the one ANSI field, else
