@@ -89,8 +89,8 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     EXPECT_EQ(lines["dmScale"], "dmScale = 100");
     // Names the field model takes from the resource strings; a list without
     // items (no document-type presets are installed) offers nothing.
-    EXPECT_EQ(lines["278"], "278 = 0: *0 \"Text\", 1 \"Graphics\", 2 \"Photo\"");
-    EXPECT_EQ(lines["277"], "277 = 0");
+    EXPECT_EQ(lines["278"], "278/Adjustment Object = 0: *0 \"Text\", 1 \"Graphics\", 2 \"Photo\"");
+    EXPECT_EQ(lines["277"], "277/Document Type Preset = 0");
     EXPECT_TRUE(lines.count("EXTRA_NO_XL_COMMENT"));
     EXPECT_EQ(lines["14"], "14/Resolution = 39322200: *39322200 \"600 dpi\"");
     // A rule of the field model's own sets the colour mode; its choices are
