@@ -21,9 +21,10 @@ struct Resolution {
 
 // For each setting given (the last of a field set more than once), the item
 // of its value in the job's record: the solutions of every constraint that
-// applies to it are written into `devmode` (or the printer's data). False
-// with a message when the device data cannot be read.
-bool resolveConstraints(PrinterChoices& printer, VrmDevmode& devmode,
+// applies to it are written into `devmode` (or the printer's data); a paper
+// they choose takes its form from the printer's forms (`printerHandle`).
+// False with a message when the device data cannot be read.
+bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
                         const std::vector<Setting>& settings, std::vector<Resolution>& changes,
                         std::string& error);
 

@@ -171,6 +171,7 @@ bool userSizeByName(const PrinterChoices& choices, Setting& s, std::string& erro
     form.choice.clear();
     if (!parseValue(form, error)) return false;
     form.text = s.text;
+    form.userPaper = (WORD)s.number;
     s = std::move(form);
     return true;
 }
@@ -333,15 +334,21 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterCho
 
 // No setting is changed in silence: what the merge changed, then what the
 // printer's constraints changed, each with the old and the new value.
-bool checkSettings(PrinterChoices& choices, const std::vector<Setting>& settings,
-                   VrmDevmode& devmode, std::ostream& err, Stop& stop) {
+bool checkSettings(const std::u16string& printer, PrinterChoices& choices,
+                   const std::vector<Setting>& settings, VrmDevmode& devmode, std::ostream& err,
+                   Stop& stop) {
     for (const Changed& c : settingsChanged(settings, &devmode))
         err << "qovaprint: " << fieldName(c.setting->id) << ": "
             << valueWords(choices, c.setting->id, c.asked) << " changed to "
             << valueWords(choices, c.setting->id, c.kept) << " by the driver's checks\n";
     std::vector<Resolution> changes;
     std::string error;
-    if (!resolveConstraints(choices, devmode, settings, changes, error)) {
+    Printer p;
+    if (!openPrinter(printer, p)) {
+        stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
+        return false;
+    }
+    if (!resolveConstraints(choices, p.handle, devmode, settings, changes, error)) {
         stop = {kJobFailed, error};
         return false;
     }
@@ -493,7 +500,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
         storePrinterData(r, choices, settings, stop) &&
         jobDevmode(*ui, r, choices, settings, devmode, stop) &&
-        checkSettings(choices, settings, devmode, err, stop)) {
+        checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
@@ -532,7 +539,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
         !storePrinterData(r, choices, settings, stop) ||
         !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
-        !checkSettings(choices, settings, devmode, err, stop)) {
+        !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;
     }

@@ -15,6 +15,9 @@ struct Setting {
     DDMID id = 0;             // 0 while the field is named by an option's display name
     std::string field, value; // as given
     bool printerData = false; // a field of the printer's data, not of the job's DEVMODE
+    // A user-defined size chosen from the paper list (262..266), given to the
+    // job by its form name.
+    WORD userPaper = 0;
     WORD type = 0;
     DWORD size = 0;      // numbers: the field's width; texts: bytes with the terminator
     DWORD number = 0;    // a number in the field's width

@@ -174,13 +174,28 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     Printed p = q.run({"--set", "1033=1500", "--set", "1038=2000", "--set",
                        "Paper Size=User Defined Size 1", input});
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_FALSE(has(p.err, "changed to")) << p.err;
+    // The automatic tray takes no user-defined size.
+    EXPECT_TRUE(has(p.err, "qovaprint: 264: Automatically Select changed to Bypass Tray: "
+                           "User-defined sizes are fed from the bypass tray.\n"))
+        << p.err;
     mediaSize(size);
     EXPECT_NEAR(size[0], 150, 0.05);
     EXPECT_NEAR(size[1], 200, 0.05);
     p = q.run({"--show-settings", "--set", "dmPaperSize=user defined size 1"});
     EXPECT_TRUE(has(p.out, "dmFormName = \"User Defined Size 1\"")) << p.out;
     EXPECT_TRUE(has(p.out, "dmPaperWidth = 1500\n")) << p.out;
+    // A size the printer cannot take gives way to the model's paper.
+    p = q.run({"--set", "1033=500", "--set", "Paper Size=User Defined Size 1", input});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(has(p.err, "qovaprint: dmPaperSize: User Defined Size 1 changed to A4: The "
+                           "user-defined size is outside the sizes the printer takes.\n"))
+        << p.err;
+    EXPECT_FALSE(has(p.err, "Bypass Tray")) << "a refused choice changes nothing else";
+    auto pages = beginPages();
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0]->find(0x2F), nullptr);
+    ASSERT_NE(pages[0]->find(0x25), nullptr);
+    EXPECT_EQ(pages[0]->find(0x25)->value.at(0), 2) << "A4";
 
     // A width and length of no form are the model's custom paper, not the
     // default paper; a size that has a form takes its name.
