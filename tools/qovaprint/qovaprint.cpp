@@ -96,6 +96,7 @@ int run(const std::vector<std::string>& args, const Context& context, std::ostre
     }
     Standin_SetSystemRoot(request.root.c_str());
     request.printer = qinst::toWide(options.printer);
+    request.install = options.printer == kDefaultPrinter;
     if (listing) return showSettings(request, options.showSettings, out, err);
     request.output = absolutePath(options.output);
     request.doc = qinst::toWide(!options.doc.empty() ? options.doc

@@ -16,6 +16,7 @@
 #include "wide_text.h"
 
 #include "standin/winspool.h"
+#include "win/advapi32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
@@ -55,6 +56,35 @@ bool openPrinter(const std::u16string& name, Printer& p) {
     return OpenPrinterW(n.data(), &p.handle, &defaults);
 }
 
+// The printers of the system root, as the spooler keeps them, in words.
+std::string installedPrinters() {
+    HKEY key = nullptr;
+    std::vector<std::string> names;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        for (DWORD i = 0;; ++i) {
+            WCHAR name[256];
+            DWORD chars = 256;
+            if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            std::string quoted(1, '"');
+            quoted += qinst::toUtf8(std::u16string(name, std::min<DWORD>(chars, 255)));
+            quoted += '"';
+            names.push_back(std::move(quoted));
+        }
+        RegCloseKey(key);
+    }
+    if (names.empty()) return "no printer is installed";
+    std::string out =
+        names.size() == 1 ? "the installed printer is " : "the installed printers are ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ", ";
+        out += names[i];
+    }
+    return out;
+}
+
 // The user interface, as the printer's driver names it beside its renderer.
 bool driverPaths(HANDLE printer, std::u16string& ui) {
     DWORD needed = 0;
@@ -81,6 +111,11 @@ std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& 
     }
     Printer p;
     if (!openPrinter(r.printer, p)) {
+        if (!r.install) {
+            stop = {kJobFailed, "the printer \"" + qinst::toUtf8(r.printer) +
+                                    "\" is not installed; " + installedPrinters()};
+            return nullptr;
+        }
         if (!qinst::addPrinter(r.printer, kDriverName, kPort, files, error) ||
             !openPrinter(r.printer, p)) {
             stop = {kJobFailed, error.empty() ? "cannot open the new printer" : error};

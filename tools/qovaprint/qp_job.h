@@ -18,6 +18,7 @@ struct JobRequest {
     std::string root;     // the system root, set already
     std::string output;   // absolute host path
     std::u16string printer;
+    bool install = false; // a printer of this name is installed when the root has none
     std::u16string doc;
     std::vector<Setting> settings;
     Document* document = nullptr; // what is printed

@@ -211,4 +211,20 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     EXPECT_TRUE(has(p.out, "dmFormName = \"A3\"")) << p.out;
 }
 
+TEST_F(QovaprintModel, APrinterThatIsNotInstalledIsNamedWithTheInstalledOnes) {
+    const std::string input = q.input("text");
+    Printed p = q.run({"--printer", "Other", input});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.err, "qovaprint: the printer \"Other\" is not installed; no printer is "
+                           "installed\n"))
+        << p.err;
+    // The default printer's name installs it on first use; then it is named.
+    p = q.run({"--printer", "Qova XL", "--list-settings"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    p = q.run({"--printer", "Other", "--show-settings"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.err, "is not installed; the installed printer is \"Qova XL\"\n")) << p.err;
+    EXPECT_FALSE(fs::exists(q.output()));
+}
+
 } // namespace
