@@ -15,6 +15,7 @@
 #include "ui_module.h"
 #include "wide_text.h"
 
+#include "standin/user32.h"
 #include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/gdi32.h"
@@ -39,8 +40,57 @@ struct Stop {
     std::string message;
 };
 
+// A Windows error code in words, as the system's own error texts read.
+std::string errorText(DWORD code) {
+    static const std::pair<DWORD, const char*> kTexts[] = {
+        {ERROR_FILE_NOT_FOUND, "the file cannot be found"},
+        {ERROR_PATH_NOT_FOUND, "the path cannot be found"},
+        {ERROR_ACCESS_DENIED, "access is denied"},
+        {ERROR_INVALID_HANDLE, "the handle is invalid"},
+        {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+        {ERROR_OUTOFMEMORY, "not enough memory"},
+        {ERROR_WRITE_FAULT, "the device cannot be written"},
+        {ERROR_NOT_SUPPORTED, "the request is not supported"},
+        {ERROR_DISK_FULL, "the disk is full"},
+        {ERROR_INVALID_PARAMETER, "a parameter is wrong"},
+        {ERROR_INSUFFICIENT_BUFFER, "the data area is too small"},
+        {ERROR_MOD_NOT_FOUND, "a module of the driver cannot be found"},
+        {ERROR_PROC_NOT_FOUND, "an entry point of the driver cannot be found"},
+        {ERROR_CAN_NOT_COMPLETE, "the driver cannot complete the job"},
+        {ERROR_INVALID_PRINTER_NAME, "the printer name is invalid"},
+        {ERROR_PRINT_CANCELLED, "the job was cancelled"},
+    };
+    for (const auto& [c, text] : kTexts)
+        if (c == code) return std::string(text) + " (error " + std::to_string(code) + ")";
+    return "error " + std::to_string(code);
+}
+
 std::string lastError() {
-    return "error " + std::to_string(GetLastError());
+    return errorText(GetLastError());
+}
+
+// Every message box the system raised while the job ran, with its caption,
+// its text on one line and the answer qovaprint gave.
+void tellMessageBoxes(std::ostream& err) {
+    for (size_t i = 0; i < Standin_MessageBoxCount(); ++i) {
+        STANDIN_MESSAGEBOX box{};
+        if (!Standin_GetMessageBox(i, &box)) break;
+        std::string text = box.text ? qinst::toUtf8(box.text) : std::string(), line;
+        for (char c : text) {
+            const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            if (blank && (line.empty() || line.back() == ' ')) continue;
+            line += blank ? ' ' : c;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        static const char* const kAnswers[] = {
+            "none (the box failed)", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+        const char* answer =
+            box.answer >= 0 && box.answer <= 7 ? kAnswers[box.answer] : "an unknown button";
+        err << "qovaprint: message \"" << (box.caption ? qinst::toUtf8(box.caption) : "")
+            << "\": " << line << " (answered " << answer << ")\n";
+    }
+    Standin_ResetMessageBoxes();
 }
 
 struct Printer {
@@ -493,8 +543,8 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
         return false;
     }
     if (jr.Error) {
-        stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) +
-                                "); nothing was written to " + r.output};
+        stop = {kJobFailed, "printing the job failed: " + errorText(jr.Error) +
+                                "; nothing was written to " + r.output};
         return false;
     }
     if (!(jr.Status & JOB_STATUS_PRINTED) || !jr.UserModeDriver) {
@@ -517,6 +567,7 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
 JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
+    Standin_ResetMessageBoxes();
     std::unique_ptr<qinst::UiModule> ui = readyPrinter(r, result, stop, err);
     PrinterChoices choices;
     std::vector<Setting> settings = r.settings;
@@ -548,6 +599,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         }
     }
     ui.reset();
+    tellMessageBoxes(err);
     if (stop.status != kPrinted) {
         err << "qovaprint: " << stop.message << "\n";
         result.status = stop.status;

@@ -253,7 +253,7 @@ TEST_F(Qovaprint, AFailingPortFailsTheJob) {
     ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &faults));
     Printed p = q.run({q.letter()});
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(hasText(p.err, "qovaprint: printing the job failed (error " +
+    EXPECT_TRUE(hasText(p.err, "qovaprint: printing the job failed: the disk is full (error " +
                                    std::to_string(ERROR_DISK_FULL) + ")"))
         << p.err;
     EXPECT_FALSE(hasText(p.err, "job written")) << p.err;
@@ -284,8 +284,9 @@ TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
     const STANDIN_WRITE_FAULTS none{-1, -1, 0, 0, 0};
     ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &none));
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_TRUE(hasText(stopped.err, "printing the job failed (error " +
-                                         std::to_string(ERROR_WRITE_FAULT) + ")"))
+    EXPECT_TRUE(
+        hasText(stopped.err, "printing the job failed: the device cannot be written (error " +
+                                 std::to_string(ERROR_WRITE_FAULT) + ")"))
         << stopped.err;
 
     // Reverse order needs the recording; the disk is full and the user
@@ -296,10 +297,13 @@ TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
     Standin_SetTemporaryFileLimit(64); // less than the recording of the job
     Printed cancelled = q.run({"--root", q.root(), "-o", out, "--set", reverse, q.letter()}, false);
     Standin_SetTemporaryFileLimit(0);
-    EXPECT_EQ(Standin_MessageBoxCount(), 1u);
-    Standin_ResetMessageBoxes();
+    // The box is told with its caption, its text and the answer.
+    EXPECT_TRUE(hasText(cancelled.err, "qovaprint: message \"Warning\": Unable to write to print "
+                                       "file."))
+        << cancelled.err;
+    EXPECT_TRUE(hasText(cancelled.err, "to stop printing. (answered Cancel)\n")) << cancelled.err;
     EXPECT_EQ(cancelled.status, 1);
-    EXPECT_TRUE(hasText(cancelled.err, "printing the job failed (error " +
+    EXPECT_TRUE(hasText(cancelled.err, "printing the job failed: the job was cancelled (error " +
                                            std::to_string(ERROR_PRINT_CANCELLED) + ")"))
         << cancelled.err;
 
