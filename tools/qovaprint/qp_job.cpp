@@ -317,9 +317,10 @@ bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string&
 }
 
 // Settings of the printer's data are written to it before the job, as the
-// printer's sheet stores them.
+// printer's sheet stores them; without `store` (a listing) they are only
+// taken into the data the job's checks read.
 bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
-                      const std::vector<Setting>& settings, Stop& stop) {
+                      const std::vector<Setting>& settings, bool store, Stop& stop) {
     bool any = false;
     std::string error;
     for (const Setting& s : settings)
@@ -330,7 +331,7 @@ bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
             }
             any = true;
         }
-    if (!any) return true;
+    if (!any || !store) return true;
     std::u16string name = r.printer;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
@@ -584,7 +585,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     const bool words = r.document->showsSettings();
     JobFacts facts{r.printer, &devmode, {}};
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
-        storePrinterData(r, choices, settings, stop) &&
+        storePrinterData(r, choices, settings, true, stop) &&
         jobDevmode(*ui, r, choices, settings, devmode, stop) &&
         checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
@@ -624,7 +625,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     if (job) settings = r.settings;
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
-        !storePrinterData(r, choices, settings, stop) ||
+        !storePrinterData(r, choices, settings, false, stop) ||
         !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
         !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";

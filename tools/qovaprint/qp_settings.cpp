@@ -96,8 +96,28 @@ constexpr Name kNames[] = {
 // Display names of the settings that the field model fills by rules of its
 // own and that the device data cannot name (no option record reaches them).
 constexpr Name kTitles[] = {
-    {"Watermark", 358},  {"Watermark Selection", 366}, {"Adjust Each Object", 330},
-    {"User Name", 1027}, {"Host Name", 1068},
+    {"Watermark", 358},
+    {"Watermark Selection", 366},
+    {"Watermark Custom Color", 370},
+    {"Adjust Each Object", 330},
+    {"Use Monitor Profile", 311},
+    {"Use Image Profile", 312},
+    {"Image Profile Same as Monitor", 313},
+    {"Image Profile", 314},
+    {"Monitor Profile", 315},
+    {"User Name", 1027},
+    {"Host Name", 1068},
+    {"User Defined Size 1 Width", 1033},
+    {"User Defined Size 2 Width", 1034},
+    {"User Defined Size 3 Width", 1035},
+    {"User Defined Size 4 Width", 1036},
+    {"User Defined Size 5 Width", 1037},
+    {"User Defined Size 1 Length", 1038},
+    {"User Defined Size 2 Length", 1039},
+    {"User Defined Size 3 Length", 1040},
+    {"User Defined Size 4 Length", 1041},
+    {"User Defined Size 5 Length", 1042},
+    {"User Defined Size Unit", 1092},
 };
 
 // A whole unsigned number, decimal or 0x hex.
