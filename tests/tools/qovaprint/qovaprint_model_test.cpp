@@ -148,8 +148,16 @@ TEST_F(QovaprintModel, ConflictingSettingsAreResolvedAndSaid) {
     for (const xld::Op* page : beginPages())
         EXPECT_EQ(page->find(kDuplexPageMode), nullptr);
 
-    // The printer's data: without the duplex unit (stored with the printer,
-    // as its sheet would) there is no duplex.
+    // The printer's data: without the duplex unit there is no duplex. A
+    // listing takes it into its checks and stores nothing; a job stores it
+    // with the printer, as its sheet would.
+    p = q.run(
+        {"--show-settings", "--set", "Duplex Unit=Not Installed", "--set", "dmDuplex=Long Edge"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(has(p.err, "dmDuplex: Long Edge changed to Off")) << p.err;
+    EXPECT_TRUE(has(p.out, "dmDuplex/Duplex = 1: ")) << p.out;
+    p = q.run({"--show-settings"});
+    EXPECT_TRUE(has(p.out, "775/Duplex Unit = 1: ")) << p.out;
     p = q.run({"--set", "Duplex Unit=Not Installed", "--set", "dmDuplex=Long Edge", input});
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_TRUE(has(p.err, "qovaprint: dmDuplex: Long Edge changed to Off: The duplex unit is not "
