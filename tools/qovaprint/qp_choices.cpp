@@ -325,7 +325,8 @@ bool checkValue(const PrinterChoices& printer, const Setting& setting, std::stri
         if (o.choices.empty()) return true;
         for (const Choice& c : o.choices)
             if (c.number == value) return true;
-        error = name + " accepts " + choiceList(o, setting.type, setting.size, nullptr);
+        error = setting.text + " is refused: " + name + " accepts " +
+                choiceList(o, setting.type, setting.size, nullptr);
         return false;
     }
     case Offer::kRange: {
@@ -333,7 +334,8 @@ bool checkValue(const PrinterChoices& printer, const Setting& setting, std::stri
             return std::stoll(decimalText(setting.type, setting.size, v));
         };
         if (number(value) >= number(o.low) && number(value) <= number(o.high)) return true;
-        error = name + " accepts " + decimalText(setting.type, setting.size, o.low) + " to " +
+        error = setting.text + " is refused: " + name + " accepts " +
+                decimalText(setting.type, setting.size, o.low) + " to " +
                 decimalText(setting.type, setting.size, o.high) +
                 (o.unit.empty() ? std::string() : " " + o.unit);
         return false;

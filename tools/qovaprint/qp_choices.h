@@ -89,9 +89,9 @@ bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& 
 // more than one, has that name.
 bool findByTitle(const PrinterChoices& printer, Setting& setting, std::string& error);
 
-// False with a message that names the setting and what it accepts
-// ("dmCopies accepts 1 to 999") when a number is no choice of its list or
-// lies outside its range.
+// False with a message that names the setting, the value and what it
+// accepts ("dmCopies=1000 is refused: dmCopies accepts 1 to 999") when a
+// number is no choice of its list or lies outside its range.
 bool checkValue(const PrinterChoices& printer, const Setting& setting, std::string& error);
 
 // A number of a field as a person reads it: its choice's display name, else

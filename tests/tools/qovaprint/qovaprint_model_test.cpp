@@ -118,7 +118,9 @@ TEST_F(QovaprintModel, ValuesASettingDoesNotOfferAreRefusedWithWhatItAccepts) {
     for (const auto& [set, message] : cases) {
         Printed p = q.run({"--set", set, input});
         EXPECT_EQ(p.status, 2) << set;
-        EXPECT_TRUE(has(p.err, "qovaprint: " + message)) << p.err;
+        const bool refused = has(message, " accepts ");
+        EXPECT_TRUE(has(p.err, "qovaprint: " + (refused ? set + " is refused: " : "") + message))
+            << p.err;
         EXPECT_FALSE(fs::exists(q.output())) << set;
     }
 }
