@@ -89,7 +89,7 @@ TEST_F(Defaults, TheShippedModelGivesAValidRecord) {
     EXPECT_EQ(text(dm.dm.dmFormName), "A4");
     EXPECT_EQ(dm.dm.dmPaperWidth, 2100);
     EXPECT_EQ(dm.dm.dmPaperLength, 2970);
-    EXPECT_EQ(dm.dm.dmColor, 1);
+    EXPECT_EQ(dm.dm.dmColor, 2);    // a colour printer
     EXPECT_EQ(dm.dm.dmTTOption, 3); // the model substitutes printer fonts
     EXPECT_EQ(dm.dm.dmFields, 0x0001FF0Fu);
     EXPECT_EQ(dm.dm.dmDefaultSource, 0); // the model has no option 13

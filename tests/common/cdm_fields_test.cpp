@@ -166,7 +166,7 @@ TEST(CdmDefaults, EveryFieldFromTheDefaultModel) {
                                             {8, 9},          {9, 2970},
                                             {10, 2100},      {11, 100},
                                             {12, 1},         {14, 600 * 65537},
-                                            {15, 1},         {16, 1},
+                                            {15, 2},         {16, 1},
                                             {17, 3},         {18, 0},
                                             {22, 1},         {24, 1},
                                             {25, 1},         {257, 0x1001},
@@ -205,8 +205,8 @@ TEST(CdmDefaults, EveryFieldFromTheDefaultModel) {
         EXPECT_EQ(text(id, dm, pd), s) << "id " << id;
 
     // Options the model does not describe stay 0.
-    EXPECT_EQ(num(259, dm, pd), 0u);
-    EXPECT_NE(std::find(none.begin(), none.end(), 259), none.end());
+    EXPECT_EQ(num(317, dm, pd), 0u);
+    EXPECT_NE(std::find(none.begin(), none.end(), 317), none.end());
     EXPECT_EQ(std::find(none.begin(), none.end(), 8), none.end());
 }
 
@@ -313,12 +313,12 @@ TEST(CdmDefaults, SetDefaultDataWritesOrLeavesTheField) {
     VrmDevmode dm{};
     PrinterDataBlock pd{};
     dm.dm.dmCopies = 7;
-    dm.pageTurned180 = 5;
+    dm.docOption317 = 5;
     std::memcpy(dm.dm.dmDeviceName, u"Kept", 10);
     EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 12, &pd));
     EXPECT_EQ(dm.dm.dmCopies, 1);
-    EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 259, &pd)); // no default: unchanged
-    EXPECT_EQ(dm.pageTurned180, 5);
+    EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 317, &pd)); // no default: unchanged
+    EXPECT_EQ(dm.docOption317, 5);
     EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 1, &pd));
     EXPECT_EQ(text(1, dm, pd), "Kept");
     EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 1043, &pd));
@@ -337,8 +337,8 @@ TEST(CdmCheck, ValuesInsideAndOutsideTheLists) {
         {2, 0x0401, true},   {2, 0x0400, false},  {3, 0x1001, true},   {3, 0x1000, false},
         {257, 0x1001, true}, {4, 220, true},      {4, 2072, true},     {4, 221, false},
         {5, 1852, true},     {5, 1851, false},    {12, 1, true},       {12, 999, true},
-        {12, 0, false},      {12, 1000, false},   {12, 0xFFFF, false}, {15, 1, true},
-        {15, 2, false},      {17, 1, true},       {17, 3, true},       {17, 2, false},
+        {12, 0, false},      {12, 1000, false},   {12, 0xFFFF, false}, {15, 2, true},
+        {15, 1, false},      {17, 1, true},       {17, 3, true},       {17, 2, false},
         {7, 1, true},        {7, 2, true},        {7, 3, false},       {8, 9, true},
         {8, 266, true},      {8, 4, false},       {264, 4, true},      {264, 3, false},
         {16, 3, true},       {16, 4, false},      {18, 1, true},       {775, 0, true},

@@ -194,12 +194,14 @@ TEST_F(Merge, ThePublicCheckRepairsWhatTheDeviceCannotDo) {
     EXPECT_EQ(current.dm.dmYResolution, 600);
     EXPECT_EQ(current.dm.dmICMMethod, 1u);
 
-    // Without the application-colour switch dmColor follows the device.
+    // Without the application-colour switch dmColor follows the device,
+    // which prints in colour.
     current.ExtraField &= ~(1u << (EXTRA_DMCOLOR_BY_APPLICATION - 448));
+    a.dm.dmColor = 1;
     a.dm.dmCollate = 2; // not DMCOLLATE_TRUE: arrives as 0
     in = input(a, 220, 0);
     ASSERT_EQ(merge(in, CDM_MODIFY_PUBLIC | CDM_MODIFY_CHECK), 1);
-    EXPECT_EQ(current.dm.dmColor, 1);
+    EXPECT_EQ(current.dm.dmColor, 2);
     EXPECT_EQ(current.dm.dmCollate, 0);
     EXPECT_EQ(current.collate, 0);
     // With it, only values that are no colour setting at all are reset.
@@ -207,7 +209,7 @@ TEST_F(Merge, ThePublicCheckRepairsWhatTheDeviceCannotDo) {
     a.dm.dmColor = 3;
     in = input(a, 220, 0);
     ASSERT_EQ(merge(in, 15), 1);
-    EXPECT_EQ(current.dm.dmColor, 1);
+    EXPECT_EQ(current.dm.dmColor, 2);
 }
 
 // The zoom percentage reaches the page transform: a value outside the range

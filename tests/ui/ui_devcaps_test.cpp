@@ -129,8 +129,9 @@ TEST_F(DevCaps, ListsOfTheDefaultModel) {
     EXPECT_EQ(
         names(DC_BINNAMES, CCHBINNAME),
         (std::vector<std::string>{"Automatically Select", "Bypass Tray", "Tray 1", "Tray 2"}));
-    // The model gives each resolution as one number for both directions.
-    EXPECT_EQ(list<LONG>(DC_ENUMRESOLUTIONS, 2), (std::vector<LONG>{600, 600, 1200, 1200}));
+    // The model gives each resolution as one number for both directions; it
+    // offers only the resolution its document type prints at.
+    EXPECT_EQ(list<LONG>(DC_ENUMRESOLUTIONS, 2), (std::vector<LONG>{600, 600}));
 
     WORD deps[2] = {0x4141, 0x4141};
     EXPECT_EQ(cap(DC_FILEDEPENDENCIES, deps), 0u);

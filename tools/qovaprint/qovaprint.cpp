@@ -109,6 +109,7 @@ int runJob(const std::vector<std::string>& args, const Context& context, std::os
     }
     Standin_SetSystemRoot(request.root.c_str());
     request.printer = qinst::toWide(options.printer);
+    request.install = options.printer == kDefaultPrinter;
     if (listing) return showSettings(request, options.showSettings, out, err);
     const bool toStdout = options.output == kStandardStream;
     request.output = toStdout ? options.output : absolutePath(options.output);

@@ -6,6 +6,8 @@
 #include "common/cdm_select.h"
 #include "common/ddd_query.h"
 #include "common/ddm_field.h"
+#include "common/ddmid.h"
+#include "common/pd_printerdata.h"
 #include "shared/names.h"
 #include "win/kernel32.h"
 
@@ -92,11 +94,43 @@ bool PrinterChoices::open(HANDLE printer, const std::u16string& resources, std::
         error = "cannot open the printer's device data (error " + std::to_string(err) + ")";
         return false;
     }
+    if (!pd_GetPrinterData(printer, &data_, ddd_)) {
+        error = "cannot read the printer's data";
+        return false;
+    }
     resources_ = LoadLibraryW(resources.c_str());
     // A list built by an earlier user of the cache belongs to another handle.
     cdmAllSelConstFree();
     cdmInitSelectItemInfo();
     return true;
+}
+
+// A field whose value the field model sets by a rule of its own (the colour
+// mode, the resolution) offers the choices of its device-data option.
+void PrinterChoices::deviceChoices(DDMID id, DWORD size, Offer& o) const {
+    WORD method = 0, count = 0, err = 0;
+    DWORD lead = 0;
+    void* record = nullptr;
+    if (!cdddGetSelectItemInfo(ddd_, id, &method, &count, &lead, &record, &err)) return;
+    cdddSelectItemInfoFree(record);
+    if (method != CDM_SEL_LIST && method != CDM_SEL_ONOFF) return;
+    for (WORD i = 1; i <= count; ++i) {
+        void* value = nullptr;
+        WCHAR* name = nullptr;
+        WORD type = 0;
+        if (!cdddGetSelectItemData(ddd_, id, i, &value, &name, &type, &err)) continue;
+        if (type != CDM_TYPE_STRING && value) {
+            Choice c;
+            c.number = cdmDmConvertDWORD(type, value);
+            // The resolution is stored once for both directions.
+            if (id == DDMID_RESOLUTION) c.number *= 65537u;
+            c.number &= widthMask(size);
+            c.name = utf8(name);
+            o.choices.push_back(std::move(c));
+        }
+        cdddSelectItemDataFree(value, name);
+    }
+    if (!o.choices.empty()) o.kind = Offer::kList;
 }
 
 Offer PrinterChoices::offer(DDMID id) const {
@@ -112,6 +146,7 @@ Offer PrinterChoices::offer(DDMID id) const {
             o.title = utf8(ddd_GetNameFromData(record));
             cdddSelectItemInfoFree(record);
         }
+        if (o.title.empty() && settingTitle(id)) o.title = settingTitle(id);
     }
     const bool text = type == CDM_TYPE_STRING;
     if (const CdmSelectInfo* list = cdmGetSelectItemInfo(ddd_, id, resources_)) {
@@ -139,6 +174,8 @@ Offer PrinterChoices::offer(DDMID id) const {
                 o.kind = Offer::kRange;
                 o.low = itemNumber(list, 0) & widthMask(size);
                 o.high = itemNumber(list, 1) & widthMask(size);
+                if (const CdmSelectItem* least = cdmGetSelectItemData(list, 0))
+                    o.unit = utf8(least->name);
             }
             break;
         case CDM_SEL_TEXT:
@@ -151,6 +188,8 @@ Offer PrinterChoices::offer(DDMID id) const {
             break;
         }
         cdmSelectDataUnLock(id);
+    } else if (!text) {
+        deviceChoices(id, size, o);
     }
     if (text && o.kind != Offer::kText && o.kind != Offer::kList) {
         o.kind = Offer::kText;
@@ -168,7 +207,7 @@ void eachField(const PrinterChoices& printer, const VrmDevmode& devmode, Visit v
     for (DWORD n = 1; n <= 0xFFFF; ++n) {
         const DDMID id = (DDMID)n;
         std::string current;
-        if (!fieldText(id, &devmode, current)) continue;
+        if (!fieldText(id, &devmode, &printer.printerData(), current)) continue;
         WORD type = 0;
         DWORD size = 0;
         fieldShape(id, type, size);
@@ -193,6 +232,7 @@ std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDe
                   case Offer::kRange:
                       line += ": range " + decimalText(type, size, o.low) + " to " +
                               decimalText(type, size, o.high);
+                      if (!o.unit.empty()) line += " " + o.unit;
                       break;
                   case Offer::kText:
                       line += ": text of up to " + std::to_string(o.limit) + " characters";
@@ -243,6 +283,76 @@ bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& 
             " for field " + field + "; the choices are " +
             choiceList(o, setting.type, setting.size, nullptr);
     return false;
+}
+
+bool findByTitle(const PrinterChoices& printer, Setting& setting, std::string& error) {
+    const std::u16string wanted = qinst::toWide(setting.field);
+    std::vector<DDMID> found;
+    for (DWORD n = 1; n <= 0xFFFF; ++n) {
+        WORD type = 0;
+        DWORD size = 0;
+        if (fieldShape((DDMID)n, type, size) != DDM_OK) continue;
+        const Offer o = printer.offer((DDMID)n);
+        if (!o.title.empty() && standin::equalNoCase(qinst::toWide(o.title), wanted))
+            found.push_back((DDMID)n);
+    }
+    // Fields that share one option (the colour adjustments of a group) are
+    // named by it as the option's own field, the last of them.
+    if (found.size() > 1 && size_t(found.back() - found.front()) + 1 == found.size() &&
+        found.size() <= 4)
+        found.erase(found.begin(), found.end() - 1);
+    if (found.size() != 1) {
+        error = (found.empty() ? "unknown field " : "ambiguous field ") + setting.field +
+                (found.empty() ? "; --list-settings names the settings"
+                               : "; give its number or field name");
+        return false;
+    }
+    setting.id = found[0];
+    return parseValue(setting, error);
+}
+
+bool checkValue(const PrinterChoices& printer, const Setting& setting, std::string& error) {
+    if (setting.type == CDM_TYPE_STRING) return true;
+    // An application's custom size (DMPAPER_USER), given by its width and
+    // length.
+    constexpr DWORD kUserPaper = 256;
+    if (setting.id == DDMID_PAPER_SIZE && setting.number == kUserPaper) return true;
+    const Offer o = printer.offer(setting.id);
+    const std::string name = fieldName(setting.id);
+    const DWORD value = setting.number & widthMask(setting.size);
+    switch (o.kind) {
+    case Offer::kList: {
+        if (o.choices.empty()) return true;
+        for (const Choice& c : o.choices)
+            if (c.number == value) return true;
+        error = setting.text + " is refused: " + name + " accepts " +
+                choiceList(o, setting.type, setting.size, nullptr);
+        return false;
+    }
+    case Offer::kRange: {
+        const auto number = [&](DWORD v) {
+            return std::stoll(decimalText(setting.type, setting.size, v));
+        };
+        if (number(value) >= number(o.low) && number(value) <= number(o.high)) return true;
+        error = setting.text + " is refused: " + name + " accepts " +
+                decimalText(setting.type, setting.size, o.low) + " to " +
+                decimalText(setting.type, setting.size, o.high) +
+                (o.unit.empty() ? std::string() : " " + o.unit);
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+std::string valueWords(const PrinterChoices& printer, DDMID id, DWORD number) {
+    WORD type = 0;
+    DWORD size = 0;
+    fieldShape(id, type, size);
+    const Offer o = printer.offer(id);
+    for (const Choice& c : o.choices)
+        if (c.number == (number & widthMask(size)) && !c.name.empty()) return c.name;
+    return decimalText(type, size, number);
 }
 
 } // namespace qp

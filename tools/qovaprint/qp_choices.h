@@ -8,6 +8,7 @@
 #include "qp_settings.h"
 
 #include "common/cddd.h"
+#include "common/devmode.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct Offer {
     std::string title;           // the option's display name in the device data
     std::vector<Choice> choices; // a list (on/off is a list of two)
     DWORD low = 0, high = 0;     // a range
+    std::string unit;            // of a range: the name its bounds carry in the device data
     unsigned limit = 0;          // a text: the most characters it takes
 };
 
@@ -45,20 +47,30 @@ class PrinterChoices {
     // Display names that the field model takes from resource strings come
     // from the library at `resources`, loaded while this lives (without it
     // such choices are unnamed).
+    // The printer's data (its stored block, or the model's defaults) is read
+    // with it.
     bool open(HANDLE printer, const std::u16string& resources, std::string& error);
-    // What a DEVMODE field offers.
+    // What a field of the DEVMODE or of the printer's data offers.
     Offer offer(DDMID id) const;
 
+    DddHandle* handle() const { return ddd_; }
+    PrinterDataBlock& printerData() { return data_; }
+    const PrinterDataBlock& printerData() const { return data_; }
+
   private:
+    void deviceChoices(DDMID id, DWORD size, Offer& o) const;
+
     DddHandle* ddd_ = nullptr;
     HINSTANCE resources_ = nullptr;
+    PrinterDataBlock data_{};
 };
 
-// One line for each field of the DEVMODE, in id order: the name --set
-// accepts, "/" and the display name where there is one, " = " and the value
-// `devmode` holds, and after ": " what the field offers: the choices of a
-// list (`value "name"`, the current one marked `*`), "range LOW to HIGH",
-// or "text of up to N characters".
+// One line for each field of the DEVMODE, then of the printer's data, in id
+// order: the name --set accepts, "/" and the display name where there is
+// one, " = " and the value `devmode` (or the printer's data) holds, and after
+// ": " what the field offers: the choices of a list (`value "name"`, the
+// current one marked `*`), "range LOW to HIGH UNIT", or "text of up to N
+// characters".
 std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode);
 
 // The settings that the device data names, in id order, as a person reads
@@ -71,5 +83,19 @@ std::vector<std::string> settingWords(const PrinterChoices& printer, const VrmDe
 // lists the choices when the name is unknown or ambiguous, or when the
 // setting offers no list.
 bool chooseByName(const PrinterChoices& printer, Setting& setting, std::string& error);
+
+// Gives a setting named by an option's display name (compared without case)
+// its field, and reads its value. False with a message when no option, or
+// more than one, has that name.
+bool findByTitle(const PrinterChoices& printer, Setting& setting, std::string& error);
+
+// False with a message that names the setting, the value and what it
+// accepts ("dmCopies=1000 is refused: dmCopies accepts 1 to 999") when a
+// number is no choice of its list or lies outside its range.
+bool checkValue(const PrinterChoices& printer, const Setting& setting, std::string& error);
+
+// A number of a field as a person reads it: its choice's display name, else
+// the number.
+std::string valueWords(const PrinterChoices& printer, DDMID id, DWORD number);
 
 } // namespace qp

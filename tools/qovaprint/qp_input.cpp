@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,9 +58,13 @@ bool readInput(const std::string& path, std::istream& stdIn, Input& input, std::
     std::error_code ec;
     std::ifstream in;
     // A directory opens as a stream of nothing; it is no input.
-    if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
+    errno = 0;
+    const bool directory = fs::is_directory(path, ec);
+    if (!directory) in.open(path, std::ios::binary);
     if (!in.is_open() || !in) {
-        error = "cannot read the input " + path;
+        const int why = directory ? EISDIR : errno;
+        error =
+            "cannot read the input " + path + (why ? ": " + std::string(std::strerror(why)) : "");
         return false;
     }
     const auto size = fs::file_size(path, ec);

@@ -1,14 +1,23 @@
 #include "qp_job.h"
 
 #include "qp_choices.h"
+#include "qp_constraints.h"
 #include "qp_install_lock.h"
 #include "qp_output.h"
 
+#include "common/cdm_value.h"
+#include "common/ddm_field.h"
+#include "common/cdm_forms.h"
+#include "common/cdm_userpaper.h"
+#include "common/ddmid.h"
+#include "common/pd_printerdata.h"
 #include "driver_install.h"
 #include "ui_module.h"
 #include "wide_text.h"
 
+#include "standin/user32.h"
 #include "standin/winspool.h"
+#include "win/advapi32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
@@ -31,8 +40,57 @@ struct Stop {
     std::string message;
 };
 
+// A Windows error code in words, as the system's own error texts read.
+std::string errorText(DWORD code) {
+    static const std::pair<DWORD, const char*> kTexts[] = {
+        {ERROR_FILE_NOT_FOUND, "the file cannot be found"},
+        {ERROR_PATH_NOT_FOUND, "the path cannot be found"},
+        {ERROR_ACCESS_DENIED, "access is denied"},
+        {ERROR_INVALID_HANDLE, "the handle is invalid"},
+        {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+        {ERROR_OUTOFMEMORY, "not enough memory"},
+        {ERROR_WRITE_FAULT, "the device cannot be written"},
+        {ERROR_NOT_SUPPORTED, "the request is not supported"},
+        {ERROR_DISK_FULL, "the disk is full"},
+        {ERROR_INVALID_PARAMETER, "a parameter is wrong"},
+        {ERROR_INSUFFICIENT_BUFFER, "the data area is too small"},
+        {ERROR_MOD_NOT_FOUND, "a module of the driver cannot be found"},
+        {ERROR_PROC_NOT_FOUND, "an entry point of the driver cannot be found"},
+        {ERROR_CAN_NOT_COMPLETE, "the driver cannot complete the job"},
+        {ERROR_INVALID_PRINTER_NAME, "the printer name is invalid"},
+        {ERROR_PRINT_CANCELLED, "the job was cancelled"},
+    };
+    for (const auto& [c, text] : kTexts)
+        if (c == code) return std::string(text) + " (error " + std::to_string(code) + ")";
+    return "error " + std::to_string(code);
+}
+
 std::string lastError() {
-    return "error " + std::to_string(GetLastError());
+    return errorText(GetLastError());
+}
+
+// Every message box the system raised while the job ran, with its caption,
+// its text on one line and the answer qovaprint gave.
+void tellMessageBoxes(std::ostream& err) {
+    for (size_t i = 0; i < Standin_MessageBoxCount(); ++i) {
+        STANDIN_MESSAGEBOX box{};
+        if (!Standin_GetMessageBox(i, &box)) break;
+        std::string text = box.text ? qinst::toUtf8(box.text) : std::string(), line;
+        for (char c : text) {
+            const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            if (blank && (line.empty() || line.back() == ' ')) continue;
+            line += blank ? ' ' : c;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        static const char* const kAnswers[] = {
+            "none (the box failed)", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+        const char* answer =
+            box.answer >= 0 && box.answer <= 7 ? kAnswers[box.answer] : "an unknown button";
+        err << "qovaprint: message \"" << (box.caption ? qinst::toUtf8(box.caption) : "")
+            << "\": " << line << " (answered " << answer << ")\n";
+    }
+    Standin_ResetMessageBoxes();
 }
 
 struct Printer {
@@ -46,6 +104,35 @@ bool openPrinter(const std::u16string& name, Printer& p) {
     std::u16string n = name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     return OpenPrinterW(n.data(), &p.handle, &defaults);
+}
+
+// The printers of the system root, as the spooler keeps them, in words.
+std::string installedPrinters() {
+    HKEY key = nullptr;
+    std::vector<std::string> names;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        for (DWORD i = 0;; ++i) {
+            WCHAR name[256];
+            DWORD chars = 256;
+            if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            std::string quoted(1, '"');
+            quoted += qinst::toUtf8(std::u16string(name, std::min<DWORD>(chars, 255)));
+            quoted += '"';
+            names.push_back(std::move(quoted));
+        }
+        RegCloseKey(key);
+    }
+    if (names.empty()) return "no printer is installed";
+    std::string out =
+        names.size() == 1 ? "the installed printer is " : "the installed printers are ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ", ";
+        out += names[i];
+    }
+    return out;
 }
 
 // The user interface, as the printer's driver names it beside its renderer.
@@ -74,6 +161,11 @@ std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& 
     }
     Printer p;
     if (!openPrinter(r.printer, p)) {
+        if (!r.install) {
+            stop = {kJobFailed, "the printer \"" + qinst::toUtf8(r.printer) +
+                                    "\" is not installed; " + installedPrinters()};
+            return nullptr;
+        }
         if (!qinst::addPrinter(r.printer, kDriverName, kPort, files, error) ||
             !openPrinter(r.printer, p)) {
             stop = {kJobFailed, error.empty() ? "cannot open the new printer" : error};
@@ -143,20 +235,152 @@ bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
     return true;
 }
 
-// Settings given by a choice's name take that choice's value.
+// A user-defined size is chosen as an application chooses a form: by its
+// name, whose form holds the size the printer's data gives it (a paper size
+// of 262..266 would be read as a position in the forms database).
+bool userSizeByName(const PrinterChoices& choices, Setting& s, std::string& error) {
+    if (s.id != DDMID_PAPER_SIZE || s.number < CDM_USER_PAPER_FIRST_ID ||
+        s.number >= CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS)
+        return true;
+    DddHandle* h = choices.handle();
+    const WCHAR* name =
+        cdmGetUserPaperName(h->main, h->linked, WORD(s.number - CDM_USER_PAPER_FIRST_ID + 1));
+    if (!name) {
+        error = "the printer names no user-defined size " + std::to_string(s.number);
+        return false;
+    }
+    Setting form = s;
+    form.field = fieldName(DDMID_FORM_NAME);
+    form.id = DDMID_FORM_NAME;
+    form.value = qinst::toUtf8(name);
+    form.choice.clear();
+    if (!parseValue(form, error)) return false;
+    form.text = s.text;
+    form.userPaper = (WORD)s.number;
+    s = std::move(form);
+    return true;
+}
+
+// Settings named by an option's display name find their field, values given
+// by a choice's name take that choice's value, and every value must be one
+// the printer offers.
 bool chooseByNames(const PrinterChoices& choices, std::vector<Setting>& settings, Stop& stop) {
     std::string error;
     for (Setting& s : settings)
-        if (!s.choice.empty() && !chooseByName(choices, s, error)) {
+        if ((!s.id && !findByTitle(choices, s, error)) ||
+            (!s.choice.empty() && !chooseByName(choices, s, error)) ||
+            !checkValue(choices, s, error) || !userSizeByName(choices, s, error)) {
             stop = {kBadUsage, error};
             return false;
         }
     return true;
 }
 
+// The form of user-defined size k (0..4) takes the width and length of the
+// printer's data, keeping its margins, as the user paper dialog stores it.
+bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string& error) {
+    DddHandle* h = choices.handle();
+    const WCHAR* name = cdmGetUserPaperName(h->main, h->linked, WORD(k + 1));
+    const PrinterDataBlock& pd = choices.printerData();
+    const auto size = [&](DDMID id) {
+        WORD type = 0;
+        DWORD bytes = 0;
+        CdmValue cell{};
+        return ddm_GetValue(id, nullptr, const_cast<PrinterDataBlock*>(&pd), &type, &bytes,
+                            &cell) == DDM_OK
+                   ? (LONG)cell.w * 100
+                   : 0;
+    };
+    const LONG width = size(DDMID_USER_PAPER_WIDTH_FIRST + k),
+               length = size(DDMID_USER_PAPER_LENGTH_FIRST + k);
+    DWORD needed = 0;
+    XlGetForm(printer, name, 1, nullptr, 0, &needed, h->main, h->linked);
+    std::vector<BYTE> buf(needed);
+    if (!name || !needed ||
+        !XlGetForm(printer, name, 1, buf.data(), needed, &needed, h->main, h->linked)) {
+        error = "the printer has no form for user-defined size " + std::to_string(k + 1);
+        return false;
+    }
+    FORM_INFO_1W form = *(const FORM_INFO_1W*)buf.data();
+    const RECTL old = form.ImageableArea;
+    const LONG right = form.Size.cx - old.right, bottom = form.Size.cy - old.bottom;
+    form.pName = const_cast<LPWSTR>(name);
+    form.Size = {width, length};
+    form.ImageableArea = {old.left, old.top, std::max(old.left, width - right),
+                          std::max(old.top, length - bottom)};
+    if (!XlSetForm(printer, name, 1, &form, h->main, h->linked)) {
+        error = "the form of user-defined size " + std::to_string(k + 1) + " cannot be stored (" +
+                lastError() + ")";
+        return false;
+    }
+    return true;
+}
+
+// Settings of the printer's data are written to it before the job, as the
+// printer's sheet stores them; without `store` (a listing) they are only
+// taken into the data the job's checks read.
+bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
+                      const std::vector<Setting>& settings, bool store, Stop& stop) {
+    bool any = false;
+    std::string error;
+    for (const Setting& s : settings)
+        if (s.printerData) {
+            if (!applySetting(s, nullptr, &choices.printerData(), error)) {
+                stop = {kBadUsage, error};
+                return false;
+            }
+            any = true;
+        }
+    if (!any || !store) return true;
+    std::u16string name = r.printer;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, &all)) {
+        stop = {kJobFailed, "cannot open the printer to change its data (" + lastError() + ")"};
+        return false;
+    }
+    int ok = pd_SetPrinterData(h, &choices.printerData());
+    if (!ok) stop = {kJobFailed, "the printer's data cannot be stored (" + lastError() + ")"};
+    for (WORD k = 0; ok && k < CDM_USER_PAPERS; ++k)
+        if (std::any_of(settings.begin(), settings.end(),
+                        [&](const Setting& s) {
+                            return s.id == DDMID_USER_PAPER_WIDTH_FIRST + k ||
+                                   s.id == DDMID_USER_PAPER_LENGTH_FIRST + k;
+                        }) &&
+            !storeUserSize(h, choices, k, error)) {
+            stop = {kJobFailed, error};
+            ok = 0;
+        }
+    ClosePrinter(h);
+    return ok;
+}
+
 // The printer's defaults from the document properties, the settings applied,
 // and the record merged back as an application's.
-bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
+// A width and length given without a form are named as the model names a
+// custom paper; a form of that size takes its own name in the merge.
+void nameCustomPaper(const PrinterChoices& choices, const std::vector<Setting>& settings,
+                     VrmDevmode& devmode) {
+    constexpr WORD kUserPaper = 256; // DMPAPER_USER: no paper of the list
+    bool custom = false;
+    for (const Setting& s : settings)
+        if (s.id == DDMID_PAPER_WIDTH || s.id == DDMID_PAPER_LENGTH)
+            custom = true;
+        else if (s.id == DDMID_FORM_NAME || s.id == DDMID_PAPER_SIZE)
+            custom = s.id == DDMID_PAPER_SIZE && s.number == kUserPaper;
+    if (!custom) return;
+    WCHAR prefix[10] = {};
+    DddHandle* h = choices.handle();
+    if (!cdmGetCustomPaperPrefix(h->main, h->linked, prefix) || !prefix[0]) return;
+    CdmValue cell{};
+    cell.str = prefix;
+    if (cdm_SetValue(DDMID_FORM_NAME, &devmode, nullptr, (DWORD)-1, CDM_TYPE_STRING, &cell))
+        devmode.dm.dmFields |= DM_FORMNAME;
+    devmode.dm.dmPaperSize = (SHORT)kUserPaper;
+    devmode.dm.dmFields |= DM_PAPERSIZE;
+}
+
+bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterChoices& choices,
                 const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
     Printer p;
     if (!openPrinter(r.printer, p)) {
@@ -178,12 +402,14 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
     }
     std::string error;
     for (const Setting& s : settings) {
-        if (!applySetting(s, &defaults, error)) {
+        if (s.printerData) continue;
+        if (!applySetting(s, &defaults, nullptr, error)) {
             stop = {kBadUsage, error};
             return false;
         }
         choosePaperField(s, &defaults);
     }
+    nameCustomPaper(choices, settings, defaults);
     if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&devmode,
                                  (DEVMODEW*)&defaults, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
         stop = {kJobFailed, "the document properties refused the settings (" + lastError() + ")"};
@@ -192,11 +418,66 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r,
     return true;
 }
 
-// No setting is changed in silence.
-void warnChangedSettings(const std::vector<Setting>& settings, const VrmDevmode& devmode,
-                         std::ostream& err) {
-    for (const std::string& line : settingsChanged(settings, &devmode))
-        err << "qovaprint: " << line << "\n";
+// No setting is changed in silence: what the merge changed, then what the
+// printer's constraints changed, each with the old and the new value.
+bool checkSettings(const std::u16string& printer, PrinterChoices& choices,
+                   const std::vector<Setting>& settings, VrmDevmode& devmode, std::ostream& err,
+                   Stop& stop) {
+    for (const Changed& c : settingsChanged(settings, &devmode))
+        err << "qovaprint: " << fieldName(c.setting->id) << ": "
+            << valueWords(choices, c.setting->id, c.asked) << " changed to "
+            << valueWords(choices, c.setting->id, c.kept) << " by the driver's checks\n";
+    std::vector<Resolution> changes;
+    std::string error;
+    Printer p;
+    if (!openPrinter(printer, p)) {
+        stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
+        return false;
+    }
+    if (!resolveConstraints(choices, p.handle, devmode, settings, changes, error)) {
+        stop = {kJobFailed, error};
+        return false;
+    }
+    for (const Resolution& c : changes)
+        err << "qovaprint: " << resolutionLine(choices, c) << "\n";
+    return true;
+}
+
+unsigned pagesPerSide(WORD nup) {
+    return nup == 0 || nup > 18 ? 1
+           : nup <= 2           ? 2
+           : nup <= 6           ? 4
+           : nup <= 10          ? 8
+           : nup <= 14          ? 16
+                                : 32;
+}
+
+// The sheets the printer uses for one copy of `pages` pages by the job's
+// layout and duplex setting.
+unsigned sheetCount(const VrmDevmode& dm, unsigned pages) {
+    const auto word = [&](DDMID id) {
+        WORD type = 0;
+        DWORD size = 0;
+        CdmValue cell{};
+        VrmDevmode copy = dm;
+        return ddm_GetValue(id, &copy, nullptr, &type, &size, &cell) == DDM_OK
+                   ? (unsigned)cdmDmConvertDWORD(type, cdmSetValueData(type, &cell))
+                   : 0u;
+    };
+    const unsigned layout = word(DDMID_LAYOUT);
+    if (layout == 4) return (pages + 3) / 4;
+    unsigned sides = pages;
+    if (layout == 0) {
+        const unsigned n = pagesPerSide((WORD)word(DDMID_NUP));
+        sides = (pages + n - 1) / n;
+    } else if (layout == 1) {
+        const unsigned n = std::max(1u, word(DDMID_LAYOUT_COLUMNS) * word(DDMID_LAYOUT_ROWS));
+        sides = (pages + n - 1) / n;
+    } else if (layout == 3) {
+        const unsigned n = std::max(1u, word(DDMID_POSTER_SIZE));
+        sides = pages * n * n;
+    }
+    return dm.dm.dmDuplex == 2 || dm.dm.dmDuplex == 3 ? (sides + 1) / 2 : sides;
 }
 
 // Lays the document out on a printer DC and draws its pages, as an
@@ -270,8 +551,8 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
         return false;
     }
     if (jr.Error) {
-        stop = {kJobFailed, "printing the job failed (error " + std::to_string(jr.Error) +
-                                "); nothing was written to " + r.output};
+        stop = {kJobFailed, "printing the job failed: " + errorText(jr.Error) +
+                                "; nothing was written to " + r.output};
         return false;
     }
     if (!(jr.Status & JOB_STATUS_PRINTED) || !jr.UserModeDriver) {
@@ -294,6 +575,7 @@ bool checkOutput(const JobRequest& r, const std::string& portFile, DWORD job, Jo
 JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobResult result;
     Stop stop{kJobFailed, ""};
+    Standin_ResetMessageBoxes();
     std::unique_ptr<qinst::UiModule> ui = readyPrinter(r, result, stop, err);
     PrinterChoices choices;
     std::vector<Setting> settings = r.settings;
@@ -307,16 +589,12 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     }
     std::u16string output = qinst::toWide(file.path());
     STANDIN_PORT_SINK sink{STANDIN_PORT_FILE, output.c_str()};
-    // The device data is read here only for choices given by name and for a
-    // document that shows the settings in words.
-    const bool byName = std::any_of(settings.begin(), settings.end(),
-                                    [](const Setting& s) { return !s.choice.empty(); });
     const bool words = r.document->showsSettings();
     JobFacts facts{r.printer, &devmode, {}};
-    if (ui && (!(byName || words) || openChoices(r, choices, stop)) &&
-        (!byName || chooseByNames(choices, settings, stop)) &&
-        jobDevmode(*ui, r, settings, devmode, stop)) {
-        warnChangedSettings(settings, devmode, err);
+    if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
+        storePrinterData(r, choices, settings, true, stop) &&
+        jobDevmode(*ui, r, choices, settings, devmode, stop) &&
+        checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
             stop = {kJobFailed, "cannot send the job to " + r.output + " (" + lastError() + ")"};
@@ -329,15 +607,19 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
         }
     }
     ui.reset();
+    tellMessageBoxes(err);
     if (stop.status != kPrinted) {
         err << "qovaprint: " << stop.message << "\n";
         result.status = stop.status;
         return result;
     }
     result.status = kPrinted;
+    const unsigned sheets = sheetCount(devmode, result.pages);
+    const unsigned copies = devmode.dm.dmCopies > 0 ? (unsigned)devmode.dm.dmCopies : 1u;
     err << "qovaprint: job written to " << (r.stdOut ? "the standard output" : r.output) << " ("
-        << result.pages << (result.pages == 1 ? " page, " : " pages, ") << result.bytes
-        << " bytes)\n";
+        << result.pages << (result.pages == 1 ? " page on " : " pages on ") << sheets
+        << (sheets == 1 ? " sheet, " : " sheets, ") << copies
+        << (copies == 1 ? " copy, " : " copies, ") << result.bytes << " bytes)\n";
     return result;
 }
 
@@ -350,11 +632,12 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     if (job) settings = r.settings;
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
-        !jobDevmode(*ui, r, settings, devmode, stop)) {
+        !storePrinterData(r, choices, settings, false, stop) ||
+        !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
+        !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;
     }
-    warnChangedSettings(settings, devmode, err);
     for (const std::string& line : settingLines(choices, devmode))
         out << line << "\n";
     return kPrinted;

@@ -20,6 +20,7 @@ struct JobRequest {
     std::string output;             // absolute host path, or "-" with `stdOut`
     std::ostream* stdOut = nullptr; // the job goes here, not to a file
     std::u16string printer;
+    bool install = false; // a printer of this name is installed when the root has none
     std::u16string doc;
     std::vector<Setting> settings;
     Document* document = nullptr; // what is printed

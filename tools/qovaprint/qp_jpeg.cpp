@@ -9,6 +9,26 @@
 namespace qp {
 namespace {
 
+// Why a JPEG cannot go to the printer as it is: the printer decodes baseline
+// files of 8-bit gray or YCbCr samples only.
+std::string notPlainWhy(const jpeg_decompress_struct& c) {
+    if (c.progressive_mode) return "it is progressive";
+    if (c.arith_code) return "it is arithmetic-coded";
+    if (c.data_precision != 8) return "it has " + std::to_string(c.data_precision) + "-bit samples";
+    const char* space = c.jpeg_color_space == JCS_RGB    ? "RGB"
+                        : c.jpeg_color_space == JCS_CMYK ? "CMYK"
+                        : c.jpeg_color_space == JCS_YCCK ? "YCCK"
+                                                         : nullptr;
+    if (c.jpeg_color_space != JCS_GRAYSCALE && c.jpeg_color_space != JCS_YCbCr)
+        return "its " + std::to_string(c.num_components) + " components are " +
+               (space ? std::string(space) : "of an unknown colour space") + ", not gray or YCbCr";
+    return {};
+}
+
+} // namespace
+
+namespace {
+
 // libjpeg reports by calling back; both errors and the warnings of damaged
 // data come back here through longjmp.
 struct JpegErrors {
@@ -69,6 +89,7 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     }
     picture.plainJpeg = !c.progressive_mode && !c.arith_code && c.data_precision == 8 &&
                         (c.jpeg_color_space == JCS_GRAYSCALE || c.jpeg_color_space == JCS_YCbCr);
+    picture.notPlainWhy = notPlainWhy(c);
     jpeg_start_decompress(&c);
     if (fourInks) cmyk.resize((size_t)c.output_width * 4);
     const size_t stride = picture.stride();

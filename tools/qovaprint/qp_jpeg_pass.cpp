@@ -71,11 +71,22 @@ bool fitsRecord(const PassPlace& p, size_t bytes) {
 } // namespace
 
 PassResult passJpeg(HDC dc, std::string_view jpeg, const PassPlace& place, std::string& error) {
-    if (!fitsRecord(place, jpeg.size()) || !queried(dc, PESC_PRIVATEGATE) ||
-        !gate(dc, PESC_GATE_ENABLE))
+    if (!fitsRecord(place, jpeg.size())) {
+        error = "its size or place does not fit the escape's records";
         return PassResult::kRefused;
+    }
+    if (!queried(dc, PESC_PRIVATEGATE)) {
+        error = "the printer offers no private escapes";
+        return PassResult::kRefused;
+    }
+    if (!gate(dc, PESC_GATE_ENABLE)) {
+        error = "the printer's escapes are switched off";
+        return PassResult::kRefused;
+    }
     PassResult result = PassResult::kRefused;
-    if (queried(dc, PESC_DIRECTBLT)) {
+    if (!queried(dc, PESC_DIRECTBLT)) {
+        error = "the printer offers no JPEG pass-through for this job";
+    } else {
         const BYTE* data = reinterpret_cast<const BYTE*>(jpeg.data());
         const ULONG total = (ULONG)jpeg.size();
         WORD id = 0;
@@ -88,9 +99,9 @@ PassResult passJpeg(HDC dc, std::string_view jpeg, const PassPlace& place, std::
             if (answer <= 0) {
                 // A first part that is refused has written nothing.
                 result = at == 0 ? PassResult::kRefused : PassResult::kFailed;
-                if (at)
-                    error = "the printer refused part of the JPEG (answer " +
-                            std::to_string(answer) + ")";
+                error = std::string(at ? "the printer refused part of the JPEG"
+                                       : "the printer refused the JPEG") +
+                        " (answer " + std::to_string(answer) + ")";
                 break;
             }
             id = (WORD)answer;

@@ -20,7 +20,7 @@ struct PassPlace {
     int jpegWidth = 0, jpegHeight = 0;
 };
 
-// `jpeg` drawn into `place`. On kFailed `error` says why.
+// `jpeg` drawn into `place`. On kRefused and kFailed `error` says why.
 PassResult passJpeg(HDC dc, std::string_view jpeg, const PassPlace& place, std::string& error);
 
 } // namespace qp

@@ -117,15 +117,19 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                      "several fonts, and the printer's name, resolution, paper and\n"
                      "settings");
     app.add_option("--set", options.sets,
-                   "a job setting; FIELD is a DEVMODE field name, engine switch or\n"
-                   "DDMID number, VALUE a number (decimal or 0x hex), a text, or the\n"
-                   "name of one of the field's choices; may be repeated")
+                   "a job setting; FIELD is a DEVMODE field name, engine switch,\n"
+                   "DDMID number or the setting's display name (any case), VALUE a\n"
+                   "number (decimal or 0x hex), a text, or the display name of one\n"
+                   "of its choices; settings of the printer's data are stored with\n"
+                   "the printer; may be repeated")
         ->type_name("FIELD=VALUE")
         ->allow_extra_args(false);
     CLI::Option* list =
         app.add_flag("--list-settings", options.listSettings,
-                     "list the printer's settings, their choices and defaults (marked *),\n"
-                     "and print nothing");
+                     "list the printer's settings and print nothing, one a line:\n"
+                     "FIELD[/DISPLAY NAME] = VALUE[: CHOICES], CHOICES being\n"
+                     "VALUE \"NAME\", ... (the default marked *), \"range LOW to HIGH\n"
+                     "UNIT\" or \"text of up to N characters\"");
     CLI::Option* show =
         app.add_flag("--show-settings", options.showSettings,
                      "list the settings of the job as it would print, after --set and the\n"

@@ -15,11 +15,14 @@ struct PageRange {
     unsigned first = 1, last = 0;
 };
 
+// The printer qovaprint installs on a root that does not have it yet.
+inline constexpr char kDefaultPrinter[] = "Qova XL";
+
 struct Options {
     std::string input;
     std::string output = "qova-job.prn";
     std::string root; // empty: the stand-in's default root
-    std::string printer = "Qova XL";
+    std::string printer = kDefaultPrinter;
     std::string doc;                       // empty: the input's file name
     std::string font = "DejaVu Sans Mono"; // the face of a text input
     double fontSize = 10;                  // points

@@ -20,6 +20,7 @@ struct Picture {
     // A JPEG that the printer can decode as it is (baseline, 8 bits, gray
     // or YCbCr), for the pass-through.
     bool plainJpeg = false;
+    std::string notPlainWhy; // of a JPEG that is not plain, in words
 
     size_t stride() const { return ((size_t)width * (gray ? 1 : 3) + 3) & ~(size_t)3; }
 };

@@ -37,7 +37,8 @@ bool PictureDocument::drawPage(HDC dc, unsigned, std::string& error) {
     const int w = place_.right - place_.left, h = place_.bottom - place_.top;
     if (!jpeg_.empty()) {
         if (!picture_.plainJpeg) {
-            notes_ << "qovaprint: the JPEG is not baseline; it is sent as pixels\n";
+            notes_ << "qovaprint: the JPEG is not sent as it is: " << picture_.notPlainWhy
+                   << "; it is sent as pixels\n";
         } else {
             const PassPlace place{place_.left, place_.top, w, h, picture_.width, picture_.height};
             switch (passJpeg(dc, jpeg_, place, error)) {
@@ -46,8 +47,9 @@ bool PictureDocument::drawPage(HDC dc, unsigned, std::string& error) {
             case PassResult::kFailed:
                 return false;
             case PassResult::kRefused:
-                notes_ << "qovaprint: the printer took no JPEG pass-through; the picture is sent "
-                          "as pixels\n";
+                notes_ << "qovaprint: the printer took no JPEG pass-through: " << error
+                       << "; the picture is sent as pixels\n";
+                error.clear();
                 break;
             }
         }

@@ -8,6 +8,7 @@
 #include "win/devmode.h"
 #include "win/kernel32.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,33 @@ constexpr Name kNames[] = {
 };
 
 #undef QP_ID
+
+// Display names of the settings that the field model fills by rules of its
+// own and that the device data cannot name (no option record reaches them).
+constexpr Name kTitles[] = {
+    {"Watermark", 358},
+    {"Watermark Selection", 366},
+    {"Watermark Custom Color", 370},
+    {"Adjust Each Object", 330},
+    {"Use Monitor Profile", 311},
+    {"Use Image Profile", 312},
+    {"Image Profile Same as Monitor", 313},
+    {"Image Profile", 314},
+    {"Monitor Profile", 315},
+    {"User Name", 1027},
+    {"Host Name", 1068},
+    {"User Defined Size 1 Width", 1033},
+    {"User Defined Size 2 Width", 1034},
+    {"User Defined Size 3 Width", 1035},
+    {"User Defined Size 4 Width", 1036},
+    {"User Defined Size 5 Width", 1037},
+    {"User Defined Size 1 Length", 1038},
+    {"User Defined Size 2 Length", 1039},
+    {"User Defined Size 3 Length", 1040},
+    {"User Defined Size 4 Length", 1041},
+    {"User Defined Size 5 Length", 1042},
+    {"User Defined Size Unit", 1092},
+};
 
 // A whole unsigned number, decimal or 0x hex.
 bool parseUnsigned(std::string_view s, uint64_t& out, bool& hex) {
@@ -179,18 +207,20 @@ std::u16string wideText(const CdmValue& cell, bool ansi) {
     return wide;
 }
 
-// What the record holds in the setting's field, as text, and whether that
-// is what the setting asked for.
-bool keptValue(const Setting& s, const VrmDevmode* kept, std::string& text) {
+// What the record holds in the setting's field, as text (a number also as
+// itself), and whether that is what the setting asked for.
+bool keptValue(const Setting& s, const VrmDevmode* kept, std::string& text, DWORD& number) {
     WORD type = 0;
     DWORD size = 0;
     CdmValue cell{};
-    if (ddm_GetValue(s.id, const_cast<VrmDevmode*>(kept), nullptr, &type, &size, &cell) != DDM_OK)
+    if (s.printerData ||
+        ddm_GetValue(s.id, const_cast<VrmDevmode*>(kept), nullptr, &type, &size, &cell) != DDM_OK)
         return true;
     if (s.type != CDM_TYPE_STRING) {
         const DWORD mask = s.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
         DWORD value = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)) & mask;
         text = numberText(s, value);
+        number = value;
         return value == (s.number & mask);
     }
     std::u16string wide = wideText(cell, s.ansiField);
@@ -217,10 +247,23 @@ DDMID fieldId(const std::string& name) {
 }
 
 // An empty text reports its terminator, so a text's size is its unit.
-WORD fieldShape(DDMID id, WORD& type, DWORD& size) {
+WORD fieldShape(DDMID id, WORD& type, DWORD& size, bool* printerData) {
     VrmDevmode blank{};
+    PrinterDataBlock blankData{};
     CdmValue cell{};
-    return ddm_GetValue(id, &blank, nullptr, &type, &size, &cell);
+    WORD st = ddm_GetValue(id, &blank, nullptr, &type, &size, &cell);
+    if (printerData) *printerData = false;
+    if (st != DDM_ERR_POINTER) return st;
+    // A field of the printer's data needs that record alone.
+    st = ddm_GetValue(id, nullptr, &blankData, &type, &size, &cell);
+    if (printerData) *printerData = st == DDM_OK;
+    return st;
+}
+
+const char* settingTitle(DDMID id) {
+    for (const Name& n : kTitles)
+        if (id == n.id) return n.name;
+    return nullptr;
 }
 
 std::string fieldName(DDMID id) {
@@ -237,12 +280,14 @@ std::string decimalText(WORD type, DWORD size, DWORD value) {
     return std::to_string(size == 2 ? (long)(int16_t)value : (long)(int32_t)value);
 }
 
-bool fieldText(DDMID id, const VrmDevmode* devmode, std::string& text) {
+bool fieldText(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+               std::string& text) {
     WORD type = 0, blankType = 0;
     DWORD size = 0, unit = 0;
     CdmValue cell{};
     if (fieldShape(id, blankType, unit) != DDM_OK ||
-        ddm_GetValue(id, devmode, nullptr, &type, &size, &cell) != DDM_OK)
+        ddm_GetValue(id, const_cast<VrmDevmode*>(devmode),
+                     const_cast<PrinterDataBlock*>(printerData), &type, &size, &cell) != DDM_OK)
         return false;
     if (type != CDM_TYPE_STRING)
         text = decimalText(type, size, cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)));
@@ -259,23 +304,43 @@ bool parseSetting(const std::string& text, Setting& out, std::string& error) {
         error = "setting " + text + " is not FIELD=VALUE";
         return false;
     }
-    const std::string field = text.substr(0, eq), value = text.substr(eq + 1);
-    if (!fieldOf(field, out.id)) {
-        error = "unknown field " + field;
-        return false;
+    out.field = text.substr(0, eq);
+    out.value = text.substr(eq + 1);
+    uint64_t n = 0;
+    bool hex = false;
+    if (!fieldOf(out.field, out.id)) {
+        // A number is no display name.
+        if (parseUnsigned(out.field, n, hex)) {
+            error = "unknown field " + out.field;
+            return false;
+        }
+        out.id = 0;
+        return true;
     }
-    WORD st = fieldShape(out.id, out.type, out.size);
-    if (st == DDM_ERR_ID) {
-        error = "unknown field " + field;
-        return false;
-    }
+    return parseValue(out, error);
+}
+
+bool parseValue(Setting& out, std::string& error) {
+    const std::string& field = out.field;
+    const std::string& value = out.value;
+    WORD st = fieldShape(out.id, out.type, out.size, &out.printerData);
     if (st != DDM_OK) {
-        error = "field " + field + " is not a setting of the job's DEVMODE";
+        error = "unknown field " + field;
         return false;
     }
     if (out.type != CDM_TYPE_STRING) {
         if (parseNumber(value, out.type, out.size, out.number)) return true;
-        if (!value.empty() && value[0] != '-' && (value[0] < '0' || value[0] > '9')) {
+        // A choice's name may start with a digit ("600 dpi", "1.8"); a number
+        // with letters glued to it ("1x") is a mistyped number.
+        size_t digits = value[0] == '-' ? 1 : 0;
+        while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9')
+            ++digits;
+        bool mistyped = digits > (value[0] == '-' ? 1u : 0u);
+        const bool hex =
+            value.size() > 1 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+        for (size_t i = digits; mistyped && !hex && i < value.size(); ++i)
+            mistyped = std::isalpha((unsigned char)value[i]);
+        if (!value.empty() && value[0] != '-' && !mistyped) {
             out.choice = value;
             return true;
         }
@@ -293,7 +358,8 @@ bool parseSetting(const std::string& text, Setting& out, std::string& error) {
     return true;
 }
 
-bool applySetting(const Setting& setting, VrmDevmode* devmode, std::string& error) {
+bool applySetting(const Setting& setting, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                  std::string& error) {
     CdmValue cell{};
     const void* value = &setting.number;
     if (setting.type == CDM_TYPE_STRING) {
@@ -301,7 +367,9 @@ bool applySetting(const Setting& setting, VrmDevmode* devmode, std::string& erro
                                      : (const void*)setting.wide.c_str();
         value = &cell;
     }
-    WORD st = ddm_SetValue(setting.id, devmode, nullptr, setting.type, setting.size, value);
+    WORD st = ddm_SetValue(setting.id, setting.printerData ? nullptr : devmode,
+                           setting.printerData ? printerData : nullptr, setting.type, setting.size,
+                           value);
     if (st == DDM_OK) return true;
     error = "setting " + setting.text + " was refused" +
             (st == DDM_ERR_LENGTH ? ": the text is too long for the field"
@@ -330,19 +398,18 @@ void choosePaperField(const Setting& setting, VrmDevmode* devmode) {
     }
 }
 
-std::vector<std::string> settingsChanged(const std::vector<Setting>& settings,
-                                         const VrmDevmode* kept) {
-    std::vector<std::string> lines;
+std::vector<Changed> settingsChanged(const std::vector<Setting>& settings, const VrmDevmode* kept) {
+    std::vector<Changed> changed;
     for (size_t i = 0; i < settings.size(); ++i) {
         const Setting& s = settings[i];
         bool later = false;
         for (size_t j = i + 1; j < settings.size() && !later; ++j)
             later = settings[j].id == s.id;
-        std::string text;
-        if (later || keptValue(s, kept, text)) continue;
-        lines.push_back(s.text + " is not offered by this printer; " + text + " is used");
+        Changed c{&s, s.number, 0, {}};
+        if (later || keptValue(s, kept, c.keptText, c.kept)) continue;
+        changed.push_back(std::move(c));
     }
-    return lines;
+    return changed;
 }
 
 } // namespace qp

@@ -106,7 +106,7 @@ TEST_F(Qovaprint, TheJobIsACompletePrinterJob) {
         EXPECT_NE(op.tag, 0xFF) << op.offset;
         EXPECT_EQ(op.find(0xFE), nullptr) << op.offset;
     }
-    EXPECT_TRUE(hasText(p.err, "job written to " + q.output() + " (2 pages, " +
+    EXPECT_TRUE(hasText(p.err, "job written to " + q.output() + " (2 pages on 2 sheets, 1 copy, " +
                                    std::to_string(d.size) + " bytes)"))
         << p.err;
 }
@@ -161,13 +161,13 @@ TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
          2,
          0,
          0,
-         {"dmPaperWidth=3100 is not offered by this printer; 2100 is used",
-          "dmPaperLength=2500 is not offered by this printer; 2970 is used"}},
+         {"dmPaperWidth: 3100 changed to 2100 by the driver's checks",
+          "dmPaperLength: 2500 changed to 2970 by the driver's checks"}},
         {{"dmPrintQuality=1200", "dmCopies=2"},
          2,
          0,
          0,
-         {"dmPrintQuality=1200 is not offered by this printer; 600 is used"}},
+         {"dmPrintQuality: 1200 changed to 600 by the driver's checks"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;
@@ -179,7 +179,7 @@ TEST_F(Qovaprint, PaperSettingsPrintOnTheirSizeAndChangedSettingsAreNamed) {
         std::vector<std::string> warnings, want;
         std::istringstream lines(p.err);
         for (std::string line; std::getline(lines, line);)
-            if (hasText(line, "is not offered")) warnings.push_back(line);
+            if (hasText(line, "changed to")) warnings.push_back(line);
         for (const std::string& w : c.warnings)
             want.push_back("qovaprint: " + w);
         EXPECT_EQ(warnings, want) << c.sets[0];
@@ -218,7 +218,8 @@ TEST_F(Qovaprint, FormFeedsSeparatePages) {
         EXPECT_EQ(d.pages, pages) << testing::PrintToString(std::string(text));
         std::string count = "(";
         count += std::to_string(pages);
-        count += pages == 1 ? " page," : " pages,";
+        count +=
+            pages == 1 ? " page on 1 sheet," : " pages on " + std::to_string(pages) + " sheets,";
         EXPECT_TRUE(hasText(p.err, count)) << p.err;
     }
 }
@@ -253,7 +254,7 @@ TEST_F(Qovaprint, AFailingPortFailsTheJob) {
     ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &faults));
     Printed p = q.run({q.letter()});
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(hasText(p.err, "qovaprint: printing the job failed (error " +
+    EXPECT_TRUE(hasText(p.err, "qovaprint: printing the job failed: the disk is full (error " +
                                    std::to_string(ERROR_DISK_FULL) + ")"))
         << p.err;
     EXPECT_FALSE(hasText(p.err, "job written")) << p.err;
@@ -284,8 +285,9 @@ TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
     const STANDIN_WRITE_FAULTS none{-1, -1, 0, 0, 0};
     ASSERT_TRUE(Standin_SetPortFaults(u"Qova XL", &none));
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_TRUE(hasText(stopped.err, "printing the job failed (error " +
-                                         std::to_string(ERROR_WRITE_FAULT) + ")"))
+    EXPECT_TRUE(
+        hasText(stopped.err, "printing the job failed: the device cannot be written (error " +
+                                 std::to_string(ERROR_WRITE_FAULT) + ")"))
         << stopped.err;
 
     // Reverse order needs the recording; the disk is full and the user
@@ -296,10 +298,13 @@ TEST_F(Qovaprint, LostOutputFailsTheJobAndLeavesNoFile) {
     Standin_SetTemporaryFileLimit(64); // less than the recording of the job
     Printed cancelled = q.run({"--root", q.root(), "-o", out, "--set", reverse, q.letter()}, false);
     Standin_SetTemporaryFileLimit(0);
-    EXPECT_EQ(Standin_MessageBoxCount(), 1u);
-    Standin_ResetMessageBoxes();
+    // The box is told with its caption, its text and the answer.
+    EXPECT_TRUE(hasText(cancelled.err, "qovaprint: message \"Warning\": Unable to write to print "
+                                       "file."))
+        << cancelled.err;
+    EXPECT_TRUE(hasText(cancelled.err, "to stop printing. (answered Cancel)\n")) << cancelled.err;
     EXPECT_EQ(cancelled.status, 1);
-    EXPECT_TRUE(hasText(cancelled.err, "printing the job failed (error " +
+    EXPECT_TRUE(hasText(cancelled.err, "printing the job failed: the job was cancelled (error " +
                                            std::to_string(ERROR_PRINT_CANCELLED) + ")"))
         << cancelled.err;
 
@@ -363,7 +368,8 @@ TEST_F(Qovaprint, TheCommandPrintsAndTellsWhereTheJobIs) {
     std::string err(bytes.begin(), bytes.end());
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_FALSE(hasText(err, "page 1 of")) << "no progress without a terminal";
-    EXPECT_TRUE(hasText(err, "qovaprint: job written to " + q.output() + " (2 pages, " +
+    EXPECT_TRUE(hasText(err, "qovaprint: job written to " + q.output() +
+                                 " (2 pages on 2 sheets, 1 copy, " +
                                  std::to_string(fs::file_size(q.output())) + " bytes)"))
         << err;
 }

@@ -89,12 +89,17 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     EXPECT_EQ(lines["dmScale"], "dmScale = 100");
     // Names the field model takes from the resource strings; a list without
     // items (no document-type presets are installed) offers nothing.
-    EXPECT_EQ(lines["278"], "278 = 0: *0 \"Text\", 1 \"Graphics\", 2 \"Photo\"");
-    EXPECT_EQ(lines["277"], "277 = 0");
+    EXPECT_EQ(lines["278"], "278/Adjustment Object = 0: *0 \"Text\", 1 \"Graphics\", 2 \"Photo\"");
+    EXPECT_EQ(lines["277"], "277/Document Type Preset = 0");
     EXPECT_TRUE(lines.count("EXTRA_NO_XL_COMMENT"));
-    EXPECT_TRUE(lines.count("14"));
-    // The printer data is no setting of the job.
-    EXPECT_FALSE(lines.count("775"));
+    EXPECT_EQ(lines["14"], "14/Resolution = 39322200: *39322200 \"600 dpi\"");
+    // A rule of the field model's own sets the colour mode; its choices are
+    // the device data's.
+    EXPECT_EQ(lines["275"], "275/Color Mode = 0: *0 \"Automatic\", 1 \"Gray Scale\", 2 \"Color\"");
+    // A range carries its unit; the printer's data and its installed options
+    // follow the job's settings.
+    EXPECT_EQ(lines["332"], "332/Zoom = 100: range 25 to 400 %");
+    EXPECT_EQ(lines["775"], "775/Duplex Unit = 1: 0 \"Not Installed\", *1 \"Installed\"");
 }
 
 TEST_F(QovaprintList, AChoiceByItsNameReachesTheJob) {
@@ -197,8 +202,8 @@ TEST_F(QovaprintList, ShownSettingsAreTheJobsAfterTheSettingsAndTheDriversChecks
     EXPECT_TRUE(has(lines["dmPaperSize"], ", *1 \"Letter\"")) << lines["dmPaperSize"];
     EXPECT_EQ(lines["dmFormName"], "dmFormName = \"Letter\": text of up to 31 characters");
     // The driver's correction, named and shown.
-    EXPECT_TRUE(has(p.err, "qovaprint: dmPrintQuality=1200 is not offered by this printer; 600 is "
-                           "used\n"))
+    EXPECT_TRUE(
+        has(p.err, "qovaprint: dmPrintQuality: 1200 changed to 600 by the driver's checks\n"))
         << p.err;
     EXPECT_EQ(lines["dmPrintQuality"], "dmPrintQuality = 600");
 

@@ -185,7 +185,8 @@ TEST(QovaprintPicture, AJpegPassesThroughAsItIs) {
     // A progressive JPEG is beyond the printer's decoder: rows, and a note.
     p = q.run({"--pass-jpeg", q.input(asText(qsample::sampleJpeg(64, 48, false, true)), "p.jpg")});
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_NE(p.err.find("the JPEG is not baseline; it is sent as pixels"), std::string::npos)
+    EXPECT_NE(p.err.find("the JPEG is not sent as it is: it is progressive; it is sent as pixels"),
+              std::string::npos)
         << p.err;
     const xld::Dump rows = q.job();
     read = only(rows, "ReadImage");

@@ -29,7 +29,7 @@ TEST(QovaprintTestPage, EveryKindOfDrawingReachesThePrinter) {
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--test-page"});
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_NE(p.err.find("(1 page,"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("(1 page on 1 sheet, 1 copy,"), std::string::npos) << p.err;
     xld::Dump d = q.job(xld::Mode::Job);
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     EXPECT_EQ(d.pages, 1u);

@@ -219,7 +219,7 @@ TEST(QovaprintText, ATextPrintsItsLinesOnPages) {
     }
     qt::Printed p = q.run({"--set", "EXTRA_NO_XL_COMMENT=1", q.input(text)});
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_NE(p.err.find("(3 pages,"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("(3 pages on 3 sheets,"), std::string::npos) << p.err;
     xld::Dump d = q.job(xld::Mode::Job);
     ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     ASSERT_EQ(d.pages, 3u);

@@ -36,7 +36,6 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{"--font-size", "501", in}, "--font-size takes 1 to 500 points"},
         {{"--font-size", "ten", in}, "Could not convert: --font-size"},
         {{"--font", "", in}, "--font needs a face name"},
-        {{"--set", "noSuchField=1", in}, "unknown field noSuchField"},
         {{"--set", "600=1", in}, "unknown field 600"},
         {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
         {{"--set", "dmCopies=1x", in}, "value 1x does not fit field dmCopies"},
@@ -45,7 +44,7 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{"--list-settings", "--set", "dmCopies=2"},
          "--list-settings shows the printer's defaults and takes no --set"},
         {{"--list-settings", "--show-settings"}, "--list-settings excludes --show-settings"},
-        {{"--set", "1025=1", in}, "field 1025 is not a setting of the job's DEVMODE"},
+        {{"--set", "32769=1", in}, "unknown field 32769"},
     };
     for (const Case& c : cases) {
         qt::Printed p = q.run(c.args);
@@ -112,7 +111,7 @@ TEST(QovaprintSettings, NumbersAreReadByTheFieldsType) {
             continue;
         }
         VrmDevmode dm{};
-        ASSERT_TRUE(qp::applySetting(s, &dm, error)) << c.text << ": " << error;
+        ASSERT_TRUE(qp::applySetting(s, &dm, nullptr, error)) << c.text << ": " << error;
         WORD type = 0;
         DWORD size = 0;
         CdmValue cell{};
@@ -136,11 +135,11 @@ TEST(QovaprintSettings, TextsAreStoredInTheFieldsEncoding) {
     VrmDevmode dm{};
     // A UTF-16 field, from UTF-8.
     ASSERT_TRUE(qp::parseSetting("dmFormName=Lettre \xC3\xA9t\xC3\xA9", s, error)) << error;
-    ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+    ASSERT_TRUE(qp::applySetting(s, &dm, nullptr, error)) << error;
     EXPECT_EQ(std::u16string(dm.dm.dmFormName), u"Lettre \u00E9t\u00E9");
     // The one ANSI field, in the system code page.
     ASSERT_TRUE(qp::parseSetting("357=caf\xC3\xA9", s, error)) << error;
-    ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+    ASSERT_TRUE(qp::applySetting(s, &dm, nullptr, error)) << error;
     WORD type = 0;
     DWORD size = 0;
     CdmValue cell{};
@@ -175,7 +174,7 @@ TEST(QovaprintSettings, APaperFieldDropsTheOtherWaysOfNamingThePaper) {
             qp::Setting s;
             std::string error;
             ASSERT_TRUE(qp::parseSetting(text, s, error)) << error;
-            ASSERT_TRUE(qp::applySetting(s, &dm, error)) << error;
+            ASSERT_TRUE(qp::applySetting(s, &dm, nullptr, error)) << error;
             qp::choosePaperField(s, &dm);
         }
         EXPECT_EQ(dm.dm.dmFields & all, c.paper) << c.sets[0];
@@ -198,11 +197,11 @@ TEST(QovaprintSettings, EverySettingTheDriverChangedIsNamedOnce) {
     CopyStringW(kept.dm.dmFormName, u"A4", 32);
     kept.dm.dmOrientation = 2;
     std::memcpy(kept.jobClientId, "abd", 4);
-    auto lines = qp::settingsChanged(sets, &kept);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "dmPrintQuality=0x4B0 is not offered by this printer; 0x258 is used",
-                         "dmFormName=Nope is not offered by this printer; A4 is used",
-                         "357=abc is not offered by this printer; abd is used"}));
+    std::vector<std::string> lines;
+    for (const qp::Changed& c : qp::settingsChanged(sets, &kept))
+        lines.push_back(c.setting->text + " kept " + c.keptText);
+    EXPECT_EQ(lines, (std::vector<std::string>{"dmPrintQuality=0x4B0 kept 0x258",
+                                               "dmFormName=Nope kept A4", "357=abc kept abd"}));
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+#include "qp_constraints.h"
+
+#include "wide_text.h"
+
+#include "common/cdm_papers.h"
+#include "common/cdm_value.h"
+#include "common/cnst_engine.h"
+#include "common/ddd_file.h"
+#include "common/ddd_read.h"
+#include "common/ddd_records.h"
+#include "common/ddm_field.h"
+#include "common/ddmid.h"
+
+#include <memory>
+
+namespace qp {
+namespace {
+
+struct InfoDeleter {
+    void operator()(ConstInfo* info) const { const_FreeConstData(info); }
+};
+
+bool readNumber(DDMID id, VrmDevmode& dm, PrinterDataBlock& pd, DWORD& out) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, &dm, &pd, &type, &size, &cell) != DDM_OK || type == CDM_TYPE_STRING)
+        return false;
+    out = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell));
+    return true;
+}
+
+// Writes the solutions of one applying constraint and tells each value that
+// changed.
+WORD applyConstraint(PrinterChoices& printer, VrmDevmode& dm, WORD category, WORD id,
+                     bool refusalsOnly, std::vector<Resolution>& changes) {
+    DddHandle* h = printer.handle();
+    void* record = nullptr;
+    if (DFILE_GetDataByIDX(1, h->main, h->linked, category, id, 0, &record) != DDD_OK)
+        return CNST_ERROR;
+    auto* c = static_cast<DddConstraint*>(record);
+    const WORD action = c->action & 0xFF;
+    if (refusalsOnly && action != CNST_ACT_DIMOUT && action != CNST_ACT_FORBIDDEN) {
+        ddd_Free(&record, category);
+        return CNST_DONE;
+    }
+    PrinterDataBlock& pd = printer.printerData();
+    std::vector<Resolution> found;
+    for (WORD i = 0; i < c->solutionCount; ++i) {
+        Resolution r{c->solutions[i].ddmid, 0, 0, c->message ? qinst::toUtf8(c->message) : ""};
+        readNumber(r.id, dm, pd, r.before);
+        found.push_back(r);
+    }
+    CnstChangedList written{};
+    WORD st = cnstUtil_ApplySolution(&dm, &pd, c, &written);
+    cnstUtil_FreeWordArray(&written);
+    ddd_Free(&record, category);
+    if (st == CNST_ERROR || st == CNST_NOMEMORY) return st;
+    for (Resolution& r : found)
+        if (readNumber(r.id, dm, pd, r.after) && r.after != r.before) changes.push_back(r);
+    return CNST_DONE;
+}
+
+// The state of the item of the value setting `id` holds, as the property
+// pages see a choice (a setting without a record in the device data has
+// none), and the solutions of the constraints that apply to it.
+bool resolveOne(PrinterChoices& printer, VrmDevmode& devmode, DDMID id,
+                std::vector<Resolution>& changes, std::string& error) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    PrinterDataBlock& pd = printer.printerData();
+    if (ddm_GetValue(id, &devmode, &pd, &type, &size, &cell) != DDM_OK) return true;
+    std::unique_ptr<ConstInfo, InfoDeleter> info(const_AllocConstData());
+    if (!info) {
+        error = "out of memory while checking the settings";
+        return false;
+    }
+    WORD st = const_UpdateConstDataX(CNST_MODE_CANDIDATE, printer.handle(), &devmode, &pd, nullptr,
+                                     id, type, cdmSetValueData(type, &cell), info.get(), nullptr);
+    if (st != CNST_DONE || info->action == CNST_ACT_NONE) return true;
+    std::vector<std::pair<WORD, WORD>> applying;
+    for (WORD k = 0; k < info->devIds.count; ++k)
+        applying.emplace_back(DDD_CAT_DEVCONSTRAINT, info->devIds.words()[k]);
+    for (WORD k = 0; k < info->docIds.count; ++k)
+        applying.emplace_back(DDD_CAT_DOCCONSTRAINT, info->docIds.words()[k]);
+    // A refused choice takes the value its refusal gives; the changes other
+    // constraints would make for it do not follow.
+    const bool refused = info->action == CNST_ACT_DIMOUT || info->action == CNST_ACT_FORBIDDEN;
+    for (auto [category, record] : applying) {
+        // An unconditional constraint has no record of its own here.
+        if (record == 0) continue;
+        if (applyConstraint(printer, devmode, category, record, refused, changes) != CNST_DONE) {
+            error = "the printer's constraint " + std::to_string(record) + " cannot be applied";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
+                        const std::vector<Setting>& settings, std::vector<Resolution>& changes,
+                        std::string& error) {
+    PrinterDataBlock& pd = printer.printerData();
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const Setting& s = settings[i];
+        bool later = false;
+        for (size_t j = i + 1; j < settings.size() && !later; ++j)
+            later = settings[j].id == s.id;
+        if (later || (s.type == CDM_TYPE_STRING && !s.userPaper)) continue;
+        // The paper list's constraints see a user-defined size by its value
+        // in the list, while the job holds its form's place in the database.
+        const DDMID id = s.userPaper ? DDMID_PAPER_SIZE : s.id;
+        const SHORT place = devmode.dm.dmPaperSize;
+        if (s.userPaper) devmode.dm.dmPaperSize = (SHORT)s.userPaper;
+        const bool ok = resolveOne(printer, devmode, id, changes, error);
+        if (s.userPaper && devmode.dm.dmPaperSize == (SHORT)s.userPaper)
+            devmode.dm.dmPaperSize = place;
+        if (!ok) return false;
+    }
+    // A paper a constraint chose takes its form's name, place and size.
+    for (const Resolution& c : changes)
+        if (c.id == DDMID_PAPER_SIZE &&
+            !cdmConvertPaperSize_NT(printer.handle(), printerHandle, &devmode, &pd)) {
+            error = "the paper the printer's constraints chose has no form";
+            return false;
+        }
+    return true;
+}
+
+std::string resolutionLine(const PrinterChoices& printer, const Resolution& change) {
+    std::string line = fieldName(change.id) + ": " + valueWords(printer, change.id, change.before) +
+                       " changed to " + valueWords(printer, change.id, change.after);
+    if (!change.reason.empty()) line += ": " + change.reason;
+    return line;
+}
+
+} // namespace qp
