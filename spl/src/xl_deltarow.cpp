@@ -68,6 +68,36 @@ inline DWORD commandSize(DWORD offset, DWORD run) {
     return 1 + (offset < kShortOffset ? 0 : (offset - kShortOffset) / 255 + 1) + run;
 }
 
+// The commands of one window, starting where `starts` has a bit; with
+// kChecked each is checked against the limit (false when one does not fit)
+// and against the row's end before eight bytes are copied.
+template <bool kChecked>
+inline bool putCommands(BYTE* commands, DWORD& length, DWORD& lastEnd, const BYTE* row, DWORD n,
+                        DWORD base, uint64_t m, uint64_t starts, DWORD limit) {
+    BYTE* p = commands + length;
+    while (starts) {
+        const DWORD s = DWORD(std::countr_zero(starts));
+        starts &= starts - 1;
+        const DWORD run = std::min<DWORD>(DWORD(std::countr_one(m >> s)), DELTAROW_MAX_RUN);
+        const DWORD at = base + s;
+        const DWORD offset = at - lastEnd;
+        if (kChecked && commandSize(offset, run) > limit - DWORD(p - commands)) return false;
+        if (offset < kShortOffset && (!kChecked || at + DELTAROW_MAX_RUN <= n)) [[likely]] {
+            // Eight bytes are copied whatever the run: those past it are
+            // written over by what follows, and stay inside the row's
+            // longest record, which the caller has room for.
+            p[0] = BYTE(((run - 1) << 5) | offset);
+            std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
+            p += 1 + run;
+        } else {
+            p += MakeDeltaRowData(p, offset, run, row + at);
+        }
+        lastEnd = at + run;
+    }
+    length = DWORD(p - commands);
+    return true;
+}
+
 } // namespace
 
 DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
@@ -110,47 +140,10 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
         // before it), and there are no more commands than bytes.
         const DWORD first = starts ? base + DWORD(std::countr_zero(starts)) - lastEnd : 0;
         const DWORD most = 3 * span + first / 255 + 1;
-        if (most <= limit - length && base + span + DELTAROW_MAX_RUN <= n) [[likely]] {
-            BYTE* p = commands + length;
-            while (starts) {
-                const DWORD s = DWORD(std::countr_zero(starts));
-                starts &= starts - 1;
-                const DWORD run = std::min<DWORD>(DWORD(std::countr_one(m >> s)), DELTAROW_MAX_RUN);
-                const DWORD at = base + s;
-                const DWORD offset = at - lastEnd;
-                if (offset < kShortOffset) [[likely]] {
-                    // Eight bytes are copied whatever the run: those past
-                    // it are written over by what follows, and stay inside
-                    // the row's longest record, which the caller has room
-                    // for.
-                    p[0] = BYTE(((run - 1) << 5) | offset);
-                    std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
-                    p += 1 + run;
-                } else {
-                    p += MakeDeltaRowData(p, offset, run, row + at);
-                }
-                lastEnd = at + run;
-            }
-            length = DWORD(p - commands);
-            continue;
-        }
-        while (starts) {
-            const DWORD s = DWORD(std::countr_zero(starts));
-            starts &= starts - 1;
-            const DWORD run = std::min<DWORD>(DWORD(std::countr_one(m >> s)), DELTAROW_MAX_RUN);
-            const DWORD at = base + s;
-            const DWORD offset = at - lastEnd;
-            if (commandSize(offset, run) > limit - length) return 0;
-            if (offset < kShortOffset && at + DELTAROW_MAX_RUN <= n) {
-                BYTE* p = commands + length;
-                p[0] = BYTE(((run - 1) << 5) | offset);
-                std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
-                length += 1 + run;
-            } else {
-                length += MakeDeltaRowData(commands + length, offset, run, row + at);
-            }
-            lastEnd = at + run;
-        }
+        if (most <= limit - length && base + span + DELTAROW_MAX_RUN <= n) [[likely]]
+            putCommands<false>(commands, length, lastEnd, row, n, base, m, starts, limit);
+        else if (!putCommands<true>(commands, length, lastEnd, row, n, base, m, starts, limit))
+            return 0;
     }
     out[0] = BYTE(length);
     out[1] = BYTE(length >> 8);
