@@ -68,32 +68,48 @@ inline DWORD commandSize(DWORD offset, DWORD run) {
     return 1 + (offset < kShortOffset ? 0 : (offset - kShortOffset) / 255 + 1) + run;
 }
 
+// The commands of one window, starting where `starts` has a bit; with
+// kChecked each is checked against the limit (false when one does not fit)
+// and against the row's end before eight bytes are copied.
+template <bool kChecked>
+inline bool putCommands(BYTE* commands, DWORD& length, DWORD& lastEnd, const BYTE* row, DWORD n,
+                        DWORD base, uint64_t m, uint64_t starts, DWORD limit) {
+    BYTE* p = commands + length;
+    while (starts) {
+        const DWORD s = DWORD(std::countr_zero(starts));
+        starts &= starts - 1;
+        const DWORD run = std::min<DWORD>(DWORD(std::countr_one(m >> s)), DELTAROW_MAX_RUN);
+        const DWORD at = base + s;
+        const DWORD offset = at - lastEnd;
+        if (kChecked && commandSize(offset, run) > limit - DWORD(p - commands)) return false;
+        if (offset < kShortOffset && (!kChecked || at + DELTAROW_MAX_RUN <= n)) [[likely]] {
+            // Eight bytes are copied whatever the run: those past it are
+            // written over by what follows, and stay inside the row's
+            // longest record, which the caller has room for.
+            p[0] = BYTE(((run - 1) << 5) | offset);
+            std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
+            p += 1 + run;
+        } else {
+            p += MakeDeltaRowData(p, offset, run, row + at);
+        }
+        lastEnd = at + run;
+    }
+    length = DWORD(p - commands);
+    return true;
+}
+
 } // namespace
 
 DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
     // The row is compared 64 bytes at a time into a mask of changed bytes,
-    // and the commands are read off the starts of its runs of ones: a run
-    // of L bytes is ceil(L / 8) commands, all but the first without offset.
-    // A window ends before a run that may go on past it, unless the run
-    // fills the window, whose end is then a multiple of 8 from its start.
+    // and the commands are read off it: a run of L bytes is ceil(L / 8)
+    // commands, all but the first without offset, so a command starts at
+    // a run's start and 8 bytes after a command whose run goes on. A window
+    // ends before a run that may go on past it, unless the run fills the
+    // window, whose end is then a multiple of 8 from its start.
     DWORD length = 0;
     DWORD lastEnd = 0;
     BYTE* const commands = out + 2;
-    auto emit = [&](DWORD at, DWORD offset, DWORD run) {
-        if (commandSize(offset, run) > limit - length) return false;
-        if (offset < kShortOffset && at + DELTAROW_MAX_RUN <= n) {
-            // Eight bytes are copied whatever the run: those past it are
-            // written over by what follows, and stay inside the row's
-            // longest record, which the caller has room for.
-            BYTE* p = commands + length;
-            p[0] = BYTE(((run - 1) << 5) | offset);
-            std::memcpy(p + 1, row + at, DELTAROW_MAX_RUN);
-            length += 1 + run;
-        } else {
-            length += MakeDeltaRowData(commands + length, offset, run, row + at);
-        }
-        return true;
-    };
     DWORD j = 0;
     while (j < n) {
         const DWORD base = j;
@@ -107,23 +123,27 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
             }
         }
         j = base + span;
+        // Bit i of `on` set where bytes i to i + 8 all changed: a command
+        // at i carries 8 bytes and the run goes on into another at i + 8.
+        uint64_t on = m & (m >> 1);
+        on &= on >> 2;
+        on &= on >> 4;
+        on &= on >> 1;
         uint64_t starts = m & ~(m << 1);
-        while (starts) {
-            const DWORD s = DWORD(std::countr_zero(starts));
-            starts &= starts - 1;
-            DWORD left = DWORD(std::countr_one(m >> s));
-            DWORD at = base + s;
-            DWORD offset = at - lastEnd;
-            for (;;) {
-                const DWORD run = std::min<DWORD>(left, DELTAROW_MAX_RUN);
-                if (!emit(at, offset, run)) return 0;
-                at += run;
-                left -= run;
-                if (left == 0) break;
-                offset = 0;
-            }
-            lastEnd = at;
-        }
+        for (uint64_t next = starts; (next = (next & on) << 8) != 0;)
+            starts |= next;
+        // Where every command of the window fits the limit whatever its
+        // offset and the row holds eight bytes past the window, the
+        // commands go out without a check each. A command takes at most
+        // its run and two bytes (an offset within the window needs at most
+        // one extra byte; the window's first may need more, for the gap
+        // before it), and there are no more commands than bytes.
+        const DWORD first = starts ? base + DWORD(std::countr_zero(starts)) - lastEnd : 0;
+        const DWORD most = 3 * span + first / 255 + 1;
+        if (most <= limit - length && base + span + DELTAROW_MAX_RUN <= n) [[likely]]
+            putCommands<false>(commands, length, lastEnd, row, n, base, m, starts, limit);
+        else if (!putCommands<true>(commands, length, lastEnd, row, n, base, m, starts, limit))
+            return 0;
     }
     out[0] = BYTE(length);
     out[1] = BYTE(length >> 8);

@@ -234,6 +234,12 @@ BYTE* zeroBlock(XlComContext* ctx, DWORD bytes) {
     return (BYTE*)HeapAlloc(ctx->heap, HEAP_ZERO_MEMORY, bytes);
 }
 
+// A band buffer that every band writes before it is read: only the bytes
+// written go out, so it is not cleared.
+BYTE* bandBlock(XlComContext* ctx, DWORD bytes) {
+    return (BYTE*)HeapAlloc(ctx->heap, 0, bytes);
+}
+
 // The band layout and its buffers; FALSE (nothing held) when memory runs
 // out. A JPEG buffer that cannot be had only switches JPEG off.
 bool allocateBands(XlComContext* ctx, XLImageRecord& rec) {
@@ -249,10 +255,10 @@ bool allocateBands(XlComContext* ctx, XLImageRecord& rec) {
     if (!rec.jpeg && !XLCC_GetImageBands(rec.bpp, rec.width, rec.height, FALSE, &rec.bands))
         return false;
     const XLImageBands& b = rec.bands;
-    rec.raw = zeroBlock(ctx, b.bandBytes);
+    rec.raw = bandBlock(ctx, b.bandBytes);
     bool ok = rec.raw != nullptr;
     if (ok && rec.compressId != 0) {
-        rec.comp = zeroBlock(ctx, rec.compressId == DEBUG_DELTAROW_COMPRESS ? b.deltaRowBytes
+        rec.comp = bandBlock(ctx, rec.compressId == DEBUG_DELTAROW_COMPRESS ? b.deltaRowBytes
                                                                             : b.compressBytes);
         ok = rec.comp != nullptr;
     }

@@ -72,7 +72,9 @@ XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize) {
         t = reinterpret_cast<XLData*>(pool.slot[i]);
     }
     if (!t) {
-        t = static_cast<XLData*>(GlobalAlloc(GPTR, sizeof(XLData) + (SIZE_T)rawSize));
+        // Not cleared: like a pool slot, the raw bytes are the caller's to
+        // fill, and a token's data (an image band) can be large.
+        t = static_cast<XLData*>(GlobalAlloc(GMEM_FIXED, sizeof(XLData) + (SIZE_T)rawSize));
         if (!t) return nullptr;
     }
     t->slot = slot;

@@ -224,4 +224,51 @@ TEST(DeltaRow, RecordWithinALimit) {
         << "a row equal to its seed needs no command";
 }
 
+// Every limit around a record's size, on rows whose commands are checked a
+// window at a time: long runs cut into several commands, whole windows of
+// change, offsets that take extra bytes, the row's last bytes. A record is
+// given whole at its own size or more and refused below it.
+TEST(DeltaRow, EveryLimitAroundTheRecord) {
+    std::mt19937 rng(11);
+    auto changed = [&](const Bytes& seed, unsigned sameIn) {
+        Bytes row = seed;
+        for (BYTE& b : row)
+            if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
+        return row;
+    };
+    const Bytes flat(900, 0x40);
+    Bytes gaps = flat; // changes after gaps of 30, 31, 286 and 300 bytes
+    for (size_t at : {30u, 31u, 62u, 63u, 64u, 350u, 351u, 352u, 653u, 899u})
+        gaps[at] = 1;
+    struct Case {
+        const char* what;
+        Bytes row;
+    } cases[] = {
+        {"photograph noise, 1 in 8 equal", changed(flat, 8)},
+        {"long runs, 1 in 40 equal", changed(flat, 40)},
+        {"all changed", Bytes(900, 0x41)},
+        {"gaps that take extra offset bytes", gaps},
+        {"a short row", Bytes(13, 0x41)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes seed = flat;
+        seed.resize(c.row.size());
+        const Bytes full = record(c.row, seed);
+        ASSERT_EQ(patch(full, seed), c.row);
+        const DWORD commands = DWORD(full.size()) - 2;
+        Bytes out(c.row.size() * 2 + 8);
+        for (DWORD limit = 0; limit <= commands + 200; ++limit) {
+            const DWORD n = DeltaRowCompressWithin(out.data(), c.row.data(), seed.data(),
+                                                   DWORD(c.row.size()), limit);
+            if (limit < commands) {
+                ASSERT_EQ(n, 0u) << limit;
+            } else {
+                ASSERT_EQ(n, full.size()) << limit;
+                ASSERT_EQ(Bytes(out.begin(), out.begin() + (long)n), full) << limit;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -95,7 +95,8 @@ inline bool IsEmbedData(const XLData* t) {
     return XlTagKind(t->tag) == XLK_EMBED;
 }
 
-// A token of rawSize raw bytes, alone in its list; null when out of memory.
+// A token of rawSize raw bytes, not cleared, alone in its list; null when out
+// of memory.
 XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize);
 // A token from its raw bytes (tag first), with value length and pointer set
 // from the table; null when out of memory or the bytes are no whole token.
