@@ -94,7 +94,7 @@ TEST(QovaprintStreams, PagesPrintsTheChosenPages) {
         ASSERT_EQ(p.status, 0) << c.pages << ": " << p.err;
         EXPECT_EQ(charsByPage(q.job()), c.chars) << c.pages;
         std::ostringstream told;
-        told << "(" << c.chars.size() << (c.chars.size() == 1 ? " page," : " pages,");
+        told << "(" << c.chars.size() << (c.chars.size() == 1 ? " page on " : " pages on ");
         EXPECT_NE(p.err.find(told.str()), std::string::npos) << p.err;
     }
     // Past the end: the message names the last page, and nothing is written.
