@@ -36,8 +36,9 @@ HWND topOf(const Window& w) {
     return h;
 }
 
-// Whether a person could act on the window now.
-WindowPtr reachable(HWND window, const char* action) {
+} // namespace
+
+WindowPtr u32::reachable(HWND window, const char* action) {
     WindowPtr w = findOwn(window, action);
     if (!w) {
         refuse(window, action, "no such window");
@@ -62,6 +63,8 @@ WindowPtr reachable(HWND window, const char* action) {
     }
     return w;
 }
+
+namespace {
 
 bool takesFocus(const Window& w) {
     if (isClass(w, u"Static") || isClass(w, u"ScrollBar") || isClass(w, UPDOWN_CLASSW))

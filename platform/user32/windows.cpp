@@ -973,4 +973,5 @@ QOVA_API void Standin_User32Reset(void) {
     modalStack().clear();
     Standin_SetModalScript(nullptr, nullptr);
     Standin_ResetMessageBoxes();
+    resetSheetsAndShell();
 }
