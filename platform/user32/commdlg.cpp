@@ -157,7 +157,8 @@ INT_PTR fileProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
     std::u16string name = buf;
     if (name.empty()) return TRUE;
     const OPENFILENAMEW& o = *run->ofn;
-    std::u16string path = absolute(name) ? name : join(o.lpstrInitialDir ? o.lpstrInitialDir : u"", name);
+    std::u16string path =
+        absolute(name) ? name : join(o.lpstrInitialDir ? o.lpstrInitialDir : u"", name);
     if (o.lpstrDefExt && *o.lpstrDefExt && path.find(u'.', nameStart(path)) == std::u16string::npos)
         path += u"." + std::u16string(o.lpstrDefExt);
     std::u16string dir = path.substr(0, nameStart(path));

@@ -48,7 +48,8 @@ LONG call(Host& h, WORD reason, LPARAM lParam) {
 }
 
 LONG_PTR add(Host& h, HPROPSHEETPAGE page) {
-    if (!page || h.running || h.added.size() >= MAXPROPPAGES || Standin_TakeComPropSheetAddFailure())
+    if (!page || h.running || h.added.size() >= MAXPROPPAGES ||
+        Standin_TakeComPropSheetAddFailure())
         return 0;
     HANDLE handle = newHandle();
     h.added.push_back(Added{handle, page});
@@ -140,7 +141,8 @@ QOVA_API LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM
         PROPSHEETUI_INFO_HEADER header{};
         header.cbSize = sizeof header;
         header.hWndParent = owner;
-        bool ok = call(h, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header)) > 0;
+        bool ok =
+            call(h, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header)) > 0;
         std::vector<HPROPSHEETPAGE> handles;
         for (const Added& a : h.added)
             handles.push_back(a.page);
@@ -162,8 +164,9 @@ QOVA_API LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM
             // The sheet owns the pages from here, whatever way it ends.
             h.running = true;
             closed = PropertySheetW(&psh);
-            answer = closed < 0 ? ERR_CPSUI_CREATEPROPPAGE_FAILED
-                                : closed > 0 ? CPSUI_OK : CPSUI_CANCEL;
+            answer = closed < 0   ? ERR_CPSUI_CREATEPROPPAGE_FAILED
+                     : closed > 0 ? CPSUI_OK
+                                  : CPSUI_CANCEL;
         }
         call(h, PROPSHEETUI_REASON_DESTROY, closed > 0);
         if (h.running) h.added.clear();

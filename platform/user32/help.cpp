@@ -113,8 +113,12 @@ QOVA_API BOOL Standin_GetHelpCall(size_t index, STANDIN_HELPCALL* out) {
     std::lock_guard<std::mutex> g(g_lock);
     if (!out || index >= helpCalls().size()) return FALSE;
     const HelpCall& c = helpCalls()[index];
-    *out = STANDIN_HELPCALL{c.window, c.file.c_str(), c.command, c.data,
-                            c.pairs.empty() ? nullptr : c.pairs.data(), c.pairs.size() / 2};
+    *out = STANDIN_HELPCALL{c.window,
+                            c.file.c_str(),
+                            c.command,
+                            c.data,
+                            c.pairs.empty() ? nullptr : c.pairs.data(),
+                            c.pairs.size() / 2};
     return TRUE;
 }
 
@@ -132,7 +136,8 @@ QOVA_API BOOL Standin_GetShellCall(size_t index, STANDIN_SHELLCALL* out) {
     std::lock_guard<std::mutex> g(g_lock);
     if (!out || index >= shellCalls().size()) return FALSE;
     const ShellCall& c = shellCalls()[index];
-    *out = STANDIN_SHELLCALL{c.window,         c.verb.c_str(), c.file.c_str(), c.parameters.c_str(),
-                             c.directory.c_str(), c.show,       c.result};
+    *out = STANDIN_SHELLCALL{
+        c.window, c.verb.c_str(), c.file.c_str(), c.parameters.c_str(), c.directory.c_str(),
+        c.show,   c.result};
     return TRUE;
 }

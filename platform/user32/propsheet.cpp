@@ -281,8 +281,8 @@ INT_PTR sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         return answer(sheet, 0);
     }
     case PSM_GETCURRENTPAGEHWND:
-        return answer(sheet, reinterpret_cast<LRESULT>(
-                                 s->current >= 0 ? s->slots[s->current].window : nullptr));
+        return answer(sheet, reinterpret_cast<LRESULT>(s->current >= 0 ? s->slots[s->current].window
+                                                                       : nullptr));
     case PSM_QUERYSIBLINGS:
         for (Slot& x : s->slots) {
             if (!x.window) continue;
@@ -374,8 +374,7 @@ QOVA_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
         pages().erase(it);
     }
     PROPSHEETPAGEW* c = p->psp();
-    if ((c->dwFlags & PSP_USECALLBACK) && c->pfnCallback)
-        c->pfnCallback(nullptr, PSPCB_RELEASE, c);
+    if ((c->dwFlags & PSP_USECALLBACK) && c->pfnCallback) c->pfnCallback(nullptr, PSPCB_RELEASE, c);
     return TRUE;
 }
 

@@ -44,7 +44,8 @@ const char* eventName(UINT code) {
 }
 
 INT_PTR pageProc(HWND d, UINT m, WPARAM, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<PROPSHEETPAGEW*>(l)->lParam);
+    if (m == WM_INITDIALOG)
+        SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<PROPSHEETPAGEW*>(l)->lParam);
     auto* p = reinterpret_cast<PageData*>(GetWindowLongPtrW(d, DWLP_USER));
     if (!p) return FALSE;
     std::string e;
@@ -185,12 +186,12 @@ TEST_F(SheetTest, OpenChangeAndOkInWindowsOrder) {
     PROPSHEETHEADERW h = p.header();
     EXPECT_EQ(PropertySheetW(&h), 1);
     EXPECT_TRUE(aHiddenAfterChange);
-    EXPECT_EQ(eventsOf("A"), (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE",
-                                                       "ERASE", "PAINT", "KILLACTIVE", "APPLY(ok)",
-                                                       "RELEASE"}));
-    EXPECT_EQ(eventsOf("B"), (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE",
-                                                       "ERASE", "PAINT", "KILLACTIVE", "APPLY(ok)",
-                                                       "RELEASE"}));
+    EXPECT_EQ(eventsOf("A"),
+              (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE", "ERASE", "PAINT",
+                                        "KILLACTIVE", "APPLY(ok)", "RELEASE"}));
+    EXPECT_EQ(eventsOf("B"),
+              (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE", "ERASE", "PAINT",
+                                        "KILLACTIVE", "APPLY(ok)", "RELEASE"}));
     // A page never visited is never made, but it is released.
     EXPECT_EQ(eventsOf("C"), (std::vector<std::string>{"ADDREF", "RELEASE"}));
     // OK asks the current page, then applies every page made in page order.
@@ -217,10 +218,9 @@ TEST_F(SheetTest, KillActiveAndQueryCancelKeepTheSheet) {
     PROPSHEETHEADERW h = p.header();
     EXPECT_EQ(PropertySheetW(&h), 0);
     EXPECT_EQ(eventsOf("B"), (std::vector<std::string>{"ADDREF", "RELEASE"}));
-    EXPECT_EQ(eventsOf("A"), (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE",
-                                                       "ERASE", "PAINT", "KILLACTIVE",
-                                                       "QUERYCANCEL", "QUERYCANCEL", "RESET",
-                                                       "RELEASE"}));
+    EXPECT_EQ(eventsOf("A"), (std::vector<std::string>{
+                                 "ADDREF", "CREATE", "INIT", "SETACTIVE", "ERASE", "PAINT",
+                                 "KILLACTIVE", "QUERYCANCEL", "QUERYCANCEL", "RESET", "RELEASE"}));
 }
 
 TEST_F(SheetTest, AnInvalidApplyKeepsTheSheetOnTheRightPage) {
@@ -532,7 +532,8 @@ struct HostDll {
     explicit HostDll(const std::string& from = qt::buildDir() + "/lib/compstui.dll") {
         std::filesystem::create_directories(machine.root().path() + "/system32");
         if (!from.empty())
-            std::filesystem::create_symlink(std::filesystem::absolute(from), machine.root().path() + "/system32/compstui.dll");
+            std::filesystem::create_symlink(std::filesystem::absolute(from),
+                                            machine.root().path() + "/system32/compstui.dll");
         module = LoadLibraryA("compstui.dll");
         if (module)
             entry = reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(

@@ -10,7 +10,7 @@ struct CHOOSECOLORW {
     DWORD lStructSize;
     HWND hwndOwner;
     HWND hInstance;
-    COLORREF rgbResult; // CC_RGBINIT: the colour first shown
+    COLORREF rgbResult;     // CC_RGBINIT: the colour first shown
     COLORREF* lpCustColors; // 16 colours, required
     DWORD Flags;
     LPARAM lCustData;

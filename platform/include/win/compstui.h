@@ -56,8 +56,8 @@ struct SETRESULT_INFO {
 typedef SETRESULT_INFO* PSETRESULT_INFO;
 
 // The host function's services.
-#define CPSFUNC_ADD_HPROPSHEETPAGE 0  // lParam1: an HPROPSHEETPAGE
-#define CPSFUNC_ADD_PROPSHEETPAGEW 1  // lParam1: a PROPSHEETPAGEW
+#define CPSFUNC_ADD_HPROPSHEETPAGE 0   // lParam1: an HPROPSHEETPAGE
+#define CPSFUNC_ADD_PROPSHEETPAGEW 1   // lParam1: a PROPSHEETPAGEW
 #define CPSFUNC_DELETE_HCOMPROPSHEET 6 // lParam1: a handle an ADD answered
 #define CPSFUNC_SET_RESULT 9           // lParam1: a handle an ADD answered; lParam2: the result
 

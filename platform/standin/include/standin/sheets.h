@@ -33,9 +33,9 @@ struct STANDIN_HELPCALL {
     HWND window;
     const WCHAR* file; // empty for none
     UINT command;
-    ULONG_PTR data;       // HELP_CONTEXT's topic; else the table's address
-    const DWORD* pairs;   // HELP_WM_HELP and HELP_CONTEXTMENU: control and topic ids
-    size_t pairCount;     // without the ending pair of zeros
+    ULONG_PTR data;     // HELP_CONTEXT's topic; else the table's address
+    const DWORD* pairs; // HELP_WM_HELP and HELP_CONTEXTMENU: control and topic ids
+    size_t pairCount;   // without the ending pair of zeros
 };
 QOVA_API size_t Standin_HelpCallCount(void);
 QOVA_API BOOL Standin_GetHelpCall(size_t index, STANDIN_HELPCALL* out);
