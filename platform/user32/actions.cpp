@@ -2,7 +2,7 @@
 // Each action checks what a person could reach, acts through the messages
 // Windows would send, and pumps the queue afterwards.
 #include "standin/gdi32.h"
-#include "user32_internal.h"
+#include "lists_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +23,11 @@ struct Pump {
     ~Pump() { pump(); }
 };
 
+} // namespace
+
+// What the list controls' actions share (lists_internal.h).
+namespace u32 {
+
 bool refuse(HWND window, const char* action, const char* why) {
     logf("refused", "%s on %p: %s", action, (void*)window, why);
     return false;
@@ -36,9 +41,8 @@ HWND topOf(const Window& w) {
     return h;
 }
 
-} // namespace
-
-WindowPtr u32::reachable(HWND window, const char* action) {
+// Whether a person could act on the window now.
+WindowPtr reachable(HWND window, const char* action) {
     WindowPtr w = findOwn(window, action);
     if (!w) {
         refuse(window, action, "no such window");
@@ -63,6 +67,8 @@ WindowPtr u32::reachable(HWND window, const char* action) {
     }
     return w;
 }
+
+} // namespace u32
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Property sheets: page handles holding a copy of the caller's page, and
 // the sheet, a modal dialog of its own with a tab row, OK, Cancel, Apply and
 // Help, whose pages are child dialogs made on first activation.
+#include "lists_internal.h"
 #include "standin/sheets.h"
 #include "user32_internal.h"
 #include "win/propsheet.h"

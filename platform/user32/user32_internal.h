@@ -134,11 +134,6 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner,
 // A template's caption; false when it does not parse.
 bool templateCaption(const void* tmpl, size_t size, std::u16string& caption);
 
-// Whether a person could act on the window now (actions.cpp): visible and
-// enabled with its ancestors, inside the innermost modal window. Otherwise
-// null, the refusal logged.
-WindowPtr reachable(HWND window, const char* action);
-
 // Clears what the sheets, common dialogs, help and shell calls recorded
 // (Standin_User32Reset).
 void resetSheetsAndShell();

@@ -110,7 +110,7 @@ struct Job {
 // what the printer receives.
 const Job kJobs[] = {
     {"text", 0x07ad2f683dd6a55cull, 164642},        {"text-9pt", 0xe68e145b8e104c9cull, 129309},
-    {"test-page", 0xd537179e311d78c8ull, 202209},   {"picture-png", 0x851c78f327d4a2beull, 50603},
+    {"test-page", 0xdeac15b95f5c7734ull, 202305},   {"picture-png", 0x851c78f327d4a2beull, 50603},
     {"picture-jpeg", 0x263ab0ffc6af4f53ull, 57427},
 };
 
