@@ -336,7 +336,8 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner,
         if (first) setFocus(first);
     }
     if (!find(d)) return nullptr;
-    if (t->style & WS_VISIBLE) ShowWindow(d, SW_SHOW);
+    // A sheet shows its pages itself, when they are activated.
+    if ((t->style & WS_VISIBLE) && !asPage) ShowWindow(d, SW_SHOW);
     return find(d) ? d : nullptr;
 }
 

@@ -174,7 +174,11 @@ bool activate(Sheet& s, int k, bool ask) {
     if (k == s.current) return true;
     HWND old = s.current >= 0 ? s.slots[s.current].window : nullptr;
     if (old && ask && notify(s, old, PSN_KILLACTIVE, 0)) return false;
-    if (!createPage(s, k)) return false;
+    if (!createPage(s, k)) {
+        // The page that was left stays: it is active again.
+        if (old && ask) notify(s, old, PSN_SETACTIVE, 0);
+        return false;
+    }
     HWND page = s.slots[k].window;
     s.current = k;
     notify(s, page, PSN_SETACTIVE, 0);

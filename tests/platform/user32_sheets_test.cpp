@@ -623,3 +623,35 @@ TEST_F(SheetTest, TheHostsFailures) {
         EXPECT_EQ(withoutExport.entry, nullptr);
     }
 }
+
+TEST_F(SheetTest, PagesFromAModulesTemplates) {
+    HMODULE mod = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqova_test_dlgmod.so").c_str());
+    ASSERT_NE(mod, nullptr);
+    Pages p({"A", "B"});
+    for (PROPSHEETPAGEW& r : p.records) {
+        r.dwFlags &= ~(PSP_DLGINDIRECT | PSP_USETITLE);
+        r.hInstance = mod;
+    }
+    p.records[0].pszTemplate = MAKEINTRESOURCEW(100); // a captioned popup template
+    p.records[1].pszTemplate = MAKEINTRESOURCEW(102); // cut short
+    g_script = [](HWND s) {
+        const WCHAR* title = nullptr;
+        ASSERT_TRUE(Standin_SheetTab(s, 0, &title));
+        EXPECT_EQ(std::u16string(title), u"Res") << "the template's caption";
+        HWND a = page(s);
+        DWORD style = (DWORD)GetWindowLongPtrW(a, GWL_STYLE);
+        EXPECT_TRUE(style & WS_CHILD);
+        EXPECT_FALSE(style & (WS_POPUP | WS_CAPTION));
+        EXPECT_EQ(GetParent(a), s);
+        EXPECT_FALSE(Standin_SheetSelect(s, 1)) << "a page whose template does not parse";
+        EXPECT_EQ(page(s), a);
+        EXPECT_TRUE(IsWindowVisible(a));
+    };
+    PROPSHEETHEADERW h = p.header();
+    EXPECT_EQ(PropertySheetW(&h), 0);
+    EXPECT_EQ(eventsOf("A"), (std::vector<std::string>{"ADDREF", "CREATE", "INIT", "SETACTIVE",
+                                                       "ERASE", "PAINT", "KILLACTIVE", "SETACTIVE",
+                                                       "QUERYCANCEL", "RESET", "RELEASE"}));
+    EXPECT_GE(logged("template"), 1u);
+    FreeLibrary(mod);
+}
