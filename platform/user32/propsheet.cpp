@@ -228,6 +228,22 @@ int slotOfWindow(Sheet& s, HWND page) {
     return -1;
 }
 
+// The control id of a PSBTN_ button, 0 for one the sheet does not have.
+int buttonId(int which) {
+    switch (which) {
+    case PSBTN_OK:
+        return IDOK;
+    case PSBTN_APPLYNOW:
+        return IDC_PS_APPLYNOW;
+    case PSBTN_CANCEL:
+        return IDCANCEL;
+    case PSBTN_HELP:
+        return IDHELP;
+    default:
+        return 0;
+    }
+}
+
 INT_PTR answer(HWND sheet, LRESULT value) {
     SetWindowLongPtrW(sheet, DWLP_MSGRESULT, value);
     return TRUE;
@@ -273,11 +289,7 @@ INT_PTR sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         return answer(sheet, activate(*s, k, true));
     }
     case PSM_PRESSBUTTON: {
-        int id = wParam == PSBTN_OK         ? IDOK
-                 : wParam == PSBTN_APPLYNOW ? IDC_PS_APPLYNOW
-                 : wParam == PSBTN_CANCEL   ? IDCANCEL
-                 : wParam == PSBTN_HELP     ? IDHELP
-                                            : 0;
+        int id = buttonId((int)wParam);
         HWND b = id ? GetDlgItem(sheet, id) : nullptr;
         // Pressed later, from the queue, as a click would be; never when the
         // button is hidden or disabled.
@@ -515,11 +527,7 @@ QOVA_API BOOL Standin_SheetPress(HWND sheet, int which) {
         logf("refused", "press on %p: not a property sheet", (void*)sheet);
         return FALSE;
     }
-    int id = which == PSBTN_OK         ? IDOK
-             : which == PSBTN_APPLYNOW ? IDC_PS_APPLYNOW
-             : which == PSBTN_CANCEL   ? IDCANCEL
-             : which == PSBTN_HELP     ? IDHELP
-                                       : 0;
+    int id = buttonId(which);
     HWND b = id ? GetDlgItem(sheet, id) : nullptr;
     if (!b) {
         logf("refused", "press on %p: no button %d", (void*)sheet, which);

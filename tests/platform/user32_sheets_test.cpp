@@ -544,15 +544,25 @@ struct HostDll {
     }
 };
 
+// The host loaded, two pages for the callback to add, and its log.
+struct HostRun {
+    HostDll dll;
+    Pages p{{"A", "B"}};
+    HostLog log;
+    HostRun() {
+        log.pages = &p;
+        g_host = &log;
+    }
+    ~HostRun() { g_host = nullptr; }
+};
+
 } // namespace
 
 TEST_F(SheetTest, TheHostCallsTheReasonsInOrderAndRunsOneSheet) {
-    HostDll dll;
+    HostRun run;
+    HostDll& dll = run.dll;
+    HostLog& log = run.log;
     ASSERT_NE(dll.entry, nullptr);
-    Pages p({"A", "B"});
-    HostLog log;
-    log.pages = &p;
-    g_host = &log;
     g_script = [&](HWND s) {
         WCHAR caption[64];
         GetWindowTextW(s, caption, 64);
@@ -575,18 +585,15 @@ TEST_F(SheetTest, TheHostCallsTheReasonsInOrderAndRunsOneSheet) {
     EXPECT_EQ(result, 101u);
     EXPECT_EQ(eventsOf("A"), (std::vector<std::string>{"ADDREF", "CREATE", "APPLY", "RELEASE"}));
     EXPECT_EQ(eventsOf("B"), (std::vector<std::string>{"ADDREF", "CREATE", "APPLY", "RELEASE"}));
-    g_host = nullptr;
 }
 
 TEST_F(SheetTest, TheHostsFailures) {
     {
         // A zero page handle: the page is not shown, the rest are.
-        HostDll dll;
+        HostRun run;
+        HostDll& dll = run.dll;
+        HostLog& log = run.log;
         ASSERT_NE(dll.entry, nullptr);
-        Pages p({"A", "B"});
-        HostLog log;
-        log.pages = &p;
-        g_host = &log;
         Standin_FailComPropSheetAdds(1);
         int tabs = 0;
         g_script = [&](HWND s) {
@@ -604,13 +611,12 @@ TEST_F(SheetTest, TheHostsFailures) {
         // An INIT that fails: nothing more is called.
         g_events.clear();
         HostLog failing;
-        failing.pages = &p;
+        failing.pages = &run.p;
         failing.failInit = true;
         g_host = &failing;
         EXPECT_LT(dll.entry(nullptr, hostCallback, 1234, &result), 0);
         EXPECT_EQ(failing.reasons, (std::vector<std::string>{"INIT"}));
         EXPECT_EQ(dll.entry(nullptr, nullptr, 0, &result), ERR_CPSUI_INVALID_PDATA);
-        g_host = nullptr;
     }
     {
         HostDll missing("");
