@@ -24,9 +24,11 @@ struct Host {
 };
 
 std::mutex g_lock;
+// The hosts running on every thread. The library may be unloaded, so the
+// table is freed with it.
 std::vector<Host*>& hosts() {
-    static auto* v = new std::vector<Host*>;
-    return *v;
+    static std::vector<Host*> v;
+    return v;
 }
 uintptr_t g_nextHandle = 0x70000;
 
