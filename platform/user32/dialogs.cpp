@@ -263,7 +263,7 @@ std::shared_ptr<WndClass> dialogClass() {
 }
 
 HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner, DLGPROC proc,
-                  LPARAM param, int templateId, bool modal) {
+                  LPARAM param, int templateId, bool modal, bool asPage) {
     std::optional<Template> t = tmpl ? parse(tmpl, size) : std::nullopt;
     if (!t) {
         logf("template", "dialog template %d does not parse", templateId);
@@ -283,6 +283,9 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner,
     }
     Pending pending{proc};
     DWORD style = t->style & ~WS_VISIBLE;
+    if (asPage)
+        style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME)) |
+                WS_CHILD | DS_CONTROL;
     HWND parent = owner && !isDesktop(owner) ? owner : nullptr;
     HWND d = CreateWindowExW(t->exStyle, u"#32770", t->title.c_str(), style, 0, 0, 0, 0, parent,
                              nullptr, instance, &pending);
@@ -333,8 +336,16 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner,
         if (first) setFocus(first);
     }
     if (!find(d)) return nullptr;
-    if (t->style & WS_VISIBLE) ShowWindow(d, SW_SHOW);
+    // A sheet shows its pages itself, when they are activated.
+    if ((t->style & WS_VISIBLE) && !asPage) ShowWindow(d, SW_SHOW);
     return find(d) ? d : nullptr;
+}
+
+bool templateCaption(const void* tmpl, size_t size, std::u16string& caption) {
+    std::optional<Template> t = tmpl ? parse(tmpl, size) : std::nullopt;
+    if (!t) return false;
+    caption = t->title;
+    return true;
 }
 
 // ---- Modal runs --------------------------------------------------------------

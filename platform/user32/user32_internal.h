@@ -127,8 +127,16 @@ INT_PTR runModal(HWND window, HWND owner, int kind);
 
 // Dialog creation from a template in memory of `size` bytes (SIZE_MAX when
 // the caller gave no size).
+// `asPage` makes it a child of `owner` whatever the template's style says,
+// as a property sheet's page is made.
 HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner, DLGPROC proc,
-                  LPARAM param, int templateId, bool modal);
+                  LPARAM param, int templateId, bool modal, bool asPage = false);
+// A template's caption; false when it does not parse.
+bool templateCaption(const void* tmpl, size_t size, std::u16string& caption);
+
+// Clears what the sheets, common dialogs, help and shell calls recorded
+// (Standin_User32Reset).
+void resetSheetsAndShell();
 
 // Window DCs handed out (dc.cpp): freed with their window.
 void releaseWindowDCs(HWND window);

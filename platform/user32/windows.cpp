@@ -975,4 +975,5 @@ QOVA_API void Standin_User32Reset(void) {
     Standin_ResetMessageBoxes();
     resetLists();
     resetCommonControls();
+    resetSheetsAndShell();
 }

@@ -17,9 +17,12 @@ PrinterFixture::PrinterFixture(const std::string& modelJson, const std::string& 
     std::filesystem::create_directories(driverDir());
     // A machine has its socket library in the system directory, where a bare
     // module name is looked up.
-    const std::string winsock = buildDir() + "/lib/ws2_32.dll";
-    if (std::filesystem::exists(winsock))
-        std::filesystem::create_symlink(winsock, dir_.path() + "/system32/ws2_32.dll");
+    // The same holds for the common property-sheet host.
+    for (const char* name : {"ws2_32.dll", "compstui.dll"}) {
+        const std::string built = buildDir() + "/lib/" + name;
+        if (std::filesystem::exists(built))
+            std::filesystem::create_symlink(built, dir_.path() + "/system32/" + name);
+    }
     std::string error;
     bool ok = modelJson.empty()
                   ? dddc::compileFile(sourceDir() + "/models/default.json", model_, error)

@@ -26,6 +26,7 @@ constexpr char kSpoolSide[] = "libqovaspl.so";
 constexpr const char* kHelpers[] = {"libqovadlut.so", "libqovajpeg.so", "libqovaimg.so",
                                     "libqovaenh.so", "libqovanet.so"};
 constexpr char kSockets[] = "ws2_32.dll";
+constexpr char kPropertySheetHost[] = "compstui.dll";
 
 bool sameBytes(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -114,9 +115,10 @@ bool installDriverFiles(const std::string& buildDir, const std::string& root, Dr
         if (!copyIn(lib / name, dir / name, files.changed, error)) return false;
         files.dependent.push_back(name);
     }
-    if (fs::exists(lib / kSockets, ec) &&
-        !copyIn(lib / kSockets, fs::path(root) / "system32" / kSockets, files.changed, error))
-        return false;
+    for (const char* name : {kSockets, kPropertySheetHost})
+        if (fs::exists(lib / name, ec) &&
+            !copyIn(lib / name, fs::path(root) / "system32" / name, files.changed, error))
+            return false;
     return true;
 }
 
