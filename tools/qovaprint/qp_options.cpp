@@ -9,7 +9,10 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     options = Options{};
     CLI::App app("Prints INPUT on a printer of the default model and writes the job the printer\n"
                  "receives. INPUT is a UTF-8 text file, laid out in pages (a form feed starts a\n"
-                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.",
+                 "new one), or a PNG or JPEG picture, printed on one page as large as fits.\n"
+                 "A damaged picture is refused, also one that the decoder would only warn of\n"
+                 "(a damaged ancillary PNG chunk among them), and so is a JPEG of more than\n"
+                 "100 scans.",
                  "qovaprint");
     qcli::setup(app);
     app.footer("Exit status: 0 printed, 1 the job failed, 2 bad usage.");
