@@ -26,8 +26,7 @@ struct Machine {
     std::string file;
     Machine() {
         // A libFuzzer run may not have the ctest environment.
-        ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
-        ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
+        fuzz::useCompiledLocations();
         machine = std::make_unique<qt::FreshMachine>();
         std::filesystem::create_directories(machine->root().path() + "/system32");
         file = machine->root().path() + "/system32/Jvkprfnt.tmp";

@@ -7,41 +7,12 @@
 #include "testkit/fuzz_driver.h"
 #include "testkit/xl_stream.h"
 
-#include "standin/kernel32.h"
-#include "win/kernel32_runtime.h"
-
-#include <cstdlib>
-#include <filesystem>
-
 using xlb::Bytes;
 using xlb::Stream;
 
-namespace {
-
-// The "~JV" files in the spooler's temporary directory.
-size_t tempFiles() {
-    WCHAR dir[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, dir);
-    char host[1024];
-    if (!Standin_MapPath(dir, host, sizeof host)) return 0;
-    size_t n = 0;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(host, ec))
-        if (e.path().filename().string().rfind("~JV", 0) == 0) n++;
-    return n;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A run outside ctest has no environment naming the checkout and the
-    // build; the printer of the job is made from both.
-    static const bool located = [] {
-        ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
-        ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
-        return true;
-    }();
-    (void)located;
+    // The printer of the job is made from the checkout and the build.
+    fuzz::useCompiledLocations();
     if (size < 1) return 0;
     const uint8_t pick = data[0];
     {
@@ -56,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Bytes in(data + 1, data + size);
         job.run(in, size > 2 ? 1 + data[1] % 211 : 0);
     }
-    if (tempFiles() != 0) std::abort();
+    if (xlt::tempFiles() != 0) std::abort();
     return 0;
 }
 

@@ -7,20 +7,12 @@
 #include "testkit/fuzz_driver.h"
 #include "testkit/xl_stream.h"
 
-#include <cstdlib>
-
 using xlb::Bytes;
 using xlb::Stream;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A run outside ctest has no environment naming the checkout and the
-    // build; the printer of the job is made from both.
-    static const bool located = [] {
-        ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
-        ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
-        return true;
-    }();
-    (void)located;
+    // The printer of the job is made from the checkout and the build.
+    fuzz::useCompiledLocations();
     xlt::Job job;
     Bytes in(data, data + size);
     // Split the input so tokens also span the spooler's buffers.

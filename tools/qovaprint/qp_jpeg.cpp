@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 namespace qp {
 namespace {
 
@@ -65,9 +67,12 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     std::vector<JSAMPLE> cmyk;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&c);
-        error = errors.tooManyScans
-                    ? "the JPEG picture has more than " + std::to_string(kJpegScansMost) + " scans"
-                    : std::string("the JPEG picture is damaged (") + errors.message + ")";
+        if (errors.tooManyScans)
+            error = "the JPEG picture has more than " + std::to_string(kJpegScansMost) + " scans";
+        else if (errors.mgr.msg_code == JERR_NO_BACKING_STORE)
+            error = "the JPEG picture is too large to decode";
+        else
+            error = std::string("the JPEG picture is damaged (") + errors.message + ")";
         picture = Picture{};
         return false;
     }

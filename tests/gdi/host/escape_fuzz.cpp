@@ -12,6 +12,8 @@
 
 #include "gdi/escape_codes.h"
 
+#include "common/cmn_bytes.h"
+
 #include "standin/ddihost.h"
 #include "standin/winspool.h"
 #include "win/kernel32.h"
@@ -34,8 +36,7 @@ struct Machine {
     STANDIN_DDI_DRIVER* drv = nullptr;
     Machine() {
         // A libFuzzer run may not have the ctest environment.
-        ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
-        ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
+        fuzz::useCompiledLocations();
         fx = std::make_unique<qt::PrinterFixture>();
         if (!fx->addRendererPrinter(kPrinter)) std::abort();
         drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
@@ -46,10 +47,6 @@ struct Machine {
 Machine& machine() {
     static Machine m;
     return m;
-}
-
-uint16_t le16(const uint8_t* p) {
-    return (uint16_t)(p[0] | p[1] << 8);
 }
 
 void escape(STANDIN_DDI_DC* dc, ULONG esc, const uint8_t* in, size_t inSize, size_t outSize) {
@@ -83,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     for (int calls = 0; at + 5 <= size && calls < 64; ++calls) {
         const ULONG esc = kEscapes[data[at] % (sizeof kEscapes / sizeof kEscapes[0])];
-        size_t inSize = le16(data + at + 1);
-        const size_t outSize = le16(data + at + 3) % 4096;
+        size_t inSize = cmn_GetLE16(data + at + 1);
+        const size_t outSize = cmn_GetLE16(data + at + 3) % 4096;
         at += 5;
         inSize = std::min(inSize, size - at);
         escape(dc, esc, data + at, inSize, outSize);
@@ -113,12 +110,10 @@ namespace {
 using Bytes = fuzz::Bytes;
 
 void put16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
+    cmn_PutLE16(b.data() + at, v);
 }
 void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = (uint8_t)(v >> (8 * i));
+    cmn_PutLE32(b.data() + at, v);
 }
 
 size_t selector(ULONG esc) {
