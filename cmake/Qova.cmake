@@ -52,6 +52,13 @@ function(qova_fuzz name)
   add_test(NAME ${name} COMMAND ${name} ${F_RUNS} ${F_SEED})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # A few inputs as a libFuzzer run starts them: no environment naming the
+  # checkout or the build, in a directory that is neither.
+  add_test(NAME ${name}_outside
+    COMMAND ${CMAKE_COMMAND} -E env --unset=QOVA_BUILD_DIR --unset=QOVA_SOURCE_DIR
+            $<TARGET_FILE:${name}> 20 ${F_SEED}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}_outside PROPERTIES TIMEOUT 600)
   if(QOVA_FUZZ)
     add_executable(${name}_libfuzzer ${F_SOURCES})
     target_compile_definitions(${name}_libfuzzer PRIVATE QOVA_LIBFUZZER=1 ${dirs})

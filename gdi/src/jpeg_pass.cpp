@@ -189,7 +189,7 @@ LONG pesc_imageContinue(PXLPDEV pdev, ULONG partOffset, ULONG partSize, WORD id,
                         WORD rotation, BOOL* complete) {
     *complete = FALSE;
     if (pdev->jpegCurrentId == 0) {
-        if (partOffset != 0 || id != 0) {
+        if (partOffset != 0 || id != 0 || total > PESC_JPEG_TOTAL_MAX) {
             forget(pdev);
             return PESC_BADSIZE;
         }

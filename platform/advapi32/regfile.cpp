@@ -68,11 +68,14 @@ struct Reader {
     bool u16(uint16_t& v) { return get(&v, 2); }
     bool u32(uint32_t& v) { return get(&v, 4); }
     bool u64(uint64_t& v) { return get(&v, 8); }
+    // A name holding a NUL unit is damage: the registry calls take names
+    // as C strings, so such a name would be read as a shorter one (a key
+    // "\0" as its parent, a value as another value).
     bool name(std::u16string& s, size_t max) {
         uint16_t n;
         if (!u16(n) || n > max || (size_t)n * 2 > left) return false;
         s.resize(n);
-        return get(s.data(), (size_t)n * 2);
+        return get(s.data(), (size_t)n * 2) && s.find(u'\0') == std::u16string::npos;
     }
     bool key(Key& k, int depth) {
         if (depth > kMaxDepth) return false;

@@ -36,8 +36,7 @@ struct Printer {
 
     Printer() {
         // A libFuzzer run may not have the ctest environment.
-        ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
-        ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
+        fuzz::useCompiledLocations();
         machine = std::make_unique<qt::PrinterFixture>();
         printer = machine->open(PRINTER_ALL_ACCESS);
         name = machine->printerName();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -31,26 +32,29 @@ std::string file() {
 }
 
 // Reads every subkey and value below `k`, with buffers of the sizes the
-// registry reports.
-void walk(HKEY k, int depth) {
-    if (depth > 600) std::abort(); // the loader caps nesting well below this
+// registry reports, and counts the keys it opens. The buffers are on the
+// heap: a tree as deep as the loader allows must not end the walk's stack.
+void walk(HKEY k, int depth, size_t& keys, size_t maxKeys) {
+    // Every key stored takes at least 18 bytes of the file, so a walk that
+    // opens more keys than that is going round in circles.
+    if (depth > 520 || ++keys > maxKeys) std::abort();
+    std::vector<WCHAR> name(16384);
     for (DWORD i = 0;; ++i) {
-        WCHAR name[16384];
-        DWORD nameLen = 16384, type = 0, size = 0;
-        LONG rc = RegEnumValueW(k, i, name, &nameLen, nullptr, &type, nullptr, &size);
+        DWORD nameLen = (DWORD)name.size(), type = 0, size = 0;
+        LONG rc = RegEnumValueW(k, i, name.data(), &nameLen, nullptr, &type, nullptr, &size);
         if (rc != ERROR_SUCCESS) break;
         std::vector<BYTE> data(size + 2);
         DWORD got = size;
-        RegQueryValueExW(k, name, nullptr, &type, data.data(), &got);
+        RegQueryValueExW(k, name.data(), nullptr, &type, data.data(), &got);
     }
     for (DWORD i = 0;; ++i) {
-        WCHAR name[256];
         DWORD len = 256;
-        if (RegEnumKeyExW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(k, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
             break;
         HKEY sub = nullptr;
-        if (RegOpenKeyExW(k, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-        walk(sub, depth + 1);
+        if (RegOpenKeyExW(k, name.data(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+        walk(sub, depth + 1, keys, maxKeys);
         RegCloseKey(sub);
     }
 }
@@ -76,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write((const char*)image.data(), (std::streamsize)image.size());
     }
     Standin_RegistryReload();
-    walk(HKEY_LOCAL_MACHINE, 0);
-    walk(HKEY_CURRENT_USER, 0);
+    // A hive root the file does not hold is there all the same.
+    size_t keys = 0, maxKeys = size / 18 + 2;
+    walk(HKEY_LOCAL_MACHINE, 0, keys, maxKeys);
+    walk(HKEY_CURRENT_USER, 0, keys, maxKeys);
     // A write saves the store as loaded; a store that loaded must load again.
     HKEY k = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,

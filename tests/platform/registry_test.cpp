@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <zlib.h>
 
 namespace {
 
@@ -254,6 +257,20 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
     flipped[good.size() - 5] ^= 0x01;
     std::vector<BYTE> hugeCount = good;
     hugeCount[8] = 0xFF; // payload length no longer matches
+    // A NUL unit in a key or a value name, with the header's checksum made
+    // to match: a key "\0ova" would open as its parent, a value "N\0me" be
+    // read for "N".
+    auto withNulIn = [&](const std::u16string& name, size_t unit) {
+        std::vector<BYTE> b = good;
+        const BYTE* n = reinterpret_cast<const BYTE*>(name.data());
+        auto at = std::search(b.begin() + 16, b.end(), n, n + name.size() * 2);
+        EXPECT_NE(at, b.end());
+        if (at == b.end()) return b;
+        at[(long)unit * 2] = at[(long)unit * 2 + 1] = 0;
+        uint32_t crc = (uint32_t)::crc32_z(0, b.data() + 16, b.size() - 16);
+        std::memcpy(&b[12], &crc, 4);
+        return b;
+    };
     const std::vector<Case> cases = {
         {"truncated", std::vector<BYTE>(good.begin(), good.begin() + (long)good.size() / 2)},
         {"flipped bit", flipped},
@@ -261,6 +278,8 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
         {"header only", std::vector<BYTE>(good.begin(), good.begin() + 16)},
         {"empty", {}},
         {"not ours", std::vector<BYTE>(64, 'x')},
+        {"NUL in a key name", withNulIn(u"Qova", 0)},
+        {"NUL in a value name", withNulIn(u"Name", 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

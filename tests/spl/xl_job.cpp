@@ -5,11 +5,14 @@
 #include "spl/xl_stages.h"
 
 #include "common/ddm_field.h"
+#include "standin/kernel32.h"
+#include "win/kernel32_runtime.h"
 #include "win/spooljob.h"
 #include "win/winspool.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <new>
 #include "standin/winspool.h"
@@ -204,6 +207,18 @@ std::vector<uint8_t> bytesOf(const XLData* list) {
             t = t->next;
         } while (t != list);
     return out;
+}
+
+size_t tempFiles() {
+    WCHAR dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    char host[1024];
+    if (!Standin_MapPath(dir, host, sizeof host)) return 0;
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(host, ec))
+        if (e.path().filename().string().rfind("~JV", 0) == 0) n++;
+    return n;
 }
 
 } // namespace xlt

@@ -78,6 +78,10 @@ void setSetting(XlComContext* ctx, DDMID id, LONG value);
 // block has no DDMIDs).
 void setDevmodeWord(XlComContext* ctx, size_t offset, WORD value);
 
+// The "~JV" files in the spooler's temporary directory: the recording and
+// store files of jobs that have not yet closed them.
+size_t tempFiles();
+
 // The stream's tokens as one list (built with XLDataMake); null for no bytes.
 // Fails the test on bytes that are no whole tokens.
 XLData* tokensOf(XlComContext* ctx, const std::vector<uint8_t>& bytes);

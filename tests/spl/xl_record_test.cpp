@@ -36,19 +36,6 @@ using xlb::Stream;
 constexpr uint8_t PAGESTART = 15, OPENTMP = 9, STARTTMP = 10, ENDTMP = 11, OUTTMP = 12,
                   CLOSETMP = 13;
 
-// The "~JV" files in the spooler's temporary directory.
-size_t tempFiles() {
-    WCHAR dir[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, dir);
-    char host[1024];
-    if (!Standin_MapPath(dir, host, sizeof host)) return 0;
-    size_t n = 0;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(host, ec))
-        if (e.path().filename().string().rfind("~JV", 0) == 0) n++;
-    return n;
-}
-
 // The labels of the Comments in the output, in order.
 std::vector<std::string> labels(const Bytes& out) {
     std::vector<std::string> v;
@@ -159,7 +146,7 @@ TEST(XlRecord, ReplaysSidesInTheOrderAndNumberTheBinNeeds) {
         Bytes out = runJob(c.st, jobOf(c.sides), &alive);
         EXPECT_EQ(labels(out), c.want);
         EXPECT_TRUE(alive);
-        EXPECT_EQ(tempFiles(), 0u);
+        EXPECT_EQ(xlt::tempFiles(), 0u);
     }
 }
 
@@ -183,7 +170,7 @@ TEST(XlRecord, RecordedJobInItsOwnOrderIsByteForByteTheJob) {
     bare.beginPage().comment("only").endPage().closeDataSource().endSession();
     EXPECT_EQ(xlt::splitJob(runJob({.bin = 12}, bare.b)).stream,
               xlt::splitJob(runJob({}, bare.b)).stream);
-    EXPECT_EQ(tempFiles(), 0u);
+    EXPECT_EQ(xlt::tempFiles(), 0u);
 }
 
 // "P<i>", built by appending: the prepending form trips a false warning of GCC 12.
@@ -233,7 +220,7 @@ TEST(XlRecord, AreasAreRecordedAndReplayedWhereAsked) {
     c.cmd32(PAGESTART, 0).beginPage().comment("P2").endPage();
     c.cmd(CLOSETMP).closeDataSource().endSession();
     EXPECT_EQ(labels(runJob({.bin = 12}, c.b)), (Labels{"S", "P2", "P1", "area"}));
-    EXPECT_EQ(tempFiles(), 0u);
+    EXPECT_EQ(xlt::tempFiles(), 0u);
 }
 
 TEST(XlRecord, AnAreaNumberBeyondTheBoundFailsTheJob) {
@@ -244,7 +231,7 @@ TEST(XlRecord, AnAreaNumberBeyondTheBoundFailsTheJob) {
         bool alive = true;
         Bytes out = runJob({.bin = 12}, s.b, &alive);
         EXPECT_FALSE(alive) << k;
-        EXPECT_EQ(tempFiles(), 0u);
+        EXPECT_EQ(xlt::tempFiles(), 0u);
     }
 }
 
@@ -304,7 +291,7 @@ TEST(XlRecord, FullDiskAsksUntilCancelThenAbortsTheJob) {
                   u"the C: drive. \n\nClick OK to try again \n or Cancel to stop printing.");
         EXPECT_TRUE(XlCom_GetAbortFlag(job.ctx()) != 0);
         EXPECT_TRUE(labels(out).empty());
-        EXPECT_EQ(tempFiles(), 0u);
+        EXPECT_EQ(xlt::tempFiles(), 0u);
     }
     Standin_ResetMessageBoxes();
 }
@@ -338,7 +325,7 @@ TEST(XlRecord, ARecordingFileSwappedForALinkIsNeverWrittenThrough) {
     // The recording went where it was made, and came back from there.
     EXPECT_EQ(qt::readFile(swapper.victim), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(labels(out), (Labels{"S", "P3", "P2", "P1"}));
-    EXPECT_EQ(tempFiles(), 0u);
+    EXPECT_EQ(xlt::tempFiles(), 0u);
 }
 
 TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
@@ -347,14 +334,14 @@ TEST(XlRecord, AbortedJobStillDeletesItsFiles) {
         xlt::setSetting(c, 265, 12);
         XLSpl_Init(c);
         XLSpl_OpenTmpBuf(c);
-        EXPECT_EQ(tempFiles(), 2u);
+        EXPECT_EQ(xlt::tempFiles(), 2u);
         c->flags.fetch_or(XLCOM_FLAG_ABORT);
         const BYTE b[3] = {1, 2, 3};
         EXPECT_EQ(XLSpl_PutData(c, b, 3), -1);
         Parser(c); // the stream is empty; its clean-up ends recording
     });
     job.run({});
-    EXPECT_EQ(tempFiles(), 0u);
+    EXPECT_EQ(xlt::tempFiles(), 0u);
 }
 
 } // namespace
@@ -373,7 +360,7 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         EXPECT_EQ(XLSpl_PageStart(c, 0), 0);
         Standin_FailHeapAllocAfter(-1);
         EXPECT_EQ(c->alive.load(), 0u);
-        EXPECT_EQ(tempFiles(), 0u);
+        EXPECT_EQ(xlt::tempFiles(), 0u);
     });
     grow.run({});
 
@@ -388,7 +375,7 @@ TEST(XlRecord, FailuresThatLosePagesFailTheJob) {
         c->flags.fetch_or(XLCOM_FLAG_ABORT);
         EXPECT_EQ(XLSpl_CloseDataSource(c), 0);
         EXPECT_EQ(c->alive.load(), 0u);
-        EXPECT_EQ(tempFiles(), 0u);
+        EXPECT_EQ(xlt::tempFiles(), 0u);
     });
     replay.run({});
     EXPECT_TRUE(replay.port().empty());

@@ -11,6 +11,8 @@ using xlb::Bytes;
 using xlb::Stream;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The printer of the job is made from the checkout and the build.
+    fuzz::useCompiledLocations();
     xlt::Job job;
     Bytes in(data, data + size);
     // Split the input so tokens also span the spooler's buffers.

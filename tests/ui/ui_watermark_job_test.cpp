@@ -11,6 +11,8 @@
 
 #include "standin/ddihost.h"
 #include "standin/gdi32.h"
+#include "standin/gdi32_fontset.h"
+#include "standin/win32k.h"
 #include "standin/winspool.h"
 #include "win/advapi32.h"
 #include "win/gdi32.h"
@@ -73,8 +75,11 @@ struct WatermarkJob : ::testing::Test {
     }
 
     // `pages` blank pages printed with the printer's DEVMODE as `change`
-    // leaves it; the job that reached the port, by page.
-    Pages print(int pages, const std::function<void(VrmDevmode&)>& change) {
+    // leaves it; the job that reached the port, by page. `beforeEndPage`,
+    // when given, runs before each EndPage; then EndPage and EndDoc may
+    // fail, and their answers are returned in `ended`.
+    Pages print(int pages, const std::function<void(VrmDevmode&)>& change,
+                const std::function<void()>& beforeEndPage = {}, bool* ended = nullptr) {
         Pages out;
         HDC probe = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
         EXPECT_NE(probe, nullptr) << GetLastError();
@@ -88,12 +93,24 @@ struct WatermarkJob : ::testing::Test {
         DOCINFOW di{sizeof di, u"Watermark", nullptr, nullptr, 0};
         int job = StartDocW(dc, &di);
         EXPECT_GT(job, 0);
+        bool whole = true;
         for (int i = 0; i < pages; ++i) {
             EXPECT_EQ(StartPage(dc), 1);
-            EXPECT_EQ(EndPage(dc), 1);
+            if (beforeEndPage) beforeEndPage();
+            int endPage = EndPage(dc);
+            Standin_FailPoolAllocAfter(-1);
+            if (ended)
+                whole = whole && endPage > 0;
+            else
+                EXPECT_EQ(endPage, 1);
         }
-        EXPECT_EQ(EndDoc(dc), 1);
+        int endDoc = EndDoc(dc);
+        if (ended)
+            *ended = whole && endDoc > 0;
+        else
+            EXPECT_EQ(endDoc, 1);
         DeleteDC(dc);
+        if (ended && !*ended) return out;
         STANDIN_JOB_RESULT result{};
         EXPECT_TRUE(Standin_GetJobResult((DWORD)job, &result));
         DWORD needed = 0;
@@ -165,6 +182,54 @@ TEST_F(WatermarkJob, ATransparentWatermarkIsTheStampPatternUnlessTheMaskBitIsSet
             EXPECT_EQ(job.count(page, "BeginRastPattern") > 0, c.pattern) << page;
         }
     }
+}
+
+// A page whose watermark could not be drawn whole is never printed as if
+// it carried it: with pool allocations failing from each point of the end of
+// page on, either EndPage fails or the page holds the whole watermark.
+TEST_F(WatermarkJob, AWatermarkCutShortFailsThePage) {
+    if (!haveDejaVu()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto circled = [](VrmDevmode& dm) {
+        qt::WmRecord().color(RGB(0, 120, 0)).frame(1).writeTo(&dm);
+    };
+    const Pages whole = print(1, circled);
+    ASSERT_EQ(whole.pages.size(), 1u);
+    ASSERT_GE(whole.count(0, "PaintPath"), 1u);
+    size_t failed = 0, printed = 0;
+    for (long at = 0; at < 120; ++at) {
+        SCOPED_TRACE(at);
+        bool ended = false;
+        Pages job = print(
+            1, circled, [at] { Standin_FailPoolAllocAfter(at); }, &ended);
+        if (!ended) {
+            ++failed;
+            continue;
+        }
+        ++printed;
+        ASSERT_EQ(job.pages.size(), 1u);
+        EXPECT_EQ(job.pages[0], whole.pages[0]);
+    }
+    // Both roads were taken: early failures fail the page, late ones come
+    // after the watermark's allocations.
+    EXPECT_GT(failed, 0u);
+    EXPECT_GT(printed, 0u);
+}
+
+// With no face at all to be had the watermark cannot be drawn: the page
+// fails, where it used to print bare.
+TEST_F(WatermarkJob, AWatermarkWithoutAnyFaceFailsThePage) {
+    const STANDIN_ENUM_FACE none{};
+    Standin_GdiSetEnumFontSet(&none, 0);
+    bool ended = true;
+    print(
+        1, [](VrmDevmode& dm) { qt::WmRecord().writeTo(&dm); }, {}, &ended);
+    EXPECT_FALSE(ended);
+    // Without a watermark the same printer prints.
+    ended = false;
+    print(
+        1, [](VrmDevmode& dm) { qt::WmRecord().text(u"").writeTo(&dm); }, {}, &ended);
+    EXPECT_TRUE(ended);
+    Standin_GdiSetEnumFontSet(nullptr, 0);
 }
 
 } // namespace

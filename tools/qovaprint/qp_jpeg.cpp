@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 namespace qp {
 namespace {
 
@@ -35,6 +37,7 @@ struct JpegErrors {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool tooManyScans = false;
 };
 
 [[noreturn]] void failed(j_common_ptr c) {
@@ -45,6 +48,18 @@ struct JpegErrors {
 
 void message(j_common_ptr c, int level) {
     if (level < 0) failed(c);
+}
+
+// A progressive file may split its picture into any number of scans, each
+// decoded over the whole picture: a small file of hundreds of scans takes
+// seconds and hundreds of megabytes. Ordinary files have about ten.
+void countScans(j_common_ptr c) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > kJpegScansMost) {
+        auto* e = reinterpret_cast<JpegErrors*>(c->err);
+        e->tooManyScans = true;
+        std::longjmp(e->jump, 1);
+    }
 }
 
 // Inverted CMYK as Adobe's files hold it, or plain CMYK, to BGR.
@@ -72,11 +87,22 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     std::vector<JSAMPLE> cmyk;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&c);
-        error = std::string("the JPEG picture is damaged (") + errors.message + ")";
+        if (errors.tooManyScans)
+            error = "the JPEG picture has more than " + std::to_string(kJpegScansMost) + " scans";
+        else if (errors.mgr.msg_code == JERR_NO_BACKING_STORE)
+            error = "the JPEG picture is too large to decode";
+        else
+            error = std::string("the JPEG picture is damaged (") + errors.message + ")";
         picture = Picture{};
         return false;
     }
     jpeg_create_decompress(&c);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = countScans;
+    c.progress = &progress;
+    // The decoder's own buffers (a progressive picture's coefficients) are
+    // held to what a decoded picture may take; beyond that it fails.
+    c.mem->max_memory_to_use = (long)kPictureBytesMost;
     jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()),
                  (unsigned long)bytes.size());
     jpeg_read_header(&c, TRUE);

@@ -78,7 +78,10 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                  "Text in any script is set as an editor prints it: right-to-left lines from\n"
                  "the right margin, shaped, wrapped at line break opportunities, and\n"
                  "characters the font lacks drawn in an installed face that has them.\n"
-                 "An empty input prints nothing.",
+                 "An empty input prints nothing. "
+                 "A damaged picture is refused, also one that the decoder would only warn of\n"
+                 "(a damaged ancillary PNG chunk among them), and so is a JPEG of more than\n"
+                 "100 scans.",
                  "qovaprint");
     qcli::setup(app);
     app.footer("Exit status: 0 printed, 1 the job failed, 2 bad usage.");

@@ -12,6 +12,8 @@ namespace qp {
 
 // The most bytes a decoded picture may take.
 constexpr uint64_t kPictureBytesMost = 1ull << 28;
+// The most scans a JPEG input may have.
+constexpr int kJpegScansMost = 100;
 
 struct Picture {
     int width = 0, height = 0;
@@ -29,7 +31,8 @@ struct Picture {
 // than kPictureBytesMost decoded. What a PNG's transparency lets through is
 // the white of the paper.
 bool decodePng(std::string_view bytes, Picture& picture, std::string& error);
-// Damaged data that the decoder would only warn about is refused too.
+// Damaged data that the decoder would only warn about is refused too, and
+// so is a file of more than kJpegScansMost scans.
 bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error);
 
 // Sizes the rows for `width` x `height`; false when that is too large.

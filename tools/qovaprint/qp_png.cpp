@@ -8,8 +8,13 @@ bool decodePng(std::string_view bytes, Picture& picture, std::string& error) {
     picture = Picture{};
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    // libpng only warns of some damage (a checksum of the image data or of
+    // an ancillary chunk that is wrong, a transparency chunk dropped);
+    // such a picture is refused like any other damaged one.
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) ||
+        (image.warning_or_error & PNG_IMAGE_WARNING)) {
         error = std::string("the PNG picture is damaged (") + image.message + ")";
+        png_image_free(&image);
         return false;
     }
     const bool gray = !(image.format & PNG_FORMAT_FLAG_COLOR);
@@ -24,7 +29,8 @@ bool decodePng(std::string_view bytes, Picture& picture, std::string& error) {
     image.format = gray ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
     const png_color paper{255, 255, 255};
     if (!png_image_finish_read(&image, &paper, picture.rows.data(), (png_int_32)picture.stride(),
-                               nullptr)) {
+                               nullptr) ||
+        (image.warning_or_error & PNG_IMAGE_WARNING)) {
         error = std::string("the PNG picture is damaged (") + image.message + ")";
         picture = Picture{};
         return false;

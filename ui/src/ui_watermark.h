@@ -97,15 +97,21 @@ double lsin(double x);
 double lcos(double x);
 
 // The page's watermark, between the renderer's watermark mode on and off.
-void PrintWaterMark(HDC hdc);
+// FALSE when a watermark that is set could not be drawn whole: the page
+// must not be printed as if it carried it.
+BOOL PrintWaterMark(HDC hdc);
 // What PrintWaterMark does once the renderer has answered: draws the
-// watermark of the whole-DEVMODE copy `devmode` on page `page`.
-void uiWMPrintPage(HDC hdc, const BYTE* devmode, DWORD page);
+// watermark of the whole-DEVMODE copy `devmode` on page `page`. TRUE when
+// it was drawn whole or there was none to draw on this page.
+BOOL uiWMPrintPage(HDC hdc, const BYTE* devmode, DWORD page);
 
-void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds, WMDrawMode mode);
-void DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode);
-void DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode);
-void DrawWaterMarkCircle(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
+// The drawing core answers whether every call of the drawing succeeded: no
+// face to be had, a font, brush or pen that could not be made, or a call
+// the device refused give FALSE. The preview draws whatever it can.
+BOOL DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds, WMDrawMode mode);
+BOOL DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode);
+BOOL DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode);
+BOOL DrawWaterMarkCircle(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
                          WMDrawMode mode);
 // The corners of the square frame, turned with the text.
 void uiWMFrameCorners(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, POINT out[4]);

@@ -152,20 +152,22 @@ void CalcBoundsRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, R
 namespace {
 
 // A frame's pen and the null brush selected around `draw`; without the pen
-// the frame is left out.
+// the frame is left out, and FALSE answered.
 template <typename Draw>
-void withFramePen(HDC hdc, const WMInfoFile* wm, WMDrawMode mode, Draw draw) {
+BOOL withFramePen(HDC hdc, const WMInfoFile* wm, WMDrawMode mode, Draw draw) {
     HPALETTE palette, previous;
     COLORREF color = drawColor(hdc, wm, mode, &palette, &previous);
+    BOOL drawn = FALSE;
     if (HPEN pen = CreatePen(PS_SOLID, WMGetPenWidth(hdc, wm), color)) {
         HGDIOBJ oldPen = SelectObject(hdc, pen);
         HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-        draw();
+        drawn = draw();
         SelectObject(hdc, oldBrush);
         SelectObject(hdc, oldPen);
         DeleteObject(pen);
     }
     releasePalette(hdc, palette, previous);
+    return drawn;
 }
 
 } // namespace
@@ -183,51 +185,54 @@ void uiWMFrameCorners(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
     }
 }
 
-void DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
+BOOL DrawWaterMarkRect(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
     POINT corners[4];
     uiWMFrameCorners(hdc, wm, centre, w, h, corners);
-    withFramePen(hdc, wm, mode, [&] { Polygon(hdc, corners, 4); });
+    return withFramePen(hdc, wm, mode, [&] { return Polygon(hdc, corners, 4); });
 }
 
-void DrawWaterMarkCircle(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
+BOOL DrawWaterMarkCircle(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h,
                          WMDrawMode mode) {
     int pen = WMGetPenWidth(hdc, wm);
     LONG d = (LONG)std::sqrt((double)w * w + (double)h * h) + 2 * pen;
     LONG left = centre.x - d / 2, top = centre.y - d / 2;
-    withFramePen(hdc, wm, mode, [&] { Ellipse(hdc, left, top, left + d, top + d); });
+    return withFramePen(hdc, wm, mode, [&] { return Ellipse(hdc, left, top, left + d, top + d); });
 }
 
-void DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
+BOOL DrawWaterMarkSub(HDC hdc, const WMInfoFile* wm, POINT centre, int w, int h, WMDrawMode mode) {
     WMTexts texts(wm);
     POINT at{};
     CalcTextPos(&at, centre, h, wm->angle);
     SetROP2(hdc, (wm->transparent && mode != WM_DRAW_COPYPEN) ? R2_MASKPEN : R2_COPYPEN);
     int oldFill = SetPolyFillMode(hdc, WINDING);
     // The glyph outlines are filled with the brush, never stroked.
-    BeginPath(hdc);
-    TextOutW(hdc, at.x, at.y, texts.text, lstrlenW(texts.text));
-    EndPath(hdc);
-    FillPath(hdc);
+    // Every step is taken even after one failed, so that the path is
+    // closed and filled or thrown away, never left open on the DC.
+    bool drawn = BeginPath(hdc) != 0;
+    drawn = TextOutW(hdc, at.x, at.y, texts.text, lstrlenW(texts.text)) && drawn;
+    drawn = EndPath(hdc) && drawn;
+    drawn = FillPath(hdc) && drawn;
     if (wm->frame == WM_FRAME_SQUARE)
-        DrawWaterMarkRect(hdc, wm, centre, w, h, mode);
+        drawn = DrawWaterMarkRect(hdc, wm, centre, w, h, mode) && drawn;
     else if (wm->frame == WM_FRAME_CIRCLE)
-        DrawWaterMarkCircle(hdc, wm, centre, w, h, mode);
+        drawn = DrawWaterMarkCircle(hdc, wm, centre, w, h, mode) && drawn;
     if (oldFill) SetPolyFillMode(hdc, oldFill);
+    return drawn ? TRUE : FALSE;
 }
 
-void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds, WMDrawMode mode) {
+BOOL DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds, WMDrawMode mode) {
     SetTextAlign(hdc, TA_CENTER | TA_TOP);
     LOGFONTW lf{};
-    if (!uiWMGetLogFont(wm, GetDeviceCaps(hdc, LOGPIXELSY), &lf)) return;
+    if (!uiWMGetLogFont(wm, GetDeviceCaps(hdc, LOGPIXELSY), &lf)) return FALSE;
     HFONT font = CreateFontIndirectW(&lf);
-    if (!font) return;
+    if (!font) return FALSE;
     HPALETTE palette, previous;
     COLORREF color = drawColor(hdc, wm, mode, &palette, &previous);
     HBRUSH brush = CreateSolidBrush(color);
     if (!brush) {
         releasePalette(hdc, palette, previous);
         DeleteObject(font);
-        return;
+        return FALSE;
     }
     HGDIOBJ oldFont = SelectObject(hdc, font);
     HGDIOBJ oldBrush = SelectObject(hdc, brush);
@@ -235,7 +240,7 @@ void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds
 
     WMTexts texts(wm);
     RECT r{};
-    DrawTextW(hdc, texts.text, -1, &r, DT_CALCRECT | DT_NOCLIP);
+    bool drawn = DrawTextW(hdc, texts.text, -1, &r, DT_CALCRECT | DT_NOCLIP) != 0;
     int w = r.right - r.left, h = r.bottom - r.top;
 
     if (wm->corner) {
@@ -249,14 +254,14 @@ void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds
                                   {box.cx / 2, box.cy / 2 - box.cy + H},
                                   {box.cx / 2 - box.cx + W, box.cy / 2 - box.cy + H}};
         for (const POINT& c : centres)
-            DrawWaterMarkSub(hdc, wm, c, w, h, mode);
+            drawn = DrawWaterMarkSub(hdc, wm, c, w, h, mode) && drawn;
         if (bounds) CalcBoundsRect(hdc, wm, POINT{W / 2, H / 2}, w, h, bounds);
     } else {
         // 64-bit products: the offsets come with the application's DEVMODE.
         LONG dx = (LONG)(((long long)GetDeviceCaps(hdc, LOGPIXELSX) * wm->x + 127) / 254);
         LONG dy = (LONG)((127 - (long long)GetDeviceCaps(hdc, LOGPIXELSY) * wm->y) / 254);
         POINT centre{page->cx / 2 + dx, page->cy / 2 + dy};
-        DrawWaterMarkSub(hdc, wm, centre, w, h, mode);
+        drawn = DrawWaterMarkSub(hdc, wm, centre, w, h, mode) && drawn;
         if (bounds) CalcBoundsRect(hdc, wm, centre, w, h, bounds);
     }
 
@@ -265,4 +270,5 @@ void DrawWaterMark(HDC hdc, const WMInfoFile* wm, const SIZE* page, RECT* bounds
     releasePalette(hdc, palette, previous);
     DeleteObject(font);
     DeleteObject(brush);
+    return drawn ? TRUE : FALSE;
 }

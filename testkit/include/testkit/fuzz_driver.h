@@ -59,6 +59,16 @@ inline const std::filesystem::path& scratchDir() {
     return dir.path;
 }
 
+// Where the checkout and the build are for a run outside ctest, whose
+// environment names neither: the places qova_fuzz compiled in, unless the
+// environment says otherwise.
+inline void useCompiledLocations() {
+#if defined(QOVA_SOURCE_DIR_DEFAULT) && defined(QOVA_BUILD_DIR_DEFAULT)
+    ::setenv("QOVA_SOURCE_DIR", QOVA_SOURCE_DIR_DEFAULT, 0);
+    ::setenv("QOVA_BUILD_DIR", QOVA_BUILD_DIR_DEFAULT, 0);
+#endif
+}
+
 // A few random edits: bit flips, bytes set, truncation, insertion, a length
 // field set to something large, deletion.
 inline Bytes mutate(Bytes b, std::mt19937& rng) {

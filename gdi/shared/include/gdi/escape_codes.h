@@ -49,6 +49,11 @@ constexpr WORD PESC_PCM_AUTO = 0x1205;
 
 // Largest part the pass-through takes in one escape.
 constexpr ULONG PESC_JPEG_PART_MAX = 65280;
+// Largest JPEG the pass-through takes as one image (64 MiB). An image that
+// is given up before its last part is completed with zeros so that the
+// stream stays whole, so the size a first part declares is bounded: a few
+// bytes of escape must not become a job of gigabytes of padding.
+constexpr ULONG PESC_JPEG_TOTAL_MAX = 64ul << 20;
 // After this id the counter starts again at 1.
 constexpr WORD PESC_JPEG_ID_MAX = 0x3FFF;
 

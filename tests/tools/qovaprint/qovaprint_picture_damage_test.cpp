@@ -1,0 +1,161 @@
+// The picture readers on their own: PNG damage that libpng would only warn
+// about, and JPEG files of more scans than a picture needs, built chunk by
+// chunk and scan by scan here so that each shows one fault.
+#include "qp_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back((uint8_t)(v >> s));
+}
+
+void chunk(Bytes& png, const char* type, const Bytes& data) {
+    put32(png, (uint32_t)data.size());
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    put32(png, (uint32_t)::crc32_z(0, body.data(), body.size()));
+}
+
+// An 8 x 8 palette picture with a transparency chunk; `damage` changes the
+// finished file.
+struct Png {
+    bool badTrnsCrc = false; // the tRNS chunk's CRC wrong
+    bool badAdler = false;   // the image data's zlib checksum wrong
+    bool badTextCrc = false; // an ancillary text chunk's CRC wrong
+    Bytes build() const {
+        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Bytes ihdr;
+        put32(ihdr, 8);
+        put32(ihdr, 8);
+        ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0}); // 8 bits, palette
+        chunk(png, "IHDR", ihdr);
+        chunk(png, "PLTE", {255, 0, 0, 0, 0, 255});
+        const size_t trns = png.size();
+        chunk(png, "tRNS", {0});
+        if (badTrnsCrc) png[trns + 8 + 1] ^= 0x01;
+        const char words[] = "Comment\0a note";
+        chunk(png, "tEXt", Bytes(words, words + sizeof words - 1));
+        if (badTextCrc) png[png.size() - 1] ^= 0x01;
+        Bytes raw;
+        for (int y = 0; y < 8; ++y) {
+            raw.push_back(0); // no filter
+            for (int x = 0; x < 8; ++x)
+                raw.push_back((uint8_t)((x + y) & 1));
+        }
+        uLongf size = compressBound((uLong)raw.size());
+        Bytes z(size);
+        EXPECT_EQ(::compress(z.data(), &size, raw.data(), (uLong)raw.size()), Z_OK);
+        z.resize(size);
+        if (badAdler) z.back() ^= 0x01;
+        chunk(png, "IDAT", z);
+        chunk(png, "IEND", {});
+        return png;
+    }
+};
+
+std::string_view view(const Bytes& b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+TEST(PictureDamage, APngThatLibpngOnlyWarnsAboutIsRefused) {
+    qp::Picture picture;
+    std::string error;
+    ASSERT_TRUE(qp::decodePng(view(Png{}.build()), picture, error)) << error;
+    // Colour 0 is transparent: the paper's white shows through.
+    EXPECT_EQ(picture.width, 8);
+    EXPECT_EQ(picture.rows.at(0), 255);
+    EXPECT_EQ(picture.rows.at(3), 255); // pixel (1, 0) is blue, opaque: BGR 255 0 0
+    EXPECT_EQ(picture.rows.at(5), 0);
+
+    struct Case {
+        const char* what;
+        Png png;
+    } cases[] = {
+        {"transparency chunk CRC", {true, false, false}},
+        {"image data checksum", {false, true, false}},
+        {"text chunk CRC", {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_FALSE(qp::decodePng(view(c.png.build()), picture, error));
+        EXPECT_EQ(error.rfind("the PNG picture is damaged (", 0), 0u) << error;
+        EXPECT_TRUE(picture.rows.empty());
+    }
+}
+
+// A 16 x 16 gray progressive JPEG of exactly `scans` scans (68 to 127): the
+// DC coefficients in `dcPasses` successive-approximation passes, then the
+// AC coefficients in bands, each band in a first pass and a refinement.
+Bytes progressiveJpeg(int scans) {
+    const int dcPasses = 2 + (scans - 68) % 2; // what is left over is even
+    const int bands = (scans - dcPasses) / 2;  // 33 to 63 bands over 63 coefficients
+    std::vector<jpeg_scan_info> script;
+    for (int p = 0; p < dcPasses; ++p)
+        script.push_back({1, {0}, 0, 0, p == 0 ? 0 : dcPasses - p, dcPasses - 1 - p});
+    // Bands of two coefficients first, then single ones, to cover 1..63.
+    int wide = 63 - bands, k = 1;
+    for (int b = 0; b < bands; ++b) {
+        int width = b < wide ? 2 : 1;
+        script.push_back({1, {0}, k, k + width - 1, 0, 1});
+        script.push_back({1, {0}, k, k + width - 1, 1, 0});
+        k += width;
+    }
+    EXPECT_EQ(k, 64);
+    EXPECT_EQ((int)script.size(), scans);
+
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&c, &out, &outSize);
+    c.image_width = c.image_height = 16;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.scan_info = script.data();
+    c.num_scans = (int)script.size();
+    jpeg_start_compress(&c, TRUE);
+    uint8_t row[16];
+    while (c.next_scanline < 16) {
+        for (int x = 0; x < 16; ++x)
+            row[x] = (uint8_t)(x * 16 + c.next_scanline);
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes b(out, out + outSize);
+    std::free(out);
+    return b;
+}
+
+TEST(PictureDamage, AJpegOfMoreScansThanTheLimitIsRefused) {
+    qp::Picture picture;
+    std::string error;
+    ASSERT_TRUE(qp::decodeJpeg(view(progressiveJpeg(qp::kJpegScansMost)), picture, error)) << error;
+    EXPECT_EQ(picture.width, 16);
+    EXPECT_TRUE(picture.gray);
+    EXPECT_FALSE(picture.plainJpeg);
+    EXPECT_FALSE(qp::decodeJpeg(view(progressiveJpeg(qp::kJpegScansMost + 1)), picture, error));
+    EXPECT_EQ(error, "the JPEG picture has more than 100 scans");
+    EXPECT_TRUE(picture.rows.empty());
+}
+
+} // namespace
