@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -37,19 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int lineWidth = 1 + data[0] * 2;
     const unsigned linesPerPage = 1 + data[1] % 40;
-    qp::TextSource source;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
+    qp::TextLayout layout(in, lineWidth, linesPerPage, advance);
+    std::vector<qp::PageStart> starts;
     std::string error;
-    std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-    if (!qp::decodeText(text, source, error)) {
+    if (!layout.paginate(starts, error)) {
         if (error.empty()) std::abort();
         return 0;
     }
-    if (source.pages.empty()) std::abort(); // an empty text is one empty page
-    const std::vector<qp::TextPage> pages =
-        qp::layoutText(source, lineWidth, linesPerPage, advance);
-    if (pages.empty()) std::abort();
-    for (const qp::TextPage& page : pages) {
+    if (starts.empty()) std::abort(); // an empty text is one empty page
+    for (const qp::PageStart& start : starts) {
+        qp::TextPage page;
+        if (!layout.page(start, page, error)) std::abort(); // paginated text reads again
         if (page.lines.size() > linesPerPage) std::abort();
+        if (page.rightToLeft.size() != page.lines.size()) std::abort();
         for (const std::u16string& line : page.lines) {
             const bool one =
                 line.size() == 1 || (line.size() == 2 && line[0] >= 0xD800 && line[0] < 0xDC00);
