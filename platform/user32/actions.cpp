@@ -2,7 +2,7 @@
 // Each action checks what a person could reach, acts through the messages
 // Windows would send, and pumps the queue afterwards.
 #include "standin/gdi32.h"
-#include "user32_internal.h"
+#include "lists_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +22,11 @@ namespace {
 struct Pump {
     ~Pump() { pump(); }
 };
+
+} // namespace
+
+// What the list controls' actions share (lists_internal.h).
+namespace u32 {
 
 bool refuse(HWND window, const char* action, const char* why) {
     logf("refused", "%s on %p: %s", action, (void*)window, why);
@@ -62,6 +67,10 @@ WindowPtr reachable(HWND window, const char* action) {
     }
     return w;
 }
+
+} // namespace u32
+
+namespace {
 
 bool takesFocus(const Window& w) {
     if (isClass(w, u"Static") || isClass(w, u"ScrollBar") || isClass(w, UPDOWN_CLASSW))

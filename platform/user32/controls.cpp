@@ -1,7 +1,7 @@
 // The predefined controls: Button, Edit, Static, ScrollBar and the up-down
 // control, with Windows' messages and notifications. Programmatic changes
 // notify only where Windows does (README).
-#include "user32_internal.h"
+#include "lists_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -529,6 +529,11 @@ const Builtin kBuiltins[] = {
     {u"Button", buttonProc},    {u"Edit", editProc},         {u"Static", staticProc},
     {u"ScrollBar", scrollProc}, {UPDOWN_CLASSW, upDownProc},
 };
+// The list-type and common controls (lists.cpp, commctrl.cpp).
+const Builtin kListBuiltins[] = {
+    {u"ListBox", listBoxProc},    {u"ComboBox", comboBoxProc},  {TOOLTIPS_CLASSW, toolTipProc},
+    {WC_TREEVIEWW, treeViewProc}, {WC_LISTVIEWW, listViewProc},
+};
 
 } // namespace
 
@@ -537,7 +542,9 @@ std::shared_ptr<WndClass> dialogClass();
 std::shared_ptr<WndClass> builtinClass(std::u16string_view name) {
     static auto* classes = [] {
         auto* v = new std::vector<std::shared_ptr<WndClass>>;
-        for (const Builtin& b : kBuiltins) {
+        std::vector<Builtin> all(std::begin(kBuiltins), std::end(kBuiltins));
+        all.insert(all.end(), std::begin(kListBuiltins), std::end(kListBuiltins));
+        for (const Builtin& b : all) {
             auto c = std::make_shared<WndClass>();
             c->name = b.name;
             c->proc = b.proc;

@@ -1,7 +1,7 @@
 // Windows: the checked handle table, classes, creation and destruction, the
 // stored state (styles, text, rectangles, slots, properties), relations,
 // focus, capture and the log.
-#include "user32_internal.h"
+#include "lists_internal.h"
 #include "win/gdi32.h"
 
 #include <algorithm>
@@ -973,4 +973,6 @@ QOVA_API void Standin_User32Reset(void) {
     modalStack().clear();
     Standin_SetModalScript(nullptr, nullptr);
     Standin_ResetMessageBoxes();
+    resetLists();
+    resetCommonControls();
 }

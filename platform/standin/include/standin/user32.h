@@ -113,3 +113,4 @@ QOVA_API BOOL Standin_WindowInfo(HWND window, size_t index, STANDIN_WINDOW_INFO*
 // kept after ReleaseDC until the window is destroyed or the next reset.
 QOVA_API BOOL Standin_RecordWindowDCs(HWND window, BOOL on);
 QOVA_API ULONG Standin_WindowDCRecords(HWND window, struct STANDIN_GDI_RECORD* records, ULONG max);
+#include "standin/user32_lists.h"
