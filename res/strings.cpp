@@ -2,6 +2,8 @@
 #include "ui/uires.h"
 #include "win/resources.h"
 
+#include "dialogs_full.h"
+
 namespace {
 
 constexpr QOVA_STRING_RES kStrings[] = {
@@ -25,6 +27,8 @@ constexpr QOVA_STRING_RES kStrings[] = {
      u"previous settings are kept."},
 };
 
+constexpr QOVA_DATA_RES kData[] = {QOVA_RES_DIALOGS};
+
 } // namespace
 
-QOVA_DEFINE_STRINGS(kStrings);
+QOVA_DEFINE_RESOURCES(kStrings, kData);
