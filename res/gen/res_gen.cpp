@@ -171,7 +171,8 @@ Parsed readDialog(const std::string& file) {
         std::vector<std::string> w = words(line);
         if (w.empty()) continue;
         if (w[0] == "dialog") {
-            if (w.size() != 4 || w[3][0] != '"') fail(file, n, "dialog <id> page|child \"caption\"");
+            if (w.size() != 4 || w[3][0] != '"')
+                fail(file, n, "dialog <id> page|child \"caption\"");
             p.id = std::stoi(w[1]);
             p.dialog.title = widen(w[3].substr(1));
             if (w[2] == "page")

@@ -1,0 +1,242 @@
+// The resource lint's checks.
+#include "res_lint.h"
+
+#include "win/kernel32.h"
+#include "win/resources.h"
+#include "win/user32.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace reslint {
+
+namespace {
+
+std::string num(long v) {
+    return std::to_string(v);
+}
+
+bool has(DWORD style, DWORD bits) {
+    return (style & bits) == bits;
+}
+
+INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+std::string narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c < 0x80 ? (char)c : '?');
+    return out;
+}
+
+} // namespace
+
+std::vector<Expectation> readExpectations(const std::string& path,
+                                          std::vector<std::string>& problems) {
+    std::vector<Expectation> out;
+    std::ifstream in(path);
+    if (!in) {
+        problems.push_back(path + ": cannot be read");
+        return out;
+    }
+    std::string line;
+    std::getline(in, line); // the header
+    for (int n = 2; std::getline(in, line); ++n) {
+        if (line.empty()) continue;
+        std::stringstream s(line);
+        std::string dialog, id, kind;
+        Expectation e;
+        if (!std::getline(s, dialog, ',') || !std::getline(s, id, ',') ||
+            !std::getline(s, kind, ',') || kind.empty()) {
+            problems.push_back(path + ":" + num(n) + ": not template,id,kind");
+            continue;
+        }
+        try {
+            e.dialog = std::stoi(dialog);
+            e.id = std::stoi(id);
+        } catch (...) {
+            problems.push_back(path + ":" + num(n) + ": not template,id,kind");
+            continue;
+        }
+        e.kind = kind;
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style) {
+    auto is = [&](const char16_t* name) { return qova_res::sameName(cls.c_str(), name); };
+    DWORD button = style & BS_TYPEMASK;
+    DWORD combo = style & 3;
+    bool ownerCombo = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    bool ownerList = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    DWORD list = LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT;
+    if (kind == "own" || kind == "pic" || kind == "static" || kind == "label" || kind == "help")
+        return is(u"Static");
+    if (kind == "icon") return is(u"Static") && (style & SS_TYPEMASK) == SS_ICON;
+    if (kind == "edit") return is(u"Edit") && has(style, ES_AUTOHSCROLL);
+    if (kind == "roedit") return is(u"Edit") && has(style, ES_AUTOHSCROLL | ES_READONLY);
+    if (kind == "combo")
+        return is(u"ComboBox") && combo == CBS_DROPDOWNLIST && ownerCombo &&
+               has(style, CBS_HASSTRINGS);
+    if (kind == "ecombo") return is(u"ComboBox") && combo == CBS_DROPDOWN;
+    if (kind == "list") return is(u"ListBox") && ownerList && has(style, list);
+    if (kind == "tlist") return is(u"ListBox") && ownerList && has(style, list | LBS_USETABSTOPS);
+    if (kind == "plist")
+        return is(u"ListBox") && has(style, LBS_NOTIFY | LBS_HASSTRINGS | LBS_USETABSTOPS);
+    if (kind == "radio") return is(u"Button") && button == BS_AUTORADIOBUTTON;
+    if (kind == "push")
+        return is(u"Button") &&
+               (button == BS_PUSHBUTTON || button == BS_DEFPUSHBUTTON || button == BS_OWNERDRAW);
+    if (kind == "odpush") return is(u"Button") && button == BS_OWNERDRAW;
+    if (kind == "check") return is(u"Button") && button == BS_AUTOCHECKBOX;
+    if (kind == "scroll") return is(u"ScrollBar") && !(style & SBS_VERT);
+    if (kind == "spin") return is(u"msctls_updown32") && !(style & UDS_SETBUDDYINT);
+    if (kind == "tree") return is(u"SysTreeView32");
+    if (kind == "listview") return is(u"SysListView32");
+    return false;
+}
+
+namespace {
+
+// A page is a child window: it is made inside a host, as the sheet makes it.
+// `make` creates the dialog in the host it is given.
+template <class Make>
+std::vector<std::string> checkMade(Make make, int dialog,
+                                   const std::vector<Expectation>& expected) {
+    std::vector<std::string> problems;
+    std::string where = "template " + num(dialog);
+    HWND host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND d = make(host);
+    if (!d) {
+        problems.push_back(where + ": cannot be created");
+        if (host) DestroyWindow(host);
+        return problems;
+    }
+    struct Seen {
+        int count = 0;
+        std::u16string cls;
+        DWORD style = 0;
+    };
+    std::map<int, Seen> seen;
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        Seen& s = seen[GetDlgCtrlID(c)];
+        ++s.count;
+        WCHAR cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        s.cls = cls;
+        s.style = (DWORD)GetWindowLongW(c, GWL_STYLE);
+    }
+    for (const Expectation& e : expected) {
+        if (e.dialog != dialog) continue;
+        std::string what = where + " control " + num(e.id);
+        auto it = seen.find(e.id);
+        if (it == seen.end())
+            problems.push_back(what + ": missing");
+        else if (it->second.count > 1)
+            problems.push_back(what + ": held " + num(it->second.count) + " times");
+        else if (!fitsKind(e.kind, it->second.cls, it->second.style))
+            problems.push_back(what + ": " + narrow(it->second.cls) + " does not fit a " + e.kind);
+    }
+    DestroyWindow(d);
+    DestroyWindow(host);
+    return problems;
+}
+
+} // namespace
+
+std::vector<std::string> checkTemplate(const void* data, int dialog,
+                                       const std::vector<Expectation>& expected) {
+    return checkMade(
+        [&](HWND host) {
+            return CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(data), host,
+                                              quietProc, 0);
+        },
+        dialog, expected);
+}
+
+std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expectation>& expected) {
+    std::vector<std::string> problems;
+    std::map<int, bool> dialogs;
+    for (const Expectation& e : expected)
+        dialogs[e.dialog] = true;
+    for (const auto& [dialog, unused] : dialogs) {
+        if (!FindResourceW(module, MAKEINTRESOURCEW(dialog), RT_DIALOG)) {
+            problems.push_back("template " + num(dialog) + ": missing");
+            continue;
+        }
+        // Through the module, so that the template is read bounded by its resource.
+        auto make = [&](HWND host) {
+            return CreateDialogParamW(module, MAKEINTRESOURCEW(dialog), host, quietProc, 0);
+        };
+        for (std::string& p : checkMade(make, dialog, expected))
+            problems.push_back(std::move(p));
+    }
+    return problems;
+}
+
+std::vector<std::string> directivesOf(const std::u16string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') continue;
+        if (i + 1 < text.size() && text[i + 1] == u'%') {
+            ++i;
+            continue;
+        }
+        // Up to and including the conversion letter (s, d, u, x, ...), or a
+        // positional "%1!s!" whole.
+        size_t j = i + 1;
+        if (j < text.size() && text[j] >= u'1' && text[j] <= u'9') {
+            size_t bang = text.find(u'!', j);
+            size_t close = bang == std::u16string::npos ? bang : text.find(u'!', bang + 1);
+            j = close == std::u16string::npos ? j : close;
+        } else {
+            while (j < text.size() &&
+                   !((text[j] >= u'a' && text[j] <= u'z') || (text[j] >= u'A' && text[j] <= u'Z')))
+                ++j;
+            while (j + 1 < text.size() && (text[j] == u'l' || text[j] == u'h'))
+                ++j;
+        }
+        out.push_back(narrow(text.substr(i, j - i + 1)));
+        i = j;
+    }
+    return out;
+}
+
+std::vector<std::string> checkFormats(HMODULE module, const std::vector<FormatRule>& rules) {
+    std::vector<std::string> problems;
+    for (const FormatRule& r : rules) {
+        const WCHAR* text = nullptr;
+        int n = LoadStringW(module, r.id, (LPWSTR)&text, 0);
+        if (n <= 0) {
+            problems.push_back("string " + num(r.id) + ": missing");
+            continue;
+        }
+        std::vector<std::string> got = directivesOf(std::u16string(text, (size_t)n));
+        if (got != r.directives) {
+            std::string list;
+            for (const std::string& g : got)
+                list += " " + g;
+            problems.push_back("string " + num(r.id) + ": directives" +
+                               (list.empty() ? " none" : list) + " are not its caller's");
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> checkStrings(HMODULE module, const std::vector<IdRange>& ranges) {
+    std::vector<std::string> problems;
+    for (const IdRange& r : ranges)
+        for (UINT id = r.first; id <= r.last; ++id) {
+            const WCHAR* text = nullptr;
+            if (LoadStringW(module, id, (LPWSTR)&text, 0) <= 0)
+                problems.push_back("string " + num(id) + ": missing");
+        }
+    return problems;
+}
+
+} // namespace reslint

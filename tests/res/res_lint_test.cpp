@@ -1,0 +1,188 @@
+// The resource lint over the library as installed, and over small templates
+// that break each rule it checks.
+#include "res_lint.h"
+#include "test_support.h"
+
+#include "shared/dlg_template.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
+#include "win/kernel32.h"
+#include "win/user32.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+// The library copied into a fresh system root under the name the user
+// interface loads.
+class Library : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Standin_User32Reset();
+        std::filesystem::create_directories(root.file("system32"));
+        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovares.so",
+                                   root.file("system32/qovares.dll"));
+        Standin_SetSystemRoot(root.path().c_str());
+        module = LoadLibraryW(u"C:\\WINDOWS\\system32\\qovares.dll");
+        ASSERT_NE(module, nullptr);
+        expected =
+            reslint::readExpectations(qt::sourceDir() + "/res/expected_controls.csv", problems);
+        ASSERT_TRUE(problems.empty()) << joined(problems);
+    }
+    void TearDown() override {
+        if (module) FreeLibrary(module);
+        Standin_SetSystemRoot(nullptr);
+        Standin_User32Reset();
+    }
+    qt::TempDir root;
+    HMODULE module = nullptr;
+    std::vector<reslint::Expectation> expected;
+    std::vector<std::string> problems;
+};
+
+TEST_F(Library, EveryTemplateHoldsItsControlsAndIsMadeWithoutComplaint) {
+    ASSERT_GT(expected.size(), 300u); // the list was read whole, not its header alone
+    EXPECT_EQ(joined(reslint::checkTemplates(module, expected)), "");
+    EXPECT_EQ(Standin_User32LogCount("template"), 0u);
+    EXPECT_EQ(Standin_User32WindowCount(), 0u);
+}
+
+TEST_F(Library, EveryTemplateTheInterfaceAsksForIsThere) {
+    for (int id : {33,  101, 408, 501, 502, 503, 504, 505, 506, 507, 508, 509,
+                   510, 511, 513, 514, 515, 520, 521, 522, 531, 532, 1802})
+        EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG), nullptr) << id;
+}
+
+TEST_F(Library, AFormatWithADirectiveTooManyIsFound) {
+    // 5505 inserts one number: right as it is, wrong when the caller passes nothing
+    // or a name.
+    EXPECT_EQ(joined(reslint::checkFormats(module, {{5505, {"%d"}}})), "");
+    EXPECT_NE(joined(reslint::checkFormats(module, {{5505, {}}})).find("string 5505"),
+              std::string::npos);
+    EXPECT_NE(joined(reslint::checkFormats(module, {{5505, {"%s"}}})), "");
+    EXPECT_NE(joined(reslint::checkFormats(module, {{59, {}}})).find("string 59: missing"),
+              std::string::npos);
+}
+
+TEST(ResLint, DirectivesAreReadAsAFormatterReadsThem) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::string> want;
+    } cases[] = {
+        {u"no directive", {}},
+        {u"100%% sure", {}},
+        {u"%s and %s", {"%s", "%s"}},
+        {u"%d of %lu, %-5d", {"%d", "%lu", "%-5d"}},
+        {u"%1!s! before %2!d!", {"%1!s!", "%2!d!"}},
+        {u"%", {"%"}}, // a lone percent at the end is still a directive to refuse
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reslint::directivesOf(c.text), c.want)
+            << std::string(c.text.begin(), c.text.end());
+}
+
+// A one-control-per-row template of the kinds given, as a dialog of 900.
+std::vector<uint8_t> fixture(std::vector<dlgt::Control> controls) {
+    dlgt::Dialog d;
+    d.style = WS_POPUP | WS_CAPTION;
+    d.cx = 200;
+    d.cy = 200;
+    d.face = u"MS Shell Dlg";
+    int16_t y = 4;
+    for (dlgt::Control& c : controls) {
+        c.style |= WS_CHILD | WS_VISIBLE;
+        c.x = 4;
+        c.y = y;
+        c.cx = 100;
+        c.cy = 12;
+        y = (int16_t)(y + 16);
+    }
+    d.controls = std::move(controls);
+    return dlgt::writeEx(d);
+}
+
+dlgt::Control ctl(uint16_t cls, uint32_t style, uint32_t id) {
+    dlgt::Control c;
+    c.cls = dlgt::NameOrId::number(cls);
+    c.style = style;
+    c.id = id;
+    return c;
+}
+
+TEST(ResLint, NamesTheTemplateAndIdOfEachFault) {
+    Standin_User32Reset();
+    const uint32_t combo = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+    std::vector<reslint::Expectation> want = {
+        {900, 10, "combo"}, {900, 11, "check"}, {900, 12, "radio"}, {900, 13, "edit"}};
+    struct Case {
+        const char* what;
+        std::vector<dlgt::Control> controls;
+        std::string finding; // empty: passes
+    } cases[] = {
+        {"whole",
+         {ctl(dlgt::kComboBox, combo, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
+          ctl(dlgt::kButton, BS_AUTORADIOBUTTON, 12), ctl(dlgt::kEdit, ES_AUTOHSCROLL, 13)},
+         ""},
+        {"missing",
+         {ctl(dlgt::kComboBox, combo, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
+          ctl(dlgt::kEdit, ES_AUTOHSCROLL, 13)},
+         "template 900 control 12: missing\n"},
+        {"doubled",
+         {ctl(dlgt::kComboBox, combo, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
+          ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11), ctl(dlgt::kButton, BS_AUTORADIOBUTTON, 12),
+          ctl(dlgt::kEdit, ES_AUTOHSCROLL, 13)},
+         "template 900 control 11: held 2 times\n"},
+        {"wrong class",
+         {ctl(dlgt::kListBox, LBS_NOTIFY, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
+          ctl(dlgt::kButton, BS_AUTORADIOBUTTON, 12), ctl(dlgt::kEdit, ES_AUTOHSCROLL, 13)},
+         "template 900 control 10: ListBox does not fit a combo\n"},
+        {"wrong style",
+         {ctl(dlgt::kComboBox, CBS_DROPDOWNLIST | CBS_HASSTRINGS, 10),
+          ctl(dlgt::kButton, BS_CHECKBOX, 11), ctl(dlgt::kButton, BS_AUTORADIOBUTTON, 12),
+          ctl(dlgt::kEdit, ES_AUTOHSCROLL, 13)},
+         "template 900 control 10: ComboBox does not fit a combo\n"
+         "template 900 control 11: Button does not fit a check\n"},
+    };
+    for (Case& c : cases) {
+        std::vector<uint8_t> bytes = fixture(c.controls);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(joined(reslint::checkTemplate(bytes.data(), 900, want)), c.finding) << c.what;
+    }
+    EXPECT_EQ(Standin_User32WindowCount(), 0u);
+    Standin_User32Reset();
+}
+
+TEST(ResLint, KindsFitTheirClassesOnly) {
+    struct Case {
+        const char* kind;
+        const char16_t* cls;
+        DWORD style;
+        bool fits;
+    } cases[] = {
+        {"icon", u"Static", SS_ICON, true},
+        {"icon", u"Static", SS_BITMAP, false},
+        {"roedit", u"Edit", ES_AUTOHSCROLL, false},
+        {"ecombo", u"ComboBox", CBS_DROPDOWN, true},
+        {"ecombo", u"ComboBox", CBS_DROPDOWNLIST, false},
+        {"tlist", u"ListBox",
+         LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT, false},
+        {"spin", u"msctls_updown32", UDS_SETBUDDYINT, false},
+        {"scroll", u"ScrollBar", SBS_VERT, false},
+        {"odpush", u"Button", BS_PUSHBUTTON, false},
+        {"tree", u"SysTreeView32", 0, true},
+        {"no such kind", u"Static", 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reslint::fitsKind(c.kind, c.cls, c.style), c.fits) << c.kind;
+}
+
+} // namespace
