@@ -62,6 +62,45 @@ TEST_F(Library, EveryTemplateTheInterfaceAsksForIsThere) {
         EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG), nullptr) << id;
 }
 
+TEST_F(Library, EveryStringAskedForIsThereWithItsCallersDirectives) {
+    EXPECT_EQ(joined(reslint::checkStrings(module, {{76, 76},
+                                                    {79, 82},
+                                                    {261, 265},
+                                                    {270, 288},
+                                                    {372, 401},
+                                                    {422, 470},
+                                                    {530, 530},
+                                                    {1679, 1681},
+                                                    {1819, 1823},
+                                                    {1839, 1839},
+                                                    {2000, 2002},
+                                                    {3004, 3082},
+                                                    {5008, 5055},
+                                                    {5500, 5505},
+                                                    {11910, 11918}})),
+              "");
+    // One name where one is inserted, one number for the default conflict; the
+    // pieces joined around numbers and the labels carry none.
+    EXPECT_EQ(joined(reslint::checkFormats(module, {{3071, {"%s"}},
+                                                    {3072, {"%s"}},
+                                                    {3073, {"%s"}},
+                                                    {3074, {"%s"}},
+                                                    {5505, {"%d"}},
+                                                    {284, {}},
+                                                    {5010, {}},
+                                                    {5016, {}},
+                                                    {11918, {}},
+                                                    {424, {}}})),
+              "");
+    const WCHAR* address = nullptr;
+    int n = LoadStringW(module, 1839, (LPWSTR)&address, 0);
+    EXPECT_EQ(std::u16string(address, (size_t)n).rfind(u"https://", 0), 0u);
+    const WCHAR* key = nullptr;
+    n = LoadStringW(module, 5016, (LPWSTR)&key, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(key[0], u'\\'); // relative to the user's root key
+}
+
 TEST_F(Library, AFormatWithADirectiveTooManyIsFound) {
     // 5505 inserts one number: right as it is, wrong when the caller passes nothing
     // or a name.
