@@ -515,6 +515,8 @@ QOVA_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETCURSOR:
     case WM_PAINT:
     case WM_ERASEBKGND:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
         return DefWindowProcW(dialog, message, wParam, lParam);
     default:
         return isCtlColor(message) ? DefWindowProcW(dialog, message, wParam, lParam) : 0;

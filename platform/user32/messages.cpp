@@ -114,6 +114,10 @@ QOVA_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1; // the list box's own handling of the key
+
     case WM_SETCURSOR:
         if (w->cls->cursor) SetCursor(w->cls->cursor);
         return TRUE;

@@ -286,7 +286,10 @@ TEST(ListBox, VKeyToItemAnswersDecideTheMove) {
         int expected; // the selection after VK_DOWN from item 1
         bool changed;
     };
-    const Case cases[] = {{-2, 1, false}, {-1, 2, true}, {3, 3, true}, {1, 1, false}};
+    // A dialog procedure's FALSE leaves the key to the list box, as -1 does.
+    const Case cases[] = {
+        {-2, 1, false}, {-1, 2, true}, {3, 3, true}, {1, 1, false}, {0, 2, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         FreshLists f;
