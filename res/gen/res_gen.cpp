@@ -10,10 +10,6 @@
 // plist radio push defpush odpush check scroll spin tree listview. The generator
 // lays the controls out in columns, each kind at its own size, so that none
 // leaves the dialog and none covers another.
-//
-// With --broken the output holds the broken variant's templates instead:
-// template 101 cut short and template 505 claiming more controls than it
-// holds.
 #include "shared/dlg_template.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
@@ -232,10 +228,9 @@ Parsed readDialog(const std::string& file) {
     return p;
 }
 
-void writeArray(std::ostream& out, const std::string& name, const std::vector<uint8_t>& b,
-                size_t keep) {
+void writeArray(std::ostream& out, const std::string& name, const std::vector<uint8_t>& b) {
     out << "alignas(8) constexpr BYTE " << name << "[] = {";
-    for (size_t i = 0; i < keep; ++i) {
+    for (size_t i = 0; i < b.size(); ++i) {
         if (i % 20 == 0) out << "\n   ";
         out << " " << (unsigned)b[i] << ",";
     }
@@ -246,12 +241,10 @@ void writeArray(std::ostream& out, const std::string& name, const std::vector<ui
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: res_gen [--broken] <out.h> <dialog.dlg>...\n";
+        std::cerr << "usage: res_gen <out.h> <dialog.dlg>...\n";
         return 2;
     }
     int a = 1;
-    bool broken = std::string(argv[a]) == "--broken";
-    if (broken) ++a;
     std::string outName = argv[a++];
     std::ostringstream out;
     out << "// Written by res_gen from res/dialogs/*.dlg; do not edit.\n#pragma once\n\n";
@@ -263,16 +256,8 @@ int main(int argc, char** argv) {
         seen[p.id] = argv[a];
         std::vector<uint8_t> bytes = dlgt::writeEx(p.dialog);
         if (bytes.empty()) fail(argv[a], 0, "does not fit the template layout");
-        size_t keep = bytes.size();
-        if (broken && p.id == 101) keep = bytes.size() / 2; // cut inside its controls
-        if (broken && p.id == 505) {
-            // The count word follows the signature, help id, extended style and style.
-            uint16_t count = (uint16_t)(p.dialog.controls.size() + 3);
-            bytes[16] = (uint8_t)count;
-            bytes[17] = (uint8_t)(count >> 8);
-        }
         std::string name = "kDialog" + std::to_string(p.id);
-        writeArray(out, name, bytes, keep);
+        writeArray(out, name, bytes);
         entries << "    {QOVA_RES_ID(5), QOVA_RES_ID(" << p.id << "), " << name << ", sizeof "
                 << name << "}, \\\n";
     }
