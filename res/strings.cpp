@@ -2,6 +2,7 @@
 #include "ui/uires.h"
 #include "win/resources.h"
 
+#include "custom.h"
 #include "dialogs_full.h"
 
 namespace {
@@ -284,7 +285,84 @@ constexpr QOVA_STRING_RES kStrings[] = {
     {11918, u"No more watermarks can be registered. Remove one first."},
 };
 
-constexpr QOVA_DATA_RES kData[] = {QOVA_RES_DIALOGS};
+constexpr auto kStamp1 =
+    qres::stamp({1, 1, 0, 0, 0, 0, 72, 1, 255, 0, 0, 45, "Arial", "CONFIDENTIAL"});
+constexpr auto kStamp2 =
+    qres::stamp({2, 1, 0, 0, 1, 0, 96, 1, 128, 128, 128, 45, "Times New Roman", "DRAFT"});
+constexpr auto kStamp3 = qres::stamp({3, 1, 0, 0, 1, 1, 96, 0, 0, 0, 255, 0, "Arial", "COPY"});
+constexpr auto kStamp4 =
+    qres::stamp({4, 0, 1, 1, 0, 0, 48, 1, 255, 0, 0, 0, "Times New Roman", "URGENT"});
+constexpr auto kStamp5 =
+    qres::stamp({5, 1, 0, 0, 0, 0, 60, 1, 255, 0, 0, 30, "Arial", "DO NOT COPY"});
+constexpr auto kStamp6 =
+    qres::stamp({6, 1, 0, 0, 1, 0, 96, 2, 0, 128, 0, 45, "Times New Roman", "SAMPLE"});
+constexpr auto kStamp7 = qres::stamp({7, 0, 1, 0, 0, 1, 48, 1, 0, 128, 0, 0, "Arial", "APPROVED"});
+constexpr auto kStamp8 =
+    qres::stamp({8, 0, 1, 1, 0, 1, 40, 0, 0, 0, 0, 0, "Times New Roman", "ORIGINAL"});
+constexpr auto kStamp9 =
+    qres::stamp({9, 1, 0, 0, 1, 0, 64, 1, 0, 0, 128, 30, "Arial", "FOR REVIEW"});
+constexpr auto kStamp10 =
+    qres::stamp({10, 1, 0, 0, 0, 0, 48, 0, 128, 0, 0, 0, "Times New Roman", "INTERNAL USE ONLY"});
+constexpr auto kStamp11 = qres::stamp({11, 1, 0, 0, 1, 1, 120, 1, 255, 0, 0, 45, "Arial", "VOID"});
+constexpr auto kStamp12 =
+    qres::stamp({12, 0, 1, 0, 0, 1, 60, 1, 0, 128, 0, 0, "Times New Roman", "PAID"});
+constexpr auto kStamp13 =
+    qres::stamp({13, 0, 1, 1, 0, 1, 40, 0, 0, 0, 255, 0, "Arial", "RECEIVED"});
+constexpr auto kStamp14 =
+    qres::stamp({14, 1, 0, 0, 1, 0, 96, 1, 0, 0, 0, 45, "Times New Roman", "FINAL"});
+constexpr auto kStamp15 =
+    qres::stamp({15, 1, 0, 0, 0, 0, 72, 2, 128, 0, 128, 45, "Arial", "PRIVATE"});
+constexpr auto kStamp16 =
+    qres::stamp({16, 1, 0, 0, 0, 1, 64, 1, 255, 0, 0, 0, "Times New Roman", "TOP SECRET"});
+constexpr auto kStamp17 =
+    qres::stamp({17, 1, 0, 0, 1, 0, 60, 0, 128, 128, 128, 30, "Arial", "PRELIMINARY"});
+constexpr auto kStamp18 =
+    qres::stamp({18, 1, 0, 0, 0, 0, 48, 1, 255, 0, 0, 15, "Times New Roman", "NOT FOR RELEASE"});
+constexpr auto kStamp19 =
+    qres::stamp({19, 1, 0, 0, 1, 1, 84, 1, 255, 0, 0, 45, "Arial", "CANCELLED"});
+constexpr auto kStamp20 =
+    qres::stamp({20, 0, 0, 1, 1, 0, 40, 2, 0, 0, 255, 0, "Times New Roman", "THANK YOU"});
+constexpr auto kLogFont = qres::logFont(700, 0, "Arial");
+// The line height is a x tmAscent / b.
+alignas(8) constexpr BYTE kAscent[] = {3, 0, 2, 0};
+
+constexpr QOVA_DATA_RES kData[] = {
+    QOVA_RES_DIALOGS{QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 0), kStamp1.bytes,
+                     kStamp1.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 1), kStamp2.bytes, kStamp2.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 2), kStamp3.bytes, kStamp3.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 3), kStamp4.bytes, kStamp4.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 4), kStamp5.bytes, kStamp5.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 5), kStamp6.bytes, kStamp6.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 6), kStamp7.bytes, kStamp7.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 7), kStamp8.bytes, kStamp8.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 8), kStamp9.bytes, kStamp9.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 9), kStamp10.bytes,
+     kStamp10.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 10), kStamp11.bytes,
+     kStamp11.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 11), kStamp12.bytes,
+     kStamp12.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 12), kStamp13.bytes,
+     kStamp13.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 13), kStamp14.bytes,
+     kStamp14.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 14), kStamp15.bytes,
+     kStamp15.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 15), kStamp16.bytes,
+     kStamp16.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 16), kStamp17.bytes,
+     kStamp17.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 17), kStamp18.bytes,
+     kStamp18.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 18), kStamp19.bytes,
+     kStamp19.size},
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 19), kStamp20.bytes,
+     kStamp20.size},
+    {QOVA_RES_NAMED(RT_QOVA_LOGFONT), QOVA_RES_NAMED(IDR_QOVA_LOGFONT), kLogFont.bytes,
+     kLogFont.size},
+    {QOVA_RES_NAMED(RT_QOVA_ASCENT), QOVA_RES_NAMED(IDR_QOVA_ASCENT), kAscent, sizeof kAscent},
+};
 
 } // namespace
 

@@ -239,4 +239,55 @@ std::vector<std::string> checkStrings(HMODULE module, const std::vector<IdRange>
     return problems;
 }
 
+std::string checkRecord(Record kind, const BYTE* data, size_t size) {
+    auto terminated = [&](size_t from) -> size_t { // the NUL's offset, or 0
+        for (size_t i = from; i < size; ++i)
+            if (!data[i]) return i;
+        return 0;
+    };
+    switch (kind) {
+    case Record::Stamp: {
+        if (size < 24) return "shorter than its fields";
+        size_t face = terminated(24);
+        if (!face) return "face name not terminated";
+        if (face + 2 > size || !terminated(face + 2)) return "text not terminated";
+        return "";
+    }
+    case Record::LogFont:
+        if (size < 28) return "shorter than its fields";
+        for (size_t i = 26; i + 1 < size; i += 2)
+            if (!data[i] && !data[i + 1]) return "";
+        return "face name not terminated";
+    case Record::Ascent:
+        if (size != 4) return "not two u16";
+        if (!data[2] && !data[3]) return "divisor 0";
+        return "";
+    }
+    return "unknown record";
+}
+
+std::vector<std::string> checkCustom(HMODULE module) {
+    std::vector<std::string> problems;
+    auto check = [&](const WCHAR* type, const WCHAR* name, Record kind, const std::string& what) {
+        HRSRC r = FindResourceW(module, name, type);
+        const BYTE* data =
+            r ? static_cast<const BYTE*>(LockResource(LoadResource(module, r))) : nullptr;
+        if (!data) {
+            problems.push_back(what + ": missing");
+            return false;
+        }
+        std::string p = checkRecord(kind, data, SizeofResource(module, r));
+        if (!p.empty()) problems.push_back(what + ": " + p);
+        return true;
+    };
+    check(u"RCWM", MAKEINTRESOURCEW(256), Record::Stamp, "RCWM 256");
+    for (WORD id = 257; id <= 275; ++id) {
+        if (!FindResourceW(module, MAKEINTRESOURCEW(id), u"RCWM")) break;
+        check(u"RCWM", MAKEINTRESOURCEW(id), Record::Stamp, "RCWM " + num(id));
+    }
+    check(u"UILOGFONT", u"#5000", Record::LogFont, "UILOGFONT #5000");
+    check(u"UIASCENTPARAM", u"#5001", Record::Ascent, "UIASCENTPARAM #5001");
+    return problems;
+}
+
 } // namespace reslint

@@ -57,4 +57,15 @@ struct IdRange {
 };
 std::vector<std::string> checkStrings(HMODULE module, const std::vector<IdRange>& ranges);
 
+// The custom resources' records, checked as their readers take them: a
+// default stamp holds its 24 bytes of fields and a terminated face and text;
+// the font record its 26 bytes of fields and a terminated wide face; the
+// ascent record two u16 with a non-zero divisor. Empty when sound.
+enum class Record { Stamp, LogFont, Ascent };
+std::string checkRecord(Record kind, const BYTE* data, size_t size);
+
+// The stamps 256.. up to the first missing id (at least one), the font and
+// the ascent record of `module`.
+std::vector<std::string> checkCustom(HMODULE module);
+
 } // namespace reslint

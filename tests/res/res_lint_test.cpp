@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -99,6 +100,48 @@ TEST_F(Library, EveryStringAskedForIsThereWithItsCallersDirectives) {
     n = LoadStringW(module, 5016, (LPWSTR)&key, 0);
     ASSERT_GT(n, 0);
     EXPECT_NE(key[0], u'\\'); // relative to the user's root key
+}
+
+TEST_F(Library, TheCustomResourcesHoldWhatTheirReadersTake) {
+    EXPECT_EQ(joined(reslint::checkCustom(module)), "");
+    // Twenty default stamps, each naming its own id.
+    for (WORD n = 0; n < 20; ++n) {
+        HRSRC r = FindResourceW(module, MAKEINTRESOURCEW(256 + n), u"RCWM");
+        ASSERT_NE(r, nullptr) << n;
+        const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, r)));
+        EXPECT_EQ(data[0] | data[1] << 8, n + 1);
+    }
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(276), u"RCWM"), nullptr);
+}
+
+TEST(ResLint, RecordsShortOrUnterminatedAreFound) {
+    using reslint::Record;
+    BYTE stamp[40] = {};
+    std::memcpy(stamp + 24, "Arial\0\0TEXT", 12); // face, NUL, filler, text, NUL
+    BYTE font[32] = {};
+    font[26] = 'A';
+    const BYTE ascent[] = {3, 0, 2, 0}, divisorZero[] = {3, 0, 0, 0};
+    BYTE unterminated[30];
+    std::memset(unterminated, 'x', sizeof unterminated);
+    struct Case {
+        Record kind;
+        const BYTE* data;
+        size_t size;
+        const char* finding;
+    } cases[] = {
+        {Record::Stamp, stamp, 37, ""},
+        {Record::Stamp, stamp, 20, "shorter than its fields"},
+        {Record::Stamp, unterminated, sizeof unterminated, "face name not terminated"},
+        {Record::Stamp, stamp, 33, "text not terminated"}, // cut inside the text
+        {Record::LogFont, font, sizeof font, ""},
+        {Record::LogFont, font, 12, "shorter than its fields"},
+        {Record::LogFont, unterminated, sizeof unterminated, "face name not terminated"},
+        {Record::Ascent, ascent, 4, ""},
+        {Record::Ascent, ascent, 2, "not two u16"},
+        {Record::Ascent, divisorZero, 4, "divisor 0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reslint::checkRecord(c.kind, c.data, c.size), c.finding) << c.finding;
 }
 
 TEST_F(Library, AFormatWithADirectiveTooManyIsFound) {
