@@ -4,6 +4,7 @@
 
 #include "custom.h"
 #include "dialogs_full.h"
+#include "pictures.h"
 
 namespace {
 
@@ -327,8 +328,12 @@ constexpr auto kLogFont = qres::logFont(700, 0, "Arial");
 alignas(8) constexpr BYTE kAscent[] = {3, 0, 2, 0};
 
 constexpr QOVA_DATA_RES kData[] = {
-    QOVA_RES_DIALOGS{QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 0), kStamp1.bytes,
-                     kStamp1.size},
+    // The generated entries, each ending with a comma.
+    // clang-format off
+    QOVA_RES_DIALOGS
+    QOVA_RES_PICTURES
+    // clang-format on
+    {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 0), kStamp1.bytes, kStamp1.size},
     {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 1), kStamp2.bytes, kStamp2.size},
     {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 2), kStamp3.bytes, kStamp3.size},
     {QOVA_RES_NAMED(RT_QOVA_STAMP), QOVA_RES_ID(IDR_STAMP_FIRST + 3), kStamp4.bytes, kStamp4.size},
