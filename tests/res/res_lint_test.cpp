@@ -52,8 +52,10 @@ class Library : public ::testing::Test {
 
 TEST_F(Library, EveryTemplateHoldsItsControlsAndIsMadeWithoutComplaint) {
     ASSERT_GT(expected.size(), 300u); // the list was read whole, not its header alone
+    Standin_ResetResourceMisses();
     EXPECT_EQ(joined(reslint::checkTemplates(module, expected)), "");
     EXPECT_EQ(Standin_User32LogCount("template"), 0u);
+    EXPECT_EQ(Standin_ResourceMissCount(), 0u);
     EXPECT_EQ(Standin_User32WindowCount(), 0u);
 }
 
@@ -153,6 +155,46 @@ TEST_F(Library, AFormatWithADirectiveTooManyIsFound) {
     EXPECT_NE(joined(reslint::checkFormats(module, {{5505, {"%s"}}})), "");
     EXPECT_NE(joined(reslint::checkFormats(module, {{59, {}}})).find("string 59: missing"),
               std::string::npos);
+}
+
+TEST_F(Library, EveryMissIsLoggedWithItsModule) {
+    Standin_ResetResourceMisses();
+    WCHAR text[8];
+    EXPECT_EQ(LoadStringW(module, 59, text, 8), 0);
+    EXPECT_GT(LoadStringW(module, 76, text, 8), 0); // found: not logged
+    EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(512), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(221), RT_BITMAP), nullptr);
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(276), u"RCWM"), nullptr);
+    EXPECT_EQ(FindResourceW(module, u"#5002", u"UIASCENTPARAM"), nullptr);
+    // A null module never falls back to another module.
+    EXPECT_EQ(LoadStringW(nullptr, 76, text, 8), 0);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(222), RT_BITMAP), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+
+    struct Want {
+        HMODULE module;
+        std::u16string type, name;
+    } want[] = {
+        {module, u"#6", u"#59"},
+        {module, u"#5", u"#512"},
+        {module, u"#2", u"#221"},
+        {module, u"RCWM", u"#276"},
+        {module, u"UIASCENTPARAM", u"#5002"},
+        {nullptr, u"#6", u"#76"},
+        {nullptr, u"#2", u"#222"},
+    };
+    ASSERT_EQ(Standin_ResourceMissCount(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        HMODULE m;
+        const WCHAR *type, *name;
+        ASSERT_TRUE(Standin_ResourceMiss(i, &m, &type, &name));
+        EXPECT_EQ(m, want[i].module) << i;
+        EXPECT_EQ(std::u16string(type), want[i].type) << i;
+        EXPECT_EQ(std::u16string(name), want[i].name) << i;
+    }
+    EXPECT_FALSE(Standin_ResourceMiss(std::size(want), nullptr, nullptr, nullptr));
+    Standin_ResetResourceMisses();
+    EXPECT_EQ(Standin_ResourceMissCount(), 0u);
 }
 
 TEST(ResLint, DirectivesAreReadAsAFormatterReadsThem) {
