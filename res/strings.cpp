@@ -1,4 +1,11 @@
-// Texts of the resource library.
+// The resource library's table: texts, dialogs, pictures and custom
+// resources. The same sources build three libraries, chosen by
+// QOVA_RES_VARIANT: 0 the full library, 1 the sparse one (documented texts
+// left out for the literal fallbacks and empty texts, bitmap 374, icon 127,
+// the stamps from 258 on, a line-height ratio with divisor 0), 2 the broken
+// one (template 101 cut short, template 505 counting more controls than it
+// holds, a 2-byte line-height record, a short font record, stamp 256 shorter
+// than its fields, bitmap 226 holding less than its header claims).
 #include "ui/uires.h"
 #include "win/resources.h"
 
@@ -8,7 +15,7 @@
 
 namespace {
 
-constexpr QOVA_STRING_RES kStrings[] = {
+constexpr QOVA_STRING_RES kAllStrings[] = {
     {IDS_ADJUST_OBJECT_FIRST, u"Text"},
     {IDS_ADJUST_OBJECT_FIRST + 1, u"Graphics"},
     {IDS_ADJUST_OBJECT_LAST, u"Photo"},
@@ -327,7 +334,7 @@ constexpr auto kLogFont = qres::logFont(700, 0, "Arial");
 // The line height is a x tmAscent / b.
 alignas(8) constexpr BYTE kAscent[] = {3, 0, 2, 0};
 
-constexpr QOVA_DATA_RES kData[] = {
+constexpr QOVA_DATA_RES kAllData[] = {
     // The generated entries, each ending with a comma.
     // clang-format off
     QOVA_RES_DIALOGS
@@ -369,6 +376,81 @@ constexpr QOVA_DATA_RES kData[] = {
     {QOVA_RES_NAMED(RT_QOVA_ASCENT), QOVA_RES_NAMED(IDR_QOVA_ASCENT), kAscent, sizeof kAscent},
 };
 
+#ifndef QOVA_RES_VARIANT
+#define QOVA_RES_VARIANT 0
+#endif
+constexpr int kVariant = QOVA_RES_VARIANT;
+
+// The texts the sparse library leaves out: the callers fall back to texts of
+// their own (3050, 3057-3059) or show an empty text (81, 5018).
+constexpr bool keepString(WORD id) {
+    if (kVariant != 1) return true;
+    return !(id == 81 || id == 3050 || (id >= 3057 && id <= 3059) || id == 5018);
+}
+
+constexpr bool isEntry(const QOVA_DATA_RES& e, WORD type, WORD id) {
+    return !e.type.name && e.type.id == type && !e.name.name && e.name.id == id;
+}
+constexpr bool isNamed(const QOVA_DATA_RES& e, const WCHAR* type, const WCHAR* name) {
+    return e.type.name && qova_res::sameName(e.type.name, type) && e.name.name &&
+           qova_res::sameName(e.name.name, name);
+}
+constexpr bool isStamp(const QOVA_DATA_RES& e) {
+    return e.type.name && qova_res::sameName(e.type.name, RT_QOVA_STAMP) && !e.name.name;
+}
+
+alignas(8) constexpr BYTE kAscentDivisorZero[] = {3, 0, 0, 0};
+
+constexpr bool keepData(const QOVA_DATA_RES& e) {
+    if (kVariant != 1) return true;
+    if (isEntry(e, 2, 374)) return false;  // RT_BITMAP
+    if (isEntry(e, 14, 127)) return false; // RT_GROUP_ICON
+    return !(isStamp(e) && e.name.id >= 258);
+}
+
+// The broken library's records: the same data, declared shorter, or other data.
+constexpr QOVA_DATA_RES changed(QOVA_DATA_RES e) {
+    if (kVariant == 1 && isNamed(e, RT_QOVA_ASCENT, IDR_QOVA_ASCENT)) {
+        e.data = kAscentDivisorZero;
+        e.size = sizeof kAscentDivisorZero;
+    }
+    if (kVariant != 2) return e;
+    if (isEntry(e, 5, 101)) e.size /= 2;      // cut inside its controls
+    if (isEntry(e, 2, 226)) e.size = 40 + 64; // the header and a few rows of bits
+    if (isStamp(e) && e.name.id == IDR_STAMP_FIRST) e.size = 16;
+    if (isNamed(e, RT_QOVA_LOGFONT, IDR_QOVA_LOGFONT)) e.size = 20;
+    if (isNamed(e, RT_QOVA_ASCENT, IDR_QOVA_ASCENT)) e.size = 2;
+    return e;
+}
+
+template <class T, size_t N, class Keep> constexpr size_t kept(const T (&all)[N], Keep keep) {
+    size_t n = 0;
+    for (const T& e : all)
+        n += keep(e) ? 1 : 0;
+    return n;
+}
+
+constexpr size_t kStringCount =
+    kept(kAllStrings, [](const QOVA_STRING_RES& e) { return keepString(e.id); });
+constexpr size_t kDataCount = kept(kAllData, keepData);
+
+struct Table {
+    QOVA_STRING_RES strings[kStringCount];
+    QOVA_DATA_RES data[kDataCount];
+};
+
+constexpr Table table() {
+    Table t{};
+    size_t s = 0, d = 0;
+    for (const QOVA_STRING_RES& e : kAllStrings)
+        if (keepString(e.id)) t.strings[s++] = e;
+    for (const QOVA_DATA_RES& e : kAllData)
+        if (keepData(e)) t.data[d++] = changed(e);
+    return t;
+}
+
+constexpr Table kTable = table();
+
 } // namespace
 
-QOVA_DEFINE_RESOURCES(kStrings, kData);
+QOVA_DEFINE_RESOURCES(kTable.strings, kTable.data);

@@ -10,6 +10,9 @@
 // plist radio push defpush odpush check scroll spin tree listview. The generator
 // lays the controls out in columns, each kind at its own size, so that none
 // leaves the dialog and none covers another.
+//
+// With --broken, template 505 claims more controls than it holds (for the
+// broken variant of the library).
 #include "shared/dlg_template.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
@@ -241,10 +244,12 @@ void writeArray(std::ostream& out, const std::string& name, const std::vector<ui
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: res_gen <out.h> <dialog.dlg>...\n";
+        std::cerr << "usage: res_gen [--broken] <out.h> <dialog.dlg>...\n";
         return 2;
     }
     int a = 1;
+    const bool broken = std::string(argv[a]) == "--broken";
+    if (broken) ++a;
     std::string outName = argv[a++];
     std::ostringstream out;
     out << "// Written by res_gen from res/dialogs/*.dlg; do not edit.\n#pragma once\n\n";
@@ -256,6 +261,12 @@ int main(int argc, char** argv) {
         seen[p.id] = argv[a];
         std::vector<uint8_t> bytes = dlgt::writeEx(p.dialog);
         if (bytes.empty()) fail(argv[a], 0, "does not fit the template layout");
+        if (broken && p.id == 505) {
+            // The count word follows the signature, help id, extended style and style.
+            uint16_t count = (uint16_t)(p.dialog.controls.size() + 3);
+            bytes[16] = (uint8_t)count;
+            bytes[17] = (uint8_t)(count >> 8);
+        }
         std::string name = "kDialog" + std::to_string(p.id);
         writeArray(out, name, bytes);
         entries << "    {QOVA_RES_ID(5), QOVA_RES_ID(" << p.id << "), " << name << ", sizeof "
