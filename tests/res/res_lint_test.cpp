@@ -82,6 +82,18 @@ TEST_F(Library, EveryStringAskedForIsThereWithItsCallersDirectives) {
                                                     {5500, 5505},
                                                     {11910, 11918}})),
               "");
+    // The labels of the settings tree, group and row alike.
+    std::vector<reslint::IdRange> tree;
+    for (UINT id :
+         {1500, 1501, 1502, 1505, 1506, 1507, 1508, 1509, 1510, 1512, 1513, 1515, 1516, 1517,
+          1518, 1519, 1520, 1521, 1522, 1523, 1524, 1525, 1530, 1533, 1541, 1543, 1560, 1561,
+          1562, 1563, 1564, 1565, 1566, 1567, 1568, 1569, 1570, 1571, 1573, 1574, 1575, 1576,
+          1578, 1579, 1580, 1581, 1582, 1583, 1584, 1585, 1586, 1587, 1588, 1589, 1590, 1591,
+          1592, 1593, 1594, 1595, 1596, 1597, 1598, 1599, 1660, 1661, 1662, 1663, 1664, 1665,
+          1666, 1667, 1668, 1669, 1670, 1671, 1672, 1673, 1674, 1675, 1676, 1677, 1678, 1685,
+          1686, 1687, 1689, 1690, 1691, 1692, 1693, 1699, 1816, 1817, 1836, 1837, 1838, 1841})
+        tree.push_back({id, id});
+    EXPECT_EQ(joined(reslint::checkStrings(module, tree)), "");
     // One name where one is inserted, one number for the default conflict; the
     // pieces joined around numbers and the labels carry none.
     EXPECT_EQ(joined(reslint::checkFormats(module, {{3071, {"%s"}},
