@@ -30,8 +30,9 @@ QOVA_API BOOL Standin_DoubleClickItem(HWND list, int index);
 // with LBS_WANTKEYBOARDINPUT, then the list box's own move.
 QOVA_API BOOL Standin_ListKey(HWND list, UINT key);
 // The mouse resting over a window: every active tool tip with a tool for it
-// shows its text (TTN_GETDISPINFOW for a callback text, then TTN_SHOW); the
-// tip shown before pops (TTN_POP).
+// that watches the window (TTF_SUBCLASS) shows its text (TTN_GETDISPINFOW for
+// a callback text, then TTN_SHOW; an empty text shows nothing); the tip shown
+// before pops (TTN_POP).
 QOVA_API BOOL Standin_Hover(HWND window);
 // A tree item clicked (TVC_BYMOUSE) or its button toggled.
 QOVA_API BOOL Standin_SelectTreeItem(HWND tree, HTREEITEM item);
