@@ -12,7 +12,8 @@
 // leaves the dialog and none covers another.
 //
 // With --broken, template 505 claims more controls than it holds (for the
-// broken variant of the library).
+// broken variant of the library); with --charset N every dialog's font takes
+// character set N (tests make a Japanese copy of a dialog so).
 #include "shared/dlg_template.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
@@ -244,12 +245,17 @@ void writeArray(std::ostream& out, const std::string& name, const std::vector<ui
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: res_gen [--broken] <out.h> <dialog.dlg>...\n";
+        std::cerr << "usage: res_gen [--broken] [--charset N] <out.h> <dialog.dlg>...\n";
         return 2;
     }
     int a = 1;
     const bool broken = std::string(argv[a]) == "--broken";
     if (broken) ++a;
+    int charSet = -1;
+    if (a + 1 < argc && std::string(argv[a]) == "--charset") {
+        charSet = std::stoi(argv[a + 1]);
+        a += 2;
+    }
     std::string outName = argv[a++];
     std::ostringstream out;
     out << "// Written by res_gen from res/dialogs/*.dlg; do not edit.\n#pragma once\n\n";
@@ -257,6 +263,7 @@ int main(int argc, char** argv) {
     std::map<int, std::string> seen;
     for (; a < argc; ++a) {
         Parsed p = readDialog(argv[a]);
+        if (charSet >= 0) p.dialog.charSet = (uint8_t)charSet;
         if (seen.count(p.id)) fail(argv[a], 0, "template id also in " + seen[p.id]);
         seen[p.id] = argv[a];
         std::vector<uint8_t> bytes = dlgt::writeEx(p.dialog);

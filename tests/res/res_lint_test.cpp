@@ -6,10 +6,14 @@
 #include "shared/dlg_template.h"
 #include "standin/kernel32.h"
 #include "standin/user32.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 
 #include <gtest/gtest.h>
+
+// Written from the library's own description with the Japanese character set.
+#include "dialog_531_japanese.h"
 
 #include <cstring>
 #include <filesystem>
@@ -207,6 +211,38 @@ TEST_F(Library, EveryMissIsLoggedWithItsModule) {
     EXPECT_FALSE(Standin_ResourceMiss(std::size(want), nullptr, nullptr, nullptr));
     Standin_ResetResourceMisses();
     EXPECT_EQ(Standin_ResourceMissCount(), 0u);
+}
+
+// The Japanese copy of the debug-switch dialog holds the same controls, and
+// the dialog's font carries the Japanese character set.
+INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The character set of a dialog's font, as its procedure reads it.
+int charSetOf(HWND d) {
+    HFONT font = (HFONT)SendMessageW(d, WM_GETFONT, 0, 0);
+    if (!font) return -1;
+    HDC dc = GetDC(d);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    int set = GetTextMetricsW(dc, &tm) ? tm.tmCharSet : -1;
+    SelectObject(dc, old);
+    ReleaseDC(d, dc);
+    return set;
+}
+
+TEST_F(Library, TheJapaneseDebugDialogDiffersOnlyInItsCharacterSet) {
+    EXPECT_EQ(joined(reslint::checkTemplate(kDialog531, 531, expected)), "");
+    HWND japanese = CreateDialogIndirectParamW(
+        nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(kDialog531), nullptr, quietProc, 0);
+    HWND english = CreateDialogParamW(module, MAKEINTRESOURCEW(531), nullptr, quietProc, 0);
+    ASSERT_NE(japanese, nullptr);
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(charSetOf(japanese), SHIFTJIS_CHARSET);
+    EXPECT_EQ(charSetOf(english), ANSI_CHARSET);
+    DestroyWindow(japanese);
+    DestroyWindow(english);
 }
 
 TEST(ResLint, DirectivesAreReadAsAFormatterReadsThem) {
