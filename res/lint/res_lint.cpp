@@ -5,6 +5,7 @@
 #include "win/resources.h"
 #include "win/user32.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -123,6 +124,14 @@ std::vector<std::string> checkMade(Make make, int dialog,
         DWORD style = 0;
     };
     std::map<int, Seen> seen;
+    struct Placed {
+        int id;
+        RECT r;
+    };
+    std::vector<Placed> shown;
+    RECT client{}, field{0, 0, 0, 14}; // a combo's closed field is 14 units high
+    GetClientRect(d, &client);
+    MapDialogRect(d, &field);
     for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         Seen& s = seen[GetDlgCtrlID(c)];
         ++s.count;
@@ -130,6 +139,27 @@ std::vector<std::string> checkMade(Make make, int dialog,
         GetClassNameW(c, cls, 64);
         s.cls = cls;
         s.style = (DWORD)GetWindowLongW(c, GWL_STYLE);
+        if (!(s.style & WS_VISIBLE)) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(nullptr, d, corners, 2);
+        r = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        if (qova_res::sameName(cls, u"ComboBox"))
+            r.bottom = std::min(r.bottom, r.top + field.bottom);
+        shown.push_back({GetDlgCtrlID(c), r});
+    }
+    // Every control a user sees lies inside the dialog, and none covers another.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const RECT& a = shown[i].r;
+        if (a.left < 0 || a.top < 0 || a.right > client.right || a.bottom > client.bottom)
+            problems.push_back(where + " control " + num(shown[i].id) + ": outside the dialog");
+        for (size_t j = 0; j < i; ++j) {
+            const RECT& b = shown[j].r;
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                problems.push_back(where + " control " + num(shown[i].id) + ": covers control " +
+                                   num(shown[j].id));
+        }
     }
     for (const Expectation& e : expected) {
         if (e.dialog != dialog) continue;

@@ -31,7 +31,9 @@ std::vector<Expectation> readExpectations(const std::string& path,
 bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style);
 
 // Creates the template headless through the dialog manager and checks the
-// expectations of `dialog` against its controls.
+// expectations of `dialog` against its controls, and that every visible
+// control lies inside the dialog and covers no other (a combo box by its
+// closed field).
 std::vector<std::string> checkTemplate(const void* data, int dialog,
                                        const std::vector<Expectation>& expected);
 

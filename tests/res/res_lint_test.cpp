@@ -333,6 +333,34 @@ TEST(ResLint, NamesTheTemplateAndIdOfEachFault) {
     Standin_User32Reset();
 }
 
+TEST(ResLint, FindsControlsCoveringOneAnotherOrLeavingTheDialog) {
+    Standin_User32Reset();
+    std::vector<dlgt::Control> controls = {
+        ctl(dlgt::kButton, BS_AUTOCHECKBOX, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
+        ctl(dlgt::kButton, BS_AUTOCHECKBOX, 12), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 13)};
+    dlgt::Dialog d;
+    d.style = WS_POPUP | WS_CAPTION;
+    d.cx = 200;
+    d.cy = 100;
+    d.face = u"MS Shell Dlg";
+    auto at = [](dlgt::Control c, int16_t x, int16_t y, bool visible = true) {
+        c.style |= WS_CHILD | (visible ? WS_VISIBLE : 0);
+        c.x = x;
+        c.y = y;
+        c.cx = 100;
+        c.cy = 12;
+        return c;
+    };
+    d.controls = {at(controls[0], 4, 4), at(controls[1], 50, 10), at(controls[2], 150, 40),
+                  at(controls[3], 4, 4, false)}; // a hidden one may lie under another
+    std::vector<uint8_t> bytes = dlgt::writeEx(d);
+    EXPECT_EQ(joined(reslint::checkTemplate(bytes.data(), 900, {})),
+              "template 900 control 11: covers control 10\n"
+              "template 900 control 12: outside the dialog\n");
+    EXPECT_EQ(Standin_User32WindowCount(), 0u);
+    Standin_User32Reset();
+}
+
 TEST(ResLint, KindsFitTheirClassesOnly) {
     struct Case {
         const char* kind;
