@@ -1,6 +1,6 @@
 // The resource library, loaded by its path as the user interface loads it,
 // holds the texts the code asks for.
-#include "test_support.h"
+#include "res_fixture.h"
 
 #include "standin/kernel32.h"
 #include "ui/uires.h"
@@ -74,11 +74,7 @@ void expectWholeDib(const Loaded& l, int rows, const char* what) {
 
 TEST(ResourceLibrary, HoldsThePicturesAskedFor) {
     qt::TempDir root;
-    std::filesystem::create_directories(root.file("system32"));
-    std::filesystem::copy_file(qt::buildDir() + "/lib/libqovares.so",
-                               root.file("system32/qovares.dll"));
-    Standin_SetSystemRoot(root.path().c_str());
-    HMODULE res = LoadLibraryW(u"C:\\WINDOWS\\system32\\qovares.dll");
+    HMODULE res = rest::installLibrary(root, "libqovares.so");
     ASSERT_NE(res, nullptr);
 
     for (WORD id : {222, 223, 224, 225, 226, 373, 374, 3000, 3001, 3005, 3006}) {

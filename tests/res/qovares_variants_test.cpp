@@ -1,8 +1,8 @@
 // The sparse and broken resource libraries, installed under the full one's
 // name: exactly their listed gaps and faults, found by the lookups and the
 // lint, and nothing else.
+#include "res_fixture.h"
 #include "res_lint.h"
-#include "test_support.h"
 
 #include "standin/kernel32.h"
 #include "standin/user32.h"
@@ -17,22 +17,13 @@
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
+using rest::joined;
 
 class Variant : public ::testing::Test {
   protected:
     void install(const char* file) {
         Standin_User32Reset();
-        std::filesystem::create_directories(root.file("system32"));
-        std::filesystem::copy_file(qt::buildDir() + "/lib/" + file,
-                                   root.file("system32/qovares.dll"));
-        Standin_SetSystemRoot(root.path().c_str());
-        module = LoadLibraryW(u"C:\\WINDOWS\\system32\\qovares.dll");
+        module = rest::installLibrary(root, file);
         ASSERT_NE(module, nullptr);
         expected =
             reslint::readExpectations(qt::sourceDir() + "/res/expected_controls.csv", problems);

@@ -1,7 +1,7 @@
 // The resource lint over the library as installed, and over small templates
 // that break each rule it checks.
+#include "res_fixture.h"
 #include "res_lint.h"
-#include "test_support.h"
 
 #include "shared/dlg_template.h"
 #include "standin/kernel32.h"
@@ -20,12 +20,7 @@
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
+using rest::joined;
 
 // The library copied into a fresh system root under the name the user
 // interface loads.
@@ -33,11 +28,7 @@ class Library : public ::testing::Test {
   protected:
     void SetUp() override {
         Standin_User32Reset();
-        std::filesystem::create_directories(root.file("system32"));
-        std::filesystem::copy_file(qt::buildDir() + "/lib/libqovares.so",
-                                   root.file("system32/qovares.dll"));
-        Standin_SetSystemRoot(root.path().c_str());
-        module = LoadLibraryW(u"C:\\WINDOWS\\system32\\qovares.dll");
+        module = rest::installLibrary(root, "libqovares.so");
         ASSERT_NE(module, nullptr);
         expected =
             reslint::readExpectations(qt::sourceDir() + "/res/expected_controls.csv", problems);
