@@ -1,10 +1,43 @@
 // Data resources of a module, read from the table the module exports. An
 // HRSRC is the address of the module's own table entry, so a handle that does
 // not belong to the module it is given with is refused.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
 #include "win/resources.h"
 
+#include <deque>
+#include <mutex>
+#include <string>
+
 namespace {
+
+struct Miss {
+    HMODULE module;
+    std::u16string type, name;
+};
+
+// A deque, so that the texts handed out stay where they are as entries are added.
+struct MissLog {
+    std::mutex lock;
+    std::deque<Miss> entries;
+    size_t count = 0;
+};
+
+MissLog& missLog() {
+    static auto* log = new MissLog;
+    return *log;
+}
+
+constexpr size_t kMissesKept = 4096;
+
+std::u16string keyText(LPCWSTR p) {
+    if (!p) return u"";
+    if (!IS_INTRESOURCE(p)) return p;
+    std::u16string out = u"#";
+    for (char c : std::to_string((WORD)(ULONG_PTR)p))
+        out.push_back((char16_t)c);
+    return out;
+}
 
 const QOVA_RESOURCE_TABLE* tableOf(HMODULE module) {
     if (!module) {
@@ -48,11 +81,15 @@ QOVA_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
         return nullptr;
     }
     const QOVA_RESOURCE_TABLE* t = tableOf(module);
-    if (!t) return nullptr;
+    if (!t) {
+        Standin_NoteResourceMiss(module, type, name);
+        return nullptr;
+    }
     bool typeKnown = false;
     const QOVA_DATA_RES* e =
         qova_res::findData(t, qova_res::keyOf(type), qova_res::keyOf(name), &typeKnown);
     if (!e) {
+        Standin_NoteResourceMiss(module, type, name);
         SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
@@ -72,4 +109,37 @@ QOVA_API LPVOID LockResource(HGLOBAL resourceData) {
 QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource) {
     const QOVA_DATA_RES* e = entryOf(module, resource);
     return e ? e->size : 0;
+}
+
+QOVA_API void Standin_NoteResourceMiss(HMODULE module, LPCWSTR type, LPCWSTR name) {
+    MissLog& log = missLog();
+    std::lock_guard<std::mutex> hold(log.lock);
+    ++log.count;
+    if (log.entries.size() < kMissesKept)
+        log.entries.push_back({module, keyText(type), keyText(name)});
+}
+
+QOVA_API void Standin_ResetResourceMisses(void) {
+    MissLog& log = missLog();
+    std::lock_guard<std::mutex> hold(log.lock);
+    log.entries.clear();
+    log.count = 0;
+}
+
+QOVA_API size_t Standin_ResourceMissCount(void) {
+    MissLog& log = missLog();
+    std::lock_guard<std::mutex> hold(log.lock);
+    return log.count;
+}
+
+QOVA_API BOOL Standin_ResourceMiss(size_t index, HMODULE* module, const WCHAR** type,
+                                   const WCHAR** name) {
+    MissLog& log = missLog();
+    std::lock_guard<std::mutex> hold(log.lock);
+    if (index >= log.entries.size()) return FALSE;
+    const Miss& m = log.entries[index];
+    if (module) *module = m.module;
+    if (type) *type = m.type.c_str();
+    if (name) *name = m.name.c_str();
+    return TRUE;
 }

@@ -1,4 +1,5 @@
 // LoadStringW over the string table a module exports, and wsprintfW.
+#include "standin/kernel32.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 
@@ -46,6 +47,7 @@ QOVA_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
         return 0;
     }
     const WCHAR* text = findText(instance, id);
+    if (!text) Standin_NoteResourceMiss(instance, RT_STRING, MAKEINTRESOURCEW(LOWORD(id)));
     if (!text) text = kEmpty; // a missing string reads as an empty text
     size_t len = std::char_traits<char16_t>::length(text);
     if (size == 0) {

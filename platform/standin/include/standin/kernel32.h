@@ -50,3 +50,15 @@ QOVA_API long Standin_HeapLiveBlocks(HANDLE heap);
 QOVA_API BOOL Standin_SetClock(const SYSTEMTIME* localTime, LONG utcBiasMinutes, DWORD tickCount);
 // Moves a fixed clock on: the time and the tick count together.
 QOVA_API void Standin_AdvanceClock(DWORD milliseconds);
+
+// The resource miss log: each string, template, picture or custom resource
+// asked of a module and not found there, in order, kept for tests (at most
+// 4096 entries; later misses are counted only). A null module is a miss of
+// the null module. Types and names are given as text: a number as "#n".
+QOVA_API void Standin_ResetResourceMisses(void);
+QOVA_API size_t Standin_ResourceMissCount(void);
+// FALSE past the end; the texts stay valid until the next reset.
+QOVA_API BOOL Standin_ResourceMiss(size_t index, HMODULE* module, const WCHAR** type,
+                                   const WCHAR** name);
+// How the other pieces of the stand-in report their misses (user32's strings).
+QOVA_API void Standin_NoteResourceMiss(HMODULE module, LPCWSTR type, LPCWSTR name);
