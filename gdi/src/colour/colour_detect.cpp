@@ -1,5 +1,5 @@
 // The grey test of the automatic colour decision.
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
 #include "gdi/brush.h"
 #include "gdi/image.h"
 

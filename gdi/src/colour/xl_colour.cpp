@@ -5,7 +5,7 @@
 // before the source, pen or pattern that uses it: the spool side converts
 // the two as one.
 #include "gdi/brush.h"
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
 #include "gdi/job.h"
 #include "gdi/xl_attr.h"
 #include "gdi/xl_tags.h"
