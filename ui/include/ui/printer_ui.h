@@ -1,20 +1,12 @@
 // The printer-interface entry points of qovaui: the records and constants
 // the spooler and applications hand them, and the entry points themselves.
 // qovaui is loaded at run time by whoever calls it (LoadLibraryW, then
-// GetProcAddress by these names); the loader of the stand-in does not run a
-// module's start-up, so the caller calls DllInitialize with
-// DLL_PROCESS_ATTACH after loading and DLL_PROCESS_DETACH before freeing,
-// as the Windows loader would.
+// GetProcAddress by these names); the loader starts it on the process's
+// first load and stops it when the last reference goes.
 #pragma once
 
 #include "win/devmode.h"
 #include "win/types.h"
-
-// DllInitialize reasons.
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
 
 // fMode bits of the document-properties calls.
 #define DM_UPDATE 1
@@ -104,7 +96,6 @@ struct DOCUMENTPROPERTYHEADER {
 typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
 
 // The entry points, as callers bind them by name.
-typedef BOOL (*PFN_DllInitialize)(HMODULE module, ULONG reason, void* reserved);
 typedef DWORD (*PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability,
                                            void* output, DEVMODEW* devmode);
 typedef BOOL (*PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO info);
@@ -116,7 +107,6 @@ typedef LONG (*PFN_DrvDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR devi
                                           DEVMODEW* out, DEVMODEW* in, DWORD mode);
 
 #ifdef QOVA_UI_BUILD
-QOVA_API BOOL DllInitialize(HMODULE module, ULONG reason, void* reserved);
 QOVA_API DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
                                      void* output, DEVMODEW* devmode);
 QOVA_API BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
