@@ -1,6 +1,6 @@
 // Loading the photo-correction engine and driving it per image. Entry points
-// are bound by name when first needed: an engine that lacks one fails only
-// the calls that need it.
+// are bound by name when they are needed: an engine that lacks one fails
+// only the calls that need it.
 #include "qovaimg.h"
 #include "tpe_loader.h"
 
@@ -24,9 +24,7 @@ using CorrectFn = SHORT (*)(void*, const BYTE*, BYTE*, WORD, WORD);
 constexpr BYTE kModeCb = 2; // the family no engine of this system provides
 
 template <class Fn> Fn bind(TpeLoaderHandle* h, TpeEntry e) {
-    if (!h->entries[e]) h->entries[e] = GetProcAddress(h->module, kEntryNames[e]);
-    // Through the generic function type, which converts to any other.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(h->entries[e]));
+    return GetProcAddressAs<Fn>(h->module, kEntryNames[e]);
 }
 
 bool validMode(BYTE mode) {

@@ -34,7 +34,6 @@ struct TpeLoaderHandle {
     void* engine; // of the image being analysed, or null
     BYTE mode;    // photo-correction mode of that image, 1..6
     TpeImgBlock* head;
-    FARPROC entries[kEntryCount]; // resolved when first needed
 };
 
 // Zero-filled moveable global memory, kept locked while in use.

@@ -5,7 +5,7 @@
 namespace qinst {
 
 template <class F> void UiModule::bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    f = GetProcAddressAs<F>(module_, name);
     if (!f && !missing_) missing_ = name;
 }
 
