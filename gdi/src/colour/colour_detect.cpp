@@ -13,12 +13,7 @@
 namespace {
 
 bool widenedGreyTest(const VrmDevmode* devmode) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (ddm_GetValue(DDMID_NO_AUTO_GRAY, devmode, nullptr, &type, &size, &cell) != DDM_OK)
-        return false;
-    return cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)) != 0;
+    return ddm_GetBool(DDMID_NO_AUTO_GRAY, devmode, nullptr);
 }
 
 // How far the bytes of a grey may stray, by the mean's quarter of the range:
