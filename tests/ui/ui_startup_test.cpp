@@ -5,7 +5,6 @@
 // goes.
 #include "printer_fixture.h"
 
-#include "standin/winspool.h"
 #include "win/gdi32.h"
 
 #include <gtest/gtest.h>
@@ -39,22 +38,7 @@ bool mapped(const char* fileName) {
 
 TEST(UiStartUp, APrinterDcOpenedFirstAttachesTheUserInterfaceOncePerProcess) {
     qt::PrinterFixture fx;
-    // The renderer, the user interface and its resource library in the
-    // driver directory; the resources under the name qovaui's strings give.
-    for (const auto& [from, to] :
-         {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
-          {"libqovaui.so", "qovaui.dll"},
-          {"libqovares.so", "libqovares.so"}})
-        std::filesystem::copy_file(qt::buildDir() + "/lib/" + from, fx.driverDir() + "/" + to);
-    const std::u16string data = qt::W(fx.model().mainName);
-    STANDIN_PRINTER_SETUP s{};
-    s.pPrinterName = kPrinter;
-    s.pDriverName = u"Qova XL Driver";
-    s.pDataFile = data.c_str();
-    s.pDriverPath = u"qovagdi.dll";
-    s.pConfigFile = u"qovaui.dll";
-    s.pPortName = u"LPT1:";
-    ASSERT_TRUE(Standin_AddPrinterEx(&s));
+    ASSERT_TRUE(fx.addUiPrinter(kPrinter));
 
     const std::filesystem::path faceList = fx.root() + "/system32/Jvkprfnt.tmp";
     ASSERT_FALSE(mapped("libqovares.so"));

@@ -107,6 +107,17 @@ struct Job : ::testing::Test {
     static std::vector<uint8_t> spooled(DWORD job) { return jobData(job, STANDIN_JOB_SPOOLED); }
     static std::vector<uint8_t> portData(DWORD job) { return jobData(job, STANDIN_JOB_PORT); }
 
+    // What reached the port for `job`, read as the printer reads it; the
+    // spooler must have printed the job without an error.
+    static xld::Dump portJob(DWORD job) {
+        STANDIN_JOB_RESULT res{};
+        EXPECT_TRUE(Standin_GetJobResult(job, &res));
+        EXPECT_EQ(res.Error, 0u);
+        EXPECT_TRUE(res.Status & JOB_STATUS_PRINTED);
+        xld::Dump d = xld::parse(portData(job), xld::Mode::Job);
+        EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
+        return d;
+    }
     // Ends the page and the document, deletes the DC and answers the
     // spooled stream of `job`, read with the dumper.
     xld::Dump finishJob(STANDIN_DDI_DC* dc, DWORD job) {

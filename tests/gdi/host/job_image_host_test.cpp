@@ -77,13 +77,9 @@ TEST_F(Job, ImagesOfEveryFormatReachThePortAsAPrinterJob) {
     EXPECT_TRUE(Standin_DdiHostEndDoc(dc));
     Standin_DdiHostDeleteDC(dc);
 
-    STANDIN_JOB_RESULT res{};
-    ASSERT_TRUE(Standin_GetJobResult(job, &res));
-    EXPECT_EQ(res.Error, 0u);
-    EXPECT_TRUE(res.Status & JOB_STATUS_PRINTED);
+    xld::Dump d = portJob(job);
+    ASSERT_TRUE(d.ok());
     const std::vector<uint8_t> port = portData(job);
-    xld::Dump d = xld::parse(port, xld::Mode::Job);
-    ASSERT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     EXPECT_EQ(d.pages, 1u);
     EXPECT_EQ(opsNamed(d, "BeginImage").size(), 13u);
     // The colour images made the automatic sheet a colour sheet.
