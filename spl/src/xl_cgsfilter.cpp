@@ -154,7 +154,8 @@ int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
 // 0 the same as in force.
 int colorSpaceChanged(XlCgsCache* c, XLData* list) {
     int space = compare(list, XLA_ColorSpace, XLT_UBYTE, c->colorSpace);
-    bool hasPalette = SearchAttribute(list, XLA_PaletteDepth) || SearchAttribute(list, XLA_PaletteData);
+    bool hasPalette =
+        SearchAttribute(list, XLA_PaletteDepth) || SearchAttribute(list, XLA_PaletteData);
     if (!hasPalette) {
         // Dropping it would leave the printer's palette in force.
         bool paletteInForce = c->palette.length != 0;
