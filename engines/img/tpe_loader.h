@@ -3,6 +3,8 @@
 
 #include "win/kernel32.h"
 
+struct TpeEngineHandle;
+
 enum TpeEntry {
     kCreateHandle,
     kDeleteHandle,
@@ -31,8 +33,8 @@ struct TpeImgBlock {
 
 struct TpeLoaderHandle {
     HMODULE module;
-    void* engine; // of the image being analysed, or null
-    BYTE mode;    // photo-correction mode of that image, 1..6
+    TpeEngineHandle* engine; // of the image being analysed, or null
+    BYTE mode;               // photo-correction mode of that image, 1..6
     TpeImgBlock* head;
 };
 
