@@ -29,18 +29,6 @@ BOOL cdmIcmModeToIcmMethod(VrmDevmode* devmode, PrinterDataBlock* printerData) {
 
 namespace {
 
-BOOL readNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
-                DWORD* out) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
-        type == CDM_TYPE_STRING)
-        return FALSE;
-    *out = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell));
-    return TRUE;
-}
-
 BOOL writeWord(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type, WORD v) {
     return cdm_SetValue(id, devmode, printerData, 2, type, &v);
 }
@@ -69,14 +57,14 @@ BOOL cdmTTOptionToFontType(VrmDevmode* devmode, PrinterDataBlock* printerData, D
     DWORD v = 0;
     if (from == DDMID_TT_OPTION) {
         DWORD subst = 0;
-        if (!readNumber(DDMID_TT_OPTION, devmode, printerData, &v) ||
-            !readNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &subst))
+        if (!ddm_ReadNumber(DDMID_TT_OPTION, devmode, printerData, &v) ||
+            !ddm_ReadNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &subst))
             return FALSE;
         WORD next = SHORT(v) == 1 ? 0 : subst == kFontSubstKeep ? WORD(kFontSubstKeep) : 1;
         return writeWord(DDMID_FONT_SUBST_MODE, devmode, printerData, CDM_TYPE_WORD, next);
     }
     if (from == DDMID_FONT_SUBST_MODE) {
-        if (!readNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &v)) return FALSE;
+        if (!ddm_ReadNumber(DDMID_FONT_SUBST_MODE, devmode, printerData, &v)) return FALSE;
         return writeWord(DDMID_TT_OPTION, devmode, printerData, CDM_TYPE_SHORT, v ? 3 : 1);
     }
     return FALSE;
@@ -85,12 +73,12 @@ BOOL cdmTTOptionToFontType(VrmDevmode* devmode, PrinterDataBlock* printerData, D
 BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID from) {
     DWORD v = 0;
     if (from == DDMID_COLLATE) {
-        if (!readNumber(DDMID_COLLATE, devmode, printerData, &v)) return FALSE;
+        if (!ddm_ReadNumber(DDMID_COLLATE, devmode, printerData, &v)) return FALSE;
         return writeLong(DDMID_PRIVATE_COLLATE, devmode, printerData, CDM_TYPE_LONG,
                          v == 1 ? 1 : 0);
     }
     if (from == DDMID_PRIVATE_COLLATE) {
-        if (!readNumber(DDMID_PRIVATE_COLLATE, devmode, printerData, &v)) return FALSE;
+        if (!ddm_ReadNumber(DDMID_PRIVATE_COLLATE, devmode, printerData, &v)) return FALSE;
         return writeLong(DDMID_COLLATE, devmode, printerData, CDM_TYPE_LONG, v == 1 ? 1 : 0);
     }
     return FALSE;
@@ -98,7 +86,7 @@ BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerDa
 
 BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     DWORD each = 0;
-    if (!readNumber(DDMID_ADJUST_EACH_OBJECT, devmode, printerData, &each)) return FALSE;
+    if (!ddm_ReadNumber(DDMID_ADJUST_EACH_OBJECT, devmode, printerData, &each)) return FALSE;
     // Adjusting each object uses the first three groups, otherwise only the
     // group for all objects counts.
     int first = each == 1 ? 0 : 3, last = each == 1 ? 2 : 3;
@@ -106,7 +94,7 @@ BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     for (int g = first; g <= last; ++g)
         for (DDMID id : kAdjustGroups[g].ids) {
             DWORD v = 0;
-            if (!readNumber(id, devmode, printerData, &v)) return FALSE;
+            if (!ddm_ReadNumber(id, devmode, printerData, &v)) return FALSE;
             if (v) {
                 set += kAdjustGroups[g].bit;
                 break;
@@ -117,7 +105,7 @@ BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData) {
 
 BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerData) {
     DWORD tray = 0;
-    if (!readNumber(DDMID_INPUT_TRAY, devmode, printerData, &tray)) return FALSE;
+    if (!ddm_ReadNumber(DDMID_INPUT_TRAY, devmode, printerData, &tray)) return FALSE;
     if (tray == TRAY_AUTO) return TRUE;
     return writeWord(DDMID_DEFAULT_SOURCE, devmode, printerData, CDM_TYPE_SHORT, WORD(tray));
 }

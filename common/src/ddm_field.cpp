@@ -447,3 +447,43 @@ void cdm_SanitizeDevmode(VrmDevmode* devmode) {
 void cdm_SanitizePrinterData(PrinterDataBlock* printerData) {
     if (printerData) forceTerminators(reinterpret_cast<BYTE*>(printerData), kPrinterData);
 }
+
+BOOL ddm_ReadNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                    DWORD* value, DWORD* width) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (!value || ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
+        type == CDM_TYPE_STRING)
+        return FALSE;
+    *value = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell));
+    if (width) *width = size;
+    return TRUE;
+}
+
+DWORD ddm_GetNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData) {
+    DWORD v = 0;
+    return ddm_ReadNumber(id, devmode, printerData, &v) ? v : 0;
+}
+
+DWORD ddm_GetNumberOfWidth(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                           DWORD width) {
+    DWORD v = 0, w = 0;
+    return ddm_ReadNumber(id, devmode, printerData, &v, &w) && w == width ? v : 0;
+}
+
+BOOL ddm_GetBool(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData) {
+    return ddm_GetNumber(id, devmode, printerData) != 0;
+}
+
+const void* ddm_GetText(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                        DWORD* size) {
+    WORD type = 0;
+    DWORD bytes = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, devmode, printerData, &type, &bytes, &cell) != DDM_OK ||
+        type != CDM_TYPE_STRING)
+        return nullptr;
+    if (size) *size = bytes;
+    return cell.str;
+}

@@ -24,5 +24,8 @@ QOVA_API void DLUTFuncMMX(BYTE* pixels, DWORD count, const WORD* table, SHORT nS
 QOVA_API BOOL IsSupportCPUID(void);
 QOVA_API BOOL IsSupportMMX(void);
 
-typedef void (*PFN_DLUTFunc)(BYTE*, DWORD, const WORD*, SHORT, const BYTE*, const BYTE*, SHORT);
-typedef BOOL (*PFN_IsSupport)(void);
+// The exports as their callers bind them by name (DLUTFuncMMX has DLUTFunc's
+// type).
+typedef decltype(&DLUTFunc) PFN_DLUTFunc;
+typedef decltype(&IsSupportCPUID) PFN_IsSupportCPUID;
+typedef decltype(&IsSupportMMX) PFN_IsSupportMMX;

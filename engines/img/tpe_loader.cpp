@@ -1,6 +1,7 @@
 // Loading the photo-correction engine and driving it per image. Entry points
-// are bound by name when first needed: an engine that lacks one fails only
-// the calls that need it.
+// are bound by name when they are needed: an engine that lacks one fails
+// only the calls that need it.
+#include "qovaenh.h"
 #include "qovaimg.h"
 #include "tpe_loader.h"
 
@@ -15,18 +16,19 @@ const char* const kEntryNames[kEntryCount] = {
     "cil_TPE_CB_Correct",
 };
 
-using CreateHandleFn = void* (*)();
-using HandleFn = SHORT (*)(void*);
-using SetModeFn = SHORT (*)(void*, BYTE);
-using ParamFn = SHORT (*)(void*, const BYTE*, WORD, WORD);
-using CorrectFn = SHORT (*)(void*, const BYTE*, BYTE*, WORD, WORD);
+// The engine's entries as its header declares them (a call through any
+// other type is undefined); the second family, which no engine of this system
+// provides, has the first one's shapes.
+using CreateHandleFn = decltype(&cil_Create_Handle);
+using HandleFn = decltype(&cil_Delete_Handle);
+using SetModeFn = decltype(&cil_SetTPEMode);
+using ParamFn = decltype(&cil_Create_TPE_YC_Param);
+using CorrectFn = decltype(&cil_TPE_YC_Correct);
 
 constexpr BYTE kModeCb = 2; // the family no engine of this system provides
 
 template <class Fn> Fn bind(TpeLoaderHandle* h, TpeEntry e) {
-    if (!h->entries[e]) h->entries[e] = GetProcAddress(h->module, kEntryNames[e]);
-    // Through the generic function type, which converts to any other.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(h->entries[e]));
+    return GetProcAddressAs<Fn>(h->module, kEntryNames[e]);
 }
 
 bool validMode(BYTE mode) {

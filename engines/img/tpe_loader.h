@@ -3,6 +3,8 @@
 
 #include "win/kernel32.h"
 
+struct TpeEngineHandle;
+
 enum TpeEntry {
     kCreateHandle,
     kDeleteHandle,
@@ -31,10 +33,9 @@ struct TpeImgBlock {
 
 struct TpeLoaderHandle {
     HMODULE module;
-    void* engine; // of the image being analysed, or null
-    BYTE mode;    // photo-correction mode of that image, 1..6
+    TpeEngineHandle* engine; // of the image being analysed, or null
+    BYTE mode;               // photo-correction mode of that image, 1..6
     TpeImgBlock* head;
-    FARPROC entries[kEntryCount]; // resolved when first needed
 };
 
 // Zero-filled moveable global memory, kept locked while in use.

@@ -10,4 +10,5 @@
 QOVA_API DWORD JVXZJC(BYTE* out, const BYTE* rgb, WORD height, WORD width, WORD quality,
                       DWORD capacity);
 
-typedef DWORD (*PFN_JVXZJC)(BYTE*, const BYTE*, WORD, WORD, WORD, DWORD);
+// The export as its callers bind it by name.
+typedef decltype(&JVXZJC) PFN_JVXZJC;

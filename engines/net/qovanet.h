@@ -8,3 +8,6 @@
 // `address`. FALSE, with `address` as it was, when Winsock is missing or
 // lacks an entry point, does not start, or has no address for the name.
 QOVA_API BOOL JvGetIpAddress(DWORD* address, WORD winsockVersion);
+
+// The export as its callers bind it by name.
+typedef decltype(&JvGetIpAddress) PFN_JvGetIpAddress;

@@ -16,7 +16,7 @@ namespace {
 
 // Header {cjThis, flAccel, cGlyphsSupported, cRuns}, runs {wcLow, cGlyphs,
 // phg}, then the handles.
-constexpr size_t kHeader = 16, kRun = 8, kHandle = 4;
+constexpr size_t kHeader = 16, kRun = 8; // handles are 4 bytes each
 constexpr size_t kImageSize = 63928, kRunsEnd = 33992;
 
 void put16(std::vector<uint8_t>& b, uint16_t v) {

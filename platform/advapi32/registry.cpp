@@ -30,8 +30,6 @@ using reg::Key;
 using reg::Value;
 
 constexpr DWORD kWowFlags = 0x0100 | 0x0200; // KEY_WOW64_64KEY, KEY_WOW64_32KEY
-constexpr REGSAM kWriteRights =
-    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 struct Hive {
     std::string root; // host directory of the system root it was loaded from

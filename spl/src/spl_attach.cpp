@@ -29,11 +29,6 @@ namespace {
 
 constexpr DWORD kPathChars = 260;
 
-template <class T> void bind(HMODULE module, const char* name, T& out) {
-    out = module ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                 : nullptr;
-}
-
 // The library named by string `id`, from the directory `dir` (dirChars long,
 // ending in a backslash). A name that does not fit is not cut short: a cut
 // name could load some other file.
@@ -60,25 +55,34 @@ void attach() {
     dir[cut] = u'\0';
 
     hDllModuleDlut = loadHelper(dir, cut, IDS_DLL_DLUT);
-    bind(hDllModuleDlut, "IsSupportMMX", gpfnIsSupportMMX);
-    bind(hDllModuleDlut, "IsSupportCPUID", gpfnIsSupportCPUID);
-    bind(hDllModuleDlut, "DLUTFunc", gpfnDLUTFunc);
-    bind(hDllModuleDlut, "DLUTFuncMMX", gpfnDLUTFuncMMX);
+    gpfnIsSupportMMX = GetProcAddressAs<decltype(gpfnIsSupportMMX)>(hDllModuleDlut, "IsSupportMMX");
+    gpfnIsSupportCPUID =
+        GetProcAddressAs<decltype(gpfnIsSupportCPUID)>(hDllModuleDlut, "IsSupportCPUID");
+    gpfnDLUTFunc = GetProcAddressAs<decltype(gpfnDLUTFunc)>(hDllModuleDlut, "DLUTFunc");
+    gpfnDLUTFuncMMX = GetProcAddressAs<decltype(gpfnDLUTFuncMMX)>(hDllModuleDlut, "DLUTFuncMMX");
 
     hDllModuleJpeg = loadHelper(dir, cut, IDS_DLL_JPEG);
-    bind(hDllModuleJpeg, "JVXZJC", gpfnJVXZJC);
+    gpfnJVXZJC = GetProcAddressAs<decltype(gpfnJVXZJC)>(hDllModuleJpeg, "JVXZJC");
 
     hDllModuleImg = loadHelper(dir, cut, IDS_DLL_IMG);
-    bind(hDllModuleImg, "TPE_LoadTPE32", gpfnTPE_LoadTPE32);
-    bind(hDllModuleImg, "TPE_FreeTPE32", gpfnTPE_FreeTPE32);
-    bind(hDllModuleImg, "TPE_ColorConvert32", gpfnTPE_ColorConvert32);
-    bind(hDllModuleImg, "TPE_CreateParam32", gpfnTPE_CreateParam32);
-    bind(hDllModuleImg, "TPE_DeleteParam32", gpfnTPE_DeleteParam32);
-    bind(hDllModuleImg, "TPE_CreateParam_Begin32", gpfnTPE_CreateParam_Begin32);
-    bind(hDllModuleImg, "TPE_CreateParam_End32", gpfnTPE_CreateParam_End32);
+    gpfnTPE_LoadTPE32 =
+        GetProcAddressAs<decltype(gpfnTPE_LoadTPE32)>(hDllModuleImg, "TPE_LoadTPE32");
+    gpfnTPE_FreeTPE32 =
+        GetProcAddressAs<decltype(gpfnTPE_FreeTPE32)>(hDllModuleImg, "TPE_FreeTPE32");
+    gpfnTPE_ColorConvert32 =
+        GetProcAddressAs<decltype(gpfnTPE_ColorConvert32)>(hDllModuleImg, "TPE_ColorConvert32");
+    gpfnTPE_CreateParam32 =
+        GetProcAddressAs<decltype(gpfnTPE_CreateParam32)>(hDllModuleImg, "TPE_CreateParam32");
+    gpfnTPE_DeleteParam32 =
+        GetProcAddressAs<decltype(gpfnTPE_DeleteParam32)>(hDllModuleImg, "TPE_DeleteParam32");
+    gpfnTPE_CreateParam_Begin32 = GetProcAddressAs<decltype(gpfnTPE_CreateParam_Begin32)>(
+        hDllModuleImg, "TPE_CreateParam_Begin32");
+    gpfnTPE_CreateParam_End32 = GetProcAddressAs<decltype(gpfnTPE_CreateParam_End32)>(
+        hDllModuleImg, "TPE_CreateParam_End32");
 
     hDllModuleNet = loadHelper(dir, cut, IDS_DLL_NET);
-    bind(hDllModuleNet, "JvGetIpAddress", gpfnJvGetIpAddress);
+    gpfnJvGetIpAddress =
+        GetProcAddressAs<decltype(gpfnJvGetIpAddress)>(hDllModuleNet, "JvGetIpAddress");
 }
 
 void freeHelper(HMODULE& module) {

@@ -219,32 +219,12 @@ DWORD XlCom_JobError(XlComContext* c) {
     return c->alive.load() ? 0 : (DWORD)ERROR_CAN_NOT_COMPLETE;
 }
 
-namespace {
-
-// A setting of the devmode or the printer data with its width; the cell is
-// big enough for whatever the field model hands back.
-WORD readSetting(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id, DWORD& size,
-                 CdmValue& value) {
-    WORD type = 0;
-    size = 0;
-    value = CdmValue{};
-    return ddm_GetValue(id, dm, pd, &type, &size, &value);
-}
-
-} // namespace
-
 WORD XLGetWORD(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id) {
-    DWORD size;
-    CdmValue v;
-    if (readSetting(dm, pd, id, size, v) != DDM_OK || size != 2) return 0;
-    return v.w;
+    return (WORD)ddm_GetNumberOfWidth(id, dm, pd, 2);
 }
 
 DWORD XLGetBOOL(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id) {
-    DWORD size;
-    CdmValue v;
-    if (readSetting(dm, pd, id, size, v) != DDM_OK || size != 4) return 0;
-    return v.dw;
+    return ddm_GetNumberOfWidth(id, dm, pd, 4);
 }
 
 SHORT XlCom_GetSHORT(XlComContext* c, DDMID id) {
@@ -260,10 +240,7 @@ DWORD XlCom_GetBOOL(XlComContext* c, DDMID id) {
 }
 
 DWORD DDMS_GetBool(XlComContext* c, DDMID id) {
-    DWORD size;
-    CdmValue v;
-    readSetting(&c->devmode, &c->printerData, id, size, v);
-    return v.dw;
+    return ddm_GetBool(id, &c->devmode, &c->printerData);
 }
 
 DWORD XLGetDevmodeDWORD(const VrmDevmode* devmode, DWORD offset) {

@@ -4,31 +4,11 @@
 #include "spl/xlcom.h"
 #include "spl/xl_cgsfilter.h"
 
+#include "gdi/xl_tags.h"
+
 #include <cstring>
 
 namespace {
-
-// Attribute ids of the state operators.
-enum : BYTE {
-    A_PaletteDepth = 0x02,
-    A_ColorSpace = 0x03,
-    A_NullBrush = 0x04,
-    A_NullPen = 0x05,
-    A_PaletteData = 0x06,
-    A_ROP3 = 0x2C,
-    A_TxMode = 0x2D,
-    A_BoundingBox = 0x42,
-    A_DashOffset = 0x43,
-    A_FillMode = 0x46,
-    A_LineCapStyle = 0x47,
-    A_LineJoinStyle = 0x48,
-    A_MiterLength = 0x49,
-    A_LineDashStyle = 0x4A,
-    A_PenWidth = 0x4B,
-    A_SolidLine = 0x4E,
-    A_ClipRegion = 0x53,
-    A_ClipMode = 0x54,
-};
 
 // Marks the group of an image-link list for the colour-space comparison.
 constexpr BYTE TAG2_LINK_GROUP = 0xB0;
@@ -79,14 +59,14 @@ int XlCgs_EndPage(XlComContext* ctx, XlCgsCache* c, XLOperator*) {
 
 int XlCgs_SetClipIntersect(XlCgsCache* c, XLOperator* op) {
     c->clipState = XLCGS_CLIP_PATH;
-    compare(op->list, A_ClipRegion, XLT_UBYTE, c->clipRegion);
+    compare(op->list, XLA_ClipRegion, XLT_UBYTE, c->clipRegion);
     return 1;
 }
 
 int XlCgs_SetClipRectangle(XlCgsCache* c, XLOperator* op) {
     bool wasRect = c->clipState == XLCGS_CLIP_RECT;
-    int region = compare(op->list, A_ClipRegion, XLT_UBYTE, c->clipRegion);
-    int box = compare(op->list, A_BoundingBox, XLT_SINT16_BOX, c->clipBox);
+    int region = compare(op->list, XLA_ClipRegion, XLT_UBYTE, c->clipRegion);
+    int box = compare(op->list, XLA_BoundingBox, XLT_SINT16_BOX, c->clipBox);
     c->clipState = XLCGS_CLIP_RECT;
     return !(wasRect && region == XLCGS_SAME && box == XLCGS_SAME);
 }
@@ -98,37 +78,37 @@ int XlCgs_SetClipToPage(XlCgsCache* c, XLOperator*) {
 }
 
 int XlCgs_SetFillMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_FillMode, XLT_UBYTE, c->fillMode);
+    return unlessSame(op->list, XLA_FillMode, XLT_UBYTE, c->fillMode);
 }
 int XlCgs_SetLineCap(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_LineCapStyle, XLT_UBYTE, c->lineCap);
+    return unlessSame(op->list, XLA_LineCapStyle, XLT_UBYTE, c->lineCap);
 }
 int XlCgs_SetLineJoin(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_LineJoinStyle, XLT_UBYTE, c->lineJoin);
+    return unlessSame(op->list, XLA_LineJoinStyle, XLT_UBYTE, c->lineJoin);
 }
 int XlCgs_SetPaintTxMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_TxMode, XLT_UBYTE, c->paintTxMode);
+    return unlessSame(op->list, XLA_TxMode, XLT_UBYTE, c->paintTxMode);
 }
 int XlCgs_SetSourceTxMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_TxMode, XLT_UBYTE, c->sourceTxMode);
+    return unlessSame(op->list, XLA_TxMode, XLT_UBYTE, c->sourceTxMode);
 }
 int XlCgs_SetRop(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_ROP3, XLT_UBYTE, c->rop);
+    return unlessSame(op->list, XLA_ROP3, XLT_UBYTE, c->rop);
 }
 int XlCgs_SetClipMode(XlCgsCache* c, XLOperator* op) {
-    return unlessSame(op->list, A_ClipMode, XLT_UBYTE, c->clipMode);
+    return unlessSame(op->list, XLA_ClipMode, XLT_UBYTE, c->clipMode);
 }
 int XlCgs_SetPenWidth(XlCgsCache* c, XLOperator* op) {
-    return compare(op->list, A_PenWidth, XLT_UINT16, c->penWidth) != XLCGS_SAME;
+    return compare(op->list, XLA_PenWidth, XLT_UINT16, c->penWidth) != XLCGS_SAME;
 }
 
 int XlCgs_SetMiterLimit(XlCgsCache* c, XLOperator* op) {
-    XLData* v = SearchAttributeData(op->list, A_MiterLength);
+    XLData* v = SearchAttributeData(op->list, XLA_MiterLength);
     if (v && v->tag == XLT_UINT16) {
-        if (compare(op->list, A_MiterLength, XLT_UINT16, c->miterInt) == XLCGS_SAME) return 0;
+        if (compare(op->list, XLA_MiterLength, XLT_UINT16, c->miterInt) == XLCGS_SAME) return 0;
         c->miterReal.length = XLCGS_UNKNOWN;
     } else if (v && v->tag == XLT_REAL32) {
-        if (compare(op->list, A_MiterLength, XLT_REAL32, c->miterReal) == XLCGS_SAME) return 0;
+        if (compare(op->list, XLA_MiterLength, XLT_REAL32, c->miterReal) == XLCGS_SAME) return 0;
         c->miterInt.length = XLCGS_UNKNOWN;
     } else {
         c->miterInt.length = c->miterReal.length = XLCGS_UNKNOWN;
@@ -137,15 +117,15 @@ int XlCgs_SetMiterLimit(XlCgsCache* c, XLOperator* op) {
 }
 
 int XlCgs_SetLineDash(XlCgsCache* c, XLOperator* op) {
-    if (SearchAttribute(op->list, A_SolidLine)) {
+    if (SearchAttribute(op->list, XLA_SolidLine)) {
         if (c->dash.length == 0) return 0;
         c->dash.length = 0;
         return 1;
     }
-    int dash = compare(op->list, A_LineDashStyle, XLT_UINT16_ARRAY, c->dash);
+    int dash = compare(op->list, XLA_LineDashStyle, XLT_UINT16_ARRAY, c->dash);
     int offset;
-    if (SearchAttribute(op->list, A_DashOffset)) {
-        offset = compare(op->list, A_DashOffset, XLT_UINT16, c->dashOffset);
+    if (SearchAttribute(op->list, XLA_DashOffset)) {
+        offset = compare(op->list, XLA_DashOffset, XLT_UINT16, c->dashOffset);
     } else {
         // Without an offset the printer starts the dash at 0.
         static const BYTE zero[2] = {0, 0};
@@ -173,8 +153,9 @@ int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
 // The colour space and palette of a SetColorSpace list: 1 changed (stored),
 // 0 the same as in force.
 int colorSpaceChanged(XlCgsCache* c, XLData* list) {
-    int space = compare(list, A_ColorSpace, XLT_UBYTE, c->colorSpace);
-    bool hasPalette = SearchAttribute(list, A_PaletteDepth) || SearchAttribute(list, A_PaletteData);
+    int space = compare(list, XLA_ColorSpace, XLT_UBYTE, c->colorSpace);
+    bool hasPalette =
+        SearchAttribute(list, XLA_PaletteDepth) || SearchAttribute(list, XLA_PaletteData);
     if (!hasPalette) {
         // Dropping it would leave the printer's palette in force.
         bool paletteInForce = c->palette.length != 0;
@@ -182,8 +163,8 @@ int colorSpaceChanged(XlCgsCache* c, XLData* list) {
         c->paletteDepth.length = XLCGS_UNKNOWN;
         return space != XLCGS_SAME || paletteInForce;
     }
-    int depth = compare(list, A_PaletteDepth, XLT_UBYTE, c->paletteDepth);
-    int palette = compare(list, A_PaletteData, XLT_UBYTE_ARRAY, c->palette);
+    int depth = compare(list, XLA_PaletteDepth, XLT_UBYTE, c->paletteDepth);
+    int palette = compare(list, XLA_PaletteData, XLT_UBYTE_ARRAY, c->palette);
     return !(space == XLCGS_SAME && depth == XLCGS_SAME && palette == XLCGS_SAME);
 }
 
@@ -246,7 +227,7 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData* head = splitColorSpace(op->list, &rest);
     bool changed;
     if (op->tag2 != XLO_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
-        (SearchAttribute(rest, A_NullBrush) || SearchAttribute(rest, A_NullPen)))
+        (SearchAttribute(rest, XLA_NullBrush) || SearchAttribute(rest, XLA_NullPen)))
         changed = false; // nothing is painted in that colour space
     else
         changed = colorSpaceChanged(c, head) != 0;

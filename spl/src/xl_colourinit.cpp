@@ -90,14 +90,11 @@ bool makeAdjustments(XlComContext* ctx) {
 // terminated; FALSE when it cannot be read.
 constexpr size_t kPathChars = 129; // the field's 258 bytes
 bool profilePath(XlComContext* ctx, DDMID id, WCHAR (&path)[kPathChars + 1]) {
-    WORD type = 0;
     DWORD size = 0;
-    CdmValue v{};
     std::memset(path, 0, sizeof path);
-    if (ddm_GetValue(id, &ctx->devmode, nullptr, &type, &size, &v) != DDM_OK ||
-        type != CDM_TYPE_STRING || !v.str)
-        return false;
-    std::memcpy(path, v.str, size < kPathChars * 2 ? size : kPathChars * 2);
+    const void* text = ddm_GetText(id, &ctx->devmode, nullptr, &size);
+    if (!text) return false;
+    std::memcpy(path, text, size < kPathChars * 2 ? size : kPathChars * 2);
     return true;
 }
 

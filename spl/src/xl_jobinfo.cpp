@@ -41,13 +41,7 @@ bool same(const WCHAR* a, std::u16string_view b) {
 
 // A text setting of the devmode copy or the printer data, or null.
 const void* textSetting(XlComContext* ctx, DDMID id) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue v{};
-    if (ddm_GetValue(id, &ctx->devmode, &ctx->printerData, &type, &size, &v) != DDM_OK ||
-        type != CDM_TYPE_STRING)
-        return nullptr;
-    return v.str;
+    return ddm_GetText(id, &ctx->devmode, &ctx->printerData);
 }
 
 // The user the spooler recorded for the job, unless it did not know.

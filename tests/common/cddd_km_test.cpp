@@ -1,40 +1,19 @@
 // The handle layer in the kernel-mode build: the data file named by the
 // engine's device, everything in pool memory, nothing in global memory.
 #include "ddd_query_fixture.h"
-#include "printer_fixture.h"
+#include "km_device_fixture.h"
 
 #include "common/cddd.h"
 #include "common/ddd_query.h"
 #include "common/movemem.h"
-#include "standin/kernel32.h"
-#include "standin/win32k.h"
 
 namespace {
 
 using fx::text;
 
-class KernelHandle : public ::testing::Test {
+class KernelHandle : public KernelDevice {
   protected:
-    void SetUp() override {
-        machine = std::make_unique<qt::PrinterFixture>(qx::modelText());
-        printer = machine->open();
-        ASSERT_NE(printer, nullptr);
-        device = Standin_CreateDevice(printer);
-        ASSERT_NE(device, nullptr);
-        pool = Standin_PoolLiveBlocks();
-        global = Standin_GlobalLiveBlocks();
-    }
-    void TearDown() override {
-        EXPECT_EQ(Standin_PoolLiveBlocks(), pool) << "pool blocks leaked";
-        EXPECT_EQ(Standin_GlobalLiveBlocks(), global) << "global memory in the kernel build";
-        Standin_DeleteDevice(device);
-        ClosePrinter(printer);
-        machine.reset();
-    }
-    std::unique_ptr<qt::PrinterFixture> machine;
-    HANDLE printer = nullptr;
-    HDEV device = nullptr;
-    long pool = 0, global = 0;
+    KernelHandle() : KernelDevice(qx::modelText()) {}
 };
 
 TEST_F(KernelHandle, OpensTheEnginesDataFileInPoolMemory) {

@@ -1,13 +1,11 @@
 // The kernel-mode build reads printer data through the engine's printer
 // service and the model through the engine's device, in pool memory only.
-#include "printer_fixture.h"
+#include "km_device_fixture.h"
 
 #include "common/cddd.h"
 #include "common/cmn_platform.h"
 #include "common/pd_printerdata.h"
 #include "common/ttsb_subst.h"
-#include "standin/kernel32.h"
-#include "standin/win32k.h"
 #include "win/win32k.h"
 #include "win/winspool.h"
 
@@ -19,57 +17,41 @@
 
 namespace {
 
-class KernelPrinterData : public ::testing::Test {
+class KernelPrinterData : public KernelDevice {
   protected:
-    void SetUp() override {
-        machine = std::make_unique<qt::PrinterFixture>(
-            R"({"main":{"file":"KSUB.DDD","version":"QOVA DEVICE DATA:1.0.7","model":"K"},
+    KernelPrinterData()
+        : KernelDevice(
+              R"({"main":{"file":"KSUB.DDD","version":"QOVA DEVICE DATA:1.0.7","model":"K"},
  "printer":{"maxCopies":9,"color":2,"customPaperPrefix":"K"},
  "fonts":[{"id":3,"name":"Courier","faces":["Courier New"]}],
  "documentOptions":[{"id":32772,"name":"Font substitution","method":2,"default":1,
-   "items":[{"name":"Courier","ref":[11,3],"type":6,"value":1}]}]})");
-        admin = machine->open(PRINTER_ALL_ACCESS);
-        ASSERT_NE(admin, nullptr);
-        device = Standin_CreateDevice(admin);
-        ASSERT_NE(device, nullptr);
-        pool = Standin_PoolLiveBlocks();
-        global = Standin_GlobalLiveBlocks();
-    }
-    void TearDown() override {
-        EXPECT_EQ(Standin_PoolLiveBlocks(), pool) << "pool blocks leaked";
-        EXPECT_EQ(Standin_GlobalLiveBlocks(), global) << "global memory in the kernel build";
-        Standin_DeleteDevice(device);
-        ClosePrinter(admin);
-        machine.reset();
-    }
+   "items":[{"name":"Courier","ref":[11,3],"type":6,"value":1}]}]})",
+              PRINTER_ALL_ACCESS) {}
     // The chunked layout written by hand, as the user-mode writer leaves it.
     void storeBlob(DWORD index, const std::vector<BYTE>& blob) {
         for (size_t done = 0, n = 1; done < blob.size(); ++n) {
             size_t part = std::min<size_t>(768, blob.size() - done);
             WCHAR name[PD_CHUNK_NAME_CHARS];
             pd_ChunkName(name, index, (DWORD)n);
-            ASSERT_EQ(SetPrinterDataW(admin, name, 3, (LPBYTE)blob.data() + done, (DWORD)part), 0u);
+            ASSERT_EQ(SetPrinterDataW(printer, name, 3, (LPBYTE)blob.data() + done, (DWORD)part),
+                      0u);
             done += part;
         }
         DWORD size = (DWORD)blob.size();
         ASSERT_EQ(
-            SetPrinterDataW(admin, (LPWSTR)printerRegInfo[index].sizeName, 4, (LPBYTE)&size, 4),
+            SetPrinterDataW(printer, (LPWSTR)printerRegInfo[index].sizeName, 4, (LPBYTE)&size, 4),
             0u);
     }
-    std::unique_ptr<qt::PrinterFixture> machine;
-    HANDLE admin = nullptr;
-    HDEV device = nullptr;
-    long pool = 0, global = 0;
 };
 
 TEST_F(KernelPrinterData, ReadsTheBlock) {
     PrinterDataBlock back;
-    EXPECT_EQ(pd_GetPrinterData(admin, &back, nullptr), 0);
+    EXPECT_EQ(pd_GetPrinterData(printer, &back, nullptr), 0);
     std::vector<BYTE> blob(1204);
     for (size_t i = 0; i < blob.size(); ++i)
         blob[i] = (BYTE)(i % 7 + 1);
     storeBlob(PD_REG_PRINTERDATA, blob);
-    ASSERT_EQ(pd_GetPrinterData(admin, &back, nullptr), 1);
+    ASSERT_EQ(pd_GetPrinterData(printer, &back, nullptr), 1);
     PrinterDataBlock expect;
     std::memcpy(&expect, blob.data(), sizeof expect);
     cdm_SanitizePrinterData(&expect);
@@ -77,17 +59,17 @@ TEST_F(KernelPrinterData, ReadsTheBlock) {
 }
 
 TEST_F(KernelPrinterData, TheSubstitutionTableComesFromPrinterDataOrTheEnginesModel) {
-    WCHAR* t = ttsb_CurrentTrueTypeSubstTable(admin, 0, device);
+    WCHAR* t = ttsb_CurrentTrueTypeSubstTable(printer, 0, device);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(std::u16string(t, 21), std::u16string(u"Courier New\0Courier\0\0", 21));
     ttsb_FreeTrueTypeSubstTable(t);
-    EXPECT_EQ(ttsb_CurrentTrueTypeSubstTable(admin, 0, nullptr), nullptr) << "no engine device";
+    EXPECT_EQ(ttsb_CurrentTrueTypeSubstTable(printer, 0, nullptr), nullptr) << "no engine device";
 
     std::u16string stored(u"Arial\0Swiss\0\0", 13);
     std::vector<BYTE> blob(stored.size() * 2);
     std::memcpy(blob.data(), stored.data(), blob.size());
     storeBlob(PD_REG_FONTSUBTABLE, blob);
-    t = ttsb_CurrentTrueTypeSubstTable(admin, 0, device);
+    t = ttsb_CurrentTrueTypeSubstTable(printer, 0, device);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(std::u16string(t, 13), stored);
     ttsb_FreeTrueTypeSubstTable(t);

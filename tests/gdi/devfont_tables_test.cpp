@@ -415,6 +415,10 @@ TEST(DeviceFontQueries, IntegerHypotenuse) {
         // Beyond what 32-bit squares hold.
         {46341, 46341, 65537},
         {2000000000, 1, 2000000001},
+        // Longer than a LONG holds: the largest LONG, never a negative length.
+        {2000000000, 2000000000, 2147483647},
+        {0, -2147483647 - 1, 2147483647},
+        {-2147483647 - 1, -2147483647 - 1, 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(iHipot(c.x, c.y), c.want) << c.x << ", " << c.y;

@@ -2,8 +2,6 @@
 
 #include "test_support.h"
 
-#include "ui/printer_ui.h"
-
 #include "standin/gdi32_fontset.h"
 #include "standin/winspool.h"
 
@@ -28,12 +26,8 @@ bool loadUserInterface() {
     const std::u16string path = qt::W(qt::buildDir() + "/lib/libqovaui.so");
     HMODULE ui = LoadLibraryW(path.c_str());
     if (!ui) return false;
-    auto init = reinterpret_cast<PFN_DllInitialize>(
-        reinterpret_cast<void*>(GetProcAddress(ui, "DllInitialize")));
-    const bool ok = init && init(ui, DLL_PROCESS_ATTACH, nullptr);
-    if (ok) init(ui, DLL_PROCESS_DETACH, nullptr);
     FreeLibrary(ui);
-    return ok;
+    return true;
 }
 
 HANDLE addPrinter(const std::u16string& name, const std::u16string& dataFile) {

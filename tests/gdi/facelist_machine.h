@@ -19,7 +19,8 @@ struct Face {
 void useFaces(const std::vector<Face>& faces);
 // The installed fonts again.
 void useInstalledFaces();
-// Loads the built user interface, starts and stops it; TRUE when it started.
+// Loads the built user interface (the loader starts it) and frees it again
+// (the loader stops it); TRUE when it loaded.
 bool loadUserInterface();
 // A printer on `dataFile` (a bare name lies in the driver directory), opened
 // for use; null when it cannot be added or opened.

@@ -7,7 +7,7 @@
 
 #include "gdi/blit.h"
 #include "gdi/brush.h"
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
 #include "gdi/ddi.h"
 #include "gdi/image.h"
 #include "gdi/imagelink.h"

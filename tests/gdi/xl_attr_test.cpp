@@ -4,7 +4,7 @@
 // automatic page colour that the first colour object decides.
 #include "xl_pdev_record.h"
 
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
 #include "gdi/xl_attr.h"
 
 #include "common/ddd_query.h"

@@ -59,7 +59,8 @@ void walk(HKEY k, int depth, size_t& keys, size_t maxKeys) {
     }
 }
 
-std::vector<uint8_t> readAll(const std::string& path) {
+// A whole file's bytes; only the bounded main reads its seed from a file.
+[[maybe_unused]] std::vector<uint8_t> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

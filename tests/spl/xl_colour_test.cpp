@@ -21,9 +21,8 @@ using xlt::bytesOf;
 
 namespace {
 
-constexpr DDMID kRenderMode = 275, kAdjustObjects = 279, kCommonBrightness = 284,
-                kTextFlatGray = 316, kTextBlack = 318, kGraphicsFlatGray = 319,
-                kGraphicsBlack = 321, kNoAutoGray = 516;
+constexpr DDMID kRenderMode = 275, kAdjustObjects = 279, kCommonBrightness = 284, kTextBlack = 318,
+                kGraphicsFlatGray = 319, kGraphicsBlack = 321, kNoAutoGray = 516;
 constexpr size_t kGrayMethod = 1156, kSpecialCount = 1194, kSpecialList = 1196;
 
 struct Result {

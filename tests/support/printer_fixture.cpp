@@ -65,6 +65,27 @@ bool PrinterFixture::addRendererPrinter(const char16_t* name,
     return Standin_AddPrinterEx(&s) != FALSE;
 }
 
+bool PrinterFixture::addUiPrinter(const char16_t* name) const {
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
+          {"libqovaui.so", "qovaui.dll"},
+          {"libqovares.so", "libqovares.so"}}) {
+        std::error_code ec;
+        std::filesystem::copy_file(buildDir() + "/lib/" + from, driverDir() + "/" + to,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    const std::u16string data = W(model_.mainName);
+    STANDIN_PRINTER_SETUP s{};
+    s.pPrinterName = name;
+    s.pDriverName = u"Qova XL Driver";
+    s.pDataFile = data.c_str();
+    s.pDriverPath = u"qovagdi.dll";
+    s.pConfigFile = u"qovaui.dll";
+    s.pPortName = u"LPT1:";
+    return Standin_AddPrinterEx(&s) != FALSE;
+}
+
 bool PrinterFixture::sendThroughSpoolSide(const char16_t* name) const {
     std::error_code ec;
     std::filesystem::create_symlink(buildDir() + "/lib/libqovaspl.so",

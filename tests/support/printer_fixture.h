@@ -40,6 +40,11 @@ class PrinterFixture {
     // renderer, copied into the driver directory as "qovagdi.dll", on port
     // "LPT2:" with `printerDefault` (null: none). FALSE when it fails.
     bool addRendererPrinter(const char16_t* name, const DEVMODEW* printerDefault = nullptr) const;
+    // A printer `name` on this model as an application meets it: the build's
+    // renderer and user interface copied into the driver directory as
+    // "qovagdi.dll" and "qovaui.dll", the user interface's resource library
+    // beside them, on port "LPT1:". FALSE when it fails.
+    bool addUiPrinter(const char16_t* name) const;
     // The jobs of printer `name` go through the build's spool side to the
     // port. FALSE when it cannot be set.
     bool sendThroughSpoolSide(const char16_t* name) const;

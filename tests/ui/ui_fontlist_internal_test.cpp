@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,10 +37,11 @@ std::vector<uint8_t> listFile(const std::vector<std::u16string>& names) {
         }
     area.push_back(0);
     area.push_back(0);
-    uint32_t n = (uint32_t)area.size();
-    std::vector<uint8_t> file = {(uint8_t)n, (uint8_t)(n >> 8), (uint8_t)(n >> 16),
-                                 (uint8_t)(n >> 24)};
-    file.insert(file.end(), area.begin(), area.end());
+    const uint32_t n = (uint32_t)area.size();
+    std::vector<uint8_t> file(4 + area.size());
+    for (int k = 0; k < 4; ++k)
+        file[k] = (uint8_t)(n >> 8 * k);
+    std::copy(area.begin(), area.end(), file.begin() + 4);
     return file;
 }
 

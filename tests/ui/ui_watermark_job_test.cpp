@@ -47,31 +47,8 @@ struct Pages {
 struct WatermarkJob : ::testing::Test {
     qt::PrinterFixture fx;
     void SetUp() override {
-        // The build's renderer and user interface in the driver directory,
-        // under the names the printer's driver record gives them.
-        for (const auto& [from, to] :
-             {std::pair<const char*, const char*>{"libqovagdi.so", "qovagdi.dll"},
-              {"libqovaui.so", "qovaui.dll"}})
-            std::filesystem::copy_file(qt::buildDir() + "/lib/" + from, fx.driverDir() + "/" + to);
-        std::u16string data = qt::W(fx.model().mainName);
-        STANDIN_PRINTER_SETUP s{};
-        s.pPrinterName = kPrinter;
-        s.pDriverName = u"Qova XL Driver";
-        s.pDataFile = data.c_str();
-        s.pDriverPath = u"qovagdi.dll";
-        s.pConfigFile = u"qovaui.dll";
-        s.pPortName = u"LPT1:";
-        ASSERT_TRUE(Standin_AddPrinterEx(&s));
-        std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
-                                        fx.driverDir() + "/libqovaspl.so");
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
-        const std::u16string spl = u"libqovaspl.so";
-        EXPECT_EQ(SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
-                                  (LPBYTE)spl.data(), (DWORD)(spl.size() * 2)),
-                  (DWORD)ERROR_SUCCESS);
-        ClosePrinter(admin);
+        ASSERT_TRUE(fx.addUiPrinter(kPrinter));
+        ASSERT_TRUE(fx.sendThroughSpoolSide(kPrinter));
     }
 
     // `pages` blank pages printed with the printer's DEVMODE as `change`

@@ -5,25 +5,22 @@
 namespace qinst {
 
 template <class F> void UiModule::bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    f = GetProcAddressAs<F>(module_, name);
     if (!f && !missing_) missing_ = name;
 }
 
 UiModule::UiModule(const std::u16string& path) {
     module_ = LoadLibraryW(path.c_str());
     if (!module_) return;
-    bind(DllInitialize, "DllInitialize");
     bind(DrvDeviceCapabilities, "DrvDeviceCapabilities");
     bind(DevQueryPrintEx, "DevQueryPrintEx");
     bind(DrvConvertDevMode, "DrvConvertDevMode");
     bind(DrvUpgradePrinter, "DrvUpgradePrinter");
     bind(DrvPrinterEvent, "DrvPrinterEvent");
     bind(DrvDocumentProperties, "DrvDocumentProperties");
-    if (DllInitialize) attached_ = DllInitialize(module_, DLL_PROCESS_ATTACH, nullptr);
 }
 
 UiModule::~UiModule() {
-    if (attached_) DllInitialize(module_, DLL_PROCESS_DETACH, nullptr);
     if (module_) FreeLibrary(module_);
 }
 

@@ -1,6 +1,6 @@
 // qovaui loaded as the spooler and applications load it: by path with
-// LoadLibraryW, started with DllInitialize as the Windows loader would, and
-// its printer-interface entry points bound by name.
+// LoadLibraryW (which starts it), and its printer-interface entry points
+// bound by name.
 #pragma once
 
 #include "ui/printer_ui.h"
@@ -19,13 +19,12 @@ class UiModule {
     UiModule& operator=(const UiModule&) = delete;
 
     // Loaded, started and every entry point found.
-    bool ready() const { return attached_ && !missing_; }
+    bool ready() const { return module_ && !missing_; }
     bool loaded() const { return module_ != nullptr; }
     // The first entry point the library does not export, or null.
     const char* missing() const { return missing_; }
     HMODULE module() const { return module_; }
 
-    PFN_DllInitialize DllInitialize = nullptr;
     PFN_DrvDeviceCapabilities DrvDeviceCapabilities = nullptr;
     PFN_DevQueryPrintEx DevQueryPrintEx = nullptr;
     PFN_DrvConvertDevMode DrvConvertDevMode = nullptr;
@@ -37,7 +36,6 @@ class UiModule {
     template <class F> void bind(F& f, const char* name);
 
     HMODULE module_ = nullptr;
-    BOOL attached_ = FALSE;
     const char* missing_ = nullptr;
 };
 

@@ -194,9 +194,9 @@ std::string numberText(const Setting& s, DWORD value) {
 }
 
 // The text of a field's cell: the one ANSI field is in the system code page.
-std::u16string wideText(const CdmValue& cell, bool ansi) {
-    if (!ansi) return cell.str ? (const char16_t*)cell.str : u"";
-    std::string narrow = cell.str ? (const char*)cell.str : "";
+std::u16string wideText(const void* stored, bool ansi) {
+    if (!ansi) return stored ? (const char16_t*)stored : u"";
+    std::string narrow = stored ? (const char*)stored : "";
     std::u16string wide;
     if (!narrow.empty()) {
         int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), (int)narrow.size(), nullptr, 0);
@@ -210,22 +210,21 @@ std::u16string wideText(const CdmValue& cell, bool ansi) {
 // What the record holds in the setting's field, as text (a number also as
 // itself), and whether that is what the setting asked for.
 bool keptValue(const Setting& s, const VrmDevmode* kept, std::string& text, DWORD& number) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (s.printerData ||
-        ddm_GetValue(s.id, const_cast<VrmDevmode*>(kept), nullptr, &type, &size, &cell) != DDM_OK)
-        return true;
+    if (s.printerData) return true;
     if (s.type != CDM_TYPE_STRING) {
+        DWORD value = 0;
+        if (!ddm_ReadNumber(s.id, kept, nullptr, &value)) return true;
         const DWORD mask = s.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-        DWORD value = cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)) & mask;
+        value &= mask;
         text = numberText(s, value);
         number = value;
         return value == (s.number & mask);
     }
-    std::u16string wide = wideText(cell, s.ansiField);
+    const void* stored = ddm_GetText(s.id, kept, nullptr);
+    if (!stored) return true;
+    std::u16string wide = wideText(stored, s.ansiField);
     text = utf8(wide);
-    if (s.ansiField) return std::string(cell.str ? (const char*)cell.str : "") == s.ansi;
+    if (s.ansiField) return std::string((const char*)stored) == s.ansi;
     return wide == s.wide;
 }
 
@@ -282,17 +281,18 @@ std::string decimalText(WORD type, DWORD size, DWORD value) {
 
 bool fieldText(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
                std::string& text) {
-    WORD type = 0, blankType = 0;
-    DWORD size = 0, unit = 0;
-    CdmValue cell{};
-    if (fieldShape(id, blankType, unit) != DDM_OK ||
-        ddm_GetValue(id, const_cast<VrmDevmode*>(devmode),
-                     const_cast<PrinterDataBlock*>(printerData), &type, &size, &cell) != DDM_OK)
-        return false;
-    if (type != CDM_TYPE_STRING)
-        text = decimalText(type, size, cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)));
-    else
-        text = utf8(wideText(cell, unit == 1));
+    WORD type = 0;
+    DWORD unit = 0;
+    if (fieldShape(id, type, unit) != DDM_OK) return false;
+    if (type != CDM_TYPE_STRING) {
+        DWORD value = 0, width = 0;
+        if (!ddm_ReadNumber(id, devmode, printerData, &value, &width)) return false;
+        text = decimalText(type, width, value);
+        return true;
+    }
+    const void* stored = ddm_GetText(id, devmode, printerData);
+    if (!stored) return false;
+    text = utf8(wideText(stored, unit == 1));
     return true;
 }
 

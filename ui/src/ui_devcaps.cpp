@@ -126,18 +126,15 @@ int w40c_GetDDDPaperInfo(HANDLE printer, DddHandle* ddd, W40cPaperInfo* out, int
             if (!offered[k - 1] || listed[k - 1]) continue;
             if (!sameText(forms.forms[i].pName, cdmGetUserPaperName(ddd->main, ddd->linked, k)))
                 continue;
-            WORD type = 0;
-            DWORD size = 0;
-            CdmValue name{};
-            if (ddm_GetValue(DDMID(DDMID_USER_PAPER_NAME_FIRST + k - 1), nullptr, &printerData,
-                             &type, &size, &name) != DDM_OK)
-                return -1;
+            const WCHAR* name = (const WCHAR*)ddm_GetText(
+                DDMID(DDMID_USER_PAPER_NAME_FIRST + k - 1), nullptr, &printerData);
+            if (!name) return -1;
             W40cPaperInfo rec{};
             rec.paperNumber = (WORD)(i + 1);
             rec.width = forms.forms[i].Size.cx / 100;
             rec.length = forms.forms[i].Size.cy / 100;
-            DQPsprintf(nullptr, rec.name, CCHPAPERNAME, nullptr, u"%s (%dx%dmm)",
-                       (const WCHAR*)name.str, (int)(rec.width / 10), (int)(rec.length / 10));
+            DQPsprintf(nullptr, rec.name, CCHPAPERNAME, nullptr, u"%s (%dx%dmm)", name,
+                       (int)(rec.width / 10), (int)(rec.length / 10));
             list.push_back(rec);
             listed[k - 1] = true;
         }
@@ -260,11 +257,9 @@ DWORD resolutionAnswer(DddHandle* ddd, void* output) {
 DWORD duplexAnswer(HANDLE printer, DddHandle* ddd) {
     PrinterDataBlock printerData{};
     if (!pd_GetPrinterData(printer, &printerData, ddd)) return kFailed;
-    WORD type = 0;
-    DWORD size = 0, value = 0;
-    if (ddm_GetValue(DDMID_DUPLEX_UNIT, nullptr, &printerData, &type, &size, &value) != DDM_OK)
-        return kFailed;
-    return cdmDmConvertDWORD(type, &value) ? 1 : 0;
+    DWORD value = 0;
+    if (!ddm_ReadNumber(DDMID_DUPLEX_UNIT, nullptr, &printerData, &value)) return kFailed;
+    return value ? 1 : 0;
 }
 
 } // namespace

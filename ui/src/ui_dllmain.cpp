@@ -1,11 +1,14 @@
-// Start-up and shut-down of qovaui: the resource library is found beside
-// qovaui itself, under the file name that qovaui's own string table holds,
-// and the system TrueType face-list file is written afresh.
+// Start-up and shut-down of qovaui, called by the loader when a process
+// first loads the library and when it lets go of it for the last time: the
+// resource library is found beside qovaui itself, under the file name that
+// qovaui's own string table holds, and the system TrueType face-list file
+// is written afresh.
 #include "ui_internal.h"
 #include "ui_session.h"
 
 #include "ui/uires.h"
 
+#include "win/dllentry.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 
@@ -33,10 +36,11 @@ HINSTANCE loadResourceLibrary(HMODULE self) {
 
 } // namespace
 
-QOVA_API BOOL DllInitialize(HMODULE module, ULONG reason, void* reserved) {
+BOOL DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved) {
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
-        // Attach runs once per load; a second call keeps the library it has.
+        // The loader attaches once per process; a second call would keep
+        // the library it has.
         if (!ghInstance) ghInstance = loadResourceLibrary(module);
         // The face list is built in a scratch block that stands for a
         // session's; its failure only means the renderer finds no list.

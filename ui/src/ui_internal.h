@@ -16,6 +16,9 @@ struct UiData;
 // The resource library's module handle: set on process attach (null when it
 // could not be loaded), freed on detach.
 extern HINSTANCE ghInstance;
+// qovaui's entry point, which the loader calls with DLL_PROCESS_ATTACH on the
+// process's first load and DLL_PROCESS_DETACH when the last reference goes.
+BOOL DllInitialize(HINSTANCE module, DWORD reason, LPVOID reserved);
 // Set once the spool-side module name has been checked from document
 // properties without a user interface.
 extern BOOL bCheckedReg;

@@ -19,9 +19,10 @@ namespace {
 constexpr WORD kCurrentVersion = 0x1001;
 
 bool readWord(const PrinterDataBlock* block, DDMID id, WORD* out) {
-    WORD type = 0;
-    DWORD size = 0;
-    return ddm_GetValue(id, nullptr, block, &type, &size, out) == DDM_OK && size == sizeof(WORD);
+    DWORD value = 0, width = 0;
+    if (!ddm_ReadNumber(id, nullptr, block, &value, &width) || width != sizeof(WORD)) return false;
+    *out = (WORD)value;
+    return true;
 }
 
 HANDLE openForChange(LPWSTR printerName) {

@@ -1,6 +1,10 @@
-// qovaui's own string table: the file name of the resource library.
+// What makes libqovaui.so a module of its own: its string table (the file
+// name of the resource library) and its entry point.
+#include "ui_internal.h"
+
 #include "ui/uires.h"
 
+#include "win/dllentry.h"
 #include "win/resources.h"
 
 namespace {
@@ -12,3 +16,4 @@ constexpr QOVA_STRING_RES kStrings[] = {
 } // namespace
 
 QOVA_DEFINE_STRINGS(kStrings);
+QOVA_DEFINE_DLL_ENTRY(DllInitialize);

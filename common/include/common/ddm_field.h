@@ -33,6 +33,33 @@ WORD ddm_GetValue(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* p
 WORD ddm_SetValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type,
                   DWORD size, const void* value);
 
+// ---- Typed reads of one setting ----
+// The one reader family over ddm_GetValue: a number, a Boolean or a text of
+// one setting, by DDMID, from a DEVMODE and printer-data pair (as
+// ddm_GetValue, the record the id does not live in may be null). The readers
+// each part of the system names are one-line wrappers over these. A setting
+// that cannot be read (not a stored field, its record null, a number read as
+// a text or a text as a number) reads as FALSE, 0 or null.
+
+// A number widened to 32 bits as its type says (16-bit signed fields keep
+// their sign, 16-bit unsigned ones do not); `width`, when given, receives
+// the field's width, 2 or 4. Both are left alone on FALSE.
+BOOL ddm_ReadNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                    DWORD* value, DWORD* width = nullptr);
+// The number; 0 when it cannot be read.
+DWORD ddm_GetNumber(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData);
+// The number of a field exactly `width` bytes wide; 0 for a field of another
+// width.
+DWORD ddm_GetNumberOfWidth(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                           DWORD width);
+// TRUE when the number is not 0.
+BOOL ddm_GetBool(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData);
+// The text inside the record (UTF-16; the one ANSI field in bytes), `size`
+// receiving its length in bytes with the terminator; null when it cannot be
+// read.
+const void* ddm_GetText(DDMID id, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                        DWORD* size = nullptr);
+
 // ddm_SetValue as a BOOL. A size of 0xFFFFFFFF is taken from the type and, for
 // a string, from the text's own length.
 BOOL cdm_SetValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD size,

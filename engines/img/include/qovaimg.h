@@ -40,3 +40,12 @@ QOVA_API SHORT TPE_StoreData32(TpeImgBlock* block, WORD kind, const void* src, D
 QOVA_API LONG TPE_GetStoredData32(TpeImgBlock* block, WORD kind, void* dst, DWORD capacity,
                                   DWORD* length, DWORD position);
 QOVA_API SHORT TPE_ClearStoredData32(TpeLoaderHandle* handle);
+
+// The exports the spool side binds by name.
+typedef decltype(&TPE_LoadTPE32) PFN_TPE_LoadTPE32;
+typedef decltype(&TPE_FreeTPE32) PFN_TPE_FreeTPE32;
+typedef decltype(&TPE_ColorConvert32) PFN_TPE_ColorConvert32;
+typedef decltype(&TPE_CreateParam32) PFN_TPE_CreateParam32;
+typedef decltype(&TPE_DeleteParam32) PFN_TPE_DeleteParam32;
+typedef decltype(&TPE_CreateParam_Begin32) PFN_TPE_CreateParam_Begin32;
+typedef decltype(&TPE_CreateParam_End32) PFN_TPE_CreateParam_End32;

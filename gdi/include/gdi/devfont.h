@@ -76,7 +76,8 @@ DEVFONTINFO* GetDevfontInfo(XLPDEV* pdev, const BYTE* xfm, ULONG size, const CHA
                             WORD symbolSet, WORD coverage);
 BOOL EnumXFM2NTFM_DEVFONTINFO(XLPDEV* pdev, const WORD* registered, const WORD* records);
 
-// The smallest integer whose square is at least x² + y².
+// The smallest integer whose square is at least x² + y², at most the largest
+// LONG.
 LONG iHipot(LONG x, LONG y);
 
 // ---- The system's TrueType face list -----------------------------------------------

@@ -83,6 +83,19 @@ void SetMirrorX(BYTE* row, ULONG pixels, ULONG rowBytes, ULONG bpp);
 // the entry count.
 ULONG XlImagePalette(XLATEOBJ* xlate, ULONG bpp, ULONG* entries);
 
+// The palette index of pixel x of an indexed row of 1, 4 or 8 bits a pixel
+// (the first pixel in the high bits of its byte).
+inline ULONG XlPixelIndex(const BYTE* row, ULONG x, ULONG bpp) {
+    switch (bpp) {
+    case 1:
+        return row[x >> 3] >> (7 - (x & 7)) & 1;
+    case 4:
+        return x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    default:
+        return row[x];
+    }
+}
+
 // Reads the lines of a source area as image output sends them (before any
 // mirroring): shifted to the byte and, for direct sources, as 3-byte device
 // colours. The buffers come from the pool, one zeroed byte longer than a line.

@@ -175,7 +175,9 @@ BOOL FillPsDevCaps(PXLPDEV pdev, ULONG bytes, ULONG* gdiInfo);
 BOOL FillPsDevInfo(PXLPDEV pdev, ULONG bytes, DEVINFO* devInfo);
 
 // ---- Field access on the record's DEVMODE and printer data ---------------------
-// The getters report no failure: a field that cannot be read gives 0.
+// The getters report no failure: a field that cannot be read gives 0. A
+// number is widened as its type says (common/ddm_field.h); the 16-bit
+// getters keep its low half; DDMS_GetBool is TRUE when it is not 0.
 SHORT DDMS_GetShort(const XLPDEV* pdev, DDMID id);
 WORD DDMS_GetWord(const XLPDEV* pdev, DDMID id);
 ULONG DDMS_GetUlong(const XLPDEV* pdev, DDMID id);

@@ -12,13 +12,9 @@
 
 namespace {
 
-// A numeric setting of the DEVMODE in its own width; 0 when it cannot be read.
+// A numeric setting of the DEVMODE; 0 when it cannot be read.
 DWORD setting(const VrmDevmode* devmode, DDMID id) {
-    BYTE value[4] = {};
-    WORD type = 0;
-    DWORD size = 0;
-    if (ddm_GetValue(id, devmode, nullptr, &type, &size, value) != DDM_OK || size > 4) return 0;
-    return cmn_GetLE(value, size);
+    return ddm_GetNumber(id, devmode, nullptr);
 }
 
 // A word of the DEVMODE's document-type block.

@@ -9,6 +9,8 @@
 #include "win/errors.h"
 #include "win/types.h"
 
+#include <type_traits>
+
 // Global memory.
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
@@ -118,6 +120,17 @@ QOVA_API HMODULE LoadLibraryW(LPCWSTR path);
 QOVA_API HMODULE LoadLibraryA(LPCSTR path);
 QOVA_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 QOVA_API BOOL FreeLibrary(HMODULE module);
+
+// An export of `module` as the function type F it is called through; null
+// for a null module or a name the module does not export. The one place an
+// export's address changes type.
+template <class F> F GetProcAddressAs(HMODULE module, LPCSTR name) {
+    static_assert(std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>,
+                  "an export binds to a function pointer");
+    // Through the generic function type, which converts to any other.
+    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+                  : nullptr;
+}
 
 // Process and machine identity.
 #ifndef ERROR_BUFFER_OVERFLOW

@@ -5,32 +5,20 @@
 // attach, only read afterwards.
 #pragma once
 
-#include "win/types.h"
+// The helpers' entry-point types come with their own headers; the helpers
+// are still bound by name at run time, never linked.
+#include "qovadlut.h"
+#include "qovaimg.h"
+#include "qovajpeg.h"
+#include "qovanet.h"
 
-struct TpeLoaderHandle;
+#include "win/types.h"
 
 // The string ids of the helper libraries' file names.
 constexpr UINT IDS_DLL_DLUT = 1000;
 constexpr UINT IDS_DLL_JPEG = 1001;
 constexpr UINT IDS_DLL_IMG = 1002;
 constexpr UINT IDS_DLL_NET = 1003;
-
-typedef BOOL (*PFN_IsSupportMMX)(void);
-typedef BOOL (*PFN_IsSupportCPUID)(void);
-typedef void (*PFN_DLUTFunc)(BYTE* pixels, DWORD count, const WORD* table, SHORT nSpecial,
-                             const BYTE* special, const BYTE* preTable, SHORT objectType);
-typedef DWORD (*PFN_JVXZJC)(BYTE* out, const BYTE* rgb, WORD height, WORD width, WORD quality,
-                            DWORD capacity);
-typedef TpeLoaderHandle* (*PFN_TPE_LoadTPE32)(LPCWSTR path);
-typedef SHORT (*PFN_TPE_FreeTPE32)(TpeLoaderHandle* handle);
-typedef SHORT (*PFN_TPE_ColorConvert32)(TpeLoaderHandle* handle, const BYTE* src, BYTE* dst,
-                                        WORD width, WORD height);
-typedef SHORT (*PFN_TPE_CreateParam32)(TpeLoaderHandle* handle, const BYTE* pixels, WORD width,
-                                       WORD height);
-typedef SHORT (*PFN_TPE_DeleteParam32)(TpeLoaderHandle* handle);
-typedef SHORT (*PFN_TPE_CreateParam_Begin32)(TpeLoaderHandle* handle, BYTE mode);
-typedef SHORT (*PFN_TPE_CreateParam_End32)(TpeLoaderHandle* handle);
-typedef BOOL (*PFN_JvGetIpAddress)(DWORD* address, WORD winsockVersion);
 
 extern HINSTANCE hInst;
 extern HMODULE hDllModuleDlut, hDllModuleJpeg, hDllModuleImg, hDllModuleNet;

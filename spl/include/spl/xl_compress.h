@@ -6,6 +6,8 @@
 // holds for every input; they take no capacity of their own.
 #pragma once
 
+#include "qovajpeg.h"
+
 #include "win/types.h"
 
 // PackBits of PCL XL: repeats of 2..127 bytes (control 1 - n), literals of
@@ -55,10 +57,6 @@ BYTE* MakeXLdata_DeltaRowWithin(BYTE* pos, const BYTE* row, BYTE* seed, DWORD ro
 // One R, G, B row as width bytes of Y, then of Cb, then of Cr (3 x width bytes
 // in line), chroma quantised to multiples of 4.
 void RGB_to_YCC(BYTE* line, const BYTE* rgb, DWORD width);
-
-// The JPEG engine's export as bound by name.
-typedef DWORD (*PFN_JVXZJC)(BYTE* out, const BYTE* rgb, WORD height, WORD width, WORD quality,
-                            DWORD capacity);
 
 // Compresses a band of rows x width R, G, B pixels without pad into out,
 // which holds rows x width x 3 x 15 / 10 bytes. Returns the JPEG length, 0

@@ -190,7 +190,8 @@ DWORD XlCom_GetBOOL(XlComContext* context, DDMID id);
 // The same reads of a devmode and printer-data block outside a context.
 WORD XLGetWORD(const VrmDevmode* devmode, const PrinterDataBlock* printerData, DDMID id);
 DWORD XLGetBOOL(const VrmDevmode* devmode, const PrinterDataBlock* printerData, DDMID id);
-// A flag bit (0 or 1), read without the width checks.
+// A Boolean setting of any width: 1 when its number is not 0, else 0 (as
+// the renderer's DDMS_GetBool).
 DWORD DDMS_GetBool(XlComContext* context, DDMID id);
 // The little-endian 16- and 32-bit words at a byte offset of a devmode (the
 // document-type block has no DDMIDs); 0 for an offset past its end.

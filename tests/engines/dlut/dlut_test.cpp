@@ -19,8 +19,8 @@ struct Dlut {
     void* lib = nullptr;
     PFN_DLUTFunc plain = nullptr;
     PFN_DLUTFunc mmx = nullptr;
-    PFN_IsSupport cpuid = nullptr;
-    PFN_IsSupport hasMmx = nullptr;
+    PFN_IsSupportCPUID cpuid = nullptr;
+    PFN_IsSupportMMX hasMmx = nullptr;
 };
 
 const Dlut& engine() {
@@ -30,8 +30,8 @@ const Dlut& engine() {
         if (!e.lib) return e;
         e.plain = reinterpret_cast<PFN_DLUTFunc>(dlsym(e.lib, "DLUTFunc"));
         e.mmx = reinterpret_cast<PFN_DLUTFunc>(dlsym(e.lib, "DLUTFuncMMX"));
-        e.cpuid = reinterpret_cast<PFN_IsSupport>(dlsym(e.lib, "IsSupportCPUID"));
-        e.hasMmx = reinterpret_cast<PFN_IsSupport>(dlsym(e.lib, "IsSupportMMX"));
+        e.cpuid = reinterpret_cast<PFN_IsSupportCPUID>(dlsym(e.lib, "IsSupportCPUID"));
+        e.hasMmx = reinterpret_cast<PFN_IsSupportMMX>(dlsym(e.lib, "IsSupportMMX"));
         return e;
     }();
     return d;

@@ -1,6 +1,7 @@
 // The loader with the engine present, absent and missing entry points, and
 // every photo-correction mode against the engine driven directly.
 #include "testkit/tpe_images.h"
+#include "qovaenh.h"
 #include "qovaimg.h"
 #include "test_support.h"
 
@@ -23,10 +24,6 @@ std::string partialPath() {
     return qt::buildDir() + "/lib/libtpe_partial_engine.so";
 }
 
-template <class Fn> Fn entry(HMODULE m, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, name)));
-}
-
 // The engine called without the loader, for reference results.
 struct DirectEngine {
     HMODULE module = LoadLibraryA(enginePath().c_str());
@@ -34,16 +31,18 @@ struct DirectEngine {
 
     // Finish's answer and the corrected pixels in the engine's tuning set.
     std::pair<SHORT, Image> run(const Image& in, int engineMode) {
-        auto create = entry<void* (*)()>(module, "cil_Create_Handle");
-        auto del = entry<SHORT (*)(void*)>(module, "cil_Delete_Handle");
-        auto init = entry<SHORT (*)(void*)>(module, "cil_Create_TPE_YC_Param_Init");
-        auto setMode = entry<SHORT (*)(void*, BYTE)>(module, "cil_SetTPEMode");
+        auto create = GetProcAddressAs<decltype(&cil_Create_Handle)>(module, "cil_Create_Handle");
+        auto del = GetProcAddressAs<decltype(&cil_Delete_Handle)>(module, "cil_Delete_Handle");
+        auto init = GetProcAddressAs<decltype(&cil_Create_TPE_YC_Param_Init)>(
+            module, "cil_Create_TPE_YC_Param_Init");
+        auto setMode = GetProcAddressAs<decltype(&cil_SetTPEMode)>(module, "cil_SetTPEMode");
         auto param =
-            entry<SHORT (*)(void*, const BYTE*, WORD, WORD)>(module, "cil_Create_TPE_YC_Param");
-        auto finish = entry<SHORT (*)(void*)>(module, "cil_Create_TPE_YC_Param_Finish");
+            GetProcAddressAs<decltype(&cil_Create_TPE_YC_Param)>(module, "cil_Create_TPE_YC_Param");
+        auto finish = GetProcAddressAs<decltype(&cil_Create_TPE_YC_Param_Finish)>(
+            module, "cil_Create_TPE_YC_Param_Finish");
         auto correct =
-            entry<SHORT (*)(void*, const BYTE*, BYTE*, WORD, WORD)>(module, "cil_TPE_YC_Correct");
-        void* h = create();
+            GetProcAddressAs<decltype(&cil_TPE_YC_Correct)>(module, "cil_TPE_YC_Correct");
+        TpeEngineHandle* h = create();
         init(h);
         param(h, in.bgr.data(), (WORD)in.width, (WORD)in.height);
         setMode(h, (BYTE)engineMode);
@@ -212,8 +211,8 @@ TEST(TpeLoader, MissingEngineOrPathThatIsNotAbsolute) {
 TEST(TpeLoader, EngineWithoutSomeEntryPoints) {
     HMODULE fake = LoadLibraryA(partialPath().c_str()); // to read its counters
     ASSERT_NE(fake, nullptr);
-    auto live = entry<int (*)()>(fake, "fake_LiveHandles");
-    auto params = entry<int (*)()>(fake, "fake_ParamCalls");
+    auto live = GetProcAddressAs<int (*)()>(fake, "fake_LiveHandles");
+    auto params = GetProcAddressAs<int (*)()>(fake, "fake_ParamCalls");
     ASSERT_NE(live, nullptr);
 
     TpeLoaderHandle* h = TPE_LoadTPE32(qt::W(partialPath()).c_str());

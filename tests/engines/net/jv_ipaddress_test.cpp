@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-typedef BOOL (*PFN_JvGetIpAddress)(DWORD*, WORD);
 typedef void (*PFN_FakeWs_Calls)(long*, long*, WORD*, const char**);
-
-template <class T> T entry(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
 
 struct Calls {
     long startups = 0, cleanups = 0;
@@ -44,7 +39,7 @@ struct IpAddress : ::testing::Test {
         fs::create_directories(root.path() + "/system32");
         net = LoadLibraryA((qt::buildDir() + "/lib/libqovanet.so").c_str());
         ASSERT_NE(net, nullptr);
-        get = entry<PFN_JvGetIpAddress>(net, "JvGetIpAddress");
+        get = GetProcAddressAs<PFN_JvGetIpAddress>(net, "JvGetIpAddress");
         ASSERT_NE(get, nullptr);
     }
     void TearDown() override {
@@ -67,8 +62,8 @@ struct IpAddress : ::testing::Test {
     Calls calls() const {
         Calls c;
         const char* name = "";
-        entry<PFN_FakeWs_Calls>(winsock, "FakeWs_Calls")(&c.startups, &c.cleanups, &c.version,
-                                                         &name);
+        GetProcAddressAs<PFN_FakeWs_Calls>(winsock, "FakeWs_Calls")(&c.startups, &c.cleanups,
+                                                                    &c.version, &name);
         c.name = name;
         return c;
     }

@@ -1,110 +1,17 @@
-// The printer-interface entry points of qovaui: the records and constants
-// the spooler and applications hand them, and the entry points themselves.
+// The printer-interface entry points of qovaui; the records and constants
+// the spooler and applications hand them are in win/driverui.h.
 // qovaui is loaded at run time by whoever calls it (LoadLibraryW, then
-// GetProcAddress by these names); the loader of the stand-in does not run a
-// module's start-up, so the caller calls DllInitialize with
-// DLL_PROCESS_ATTACH after loading and DLL_PROCESS_DETACH before freeing,
-// as the Windows loader would.
+// GetProcAddress by these names); the loader starts it on the process's
+// first load and stops it when the last reference goes.
 #pragma once
 
 #include "win/devmode.h"
+#include "win/driverui.h"
 #include "win/types.h"
 
-// DllInitialize reasons.
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
-
-// fMode bits of the document-properties calls.
-#define DM_UPDATE 1
-#define DM_COPY 2
-#define DM_PROMPT 4
-#define DM_MODIFY 8
-#define DM_IN_BUFFER DM_MODIFY
-#define DM_OUT_BUFFER DM_COPY
-#define DM_IN_PROMPT DM_PROMPT
-#define DM_OUT_DEFAULT DM_UPDATE
-#define DM_ADVANCED 0x10
-#define DM_NOPERMISSION 0x20
-
-// Device-capability indices of DrvDeviceCapabilities.
-#define DC_FIELDS 1
-#define DC_PAPERS 2
-#define DC_PAPERSIZE 3
-#define DC_MINEXTENT 4
-#define DC_MAXEXTENT 5
-#define DC_BINS 6
-#define DC_DUPLEX 7
-#define DC_SIZE 8
-#define DC_EXTRA 9
-#define DC_VERSION 10
-#define DC_DRIVER 11
-#define DC_BINNAMES 12
-#define DC_ENUMRESOLUTIONS 13
-#define DC_FILEDEPENDENCIES 14
-#define DC_TRUETYPE 15
-#define DC_PAPERNAMES 16
-#define DC_ORIENTATION 17
-#define DC_COPIES 18
-
-// DC_TRUETYPE answers.
-#define DCTT_BITMAP 0x1
-#define DCTT_DOWNLOAD 0x2
-#define DCTT_SUBDEV 0x4
-
-// Characters of one DC_BINNAMES and one DC_PAPERNAMES entry; a name that
-// fills its entry has no terminator.
-#define CCHBINNAME 24
-#define CCHPAPERNAME 64
-
+// The entry points, as callers bind them by name.
 // DrvConvertDevMode takes the modes of common/cdm_convert.h: CDM_CONVERT (1),
 // CDM_CONVERT351 (2) and CDM_DRIVER_DEFAULT (4).
-
-// DrvPrinterEvent events.
-#define PRINTER_EVENT_ADD_CONNECTION 1
-#define PRINTER_EVENT_DELETE_CONNECTION 2
-#define PRINTER_EVENT_INITIALIZE 3
-#define PRINTER_EVENT_DELETE 4
-#define PRINTER_EVENT_CACHE_REFRESH 5
-#define PRINTER_EVENT_CACHE_DELETE 6
-
-// What the spooler asks a driver to check before a job prints. The error
-// text buffer holds cchErrorStr characters; cchNeeded receives the length
-// of the whole text with its terminator.
-struct DEVQUERYPRINT_INFO {
-    WORD cbSize;
-    WORD Level;
-    HANDLE hPrinter;
-    DEVMODEW* pDevMode;
-    LPWSTR pszErrorStr;
-    DWORD cchErrorStr;
-    DWORD cchNeeded;
-};
-typedef DEVQUERYPRINT_INFO* PDEVQUERYPRINT_INFO;
-
-struct DRIVER_UPGRADE_INFO_1W {
-    LPWSTR pPrinterName;
-    LPWSTR pOldDriverDirectory;
-};
-typedef DRIVER_UPGRADE_INFO_1W* PDRIVER_UPGRADE_INFO_1W;
-
-// The document-properties request. cbOut is the size of the buffer at
-// pdmOut; the driver sets it to the size of its DEVMODE.
-struct DOCUMENTPROPERTYHEADER {
-    WORD cbSize;
-    WORD Reserved;
-    HANDLE hPrinter;
-    LPWSTR pszPrinterName;
-    DEVMODEW* pdmIn;
-    DEVMODEW* pdmOut;
-    DWORD cbOut;
-    DWORD fMode;
-};
-typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
-
-// The entry points, as callers bind them by name.
-typedef BOOL (*PFN_DllInitialize)(HMODULE module, ULONG reason, void* reserved);
 typedef DWORD (*PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability,
                                            void* output, DEVMODEW* devmode);
 typedef BOOL (*PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO info);
@@ -116,7 +23,6 @@ typedef LONG (*PFN_DrvDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR devi
                                           DEVMODEW* out, DEVMODEW* in, DWORD mode);
 
 #ifdef QOVA_UI_BUILD
-QOVA_API BOOL DllInitialize(HMODULE module, ULONG reason, void* reserved);
 QOVA_API DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
                                      void* output, DEVMODEW* devmode);
 QOVA_API BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info);

@@ -17,10 +17,6 @@ inline bool unitScale(const XLCONVCTM* t) {
     return FLOATOBJ_EqualLong(&t->scaleX, 1) && FLOATOBJ_EqualLong(&t->scaleY, 1);
 }
 
-inline bool identity(const XLCONVCTM* t) {
-    return t->originX == 0 && t->originY == 0 && t->rotation == 0 && unitScale(t);
-}
-
 void setIdentity(XLCONVCTM* t) {
     t->originX = t->originY = 0;
     t->rotation = 0;

@@ -10,6 +10,7 @@
 #include "win/win32k.h"
 
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 
@@ -162,17 +163,21 @@ LONG maxExtents(const XLPDEV* pdev, const NTFM* ntfm, XFORMOBJ* xo, FD_DEVICEMET
 LONG iHipot(LONG x, LONG y) {
     const ULONGLONG ax = (ULONGLONG)std::llabs((LONGLONG)x),
                     ay = (ULONGLONG)std::llabs((LONGLONG)y);
-    if (ax == 0) return (LONG)ay;
-    if (ay == 0) return (LONG)ax;
-    // Both legs are below 2^31, so the square fits 64 bits; the root's
-    // estimate is corrected to the smallest r with r² >= x² + y².
-    const ULONGLONG n = ax * ax + ay * ay;
-    ULONGLONG r = (ULONGLONG)std::sqrt((long double)n);
-    while (r * r < n)
-        ++r;
-    while (r > 0 && (r - 1) * (r - 1) >= n)
-        --r;
-    return r > (ULONGLONG)LONG_MAX ? LONG_MAX : (LONG)r;
+    ULONGLONG r = ax + ay;
+    if (ax != 0 && ay != 0) {
+        // Both legs are at most 2^31, so the square fits 64 bits; the root's
+        // estimate is corrected to the smallest r with r² >= x² + y².
+        const ULONGLONG n = ax * ax + ay * ay;
+        r = (ULONGLONG)std::sqrt((long double)n);
+        while (r * r < n)
+            ++r;
+        while (r > 0 && (r - 1) * (r - 1) >= n)
+            --r;
+    }
+    // LONG is 32 bits wide (the host's long may be wider): a longer
+    // hypotenuse saturates instead of wrapping to a negative length.
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    return r > (ULONGLONG)kMax ? kMax : (LONG)r;
 }
 
 extern "C" IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid) {

@@ -5,7 +5,8 @@
 // before the source, pen or pattern that uses it: the spool side converts
 // the two as one.
 #include "gdi/brush.h"
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
+#include "gdi/image.h"
 #include "gdi/job.h"
 #include "gdi/xl_attr.h"
 #include "gdi/xl_tags.h"
@@ -128,18 +129,6 @@ int uniformBit(const BYTE* rows, LONG width, LONG height, ULONG stride) {
 
 ULONG packedPixel(const BYTE* p) {
     return p[0] | (ULONG)p[1] << 8 | (ULONG)p[2] << 16;
-}
-
-// Index of pixel x in an indexed row.
-ULONG indexAt(const BYTE* row, LONG x, ULONG bpp) {
-    switch (bpp) {
-    case 1:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4:
-        return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    default:
-        return row[x];
-    }
 }
 
 ULONG indexedStride(const RealizedBrush* rb, ULONG bpp) {
@@ -318,7 +307,7 @@ BOOL IsColorPatternBrush(const RealizedBrush* rb) {
     for (LONG y = 0; y < rb->height; ++y) {
         const BYTE* row = RBrushBits(rb) + (size_t)y * stride;
         for (LONG x = 0; x < rb->width; ++x)
-            if (!grey(RBrushPaletteEntry(rb, indexAt(row, x, bpp)))) return TRUE;
+            if (!grey(RBrushPaletteEntry(rb, XlPixelIndex(row, (ULONG)x, bpp)))) return TRUE;
     }
     return FALSE;
 }

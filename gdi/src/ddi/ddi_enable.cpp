@@ -25,7 +25,7 @@ const DRVFN gadrvfn[XL_DDI_FUNCTIONS] = {
     XL_FN(DrvEndDoc),        XL_FN(DrvGetGlyphMode),
 };
 
-extern "C" QOVA_API BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+QOVA_API BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
     if (iEngineVersion < XL_DRIVER_VERSION || cj < sizeof(DRVENABLEDATA) || !pded) {
         EngSetLastError(ERROR_INVALID_CATEGORY);
         return FALSE;

@@ -1,5 +1,5 @@
 // The grey test of the automatic colour decision.
-#include "gdi/color_detect.h"
+#include "gdi/colour_detect.h"
 #include "gdi/brush.h"
 #include "gdi/image.h"
 
@@ -13,12 +13,7 @@
 namespace {
 
 bool widenedGreyTest(const VrmDevmode* devmode) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (ddm_GetValue(DDMID_NO_AUTO_GRAY, devmode, nullptr, &type, &size, &cell) != DDM_OK)
-        return false;
-    return cdmDmConvertDWORD(type, cdmSetValueData(type, &cell)) != 0;
+    return ddm_GetBool(DDMID_NO_AUTO_GRAY, devmode, nullptr);
 }
 
 // How far the bytes of a grey may stray, by the mean's quarter of the range:
@@ -64,17 +59,6 @@ int byEntries(const VrmDevmode* devmode, XLATEOBJ* xlate, ULONG bpp, uint64_t pi
     return colours == 0 ? 0 : colours == n ? 1 : -1;
 }
 
-ULONG indexAt(const BYTE* row, ULONG i, ULONG bpp) {
-    switch (bpp) {
-    case 1:
-        return row[i >> 3] >> (7 - (i & 7)) & 1;
-    case 4:
-        return i & 1 ? row[i >> 1] & 0x0F : row[i >> 1] >> 4;
-    default:
-        return row[i];
-    }
-}
-
 } // namespace
 
 BOOL IsColorImage(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL* srcPoint,
@@ -103,7 +87,7 @@ BOOL IsColorImage(PXLPDEV pdev, SURFOBJ* source, LONG width, LONG height, POINTL
             continue;
         }
         for (LONG x = 0; x < width && !colour; ++x)
-            colour = colorEntry(devmode, palette[indexAt(line, (ULONG)x, bpp)]);
+            colour = colorEntry(devmode, palette[XlPixelIndex(line, (ULONG)x, bpp)]);
     }
     XlLineReaderFree(&reader);
     return colour;

@@ -4,27 +4,8 @@
 
 #include "common/ddm_field.h"
 
-namespace {
-
-// The field's value as 32 bits; 16-bit fields arrive in the low half.
-bool readNumber(const XLPDEV* pdev, DDMID id, WORD* type, DWORD* value) {
-    if (!pdev) return false;
-    CdmValue cell{};
-    DWORD size = 0;
-    *type = 0;
-    if (ddm_GetValue(id, &pdev->devmode, pdev->printerData, type, &size, &cell) != DDM_OK ||
-        *type == CDM_TYPE_STRING)
-        return false;
-    *value = size == 2 ? (DWORD)cell.w : cell.dw;
-    return true;
-}
-
-} // namespace
-
 SHORT DDMS_GetShort(const XLPDEV* pdev, DDMID id) {
-    WORD type;
-    DWORD v = 0;
-    return readNumber(pdev, id, &type, &v) ? (SHORT)(WORD)v : 0;
+    return pdev ? (SHORT)(WORD)ddm_GetNumber(id, &pdev->devmode, pdev->printerData) : 0;
 }
 
 WORD DDMS_GetWord(const XLPDEV* pdev, DDMID id) {
@@ -32,27 +13,15 @@ WORD DDMS_GetWord(const XLPDEV* pdev, DDMID id) {
 }
 
 ULONG DDMS_GetUlong(const XLPDEV* pdev, DDMID id) {
-    WORD type;
-    DWORD v = 0;
-    if (!readNumber(pdev, id, &type, &v)) return 0;
-    // 16-bit fields widen as their type says.
-    if (type == CDM_TYPE_SHORT) return (ULONG)(LONG)(SHORT)(WORD)v;
-    return v;
+    return pdev ? ddm_GetNumber(id, &pdev->devmode, pdev->printerData) : 0;
 }
 
 BOOL DDMS_GetBool(const XLPDEV* pdev, DDMID id) {
-    return (BOOL)DDMS_GetUlong(pdev, id);
+    return pdev && ddm_GetBool(id, &pdev->devmode, pdev->printerData);
 }
 
 const WCHAR* DDMS_GetPStr(const XLPDEV* pdev, DDMID id) {
-    if (!pdev) return nullptr;
-    CdmValue cell{};
-    WORD type = 0;
-    DWORD size = 0;
-    if (ddm_GetValue(id, &pdev->devmode, pdev->printerData, &type, &size, &cell) != DDM_OK ||
-        type != CDM_TYPE_STRING)
-        return nullptr;
-    return (const WCHAR*)cell.str;
+    return pdev ? (const WCHAR*)ddm_GetText(id, &pdev->devmode, pdev->printerData) : nullptr;
 }
 
 WORD DDMS_SetShort(PXLPDEV pdev, DDMID id, SHORT value) {

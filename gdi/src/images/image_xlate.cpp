@@ -29,17 +29,6 @@ bool tableEntry(XLATEOBJ* xlate, ULONG index, ULONG* colour) {
     return true;
 }
 
-ULONG indexAt(const BYTE* row, ULONG i, ULONG bpp) {
-    switch (bpp) {
-    case 1:
-        return row[i >> 3] >> (7 - (i & 7)) & 1;
-    case 4:
-        return i & 1 ? row[i >> 1] & 0x0F : row[i >> 1] >> 4;
-    default:
-        return row[i];
-    }
-}
-
 } // namespace
 
 ULONG CheckXlateObj(XLATEOBJ* xlate, ULONG bpp) {
@@ -81,7 +70,7 @@ void XlateColorAndXbppTo1bppForRop184(const BYTE* src, BYTE* out, XLATEOBJ* xlat
         bool white;
         if (bpp <= 8) {
             ULONG c;
-            white = tableEntry(xlate, indexAt(src, i, bpp), &c) && (c & 0xFFFFFF) == 0xFFFFFF;
+            white = tableEntry(xlate, XlPixelIndex(src, i, bpp), &c) && (c & 0xFFFFFF) == 0xFFFFFF;
         } else {
             BYTE dev[3];
             XlateColor(src + (size_t)i * (bpp / 8), dev, xlate, plan, bpp, 1);
