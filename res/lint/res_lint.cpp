@@ -194,7 +194,8 @@ std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expect
     std::map<int, bool> dialogs;
     for (const Expectation& e : expected)
         dialogs[e.dialog] = true;
-    for (const auto& [dialog, unused] : dialogs) {
+    for (const auto& entry : dialogs) {
+        const int dialog = entry.first;
         if (!FindResourceW(module, MAKEINTRESOURCEW(dialog), RT_DIALOG)) {
             problems.push_back("template " + num(dialog) + ": missing");
             continue;
