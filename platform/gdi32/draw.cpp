@@ -5,6 +5,7 @@
 #include "gdi32_internal.h"
 
 #include "standin/win32k_draw.h"
+#include "win/bitmap_formats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,23 +33,6 @@ bool EngineCall::clip(CLIPOBJ*& out) {
 }
 
 namespace {
-
-ULONG bitmapFormat(WORD bits) {
-    switch (bits) {
-    case 1:
-        return BMF_1BPP;
-    case 4:
-        return BMF_4BPP;
-    case 8:
-        return BMF_8BPP;
-    case 16:
-        return BMF_16BPP;
-    case 24:
-        return BMF_24BPP;
-    default:
-        return BMF_32BPP;
-    }
-}
 
 DWORD maskAt(const Dib& d, int i) {
     DWORD m = 0;
@@ -110,7 +94,7 @@ bool EngineCall::bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*&
     if (!xl) return false;
     xlates.push_back(xl);
     const LONG stride = (LONG)Dib::stride(d.width, d.bitCount);
-    HBITMAP hbm = EngCreateBitmap(SIZEL{d.width, d.height}, stride, bitmapFormat(d.bitCount),
+    HBITMAP hbm = EngCreateBitmap(SIZEL{d.width, d.height}, stride, bmf::formatOf(d.bitCount),
                                   d.bottomUp ? 0 : BMF_TOPDOWN, const_cast<BYTE*>(d.bits.data()));
     if (!hbm) return false;
     surfaces.push_back(reinterpret_cast<HSURF>(hbm));
