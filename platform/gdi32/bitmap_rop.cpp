@@ -3,6 +3,7 @@
 // stand-in's raster operations.
 #include "gdi32_internal.h"
 
+#include "standin_hatch.h"
 #include "standin_rect.h"
 #include "standin_rop.h"
 
@@ -179,17 +180,26 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
     const Colours dstColours{d, st};
     // The pattern in the bitmap's values: a colour, or a bitmap.
     const Brush& brush = *st.brush;
-    ULONG solid = 0;
+    ULONG solid = 0, hatchBack = 0;
     std::shared_ptr<const Dib> pattern;
+    // A hatch's lines are in the brush's colour, the space between them in
+    // the background colour when the mode is OPAQUE and left as it is when
+    // it is TRANSPARENT.
+    bool hatched = false, hatchKeeps = false;
     if (rop3.usesPattern()) {
         if (brush.style == BS_SOLID) {
             solid = dstColours.value(brush.color);
+        } else if (brush.style == BS_HATCHED) {
+            hatched = true;
+            hatchKeeps = st.bkMode == TRANSPARENT;
+            solid = dstColours.value(brush.color);
+            hatchBack = dstColours.value(st.bkColor);
         } else if ((brush.style == BS_PATTERN || brush.style == BS_DIBPATTERNPT) && brush.pattern) {
             pattern = brush.pattern;
         } else if (brush.style == BS_NULL) {
             return true;
         } else {
-            SetLastError(ERROR_NOT_SUPPORTED); // hatches into memory bitmaps
+            SetLastError(ERROR_NOT_SUPPORTED);
             return false;
         }
     }
@@ -218,7 +228,14 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
                     s = pixelAt(*src, sx, sy);
                     if (!raw) s = toTarget.value(Colours{*src, st}.colour(s));
                 }
-                if (pattern) {
+                if (hatched) {
+                    const LONG px = ((x - st.brushOrg.x) % 8 + 8) % 8,
+                               py = ((y - st.brushOrg.y) % 8 + 8) % 8;
+                    if (!(standin_hatch::row(brush.hatch, (int)py) >> (7 - px) & 1)) {
+                        if (hatchKeeps) continue;
+                        p = hatchBack;
+                    }
+                } else if (pattern) {
                     const Dib& pd = *pattern;
                     LONG px = (x - st.brushOrg.x) % pd.width, py = (y - st.brushOrg.y) % pd.height;
                     if (px < 0) px += pd.width;

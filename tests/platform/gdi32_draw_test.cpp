@@ -735,14 +735,38 @@ TEST(MemoryBlit, ColoursConvertStretchesMirrorAndTheClipHolds) {
     EXPECT_EQ(wide.at(1, 0)[0], 0x44);
     EXPECT_EQ(wide.at(2, 0)[0], 0x00); // from pixel 1 as it was
     EXPECT_EQ(wide.at(3, 0)[0], 0x00); // clipped away
+}
 
-    // A hatched brush is not drawn into bitmaps; lines are not drawn at all.
-    HBRUSH hatch = CreateHatchBrush(HS_CROSS, 0);
-    HGDIOBJ old = SelectObject(wide.dc, hatch);
-    SetLastError(0);
-    EXPECT_FALSE(PatBlt(wide.dc, 0, 0, 1, 1, PATCOPY));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
-    EXPECT_FALSE(LineTo(wide.dc, 3, 0));
-    SelectObject(wide.dc, old);
-    DeleteObject(hatch);
+TEST(MemoryBlit, HatchesKeepOrPaintTheirSpacesFromTheBrushOrigin) {
+    // The cross hatch's lines are column 3 and row 3 of each 8 x 8 cell.
+    struct Case {
+        int bkMode;
+        POINT origin;
+        LONG lineX, lineY; // a vertical and a horizontal line within 0 .. 7
+    };
+    const Case cases[] = {{OPAQUE, {0, 0}, 3, 3},
+                          {TRANSPARENT, {0, 0}, 3, 3},
+                          {OPAQUE, {2, 5}, 5, 0},
+                          {TRANSPARENT, {-1, 1}, 2, 4}};
+    const COLORREF ink = RGB(0x10, 0x20, 0x30), back = RGB(0xA0, 0xB0, 0xC0);
+    for (const Case& c : cases) {
+        MemoryDib d(8, 8);
+        ASSERT_TRUE(d.bits);
+        std::memset(d.bits, 0x77, (size_t)8 * 24);
+        HBRUSH hatch = CreateHatchBrush(HS_CROSS, ink);
+        HGDIOBJ old = SelectObject(d.dc, hatch);
+        SetBkMode(d.dc, c.bkMode);
+        SetBkColor(d.dc, back);
+        SetBrushOrgEx(d.dc, c.origin.x, c.origin.y, nullptr);
+        ASSERT_TRUE(PatBlt(d.dc, 0, 0, 8, 8, PATCOPY));
+        for (LONG y = 0; y < 8; ++y)
+            for (LONG x = 0; x < 8; ++x) {
+                const bool line = x == c.lineX || y == c.lineY;
+                const BYTE want = line ? 0x30 : c.bkMode == OPAQUE ? 0xC0 : 0x77;
+                EXPECT_EQ(d.at(x, y)[0], want) << "mode " << c.bkMode << " origin " << c.origin.x
+                                               << "," << c.origin.y << " at " << x << "," << y;
+            }
+        SelectObject(d.dc, old);
+        DeleteObject(hatch);
+    }
 }
