@@ -173,13 +173,13 @@ bool sameColours(const Dib& a, const Dib& b) {
 } // namespace
 
 bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
-                DWORD rop) {
+                DWORD rop, const Brush* with) {
     const standin_rop::Rop3 rop3((uint8_t)(rop >> 16));
     Dib& d = dc.bitmap->dib;
     const State& st = dc.st;
     const Colours dstColours{d, st};
     // The pattern in the bitmap's values: a colour, or a bitmap.
-    const Brush& brush = *st.brush;
+    const Brush& brush = with ? *with : *st.brush;
     ULONG solid = 0, hatchBack = 0;
     std::shared_ptr<const Dib> pattern;
     // A hatch's lines are in the brush's colour, the space between them in

@@ -317,16 +317,17 @@ struct EngineCall {
 };
 // The driver's graphics caps, 0 for a DC without a driver.
 FLONG graphicsCaps(const Dc& dc);
-// A drawing call's DC: a printer's inside a page, or a recording DC's
-// (which draws nothing); else false with the error set.
+// A drawing call's DC: a printer's inside a page, a memory DC's, or a
+// recording DC's (which draws nothing); else false with the error set.
 bool drawable(const Dc& dc);
 
 // A blit into a memory DC's bitmap with any ROP3 (bitmap_rop.cpp): `dst` in
 // its pixels (mirrored when its corners are exchanged), the source's
 // rectangle in its rows (top row 0), stretched to `dst`; its colours are the
-// source DC's (null: the target's). False with the error set.
+// source DC's (null: the target's); the pattern is `brush` (null: the DC's
+// brush). False with the error set.
 bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
-                DWORD rop);
+                DWORD rop, const Brush* brush = nullptr);
 
 // Paths (path.cpp). Figures in device 28.4 go into the DC's open path (the
 // drawing calls' and the glyph outlines of text alike); false with
