@@ -253,4 +253,14 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
     return true;
 }
 
+bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour) {
+    const Dib& d = dc.bitmap->dib;
+    Rgn within;
+    surfaceClip(dc, within);
+    within = combine(within, Rgn::rect(x, y, x + 1, y + 1), RGN_AND);
+    if (within.empty() || x < 0 || y < 0 || x >= d.width || y >= d.height) return false;
+    colour = Colours{d, dc.st}.colour(pixelAt(d, x, y)) & 0xFFFFFF;
+    return true;
+}
+
 } // namespace gdi

@@ -228,7 +228,101 @@ std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bit
     return d;
 }
 
+// PATCOPY blits of another brush than the DC's over device rectangles.
+BOOL fillWith(Dc& dc, const std::vector<RECT>& rects, std::shared_ptr<Brush> brush) {
+    std::shared_ptr<Brush> own = dc.st.brush;
+    dc.st.brush = std::move(brush);
+    BOOL ok = TRUE;
+    for (const RECT& r : rects)
+        if (r.left < r.right && r.top < r.bottom &&
+            !blit(dc, RECTL{r.left, r.top, r.right, r.bottom}, nullptr, PATCOPY)) {
+            ok = FALSE;
+            break;
+        }
+    dc.st.brush = std::move(own);
+    return ok;
+}
+
+// A region of logical units in device pixels.
+Rgn deviceRgn(const State& st, const Rgn& logical) {
+    Rgn out;
+    for (const RECT& r : logical.rects()) {
+        const POINT a = toDevice(st, {r.left, r.top}), b = toDevice(st, {r.right, r.bottom});
+        out = combine(out,
+                      Rgn::rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                std::max(a.y, b.y)),
+                      RGN_OR);
+    }
+    return out;
+}
+
+Rgn moved(Rgn r, LONG x, LONG y) {
+    for (Band& b : r.bands) {
+        b.top += y, b.bottom += y;
+        for (LONG& v : b.xs)
+            v += x;
+    }
+    return r;
+}
+
 } // namespace
+
+QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "FillRgn", "%s, %s", hex(region).c_str(), hex(brush).c_str());
+    auto r = get<Region>(region, Kind::Region);
+    auto b = get<Brush>(brush, Kind::Brush);
+    if (!r || !b) return call(FALSE);
+    return call(fillWith(*dc, deviceRgn(dc->st, r->rgn).rects(), b));
+}
+
+QOVA_API BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "FrameRgn", "%s, %s, %d, %d", hex(region).c_str(), hex(brush).c_str(),
+              width, height);
+    auto r = get<Region>(region, Kind::Region);
+    auto b = get<Brush>(brush, Kind::Brush);
+    if (!r || !b) return call(FALSE);
+    if (width <= 0 || height <= 0) return call((BOOL)fail(ERROR_INVALID_PARAMETER));
+    // The frame: the pixels of the region less those whose neighbours
+    // `width` across and `height` down on every side are all in it.
+    const Rgn all = deviceRgn(dc->st, r->rgn);
+    Rgn inner = all;
+    for (const POINT d : {POINT{width, 0}, POINT{-width, 0}, POINT{0, height}, POINT{0, -height}})
+        inner = combine(inner, moved(all, d.x, d.y), RGN_AND);
+    return call(fillWith(*dc, combine(all, inner, RGN_DIFF).rects(), b));
+}
+
+QOVA_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Call call(dc.get(), "SetPixel", "%d, %d, 0x%x", x, y, (unsigned)colour);
+    auto b = std::make_shared<Brush>();
+    b->color = colour & 0xFFFFFF;
+    const POINT p = toDevice(dc->st, {x, y});
+    if (!fillWith(*dc, {RECT{p.x, p.y, p.x + 1, p.y + 1}}, b)) return call(CLR_INVALID);
+    // The colour the pixel shows now; a printer's pixels are not read back.
+    COLORREF got = b->color;
+    if (dc->type == Dc::Memory && !dc->bitmap->stock && !memoryPixel(*dc, p.x, p.y, got))
+        return call(CLR_INVALID);
+    return call(got);
+}
+
+QOVA_API COLORREF GetPixel(HDC hdc, int x, int y) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Call call(dc.get(), "GetPixel", "%d, %d", x, y);
+    if (dc->type != Dc::Memory) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return call(CLR_INVALID);
+    }
+    const POINT p = toDevice(dc->st, {x, y});
+    COLORREF got;
+    if (!memoryPixel(*dc, p.x, p.y, got)) return call(CLR_INVALID);
+    return call(got);
+}
 
 QOVA_API HDC CreateCompatibleDC(HDC hdc) {
     (void)hdc;
@@ -250,7 +344,9 @@ QOVA_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    UINT bits = 24;
+    // The screen's and windows' surfaces are 32-bit; a memory DC's bitmaps
+    // take the depth of the one selected (1 bit on a fresh DC).
+    UINT bits = dc->type == Dc::Screen || dc->type == Dc::Window ? 32 : 24;
     if (dc->type == Dc::Memory) bits = dc->bitmap->dib.bitCount;
     return CreateBitmap(width, height, 1, bits, nullptr);
 }
@@ -269,6 +365,7 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
     if (!readDibInfo(info, usage, b->dib, signedHeight)) return nullptr;
     Dib& d = b->dib;
     d.bottomUp = signedHeight > 0;
+    b->section = true;
     d.bits.assign(Dib::stride(d.width, d.bitCount) * (size_t)d.height, 0);
     if (bits) *bits = d.bits.data();
     return reinterpret_cast<HBITMAP>(add(b));

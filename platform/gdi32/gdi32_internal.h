@@ -99,6 +99,7 @@ struct Palette : Object {
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Dib dib;
+    bool section = false; // made by CreateDIBSection: its bits are the caller's
 };
 
 // A region as bands of rows, top to bottom, each with the spans of pixels it
@@ -317,6 +318,10 @@ struct EngineCall {
 };
 // The driver's graphics caps, 0 for a DC without a driver.
 FLONG graphicsCaps(const Dc& dc);
+// The colour of a memory DC's pixel (device pixels); false outside the
+// bitmap or the clip.
+bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour);
+
 // A drawing call's DC: a printer's inside a page, a memory DC's, or a
 // recording DC's (which draws nothing); else false with the error set.
 bool drawable(const Dc& dc);

@@ -3,6 +3,7 @@
 #include "gdi32_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -269,6 +270,25 @@ QOVA_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     }
     d->rgn = combine(a->rgn, b->rgn, mode);
     return d->rgn.complexity();
+}
+
+QOVA_API int OffsetRgn(HRGN h, int x, int y) {
+    auto r = region(h);
+    if (!r) return RGN_ERROR;
+    // A region moved off the range of coordinates is refused whole.
+    const RECT box = r->rgn.box();
+    auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!r->rgn.empty() && !(fits((long long)box.left + x) && fits((long long)box.right + x) &&
+                             fits((long long)box.top + y) && fits((long long)box.bottom + y))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
+    for (Band& b : r->rgn.bands) {
+        b.top += y, b.bottom += y;
+        for (LONG& v : b.xs)
+            v += x;
+    }
+    return r->rgn.complexity();
 }
 
 QOVA_API int GetRgnBox(HRGN h, RECT* box) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -268,4 +269,118 @@ TEST(MemoryDraw, ClipAndStockBitmapLimitTheDrawing) {
     HDC fresh = CreateCompatibleDC(nullptr);
     EXPECT_TRUE(MoveToEx(fresh, 0, 0, nullptr) && LineTo(fresh, 5, 5));
     DeleteDC(fresh);
+}
+
+TEST(MemoryDraw, RegionsPixelsAndExcludedClips) {
+    Canvas cv(12, 12, 24);
+    ASSERT_TRUE(cv.bits);
+    HBRUSH red = CreateSolidBrush(RGB(0xFF, 0, 0));
+    // FillRgn in logical units: the window origin moves it.
+    HRGN rgn = CreateRectRgn(2, 2, 6, 5);
+    ASSERT_EQ(OffsetRgn(rgn, 1, 1), SIMPLEREGION);
+    RECT box;
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(str(box), "3,3,7,6");
+    SetWindowOrgEx(cv.dc, 1, 0, nullptr);
+    ASSERT_TRUE(FillRgn(cv.dc, rgn, red));
+    EXPECT_EQ(str(cv.inkBox()), "2,3,6,6");
+    EXPECT_EQ(cv.value(2, 3), 0xFF0000u); // stored blue, green, red
+    SetWindowOrgEx(cv.dc, 0, 0, nullptr);
+    EXPECT_EQ(OffsetRgn(rgn, INT32_MAX, 0), RGN_ERROR);
+
+    // FrameRgn leaves the inside; its frame is 2 across and 1 down.
+    std::memset(cv.bits, 0xFF, cv.stride() * 12);
+    HRGN big = CreateRectRgn(2, 2, 10, 8);
+    ASSERT_TRUE(FrameRgn(cv.dc, big, red, 2, 1));
+    EXPECT_EQ(str(cv.inkBox()), "2,2,10,8");
+    for (POINT p : {POINT{3, 4}, POINT{8, 4}, POINT{5, 2}, POINT{5, 7}})
+        EXPECT_TRUE(cv.inked(p.x, p.y)) << p.x << "," << p.y;
+    for (POINT p : {POINT{4, 4}, POINT{7, 4}, POINT{5, 3}, POINT{5, 6}})
+        EXPECT_FALSE(cv.inked(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_FALSE(FrameRgn(cv.dc, big, red, 0, 1));
+    DeleteObject(big);
+
+    // SetPixel answers the colour shown; GetPixel reads it in the DC's
+    // colours, and both refuse what lies outside the bitmap or the clip.
+    EXPECT_EQ(SetPixel(cv.dc, 10, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(cv.dc, 10, 1), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(cv.dc, 12, 0), CLR_INVALID);
+    ExcludeClipRect(cv.dc, 9, 0, 12, 3);
+    EXPECT_EQ(SetPixel(cv.dc, 11, 1, RGB(9, 9, 9)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(cv.dc, 10, 1), CLR_INVALID);
+    EXPECT_FALSE(cv.inked(11, 1));
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(PatBlt(cv.dc, 0, 0, 12, 12, PATCOPY));
+    EXPECT_TRUE(cv.inked(8, 1) && cv.inked(0, 11));
+    EXPECT_EQ(cv.value(10, 1), 0x010203u); // inside the excluded rectangle
+
+    // An 8-bit bitmap shows the nearest entry of its table.
+    Canvas grey(2, 1, 8);
+    EXPECT_EQ(SetPixel(grey.dc, 0, 0, RGB(0x40, 0x42, 0x44)), RGB(0x42, 0x42, 0x42));
+    EXPECT_EQ(grey.value(0, 0), 0x42u);
+    DeleteObject(rgn);
+    DeleteObject(red);
+}
+
+TEST(MemoryDraw, CompatibleBitmapsTakeTheDepthOfTheirDc) {
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC fresh = CreateCompatibleDC(screen);
+    Canvas grey(3, 2, 8);
+    const struct {
+        HDC dc;
+        WORD bits;
+    } cases[] = {{screen, 32}, {fresh, 1}, {grey.dc, 8}};
+    for (const auto& c : cases) {
+        HBITMAP b = CreateCompatibleBitmap(c.dc, 5, 4);
+        ASSERT_TRUE(b);
+        BITMAP bm{};
+        ASSERT_EQ(GetObjectW(b, sizeof bm, &bm), (int)sizeof bm);
+        EXPECT_EQ(bm.bmBitsPixel, c.bits);
+        EXPECT_EQ(bm.bmWidth, 5);
+        EXPECT_EQ(bm.bmWidthBytes, (5 * c.bits + 15) / 16 * 2);
+        EXPECT_EQ(bm.bmBits, nullptr);
+        DeleteObject(b);
+    }
+    DeleteDC(fresh);
+    DeleteDC(screen);
+}
+
+TEST(MemoryDraw, GetObjectDescribesSectionsPensBrushesAndFonts) {
+    Canvas up(3, 2, 8, /*bottomUp=*/true);
+    DIBSECTION ds{};
+    EXPECT_EQ(GetObjectW(up.bitmap, 0, nullptr), (int)sizeof ds);
+    ASSERT_EQ(GetObjectW(up.bitmap, sizeof ds, &ds), (int)sizeof ds);
+    EXPECT_EQ(ds.dsBm.bmBits, up.bits);
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 4);
+    EXPECT_EQ(ds.dsBmih.biHeight, 2); // bottom-up
+    EXPECT_EQ(ds.dsBmih.biClrUsed, 256u);
+    BITMAP small{};
+    EXPECT_EQ(GetObjectW(up.bitmap, sizeof small, &small), (int)sizeof small);
+    EXPECT_EQ(GetObjectW(up.bitmap, sizeof small - 1, &small), 0);
+
+    HPEN pen = CreatePen(PS_DASH, 3, RGB(1, 2, 3));
+    LOGPEN lp{};
+    ASSERT_EQ(GetObjectW(pen, sizeof lp, &lp), (int)sizeof lp);
+    EXPECT_EQ(lp.lopnStyle, (UINT)PS_DASH);
+    EXPECT_EQ(lp.lopnWidth.x, 3);
+    EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(4, 5, 6));
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(hatch, sizeof lb, &lb), (int)sizeof lb);
+    EXPECT_EQ(lb.lbStyle, (UINT)BS_HATCHED);
+    EXPECT_EQ(lb.lbHatch, (ULONG_PTR)HS_CROSS);
+    LOGFONTW asked{};
+    asked.lfHeight = -13;
+    asked.lfCharSet = 0xEE;
+    HFONT font = CreateFontIndirectW(&asked);
+    LOGFONTW got{};
+    ASSERT_EQ(GetObjectW(font, sizeof got, &got), (int)sizeof got);
+    EXPECT_EQ(got.lfHeight, -13);
+    EXPECT_EQ(got.lfCharSet, 0xEE);
+    HRGN rgn = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(GetObjectW(rgn, 64, &got), 0);
+    DeleteObject(rgn);
+    DeleteObject(font);
+    DeleteObject(hatch);
+    DeleteObject(pen);
 }

@@ -289,6 +289,36 @@ struct BITMAPINFOHEADER {
     DWORD biClrUsed;
     DWORD biClrImportant;
 };
+
+// What GetObjectW tells of a bitmap; bmBits is a DIB section's bits, null
+// for other bitmaps, whose rows are counted in bmWidthBytes padded to 16
+// bits (a section's to 32).
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+// The object's record copied into `out`: BITMAP (DIBSECTION for a section
+// when `size` holds one), LOGPEN for pens, LOGBRUSH, LOGFONTW; the answer is
+// the bytes copied, or with a null `out` the bytes needed; 0 for a bad
+// handle, a `size` too small or another kind of object.
+QOVA_API int GetObjectW(HGDIOBJ object, int size, void* out);
 struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
@@ -342,6 +372,9 @@ QOVA_API HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 // `dest` must be a region already; RGN_COPY reads only src1.
 QOVA_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 QOVA_API int GetRgnBox(HRGN region, RECT* box);
+// Moves the region by (x, y); ERROR when it would leave the range of
+// coordinates.
+QOVA_API int OffsetRgn(HRGN region, int x, int y);
 
 #define RDH_RECTANGLES 1
 struct RGNDATAHEADER {
@@ -367,6 +400,9 @@ QOVA_API int SelectClipRgn(HDC hdc, HRGN region);
 QOVA_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
 // The rectangle is in logical units.
 QOVA_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+// The rectangle, in logical units, taken out of the clip (out of the whole
+// surface when the DC has none).
+QOVA_API int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 // 1 and a copy in `region` when the DC has a clip, 0 when it has none, -1 on
 // failure.
 QOVA_API int GetClipRgn(HDC hdc, HRGN region);
@@ -481,6 +517,16 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
 
 // The brush over the rectangle with the ROP3 of `rop` (no source).
 QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// The region (logical units) filled with the brush, or its frame `width`
+// pixels across and `height` down.
+QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
+QOVA_API BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height);
+// One pixel in the colour; the answer is the colour it shows (on a printer
+// the colour given), CLR_INVALID outside the bitmap or the clip.
+QOVA_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
+// A memory DC's pixel; CLR_INVALID outside its bitmap or clip and for other
+// DCs.
+QOVA_API COLORREF GetPixel(HDC hdc, int x, int y);
 // A rectangle of the source DC's bitmap (null without a source in the ROP).
 QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
                      DWORD rop);
