@@ -172,8 +172,10 @@ bool sameColours(const Dib& a, const Dib& b) {
 
 } // namespace
 
-bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
-                DWORD rop, const Brush* with) {
+namespace {
+
+bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const Dib* src,
+              const RECTL& srcRect, DWORD rop, const Brush* with) {
     const standin_rop::Rop3 rop3((uint8_t)(rop >> 16));
     Dib& d = dc.bitmap->dib;
     const State& st = dc.st;
@@ -209,8 +211,12 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
     if (dw <= 0 || dh <= 0) return true;
     const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
     Rgn area;
-    surfaceClip(dc, area);
-    area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
+    if (given) {
+        area = *given;
+    } else {
+        surfaceClip(dc, area);
+        area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
+    }
     const bool raw = src && sameColours(*src, d);
     // A monochrome source shows the target's text and background colours; a
     // monochrome target takes the source's background colour as 1.
@@ -251,6 +257,19 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
                 setPixel(d, x, y, out & valueMask);
             }
     return true;
+}
+
+} // namespace
+
+bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
+                DWORD rop, const Brush* with) {
+    return blitArea(dc, dst, nullptr, srcDc, src, srcRect, rop, with);
+}
+
+bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush) {
+    const RECT box = area.box();
+    return blitArea(dc, RECTL{box.left, box.top, box.right, box.bottom}, &area, nullptr, nullptr,
+                    RECTL{}, rop, &brush);
 }
 
 bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour) {

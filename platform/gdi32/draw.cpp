@@ -547,10 +547,8 @@ template <class Sink>
 BOOL fillFigures(Dc& dc, const std::vector<Figure>& figs, int mode, Sink&& sink) {
     Rgn within;
     surfaceClip(dc, within);
-    Rgn area = combine(polygon(polygons(figs), mode), within, RGN_AND);
-    for (const RECT& r : area.rects())
-        if (!sink(RECTL{r.left, r.top, r.right, r.bottom})) return FALSE;
-    return TRUE;
+    const Rgn area = combine(polygon(polygons(figs), mode), within, RGN_AND);
+    return area.empty() || sink(area);
 }
 
 // The pen's brush as memory blits draw with it.
@@ -573,9 +571,8 @@ BOOL paintBitmap(Dc& dc, const std::vector<Figure>& figures, int what, const Pen
     const DWORD rop = (DWORD)(rop4OfMix((MIX)st.rop2) & 0xFF) << 16;
     if (what & Fill) {
         const Brush& b = *st.brush;
-        if (!fillFigures(dc, figures, st.polyFillMode, [&](const RECTL& r) {
-                return memoryBlit(dc, r, nullptr, nullptr, RECTL{}, rop, &b);
-            }))
+        if (!fillFigures(dc, figures, st.polyFillMode,
+                         [&](const Rgn& area) { return memoryFill(dc, area, rop, b); }))
             return FALSE;
     }
     if (what & Stroke) {
@@ -585,9 +582,8 @@ BOOL paintBitmap(Dc& dc, const std::vector<Figure>& figures, int what, const Pen
         Widener w(outlinePen, wide ? scaleX(st) : 16);
         for (const Figure& f : wide ? figures : cosmeticSegments(figures, pen))
             w.add(f);
-        if (!fillFigures(dc, w.out, WINDING, [&](const RECTL& r) {
-                return memoryBlit(dc, r, nullptr, nullptr, RECTL{}, rop, &b);
-            }))
+        if (!fillFigures(dc, w.out, WINDING,
+                         [&](const Rgn& area) { return memoryFill(dc, area, rop, b); }))
             return FALSE;
     }
     return TRUE;
@@ -654,9 +650,14 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
     auto blits = [&](const std::vector<Figure>& figs, int mode, BRUSHOBJ* b, MIX m) -> BOOL {
         POINTL at = org;
         const ROP4 rop = rop4OfMix(m);
-        return fillFigures(dc, figs, mode, [&](RECTL rl) {
-            return Standin_DdiHostBitBlt(dc.host, nullptr, nullptr, clip, nullptr, &rl, nullptr,
-                                         nullptr, b, &at, rop) != FALSE;
+        return fillFigures(dc, figs, mode, [&](const Rgn& area) {
+            for (const RECT& r : area.rects()) {
+                RECTL rl{r.left, r.top, r.right, r.bottom};
+                if (!Standin_DdiHostBitBlt(dc.host, nullptr, nullptr, clip, nullptr, &rl, nullptr,
+                                           nullptr, b, &at, rop))
+                    return false;
+            }
+            return true;
         });
     };
     auto doFill = [&]() -> BOOL {

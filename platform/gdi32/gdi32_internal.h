@@ -318,6 +318,10 @@ struct EngineCall {
 };
 // The driver's graphics caps, 0 for a DC without a driver.
 FLONG graphicsCaps(const Dc& dc);
+// The pixels of `area` (device pixels, within the DC's clip) in a memory
+// DC's bitmap blitted with a ROP3 of `brush` over them.
+bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush);
+
 // The colour of a memory DC's pixel (device pixels); false outside the
 // bitmap or the clip.
 bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour);
