@@ -671,14 +671,18 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
                 return TRUE;
             if (!refusedByHost()) return FALSE;
         }
-        // The line's outline, filled by the driver or else with blits; a
-        // cosmetic line is a pixel wide, its style steps the device's.
-        const PenLine outlinePen = widen ? pen : pixelWide(pen, Standin_DdiHostGdiInfo(dc.host));
-        Widener w(outlinePen, widen ? scaleX(st) : 16);
-        for (const Figure& f : widen ? figures : cosmeticSegments(figures, pen))
+        // The line's outline, filled by the driver or else with blits: a
+        // geometric pen at its width (also when the driver refused to
+        // stroke it), a cosmetic line a pixel wide, its style steps the
+        // device's.
+        const bool geometric = widen || pen.geometric;
+        const PenLine outlinePen =
+            geometric ? pen : pixelWide(pen, Standin_DdiHostGdiInfo(dc.host));
+        Widener w(outlinePen, geometric ? scaleX(st) : 16);
+        for (const Figure& f : geometric ? figures : cosmeticSegments(figures, pen))
             w.add(f);
         if (w.out.empty()) return TRUE;
-        if (widen) {
+        if (geometric) {
             PATHOBJ* outline = ec.path(w.out, false);
             if (!outline) return FALSE;
             if (Standin_DdiHostFillPath(dc.host, outline, clip, stroke, &org, strokeMix,

@@ -770,3 +770,61 @@ TEST(MemoryBlit, HatchesKeepOrPaintTheirSpacesFromTheBrushOrigin) {
         DeleteObject(hatch);
     }
 }
+
+TEST_F(Draw, AFigureInksTheSamePixelsThroughTheFallbackAndOnABitmap) {
+    open(FAKE_HOOKS & ~(HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
+    const POINT star[] = {{20, 2}, {27, 36}, {2, 12}, {38, 12}, {12, 36}};
+    struct Case {
+        const char* name;
+        bool pen, brush;
+        std::function<BOOL(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"line up and left", true, false,
+         [](HDC d) { return MoveToEx(d, 35, 30, nullptr) && LineTo(d, 3, 4); }},
+        {"ellipse filled", false, true, [](HDC d) { return Ellipse(d, 3, 5, 31, 26); }},
+        {"star framed", true, false, [&](HDC d) { return Polygon(d, star, 5); }},
+        {"wide arc", true, false,
+         [](HDC d) {
+             HPEN wide = CreatePen(PS_SOLID, 5, 0);
+             HGDIOBJ old = SelectObject(d, wide);
+             const BOOL ok = Arc(d, 4, 4, 36, 30, 36, 4, 4, 30);
+             SelectObject(d, old);
+             DeleteObject(wide);
+             return ok;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto setUp = [&](HDC d) {
+            SelectObject(d, GetStockObject(c.pen ? BLACK_PEN : NULL_PEN));
+            SelectObject(d, GetStockObject(c.brush ? BLACK_BRUSH : NULL_BRUSH));
+        };
+        reset();
+        Standin_DdiHostClearCalls(drv);
+        setUp(dc);
+        ASSERT_TRUE(c.draw(dc)) << c.name;
+        std::vector<char> printed(40 * 40, 0);
+        for (const FakeDrawCall& call : drawn()) {
+            ASSERT_EQ(call.index, INDEX_DrvBitBlt) << c.name;
+            for (LONG y = call.dstRect.top; y < call.dstRect.bottom; ++y)
+                for (LONG x = call.dstRect.left; x < call.dstRect.right; ++x) {
+                    ASSERT_TRUE(x >= 0 && x < 40 && y >= 0 && y < 40) << c.name;
+                    EXPECT_FALSE(printed[y * 40 + x]) << c.name << ": twice at " << x << "," << y;
+                    printed[y * 40 + x] = 1;
+                }
+        }
+        MemoryDib mem(40, 40);
+        ASSERT_TRUE(mem.bits);
+        std::memset(mem.bits, 0xFF, (size_t)40 * 120);
+        setUp(mem.dc);
+        ASSERT_TRUE(c.draw(mem.dc)) << c.name;
+        int inked = 0;
+        for (LONG y = 0; y < 40; ++y)
+            for (LONG x = 0; x < 40; ++x) {
+                const bool ink = mem.at(x, y)[0] == 0;
+                inked += ink;
+                EXPECT_EQ(ink, printed[y * 40 + x] != 0) << c.name << " at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 20) << c.name;
+    }
+}
