@@ -218,6 +218,10 @@ bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const
         area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
     }
     const bool raw = src && sameColours(*src, d);
+    // A shrinking stretch ANDs (BLACKONWHITE) or ORs (WHITEONBLACK) the
+    // source pixels merged into one; COLORONCOLOR and HALFTONE drop them.
+    const int merge =
+        st.stretchMode == BLACKONWHITE || st.stretchMode == WHITEONBLACK ? st.stretchMode : 0;
     // A monochrome source shows the target's text and background colours; a
     // monochrome target takes the source's background colour as 1.
     const Colours toTarget{d, srcDc ? srcDc->st : st};
@@ -232,6 +236,27 @@ bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const
                     const LONG sx = srcRect.left + (LONG)((2LL * xx + 1) * sw / (2LL * dw));
                     const LONG sy = srcRect.top + (LONG)((2LL * yy + 1) * sh / (2LL * dh));
                     s = pixelAt(*src, sx, sy);
+                    if (merge && (sw > dw || sh > dh)) {
+                        // Every source pixel the target pixel stands for, on
+                        // the axes that shrink.
+                        const auto span = [](LONG i, LONG from, LONG n, LONG to, LONG centre,
+                                             LONG& a, LONG& b) {
+                            if (n <= to) {
+                                a = centre, b = centre + 1;
+                                return;
+                            }
+                            a = from + (LONG)((long long)i * n / to);
+                            b = std::max(a + 1, from + (LONG)(((long long)i + 1) * n / to));
+                        };
+                        LONG x0, x1, y0, y1;
+                        span(xx, srcRect.left, sw, dw, sx, x0, x1);
+                        span(yy, srcRect.top, sh, dh, sy, y0, y1);
+                        s = pixelAt(*src, x0, y0);
+                        for (LONG v = y0; v < y1; ++v)
+                            for (LONG u = x0; u < x1; ++u)
+                                s = merge == BLACKONWHITE ? s & pixelAt(*src, u, v)
+                                                          : s | pixelAt(*src, u, v);
+                    }
                     if (!raw) s = toTarget.value(Colours{*src, st}.colour(s));
                 }
                 if (hatched) {

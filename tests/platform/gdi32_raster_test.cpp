@@ -384,3 +384,34 @@ TEST(MemoryDraw, GetObjectDescribesSectionsPensBrushesAndFonts) {
     DeleteObject(hatch);
     DeleteObject(pen);
 }
+
+TEST(MemoryDraw, ShrinkingStretchesMergeOrDropBySetStretchBltMode) {
+    Canvas src(4, 1, 24);
+    ASSERT_TRUE(src.bits);
+    const ULONG row[4] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00};
+    for (int x = 0; x < 4; ++x)
+        std::memcpy(src.row(0) + 3 * x, &row[x], 3);
+    struct Case {
+        int mode;
+        ULONG want[2];
+    };
+    const Case cases[] = {{BLACKONWHITE, {0x000000, 0x000000}},
+                          {WHITEONBLACK, {0xFFFFFF, 0x00FFFF}},
+                          {COLORONCOLOR, {0xFFFFFF, 0x00FF00}},
+                          {HALFTONE, {0xFFFFFF, 0x00FF00}}};
+    for (const Case& c : cases) {
+        Canvas dst(2, 1, 24);
+        ASSERT_TRUE(dst.bits);
+        SetStretchBltMode(dst.dc, c.mode);
+        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
+        EXPECT_EQ(dst.value(0, 0), c.want[0]) << "mode " << c.mode;
+        EXPECT_EQ(dst.value(1, 0), c.want[1]) << "mode " << c.mode;
+    }
+    // Growing repeats pixels whatever the mode.
+    Canvas wide(8, 1, 24);
+    SetStretchBltMode(wide.dc, BLACKONWHITE);
+    ASSERT_TRUE(StretchBlt(wide.dc, 0, 0, 8, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(wide.value(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(wide.value(3, 0), 0xFFFFFFu);
+    EXPECT_EQ(wide.value(7, 0), 0x00FF00u);
+}
