@@ -291,6 +291,11 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
     return blitArea(dc, dst, nullptr, srcDc, src, srcRect, rop, with);
 }
 
+bool memoryBlitIn(Dc& dc, const Rgn& area, const RECTL& dst, const Dc* srcDc, const Dib* src,
+                  const RECTL& srcRect, DWORD rop) {
+    return area.empty() || blitArea(dc, dst, &area, srcDc, src, srcRect, rop, nullptr);
+}
+
 bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush) {
     const RECT box = area.box();
     return blitArea(dc, RECTL{box.left, box.top, box.right, box.bottom}, &area, nullptr, nullptr,

@@ -410,6 +410,76 @@ QOVA_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC sourc
     return call(stretch(*dc, dst, s, rop));
 }
 
+QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                      HBITMAP mask, int mx, int my, DWORD rop4) {
+    // The foreground ROP3 where the mask holds 1, the background one where
+    // it holds 0; without a mask the foreground alone, as BitBlt.
+    const DWORD fore = rop4 & 0x00FF0000u, back = (rop4 >> 8) & 0x00FF0000u;
+    if (!mask) return BitBlt(hdc, x, y, width, height, source, sx, sy, rop4 & 0x00FFFFFFu);
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "MaskBlt", "%d, %d, %d, %d, %s, %d, %d, %s, %d, %d, 0x%x", x, y, width,
+              height, hex(source).c_str(), sx, sy, hex(mask).c_str(), mx, my, rop4);
+    auto m = get<Bitmap>(mask, Kind::Bitmap);
+    if (!m) return call(FALSE);
+    if (m->dib.bitCount != 1 || width < 0 || height < 0)
+        return call((BOOL)fail(ERROR_INVALID_PARAMETER));
+    if (dc->type != Dc::Memory) return call((BOOL)fail(ERROR_NOT_SUPPORTED));
+    if (dc->bitmap->stock || !width || !height) return call(TRUE);
+    const RECTL full = normalised(deviceRect(dc->st, x, y, width, height));
+    RECTL dst = full;
+    const bool withSource = usesSource(fore) || usesSource(back);
+    std::shared_ptr<Dc> src;
+    RECTL srcRect{};
+    std::shared_ptr<const Dib> from;
+    if (withSource) {
+        if (!(src = sourceDc(source))) return call(FALSE);
+        Source s;
+        sourceRect(*src, sx, sy, width, height, s);
+        // What lies outside the source's bitmap is not drawn.
+        RECTL have = s.rect;
+        if (!intersect(have, RECTL{0, 0, s.dib->width, s.dib->height})) return call(TRUE);
+        dst = RECTL{dst.left + have.left - s.rect.left, dst.top + have.top - s.rect.top,
+                    dst.right - (s.rect.right - have.right),
+                    dst.bottom - (s.rect.bottom - have.bottom)};
+        srcRect = have;
+        from = s.dib;
+        // Both passes read the source as it was before the first.
+        if (from.get() == &dc->bitmap->dib) from = std::make_shared<const Dib>(*from);
+    }
+    // The mask's 1 pixels over the destination; outside the mask it is 0.
+    const Dib& md = m->dib;
+    const size_t stride = Dib::stride(md.width, 1);
+    const LONG mx0 = mx + (dst.left - full.left), my0 = my + (dst.top - full.top);
+    Rgn ones;
+    for (LONG j = 0; j < dst.bottom - dst.top; ++j) {
+        const LONG v = my0 + j;
+        if (v < 0 || v >= md.height) continue;
+        const BYTE* row = md.bits.data() + stride * (md.bottomUp ? md.height - 1 - v : v);
+        LONG runStart = -1;
+        for (LONG i = 0; i <= dst.right - dst.left; ++i) {
+            const LONG u = mx0 + i;
+            const bool one = i < dst.right - dst.left && u >= 0 && u < md.width &&
+                             (row[u / 8] >> (7 - u % 8) & 1);
+            if (one && runStart < 0) runStart = i;
+            if (!one && runStart >= 0) {
+                ones = combine(
+                    ones,
+                    Rgn::rect(dst.left + runStart, dst.top + j, dst.left + i, dst.top + j + 1),
+                    RGN_OR);
+                runStart = -1;
+            }
+        }
+    }
+    Rgn area;
+    surfaceClip(*dc, area);
+    area = combine(area, Rgn::rect(dst.left, dst.top, dst.right, dst.bottom), RGN_AND);
+    const Dc* srcDc = src.get();
+    return call(
+        memoryBlitIn(*dc, combine(area, ones, RGN_AND), dst, srcDc, from.get(), srcRect, fore) &&
+        memoryBlitIn(*dc, combine(area, ones, RGN_DIFF), dst, srcDc, from.get(), srcRect, back));
+}
+
 QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
                      DWORD rop) {
     return StretchBlt(hdc, x, y, width, height, source, sx, sy, width, height, rop);

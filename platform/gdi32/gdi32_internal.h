@@ -318,6 +318,10 @@ struct EngineCall {
 };
 // The driver's graphics caps, 0 for a DC without a driver.
 FLONG graphicsCaps(const Dc& dc);
+// memoryBlit of an unstretched `dst` (device pixels) limited to `area`,
+// which lies within the DC's clip and `dst`.
+bool memoryBlitIn(Dc& dc, const Rgn& area, const RECTL& dst, const Dc* srcDc, const Dib* src,
+                  const RECTL& srcRect, DWORD rop);
 // The pixels of `area` (device pixels, within the DC's clip) in a memory
 // DC's bitmap blitted with a ROP3 of `brush` over them.
 bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush);

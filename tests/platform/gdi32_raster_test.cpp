@@ -415,3 +415,31 @@ TEST(MemoryDraw, ShrinkingStretchesMergeOrDropBySetStretchBltMode) {
     EXPECT_EQ(wide.value(3, 0), 0xFFFFFFu);
     EXPECT_EQ(wide.value(7, 0), 0x00FF00u);
 }
+
+TEST(MemoryDraw, MaskBltChoosesTheRopByTheMasksBits) {
+    Canvas src(4, 1, 24), dst(4, 1, 24);
+    ASSERT_TRUE(src.bits && dst.bits);
+    const ULONG colours[4] = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+    for (int x = 0; x < 4; ++x)
+        std::memcpy(src.row(0) + 3 * x, &colours[x], 3);
+    const WORD bits = 0xB4; // 1011 0100: the mask from x 1 reads 0 1 1 0 1 0 0 ...
+    HBITMAP mask = CreateBitmap(8, 1, 1, 1, &bits);
+    ASSERT_TRUE(mask);
+    // Copy where the mask is 1, keep the destination where it is 0.
+    ASSERT_TRUE(
+        MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, mask, 1, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
+    EXPECT_EQ(dst.value(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(dst.value(1, 0), 0x445566u);
+    EXPECT_EQ(dst.value(2, 0), 0x778899u);
+    EXPECT_EQ(dst.value(3, 0), 0xFFFFFFu);
+    // Blackness where it is 0; no mask is a plain blit of the foreground.
+    ASSERT_TRUE(
+        MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, mask, 1, 0, MAKEROP4(SRCCOPY, BLACKNESS)));
+    EXPECT_EQ(dst.value(0, 0), 0u);
+    EXPECT_EQ(dst.value(2, 0), 0x778899u);
+    ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, nullptr, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.value(0, 0), 0x112233u);
+    // The mask must be monochrome.
+    EXPECT_FALSE(MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, src.bitmap, 0, 0, SRCCOPY));
+    DeleteObject(mask);
+}

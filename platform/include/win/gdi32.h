@@ -517,6 +517,11 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
 
 // The brush over the rectangle with the ROP3 of `rop` (no source).
 QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// The foreground ROP3 of `rop4` where the 1-bit `mask` holds 1, the
+// background one (MAKEROP4) where it holds 0; into memory DCs only.
+#define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000u) | (fore)))
+QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                      HBITMAP mask, int mx, int my, DWORD rop4);
 // The region (logical units) filled with the brush, or its frame `width`
 // pixels across and `height` down.
 QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
