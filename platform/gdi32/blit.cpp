@@ -480,6 +480,43 @@ QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, 
         memoryBlitIn(*dc, combine(area, ones, RGN_DIFF), dst, srcDc, from.get(), srcRect, back));
 }
 
+namespace {
+
+// The colour table of the bitmap selected into a memory DC, when it is one
+// of RGBQUADs; null with the error set otherwise.
+Dib* colourTable(HDC hdc) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return nullptr;
+    Dib* d = dc->type == Dc::Memory && !dc->bitmap->stock ? &dc->bitmap->dib : nullptr;
+    if (!d || d->bitCount > 8 || d->usage == DIB_PAL_COLORS || d->table.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace
+
+QOVA_API UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours) {
+    Dib* d = colourTable(hdc);
+    if (!d || !colours) return 0;
+    const size_t entries = d->table.size() / 4;
+    if (start >= entries) return 0;
+    const UINT n = (UINT)std::min<size_t>(count, entries - start);
+    std::memcpy(colours, d->table.data() + 4 * (size_t)start, 4 * (size_t)n);
+    return n;
+}
+
+QOVA_API UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours) {
+    Dib* d = colourTable(hdc);
+    if (!d || !colours) return 0;
+    const size_t entries = d->table.size() / 4;
+    if (start >= entries) return 0;
+    const UINT n = (UINT)std::min<size_t>(count, entries - start);
+    std::memcpy(d->table.data() + 4 * (size_t)start, colours, 4 * (size_t)n);
+    return n;
+}
+
 QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
                      DWORD rop) {
     return StretchBlt(hdc, x, y, width, height, source, sx, sy, width, height, rop);

@@ -443,3 +443,24 @@ TEST(MemoryDraw, MaskBltChoosesTheRopByTheMasksBits) {
     EXPECT_FALSE(MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, src.bitmap, 0, 0, SRCCOPY));
     DeleteObject(mask);
 }
+
+TEST(MemoryDraw, ColourTablesOfSelectedSectionsAreReadAndChanged) {
+    Canvas grey(2, 1, 8);
+    ASSERT_TRUE(grey.bits);
+    grey.set(0, 0, 0x42);
+    const RGBQUAD red{0, 0, 0xFF, 0};
+    EXPECT_EQ(SetDIBColorTable(grey.dc, 0x42, 1, &red), 1u);
+    EXPECT_EQ(GetPixel(grey.dc, 0, 0), RGB(0xFF, 0, 0));
+    RGBQUAD got[4]{};
+    EXPECT_EQ(GetDIBColorTable(grey.dc, 0x41, 4, got), 4u);
+    EXPECT_EQ(got[0].rgbRed, 0x41);
+    EXPECT_EQ(got[1].rgbRed, 0xFF);
+    EXPECT_EQ(got[1].rgbGreen, 0);
+    EXPECT_EQ(GetDIBColorTable(grey.dc, 254, 4, got), 2u); // cut to the table
+    EXPECT_EQ(GetDIBColorTable(grey.dc, 256, 1, got), 0u);
+    // The nearest entry is looked up in the table as changed.
+    EXPECT_EQ(SetPixel(grey.dc, 1, 0, RGB(0xF0, 0x10, 0x10)), RGB(0xFF, 0, 0));
+    EXPECT_EQ(grey.value(1, 0), 0x42u);
+    Canvas colour(1, 1, 24);
+    EXPECT_EQ(GetDIBColorTable(colour.dc, 0, 1, got), 0u);
+}

@@ -517,6 +517,10 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
 
 // The brush over the rectangle with the ROP3 of `rop` (no source).
 QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Entries of the colour table of the DIB section selected into a memory DC
+// (1 to 8 bits, DIB_RGB_COLORS); the answer is the entries read or written.
+QOVA_API UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours);
+QOVA_API UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours);
 // The foreground ROP3 of `rop4` where the 1-bit `mask` holds 1, the
 // background one (MAKEROP4) where it holds 0; into memory DCs only.
 #define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000u) | (fore)))
