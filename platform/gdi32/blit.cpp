@@ -256,15 +256,6 @@ Rgn deviceRgn(const State& st, const Rgn& logical) {
     return out;
 }
 
-Rgn moved(Rgn r, LONG x, LONG y) {
-    for (Band& b : r.bands) {
-        b.top += y, b.bottom += y;
-        for (LONG& v : b.xs)
-            v += x;
-    }
-    return r;
-}
-
 } // namespace
 
 QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {

@@ -119,6 +119,8 @@ struct Rgn {
     std::vector<RECT> rects() const;
 };
 Rgn combine(const Rgn& a, const Rgn& b, int mode);
+// The region moved by (x, y); the caller keeps it within the coordinates.
+Rgn moved(Rgn r, LONG x, LONG y);
 // Pixels whose centres lie inside the figures (closed polygons in 28.4), on
 // an edge those with the inside to their right or below.
 Rgn polygon(const std::vector<std::vector<POINTFIX>>& figures, int fillMode);

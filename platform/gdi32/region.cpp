@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gdi {
 namespace {
@@ -111,6 +112,15 @@ std::vector<RECT> Rgn::rects() const {
         for (size_t i = 0; i + 1 < b.xs.size(); i += 2)
             out.push_back({b.xs[i], b.top, b.xs[i + 1], b.bottom});
     return out;
+}
+
+Rgn moved(Rgn r, LONG x, LONG y) {
+    for (Band& b : r.bands) {
+        b.top += y, b.bottom += y;
+        for (LONG& v : b.xs)
+            v += x;
+    }
+    return r;
 }
 
 Rgn combine(const Rgn& a, const Rgn& b, int mode) {
@@ -283,11 +293,7 @@ QOVA_API int OffsetRgn(HRGN h, int x, int y) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return RGN_ERROR;
     }
-    for (Band& b : r->rgn.bands) {
-        b.top += y, b.bottom += y;
-        for (LONG& v : b.xs)
-            v += x;
-    }
+    r->rgn = moved(std::move(r->rgn), x, y);
     return r->rgn.complexity();
 }
 
