@@ -500,13 +500,13 @@ QOVA_API int GetStretchBltMode(HDC hdc);
 QOVA_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
 
 // A memory DC: no device of its own, a 1 x 1 monochrome bitmap selected until
-// SelectObject selects another. Its bitmap is a source of blits and the
-// target of blits with any ROP3 (solid and pattern brushes; hatches fail with
-// ERROR_NOT_SUPPORTED); lines, shapes and paths are not drawn into it
-// (ERROR_NOT_SUPPORTED). `hdc` is not used.
+// SelectObject selects another (that stock bitmap stays undrawn). Its bitmap
+// is a source of blits and the target of blits with any ROP3 (solid,
+// hatched and pattern brushes) and of lines, shapes and paths in the DC's
+// mix. `hdc` is not used.
 QOVA_API HDC CreateCompatibleDC(HDC hdc);
-// A bitmap of the DC's format (24 bits a pixel for a printer, 1 bit for a
-// memory DC's monochrome bitmap), its bits zero.
+// A bitmap of the DC's format (24 bits a pixel for a printer, 32 for the
+// screen and windows, a memory DC's selected bitmap's depth), its bits zero.
 QOVA_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 #define DIB_SECTION 0
 // A bitmap whose bits the application writes: *bits points at the rows as
