@@ -3,6 +3,7 @@
 // stand-in's raster operations.
 #include "gdi32_internal.h"
 
+#include "standin_hatch.h"
 #include "standin_rect.h"
 #include "standin_rop.h"
 
@@ -171,25 +172,36 @@ bool sameColours(const Dib& a, const Dib& b) {
 
 } // namespace
 
-bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
-                DWORD rop) {
+namespace {
+
+bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const Dib* src,
+              const RECTL& srcRect, DWORD rop, const Brush* with) {
     const standin_rop::Rop3 rop3((uint8_t)(rop >> 16));
     Dib& d = dc.bitmap->dib;
     const State& st = dc.st;
     const Colours dstColours{d, st};
     // The pattern in the bitmap's values: a colour, or a bitmap.
-    const Brush& brush = *st.brush;
-    ULONG solid = 0;
+    const Brush& brush = with ? *with : *st.brush;
+    ULONG solid = 0, hatchBack = 0;
     std::shared_ptr<const Dib> pattern;
+    // A hatch's lines are in the brush's colour, the space between them in
+    // the background colour when the mode is OPAQUE and left as it is when
+    // it is TRANSPARENT.
+    bool hatched = false, hatchKeeps = false;
     if (rop3.usesPattern()) {
         if (brush.style == BS_SOLID) {
             solid = dstColours.value(brush.color);
+        } else if (brush.style == BS_HATCHED) {
+            hatched = true;
+            hatchKeeps = st.bkMode == TRANSPARENT;
+            solid = dstColours.value(brush.color);
+            hatchBack = dstColours.value(st.bkColor);
         } else if ((brush.style == BS_PATTERN || brush.style == BS_DIBPATTERNPT) && brush.pattern) {
             pattern = brush.pattern;
         } else if (brush.style == BS_NULL) {
             return true;
         } else {
-            SetLastError(ERROR_NOT_SUPPORTED); // hatches into memory bitmaps
+            SetLastError(ERROR_NOT_SUPPORTED);
             return false;
         }
     }
@@ -199,9 +211,17 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
     if (dw <= 0 || dh <= 0) return true;
     const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
     Rgn area;
-    surfaceClip(dc, area);
-    area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
+    if (given) {
+        area = *given;
+    } else {
+        surfaceClip(dc, area);
+        area = combine(area, Rgn::rect(o.left, o.top, o.right, o.bottom), RGN_AND);
+    }
     const bool raw = src && sameColours(*src, d);
+    // A shrinking stretch ANDs (BLACKONWHITE) or ORs (WHITEONBLACK) the
+    // source pixels merged into one; COLORONCOLOR and HALFTONE drop them.
+    const int merge =
+        st.stretchMode == BLACKONWHITE || st.stretchMode == WHITEONBLACK ? st.stretchMode : 0;
     // A monochrome source shows the target's text and background colours; a
     // monochrome target takes the source's background colour as 1.
     const Colours toTarget{d, srcDc ? srcDc->st : st};
@@ -216,9 +236,37 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
                     const LONG sx = srcRect.left + (LONG)((2LL * xx + 1) * sw / (2LL * dw));
                     const LONG sy = srcRect.top + (LONG)((2LL * yy + 1) * sh / (2LL * dh));
                     s = pixelAt(*src, sx, sy);
+                    if (merge && (sw > dw || sh > dh)) {
+                        // Every source pixel the target pixel stands for, on
+                        // the axes that shrink.
+                        const auto span = [](LONG i, LONG from, LONG n, LONG to, LONG centre,
+                                             LONG& a, LONG& b) {
+                            if (n <= to) {
+                                a = centre, b = centre + 1;
+                                return;
+                            }
+                            a = from + (LONG)((long long)i * n / to);
+                            b = std::max(a + 1, from + (LONG)(((long long)i + 1) * n / to));
+                        };
+                        LONG x0, x1, y0, y1;
+                        span(xx, srcRect.left, sw, dw, sx, x0, x1);
+                        span(yy, srcRect.top, sh, dh, sy, y0, y1);
+                        s = pixelAt(*src, x0, y0);
+                        for (LONG v = y0; v < y1; ++v)
+                            for (LONG u = x0; u < x1; ++u)
+                                s = merge == BLACKONWHITE ? s & pixelAt(*src, u, v)
+                                                          : s | pixelAt(*src, u, v);
+                    }
                     if (!raw) s = toTarget.value(Colours{*src, st}.colour(s));
                 }
-                if (pattern) {
+                if (hatched) {
+                    const LONG px = ((x - st.brushOrg.x) % 8 + 8) % 8,
+                               py = ((y - st.brushOrg.y) % 8 + 8) % 8;
+                    if (!(standin_hatch::row(brush.hatch, (int)py) >> (7 - px) & 1)) {
+                        if (hatchKeeps) continue;
+                        p = hatchBack;
+                    }
+                } else if (pattern) {
                     const Dib& pd = *pattern;
                     LONG px = (x - st.brushOrg.x) % pd.width, py = (y - st.brushOrg.y) % pd.height;
                     if (px < 0) px += pd.width;
@@ -233,6 +281,34 @@ bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const
                            << 8 * b;
                 setPixel(d, x, y, out & valueMask);
             }
+    return true;
+}
+
+} // namespace
+
+bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
+                DWORD rop, const Brush* with) {
+    return blitArea(dc, dst, nullptr, srcDc, src, srcRect, rop, with);
+}
+
+bool memoryBlitIn(Dc& dc, const Rgn& area, const RECTL& dst, const Dc* srcDc, const Dib* src,
+                  const RECTL& srcRect, DWORD rop) {
+    return area.empty() || blitArea(dc, dst, &area, srcDc, src, srcRect, rop, nullptr);
+}
+
+bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush) {
+    const RECT box = area.box();
+    return blitArea(dc, RECTL{box.left, box.top, box.right, box.bottom}, &area, nullptr, nullptr,
+                    RECTL{}, rop, &brush);
+}
+
+bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour) {
+    const Dib& d = dc.bitmap->dib;
+    Rgn within;
+    surfaceClip(dc, within);
+    within = combine(within, Rgn::rect(x, y, x + 1, y + 1), RGN_AND);
+    if (within.empty() || x < 0 || y < 0 || x >= d.width || y >= d.height) return false;
+    colour = Colours{d, dc.st}.colour(pixelAt(d, x, y)) & 0xFFFFFF;
     return true;
 }
 

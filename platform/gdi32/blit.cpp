@@ -228,7 +228,92 @@ std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bit
     return d;
 }
 
+// PATCOPY blits of another brush than the DC's over device rectangles.
+BOOL fillWith(Dc& dc, const std::vector<RECT>& rects, std::shared_ptr<Brush> brush) {
+    std::shared_ptr<Brush> own = dc.st.brush;
+    dc.st.brush = std::move(brush);
+    BOOL ok = TRUE;
+    for (const RECT& r : rects)
+        if (r.left < r.right && r.top < r.bottom &&
+            !blit(dc, RECTL{r.left, r.top, r.right, r.bottom}, nullptr, PATCOPY)) {
+            ok = FALSE;
+            break;
+        }
+    dc.st.brush = std::move(own);
+    return ok;
+}
+
+// A region of logical units in device pixels.
+Rgn deviceRgn(const State& st, const Rgn& logical) {
+    Rgn out;
+    for (const RECT& r : logical.rects()) {
+        const POINT a = toDevice(st, {r.left, r.top}), b = toDevice(st, {r.right, r.bottom});
+        out = combine(out,
+                      Rgn::rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                std::max(a.y, b.y)),
+                      RGN_OR);
+    }
+    return out;
+}
+
 } // namespace
+
+QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "FillRgn", "%s, %s", hex(region).c_str(), hex(brush).c_str());
+    auto r = get<Region>(region, Kind::Region);
+    auto b = get<Brush>(brush, Kind::Brush);
+    if (!r || !b) return call(FALSE);
+    return call(fillWith(*dc, deviceRgn(dc->st, r->rgn).rects(), b));
+}
+
+QOVA_API BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "FrameRgn", "%s, %s, %d, %d", hex(region).c_str(), hex(brush).c_str(),
+              width, height);
+    auto r = get<Region>(region, Kind::Region);
+    auto b = get<Brush>(brush, Kind::Brush);
+    if (!r || !b) return call(FALSE);
+    if (width <= 0 || height <= 0) return call((BOOL)fail(ERROR_INVALID_PARAMETER));
+    // The frame: the pixels of the region less those whose neighbours
+    // `width` across and `height` down on every side are all in it.
+    const Rgn all = deviceRgn(dc->st, r->rgn);
+    Rgn inner = all;
+    for (const POINT d : {POINT{width, 0}, POINT{-width, 0}, POINT{0, height}, POINT{0, -height}})
+        inner = combine(inner, moved(all, d.x, d.y), RGN_AND);
+    return call(fillWith(*dc, combine(all, inner, RGN_DIFF).rects(), b));
+}
+
+QOVA_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Call call(dc.get(), "SetPixel", "%d, %d, 0x%x", x, y, (unsigned)colour);
+    auto b = std::make_shared<Brush>();
+    b->color = colour & 0xFFFFFF;
+    const POINT p = toDevice(dc->st, {x, y});
+    if (!fillWith(*dc, {RECT{p.x, p.y, p.x + 1, p.y + 1}}, b)) return call(CLR_INVALID);
+    // The colour the pixel shows now; a printer's pixels are not read back.
+    COLORREF got = b->color;
+    if (dc->type == Dc::Memory && !dc->bitmap->stock && !memoryPixel(*dc, p.x, p.y, got))
+        return call(CLR_INVALID);
+    return call(got);
+}
+
+QOVA_API COLORREF GetPixel(HDC hdc, int x, int y) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    Call call(dc.get(), "GetPixel", "%d, %d", x, y);
+    if (dc->type != Dc::Memory) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return call(CLR_INVALID);
+    }
+    const POINT p = toDevice(dc->st, {x, y});
+    COLORREF got;
+    if (!memoryPixel(*dc, p.x, p.y, got)) return call(CLR_INVALID);
+    return call(got);
+}
 
 QOVA_API HDC CreateCompatibleDC(HDC hdc) {
     (void)hdc;
@@ -250,7 +335,9 @@ QOVA_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    UINT bits = 24;
+    // The screen's and windows' surfaces are 32-bit; a memory DC's bitmaps
+    // take the depth of the one selected (1 bit on a fresh DC).
+    UINT bits = dc->type == Dc::Screen || dc->type == Dc::Window ? 32 : 24;
     if (dc->type == Dc::Memory) bits = dc->bitmap->dib.bitCount;
     return CreateBitmap(width, height, 1, bits, nullptr);
 }
@@ -269,6 +356,7 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
     if (!readDibInfo(info, usage, b->dib, signedHeight)) return nullptr;
     Dib& d = b->dib;
     d.bottomUp = signedHeight > 0;
+    b->section = true;
     d.bits.assign(Dib::stride(d.width, d.bitCount) * (size_t)d.height, 0);
     if (bits) *bits = d.bits.data();
     return reinterpret_cast<HBITMAP>(add(b));
@@ -311,6 +399,113 @@ QOVA_API BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC sourc
     sourceRect(*src, sx, sy, sw, sh, s);
     if (s.rect.left == s.rect.right || s.rect.top == s.rect.bottom) return call(TRUE);
     return call(stretch(*dc, dst, s, rop));
+}
+
+QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                      HBITMAP mask, int mx, int my, DWORD rop4) {
+    // The foreground ROP3 where the mask holds 1, the background one where
+    // it holds 0; without a mask the foreground alone, as BitBlt.
+    const DWORD fore = rop4 & 0x00FF0000u, back = (rop4 >> 8) & 0x00FF0000u;
+    if (!mask) return BitBlt(hdc, x, y, width, height, source, sx, sy, rop4 & 0x00FFFFFFu);
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return FALSE;
+    Call call(dc.get(), "MaskBlt", "%d, %d, %d, %d, %s, %d, %d, %s, %d, %d, 0x%x", x, y, width,
+              height, hex(source).c_str(), sx, sy, hex(mask).c_str(), mx, my, rop4);
+    auto m = get<Bitmap>(mask, Kind::Bitmap);
+    if (!m) return call(FALSE);
+    if (m->dib.bitCount != 1 || width < 0 || height < 0)
+        return call((BOOL)fail(ERROR_INVALID_PARAMETER));
+    if (dc->type != Dc::Memory) return call((BOOL)fail(ERROR_NOT_SUPPORTED));
+    if (dc->bitmap->stock || !width || !height) return call(TRUE);
+    const RECTL full = normalised(deviceRect(dc->st, x, y, width, height));
+    RECTL dst = full;
+    const bool withSource = usesSource(fore) || usesSource(back);
+    std::shared_ptr<Dc> src;
+    RECTL srcRect{};
+    std::shared_ptr<const Dib> from;
+    if (withSource) {
+        if (!(src = sourceDc(source))) return call(FALSE);
+        Source s;
+        sourceRect(*src, sx, sy, width, height, s);
+        // What lies outside the source's bitmap is not drawn.
+        RECTL have = s.rect;
+        if (!intersect(have, RECTL{0, 0, s.dib->width, s.dib->height})) return call(TRUE);
+        dst = RECTL{dst.left + have.left - s.rect.left, dst.top + have.top - s.rect.top,
+                    dst.right - (s.rect.right - have.right),
+                    dst.bottom - (s.rect.bottom - have.bottom)};
+        srcRect = have;
+        from = s.dib;
+        // Both passes read the source as it was before the first.
+        if (from.get() == &dc->bitmap->dib) from = std::make_shared<const Dib>(*from);
+    }
+    // The mask's 1 pixels over the destination; outside the mask it is 0.
+    const Dib& md = m->dib;
+    const size_t stride = Dib::stride(md.width, 1);
+    const LONG mx0 = mx + (dst.left - full.left), my0 = my + (dst.top - full.top);
+    Rgn ones;
+    for (LONG j = 0; j < dst.bottom - dst.top; ++j) {
+        const LONG v = my0 + j;
+        if (v < 0 || v >= md.height) continue;
+        const BYTE* row = md.bits.data() + stride * (md.bottomUp ? md.height - 1 - v : v);
+        LONG runStart = -1;
+        for (LONG i = 0; i <= dst.right - dst.left; ++i) {
+            const LONG u = mx0 + i;
+            const bool one = i < dst.right - dst.left && u >= 0 && u < md.width &&
+                             (row[u / 8] >> (7 - u % 8) & 1);
+            if (one && runStart < 0) runStart = i;
+            if (!one && runStart >= 0) {
+                ones = combine(
+                    ones,
+                    Rgn::rect(dst.left + runStart, dst.top + j, dst.left + i, dst.top + j + 1),
+                    RGN_OR);
+                runStart = -1;
+            }
+        }
+    }
+    Rgn area;
+    surfaceClip(*dc, area);
+    area = combine(area, Rgn::rect(dst.left, dst.top, dst.right, dst.bottom), RGN_AND);
+    const Dc* srcDc = src.get();
+    return call(
+        memoryBlitIn(*dc, combine(area, ones, RGN_AND), dst, srcDc, from.get(), srcRect, fore) &&
+        memoryBlitIn(*dc, combine(area, ones, RGN_DIFF), dst, srcDc, from.get(), srcRect, back));
+}
+
+namespace {
+
+// The colour table of the bitmap selected into a memory DC, when it is one
+// of RGBQUADs; null with the error set otherwise.
+Dib* colourTable(HDC hdc) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return nullptr;
+    Dib* d = dc->type == Dc::Memory && !dc->bitmap->stock ? &dc->bitmap->dib : nullptr;
+    if (!d || d->bitCount > 8 || d->usage == DIB_PAL_COLORS || d->table.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace
+
+QOVA_API UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours) {
+    Dib* d = colourTable(hdc);
+    if (!d || !colours) return 0;
+    const size_t entries = d->table.size() / 4;
+    if (start >= entries) return 0;
+    const UINT n = (UINT)std::min<size_t>(count, entries - start);
+    std::memcpy(colours, d->table.data() + 4 * (size_t)start, 4 * (size_t)n);
+    return n;
+}
+
+QOVA_API UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours) {
+    Dib* d = colourTable(hdc);
+    if (!d || !colours) return 0;
+    const size_t entries = d->table.size() / 4;
+    if (start >= entries) return 0;
+    const UINT n = (UINT)std::min<size_t>(count, entries - start);
+    std::memcpy(d->table.data() + 4 * (size_t)start, colours, 4 * (size_t)n);
+    return n;
 }
 
 QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,

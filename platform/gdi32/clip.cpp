@@ -90,6 +90,17 @@ QOVA_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom
     return call(complexityOf(*dc));
 }
 
+QOVA_API int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return RGN_ERROR;
+    Call call(dc.get(), "ExcludeClipRect", "%d, %d, %d, %d", left, top, right, bottom);
+    POINT a = toDevice(dc->st, {left, top}), b = toDevice(dc->st, {right, bottom});
+    const Rgn rect =
+        Rgn::rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    if (!combineClip(*dc, &rect, RGN_DIFF)) return call(RGN_ERROR);
+    return call(complexityOf(*dc));
+}
+
 QOVA_API int GetClipRgn(HDC hdc, HRGN region) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return -1;

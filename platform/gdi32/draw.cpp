@@ -5,6 +5,7 @@
 #include "gdi32_internal.h"
 
 #include "standin/win32k_draw.h"
+#include "win/bitmap_formats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,23 +33,6 @@ bool EngineCall::clip(CLIPOBJ*& out) {
 }
 
 namespace {
-
-ULONG bitmapFormat(WORD bits) {
-    switch (bits) {
-    case 1:
-        return BMF_1BPP;
-    case 4:
-        return BMF_4BPP;
-    case 8:
-        return BMF_8BPP;
-    case 16:
-        return BMF_16BPP;
-    case 24:
-        return BMF_24BPP;
-    default:
-        return BMF_32BPP;
-    }
-}
 
 DWORD maskAt(const Dib& d, int i) {
     DWORD m = 0;
@@ -110,7 +94,7 @@ bool EngineCall::bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*&
     if (!xl) return false;
     xlates.push_back(xl);
     const LONG stride = (LONG)Dib::stride(d.width, d.bitCount);
-    HBITMAP hbm = EngCreateBitmap(SIZEL{d.width, d.height}, stride, bitmapFormat(d.bitCount),
+    HBITMAP hbm = EngCreateBitmap(SIZEL{d.width, d.height}, stride, bmf::formatOf(d.bitCount),
                                   d.bottomUp ? 0 : BMF_TOPDOWN, const_cast<BYTE*>(d.bits.data()));
     if (!hbm) return false;
     surfaces.push_back(reinterpret_cast<HSURF>(hbm));
@@ -193,13 +177,14 @@ FLONG graphicsCaps(const Dc& dc) {
 bool drawable(const Dc& dc) {
     switch (dc.type) {
     case Dc::Recording:
+    case Dc::Memory:
         return true;
     case Dc::Printer:
         if (dc.inPage) return true;
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     default:
-        // The screen has no device here, and memory DCs are sources only.
+        // The screen has no device here.
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
@@ -494,6 +479,42 @@ PenLine pixelWide(const PenLine& cosmetic, const GDIINFO* gi) {
     return p;
 }
 
+// A solid cosmetic line of straight segments as GDI draws it: each segment
+// from its first pixel up to, not including, its last, whichever way it
+// runs. Pixel centres lie on whole device pixels, so each segment moves back
+// by half a step of its major axis; a pixel-wide outline with butt ends then
+// covers just those pixels, and consecutive segments share none. Figures
+// with curves and styled lines stay as they are.
+std::vector<Figure> cosmeticSegments(const std::vector<Figure>& figures, const PenLine& pen) {
+    if (!pen.style.empty() || (pen.la.fl & LA_ALTERNATE)) return figures;
+    std::vector<Figure> out;
+    for (const Figure& f : figures) {
+        if (std::find(f.kinds.begin(), f.kinds.end(), (BYTE)Figure::Curve) != f.kinds.end()) {
+            out.push_back(f);
+            continue;
+        }
+        std::vector<POINTFIX> pts = f.pts;
+        if (f.closed && pts.size() > 2) pts.push_back(pts.front());
+        if (pts.size() < 2) {
+            out.push_back(f);
+            continue;
+        }
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const POINTFIX a = pts[i - 1], b = pts[i];
+            const double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+            const double major = std::max(std::fabs(dx), std::fabs(dy));
+            if (major == 0) continue;
+            const FIX sx = (FIX)std::lround(-8 * dx / major),
+                      sy = (FIX)std::lround(-8 * dy / major);
+            Figure seg;
+            seg.start(POINTFIX{a.x + sx, a.y + sy});
+            seg.line(POINTFIX{b.x + sx, b.y + sy});
+            out.push_back(std::move(seg));
+        }
+    }
+    return out;
+}
+
 // A binary mix as the ROP of a blit of the brush over the destination.
 ROP4 rop4OfMix(MIX mix) {
     const ULONG table = ((mix & 0xFF) - 1) & 0xF; // bit (2 p + d) of R2_* - 1
@@ -519,16 +540,66 @@ MIX mixOf(const State& st, bool hatched) {
     return fore | back << 8;
 }
 
+// The pixels the figures cover (pixel centres, `mode` for crossings) cut to
+// the DC's clip, filled rectangle by rectangle by `sink`: the driver's blit
+// of a brush on a printer, `memoryBlit` on a bitmap.
+template <class Sink>
+BOOL fillFigures(Dc& dc, const std::vector<Figure>& figs, int mode, Sink&& sink) {
+    Rgn within;
+    surfaceClip(dc, within);
+    const Rgn area = combine(polygon(polygons(figs), mode), within, RGN_AND);
+    return area.empty() || sink(area);
+}
+
+// The pen's brush as memory blits draw with it.
+Brush penBrush(const State& st) {
+    Brush b;
+    b.style = st.pen->brush.lbStyle;
+    b.color = st.pen->brush.lbColor;
+    b.hatch = (ULONG)st.pen->brush.lbHatch;
+    b.pattern = st.pen->pattern;
+    return b;
+}
+
+// The figures drawn into a memory DC's bitmap: the fill, then the line as
+// the fill of its outline (a cosmetic line a pixel wide), each in the DC's
+// mix as a ROP of the brush over the bitmap.
+BOOL paintBitmap(Dc& dc, const std::vector<Figure>& figures, int what, const PenLine& pen) {
+    // The stock bitmap of new memory DCs is shared and stays as it is.
+    if (dc.bitmap->stock) return TRUE;
+    const State& st = dc.st;
+    const DWORD rop = (DWORD)(rop4OfMix((MIX)st.rop2) & 0xFF) << 16;
+    if (what & Fill) {
+        const Brush& b = *st.brush;
+        if (!fillFigures(dc, figures, st.polyFillMode,
+                         [&](const Rgn& area) { return memoryFill(dc, area, rop, b); }))
+            return FALSE;
+    }
+    if (what & Stroke) {
+        const Brush b = penBrush(st);
+        const bool wide = pen.geometric;
+        const PenLine outlinePen = wide ? pen : pixelWide(pen, nullptr);
+        Widener w(outlinePen, wide ? scaleX(st) : 16);
+        for (const Figure& f : wide ? figures : cosmeticSegments(figures, pen))
+            w.add(f);
+        if (!fillFigures(dc, w.out, WINDING,
+                         [&](const Rgn& area) { return memoryFill(dc, area, rop, b); }))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 // The figures drawn with the DC's pen and brush (or added to its open path).
 BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) {
     if (dc.st.path.state == Path::Open) return appendToPath(dc, std::move(figures));
     if (!drawable(dc)) return FALSE;
-    if (dc.type != Dc::Printer) return TRUE;
+    if (dc.type != Dc::Printer && dc.type != Dc::Memory) return TRUE;
     State& st = dc.st;
     const PenLine pen = penLine(st);
     if (pen.none) what &= ~Stroke;
     if (st.brush->style == BS_NULL) what &= ~Fill;
     if (!what) return TRUE;
+    if (dc.type == Dc::Memory) return paintBitmap(dc, figures, what, pen);
     EngineCall ec(dc);
     CLIPOBJ* clip;
     if (!ec.clip(clip)) return TRUE; // clipped away
@@ -577,18 +648,17 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
     // What the driver does not fill itself the engine fills as rectangles of
     // the brush, cut to the clip.
     auto blits = [&](const std::vector<Figure>& figs, int mode, BRUSHOBJ* b, MIX m) -> BOOL {
-        Rgn within;
-        surfaceClip(dc, within);
-        Rgn area = combine(polygon(polygons(figs), mode), within, RGN_AND);
         POINTL at = org;
         const ROP4 rop = rop4OfMix(m);
-        for (const RECT& r : area.rects()) {
-            RECTL rl{r.left, r.top, r.right, r.bottom};
-            if (!Standin_DdiHostBitBlt(dc.host, nullptr, nullptr, clip, nullptr, &rl, nullptr,
-                                       nullptr, b, &at, rop))
-                return FALSE;
-        }
-        return TRUE;
+        return fillFigures(dc, figs, mode, [&](const Rgn& area) {
+            for (const RECT& r : area.rects()) {
+                RECTL rl{r.left, r.top, r.right, r.bottom};
+                if (!Standin_DdiHostBitBlt(dc.host, nullptr, nullptr, clip, nullptr, &rl, nullptr,
+                                           nullptr, b, &at, rop))
+                    return false;
+            }
+            return true;
+        });
     };
     auto doFill = [&]() -> BOOL {
         if (Standin_DdiHostFillPath(dc.host, po, clip, fill, &org, fillMix, options)) return TRUE;
@@ -601,14 +671,18 @@ BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) 
                 return TRUE;
             if (!refusedByHost()) return FALSE;
         }
-        // The line's outline, filled by the driver or else with blits; a
-        // cosmetic line is a pixel wide, its style steps the device's.
-        const PenLine outlinePen = widen ? pen : pixelWide(pen, Standin_DdiHostGdiInfo(dc.host));
-        Widener w(outlinePen, widen ? scaleX(st) : 16);
-        for (const Figure& f : figures)
+        // The line's outline, filled by the driver or else with blits: a
+        // geometric pen at its width (also when the driver refused to
+        // stroke it), a cosmetic line a pixel wide, its style steps the
+        // device's.
+        const bool geometric = widen || pen.geometric;
+        const PenLine outlinePen =
+            geometric ? pen : pixelWide(pen, Standin_DdiHostGdiInfo(dc.host));
+        Widener w(outlinePen, geometric ? scaleX(st) : 16);
+        for (const Figure& f : geometric ? figures : cosmeticSegments(figures, pen))
             w.add(f);
         if (w.out.empty()) return TRUE;
-        if (widen) {
+        if (geometric) {
             PATHOBJ* outline = ec.path(w.out, false);
             if (!outline) return FALSE;
             if (Standin_DdiHostFillPath(dc.host, outline, clip, stroke, &org, strokeMix,

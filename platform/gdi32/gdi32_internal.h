@@ -99,6 +99,7 @@ struct Palette : Object {
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Dib dib;
+    bool section = false; // made by CreateDIBSection: its bits are the caller's
 };
 
 // A region as bands of rows, top to bottom, each with the spans of pixels it
@@ -118,6 +119,8 @@ struct Rgn {
     std::vector<RECT> rects() const;
 };
 Rgn combine(const Rgn& a, const Rgn& b, int mode);
+// The region moved by (x, y); the caller keeps it within the coordinates.
+Rgn moved(Rgn r, LONG x, LONG y);
 // Pixels whose centres lie inside the figures (closed polygons in 28.4), on
 // an edge those with the inside to their right or below.
 Rgn polygon(const std::vector<std::vector<POINTFIX>>& figures, int fillMode);
@@ -317,16 +320,29 @@ struct EngineCall {
 };
 // The driver's graphics caps, 0 for a DC without a driver.
 FLONG graphicsCaps(const Dc& dc);
-// A drawing call's DC: a printer's inside a page, or a recording DC's
-// (which draws nothing); else false with the error set.
+// memoryBlit of an unstretched `dst` (device pixels) limited to `area`,
+// which lies within the DC's clip and `dst`.
+bool memoryBlitIn(Dc& dc, const Rgn& area, const RECTL& dst, const Dc* srcDc, const Dib* src,
+                  const RECTL& srcRect, DWORD rop);
+// The pixels of `area` (device pixels, within the DC's clip) in a memory
+// DC's bitmap blitted with a ROP3 of `brush` over them.
+bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush);
+
+// The colour of a memory DC's pixel (device pixels); false outside the
+// bitmap or the clip.
+bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour);
+
+// A drawing call's DC: a printer's inside a page, a memory DC's, or a
+// recording DC's (which draws nothing); else false with the error set.
 bool drawable(const Dc& dc);
 
 // A blit into a memory DC's bitmap with any ROP3 (bitmap_rop.cpp): `dst` in
 // its pixels (mirrored when its corners are exchanged), the source's
 // rectangle in its rows (top row 0), stretched to `dst`; its colours are the
-// source DC's (null: the target's). False with the error set.
+// source DC's (null: the target's); the pattern is `brush` (null: the DC's
+// brush). False with the error set.
 bool memoryBlit(Dc& dc, const RECTL& dst, const Dc* srcDc, const Dib* src, const RECTL& srcRect,
-                DWORD rop);
+                DWORD rop, const Brush* brush = nullptr);
 
 // Paths (path.cpp). Figures in device 28.4 go into the DC's open path (the
 // drawing calls' and the glyph outlines of text alike); false with

@@ -2,6 +2,8 @@
 // deleting objects.
 #include "gdi32_internal.h"
 
+#include <cstring>
+
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -135,6 +137,75 @@ using namespace gdi;
 QOVA_API HGDIOBJ GetStockObject(int index) {
     if (index < 0 || index > DEFAULT_GUI_FONT || !stock().objects[index]) return nullptr;
     return stock().objects[index]->handle;
+}
+
+namespace {
+
+int copyOut(const void* record, int bytes, int size, void* out) {
+    if (!out) return bytes;
+    if (size < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, record, (size_t)bytes);
+    return bytes;
+}
+
+} // namespace
+
+QOVA_API int GetObjectW(HGDIOBJ object, int size, void* out) {
+    std::shared_ptr<Object> o = find(object);
+    if (!o) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    switch (o->kind) {
+    case Kind::Bitmap: {
+        const Bitmap& b = static_cast<const Bitmap&>(*o);
+        const Dib& d = b.dib;
+        DIBSECTION ds{};
+        ds.dsBm.bmWidth = d.width;
+        ds.dsBm.bmHeight = d.height;
+        ds.dsBm.bmPlanes = 1;
+        ds.dsBm.bmBitsPixel = d.bitCount;
+        ds.dsBm.bmWidthBytes = b.section ? (LONG)Dib::stride(d.width, d.bitCount)
+                                         : (LONG)(((size_t)d.width * d.bitCount + 15) / 16 * 2);
+        if (!b.section) return copyOut(&ds.dsBm, (int)sizeof(BITMAP), size, out);
+        ds.dsBm.bmBits = const_cast<BYTE*>(d.bits.data());
+        ds.dsBmih = {sizeof(BITMAPINFOHEADER),
+                     d.width,
+                     d.bottomUp ? d.height : -d.height,
+                     1,
+                     d.bitCount,
+                     d.compression,
+                     (DWORD)d.bits.size(),
+                     0,
+                     0,
+                     d.bitCount <= 8 ? (DWORD)(d.table.size() / 4) : 0,
+                     0};
+        if (d.compression == BI_BITFIELDS && d.table.size() >= 12)
+            std::memcpy(ds.dsBitfields, d.table.data(), 12);
+        // A caller asking for less than the section's record gets the bitmap.
+        if (out && size < (int)sizeof(DIBSECTION))
+            return copyOut(&ds.dsBm, (int)sizeof(BITMAP), size, out);
+        return copyOut(&ds, (int)sizeof(DIBSECTION), size, out);
+    }
+    case Kind::Pen: {
+        const Pen& p = static_cast<const Pen&>(*o);
+        LOGPEN lp{p.style, POINT{(LONG)p.width, 0}, p.brush.lbColor};
+        return copyOut(&lp, (int)sizeof lp, size, out);
+    }
+    case Kind::Brush: {
+        const Brush& b = static_cast<const Brush&>(*o);
+        LOGBRUSH lb{b.style, b.color, b.style == BS_HATCHED ? (ULONG_PTR)b.hatch : 0};
+        return copyOut(&lb, (int)sizeof lb, size, out);
+    }
+    case Kind::Font:
+        return copyOut(&static_cast<const Font&>(*o).lf, (int)sizeof(LOGFONTW), size, out);
+    default:
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
 }
 
 QOVA_API DWORD GetObjectType(HGDIOBJ object) {

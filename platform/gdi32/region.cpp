@@ -3,8 +3,10 @@
 #include "gdi32_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gdi {
 namespace {
@@ -110,6 +112,15 @@ std::vector<RECT> Rgn::rects() const {
         for (size_t i = 0; i + 1 < b.xs.size(); i += 2)
             out.push_back({b.xs[i], b.top, b.xs[i + 1], b.bottom});
     return out;
+}
+
+Rgn moved(Rgn r, LONG x, LONG y) {
+    for (Band& b : r.bands) {
+        b.top += y, b.bottom += y;
+        for (LONG& v : b.xs)
+            v += x;
+    }
+    return r;
 }
 
 Rgn combine(const Rgn& a, const Rgn& b, int mode) {
@@ -269,6 +280,21 @@ QOVA_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     }
     d->rgn = combine(a->rgn, b->rgn, mode);
     return d->rgn.complexity();
+}
+
+QOVA_API int OffsetRgn(HRGN h, int x, int y) {
+    auto r = region(h);
+    if (!r) return RGN_ERROR;
+    // A region moved off the range of coordinates is refused whole.
+    const RECT box = r->rgn.box();
+    auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!r->rgn.empty() && !(fits((long long)box.left + x) && fits((long long)box.right + x) &&
+                             fits((long long)box.top + y) && fits((long long)box.bottom + y))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
+    r->rgn = moved(std::move(r->rgn), x, y);
+    return r->rgn.complexity();
 }
 
 QOVA_API int GetRgnBox(HRGN h, RECT* box) {

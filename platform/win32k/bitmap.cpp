@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include "standin/win32k_draw.h"
+#include "win/bitmap_formats.h"
 #include "win/kernel32.h"
 
 #include <atomic>
@@ -24,25 +25,6 @@ bool inside(const SURFOBJ& so, LONG x, LONG y) {
 } // namespace
 
 namespace eng {
-
-ULONG formatBits(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
 
 SURFOBJ* bitmapObj(SURFOBJ* so) {
     Surface* s = surfaceOf(so);
@@ -122,7 +104,7 @@ bool getPixel(const SURFOBJ& so, LONG x, LONG y, ULONG& v) {
 } // namespace eng
 
 QOVA_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
-    ULONG bpp = eng::formatBits(iFormat);
+    ULONG bpp = bmf::bitsOf(iFormat);
     if (sizl.cx <= 0 || sizl.cy <= 0 || !bpp || (pvBits && lWidth <= 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -3,6 +3,7 @@
 // makes for a DC, realised through the driver on first use.
 #include "ddihost_internal.h"
 #include "fonts.h"
+#include "standin_hatch.h"
 
 #include "standin/win32k_draw.h"
 #include "standin/win32k_text.h"
@@ -104,26 +105,6 @@ ULONG deviceColor(const DEVINFO& di, COLORREF c) {
            place(c >> 16 & 0xFF, pal.blue);
 }
 
-// Rows of the 8 x 8 hatch patterns, top row first, 1 bits on the lines.
-BYTE hatchRow(ULONG style, int y) {
-    const BYTE horizontal = y == 3 ? 0xFF : 0x00, vertical = 0x10;
-    const BYTE forward = (BYTE)(0x80 >> y), backward = (BYTE)(0x01 << y);
-    switch (style) {
-    case HS_HORIZONTAL:
-        return horizontal;
-    case HS_VERTICAL:
-        return vertical;
-    case HS_FDIAGONAL:
-        return forward;
-    case HS_BDIAGONAL:
-        return backward;
-    case HS_CROSS:
-        return horizontal | vertical;
-    default:
-        return forward | backward;
-    }
-}
-
 // A brush realised through the DC's driver with its surface as the target.
 BRUSHOBJ* patternBrush(STANDIN_DDI_DC* dc, SURFOBJ* pattern, XLATEOBJ* xl, ULONG index,
                        std::function<void()> release) {
@@ -169,7 +150,7 @@ QOVA_API BRUSHOBJ* Standin_DdiHostCreateHatchBrush(STANDIN_DDI_DC* dc, ULONG hat
     SURFOBJ* so = &eng::surface(h)->so;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            eng::putPixel(*so, x, y, hatchRow(hatch, y) >> (7 - x) & 1);
+            eng::putPixel(*so, x, y, standin_hatch::row(hatch, y) >> (7 - x) & 1);
     const ULONG table[2] = {deviceColor(dc->pdev.devinfo, background),
                             deviceColor(dc->pdev.devinfo, hatchColor)};
     XLATEOBJ* xl = Standin_XlateCreateTable(table, 2);

@@ -83,8 +83,6 @@ Surface* surfaceOf(const SURFOBJ* so);
 HSURF addSurface(Surface* s);
 // A live bitmap's SURFOBJ, or null with error 87.
 SURFOBJ* bitmapObj(SURFOBJ* so);
-// Bits per pixel of BMF_1BPP .. BMF_32BPP, else 0.
-ULONG formatBits(ULONG format);
 bool putPixel(const SURFOBJ& so, LONG x, LONG y, ULONG value);
 bool getPixel(const SURFOBJ& so, LONG x, LONG y, ULONG& value);
 

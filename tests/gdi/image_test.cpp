@@ -12,6 +12,8 @@
 #include "gdi/image.h"
 #include "gdi/imagelink.h"
 
+#include "win/bitmap_formats.h"
+
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
 #include "common/dtf_presets.h"
@@ -30,23 +32,6 @@ namespace {
 
 using namespace xlt;
 using Bytes = std::vector<uint8_t>;
-
-ULONG formatOf(ULONG bpp) {
-    switch (bpp) {
-    case 1:
-        return BMF_1BPP;
-    case 4:
-        return BMF_4BPP;
-    case 8:
-        return BMF_8BPP;
-    case 16:
-        return BMF_16BPP;
-    case 24:
-        return BMF_24BPP;
-    default:
-        return BMF_32BPP;
-    }
-}
 
 // A pixel value of the bitmap's own form that differs from its neighbours.
 ULONG pixelOf(ULONG bpp, LONG x, LONG y) {
@@ -160,7 +145,7 @@ TEST(Images, EveryFormatAndPlacementGivesTheBytesOfTheSource) {
                                  << f.bpp << " bpp xlate " << f.xlate
                                  << (topDown ? " top-down" : "") << (fx ? " flip x" : "")
                                  << (fy ? " flip y" : "") << (rotate ? " turned" : ""));
-                    Bitmap bm(formatOf(f.bpp), bmW, bmH, topDown,
+                    Bitmap bm(bmf::formatOf(f.bpp), bmW, bmH, topDown,
                               [&](LONG x, LONG y) { return pixelOf(f.bpp, x, y); });
                     const Palette pal = paletteOf(f.bpp <= 8 ? f.bpp : 1);
                     Xlate xl = f.bpp <= 8 ? pal.make()
@@ -246,7 +231,7 @@ TEST(Images, MaskImagesOfBlackAndWhiteSourcesWithBothFlips) {
                          << bpp << " bpp" << (fx ? " flip x" : "") << (fy ? " flip y" : ""));
             // Indexed sources keep white at index 1 (1 bpp) or 5.
             const ULONG whiteIndex = bpp == 1 ? 1 : 5;
-            Bitmap bm(formatOf(bpp), 16, 6, false, [&](LONG x, LONG y) {
+            Bitmap bm(bmf::formatOf(bpp), 16, 6, false, [&](LONG x, LONG y) {
                 const bool wt = white(x, y);
                 return bpp == 24 ? (wt ? kWhite : 0u) : wt ? whiteIndex : 0u;
             });
@@ -827,7 +812,7 @@ TEST(ImageReduction, ReducedImagesAreTheAverageOrTheBilinearFilterOfTheSource) {
                                  << m.name << ", " << f.bpp << " bpp, " << w << " x " << h
                                  << (fx ? " flip x" : "") << (fy ? " flip y" : "")
                                  << (rotate ? " turned" : ""));
-                    Bitmap bm(formatOf(f.bpp), 37, 21, false,
+                    Bitmap bm(bmf::formatOf(f.bpp), 37, 21, false,
                               [&](LONG x, LONG y) { return pixelOf(f.bpp, x, y); });
                     Xlate xl(Standin_XlateCreate(f.xlate ? f.xlate : STANDIN_XLATE_IDENTITY));
                     XLATEOBJ* xo = f.xlate ? xl.xo : nullptr;

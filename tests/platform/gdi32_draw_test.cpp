@@ -735,14 +735,96 @@ TEST(MemoryBlit, ColoursConvertStretchesMirrorAndTheClipHolds) {
     EXPECT_EQ(wide.at(1, 0)[0], 0x44);
     EXPECT_EQ(wide.at(2, 0)[0], 0x00); // from pixel 1 as it was
     EXPECT_EQ(wide.at(3, 0)[0], 0x00); // clipped away
+}
 
-    // A hatched brush is not drawn into bitmaps; lines are not drawn at all.
-    HBRUSH hatch = CreateHatchBrush(HS_CROSS, 0);
-    HGDIOBJ old = SelectObject(wide.dc, hatch);
-    SetLastError(0);
-    EXPECT_FALSE(PatBlt(wide.dc, 0, 0, 1, 1, PATCOPY));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
-    EXPECT_FALSE(LineTo(wide.dc, 3, 0));
-    SelectObject(wide.dc, old);
-    DeleteObject(hatch);
+TEST(MemoryBlit, HatchesKeepOrPaintTheirSpacesFromTheBrushOrigin) {
+    // The cross hatch's lines are column 3 and row 3 of each 8 x 8 cell.
+    struct Case {
+        int bkMode;
+        POINT origin;
+        LONG lineX, lineY; // a vertical and a horizontal line within 0 .. 7
+    };
+    const Case cases[] = {{OPAQUE, {0, 0}, 3, 3},
+                          {TRANSPARENT, {0, 0}, 3, 3},
+                          {OPAQUE, {2, 5}, 5, 0},
+                          {TRANSPARENT, {-1, 1}, 2, 4}};
+    const COLORREF ink = RGB(0x10, 0x20, 0x30), back = RGB(0xA0, 0xB0, 0xC0);
+    for (const Case& c : cases) {
+        MemoryDib d(8, 8);
+        ASSERT_TRUE(d.bits);
+        std::memset(d.bits, 0x77, (size_t)8 * 24);
+        HBRUSH hatch = CreateHatchBrush(HS_CROSS, ink);
+        HGDIOBJ old = SelectObject(d.dc, hatch);
+        SetBkMode(d.dc, c.bkMode);
+        SetBkColor(d.dc, back);
+        SetBrushOrgEx(d.dc, c.origin.x, c.origin.y, nullptr);
+        ASSERT_TRUE(PatBlt(d.dc, 0, 0, 8, 8, PATCOPY));
+        for (LONG y = 0; y < 8; ++y)
+            for (LONG x = 0; x < 8; ++x) {
+                const bool line = x == c.lineX || y == c.lineY;
+                const BYTE want = line ? 0x30 : c.bkMode == OPAQUE ? 0xC0 : 0x77;
+                EXPECT_EQ(d.at(x, y)[0], want) << "mode " << c.bkMode << " origin " << c.origin.x
+                                               << "," << c.origin.y << " at " << x << "," << y;
+            }
+        SelectObject(d.dc, old);
+        DeleteObject(hatch);
+    }
+}
+
+TEST_F(Draw, AFigureInksTheSamePixelsThroughTheFallbackAndOnABitmap) {
+    open(FAKE_HOOKS & ~(HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
+    const POINT star[] = {{20, 2}, {27, 36}, {2, 12}, {38, 12}, {12, 36}};
+    struct Case {
+        const char* name;
+        bool pen, brush;
+        std::function<BOOL(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"line up and left", true, false,
+         [](HDC d) { return MoveToEx(d, 35, 30, nullptr) && LineTo(d, 3, 4); }},
+        {"ellipse filled", false, true, [](HDC d) { return Ellipse(d, 3, 5, 31, 26); }},
+        {"star framed", true, false, [&](HDC d) { return Polygon(d, star, 5); }},
+        {"wide arc", true, false,
+         [](HDC d) {
+             HPEN wide = CreatePen(PS_SOLID, 5, 0);
+             HGDIOBJ old = SelectObject(d, wide);
+             const BOOL ok = Arc(d, 4, 4, 36, 30, 36, 4, 4, 30);
+             SelectObject(d, old);
+             DeleteObject(wide);
+             return ok;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto setUp = [&](HDC d) {
+            SelectObject(d, GetStockObject(c.pen ? BLACK_PEN : NULL_PEN));
+            SelectObject(d, GetStockObject(c.brush ? BLACK_BRUSH : NULL_BRUSH));
+        };
+        reset();
+        Standin_DdiHostClearCalls(drv);
+        setUp(dc);
+        ASSERT_TRUE(c.draw(dc)) << c.name;
+        std::vector<char> printed(40 * 40, 0);
+        for (const FakeDrawCall& call : drawn()) {
+            ASSERT_EQ(call.index, INDEX_DrvBitBlt) << c.name;
+            for (LONG y = call.dstRect.top; y < call.dstRect.bottom; ++y)
+                for (LONG x = call.dstRect.left; x < call.dstRect.right; ++x) {
+                    ASSERT_TRUE(x >= 0 && x < 40 && y >= 0 && y < 40) << c.name;
+                    EXPECT_FALSE(printed[y * 40 + x]) << c.name << ": twice at " << x << "," << y;
+                    printed[y * 40 + x] = 1;
+                }
+        }
+        MemoryDib mem(40, 40);
+        ASSERT_TRUE(mem.bits);
+        std::memset(mem.bits, 0xFF, (size_t)40 * 120);
+        setUp(mem.dc);
+        ASSERT_TRUE(c.draw(mem.dc)) << c.name;
+        int inked = 0;
+        for (LONG y = 0; y < 40; ++y)
+            for (LONG x = 0; x < 40; ++x) {
+                const bool ink = mem.at(x, y)[0] == 0;
+                inked += ink;
+                EXPECT_EQ(ink, printed[y * 40 + x] != 0) << c.name << " at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 20) << c.name;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "gdi/xlpdev.h"
 
+#include "win/bitmap_formats.h"
 #include "win/winddi_draw.h"
 
 #include <cstddef>
@@ -43,22 +44,7 @@ inline ULONG RBrushPaletteEntry(const RealizedBrush* rb, ULONG i) {
 // Bits per pixel of an engine bitmap format: 1, 4, 8, 16, 24 or 32; 0 for
 // anything else.
 inline ULONG ConvertBpp(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
+    return bmf::bitsOf(format);
 }
 // Bits per pixel of a record's format: 1, 4, 8 or 24; 0 for anything else.
 inline ULONG RBrushBpp(const RealizedBrush* rb) {

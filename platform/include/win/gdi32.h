@@ -289,6 +289,36 @@ struct BITMAPINFOHEADER {
     DWORD biClrUsed;
     DWORD biClrImportant;
 };
+
+// What GetObjectW tells of a bitmap; bmBits is a DIB section's bits, null
+// for other bitmaps, whose rows are counted in bmWidthBytes padded to 16
+// bits (a section's to 32).
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+// The object's record copied into `out`: BITMAP (DIBSECTION for a section
+// when `size` holds one), LOGPEN for pens, LOGBRUSH, LOGFONTW; the answer is
+// the bytes copied, or with a null `out` the bytes needed; 0 for a bad
+// handle, a `size` too small or another kind of object.
+QOVA_API int GetObjectW(HGDIOBJ object, int size, void* out);
 struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
@@ -342,6 +372,9 @@ QOVA_API HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 // `dest` must be a region already; RGN_COPY reads only src1.
 QOVA_API int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 QOVA_API int GetRgnBox(HRGN region, RECT* box);
+// Moves the region by (x, y); ERROR when it would leave the range of
+// coordinates.
+QOVA_API int OffsetRgn(HRGN region, int x, int y);
 
 #define RDH_RECTANGLES 1
 struct RGNDATAHEADER {
@@ -367,6 +400,9 @@ QOVA_API int SelectClipRgn(HDC hdc, HRGN region);
 QOVA_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
 // The rectangle is in logical units.
 QOVA_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+// The rectangle, in logical units, taken out of the clip (out of the whole
+// surface when the DC has none).
+QOVA_API int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 // 1 and a copy in `region` when the DC has a clip, 0 when it has none, -1 on
 // failure.
 QOVA_API int GetClipRgn(HDC hdc, HRGN region);
@@ -464,13 +500,13 @@ QOVA_API int GetStretchBltMode(HDC hdc);
 QOVA_API BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
 
 // A memory DC: no device of its own, a 1 x 1 monochrome bitmap selected until
-// SelectObject selects another. Its bitmap is a source of blits and the
-// target of blits with any ROP3 (solid and pattern brushes; hatches fail with
-// ERROR_NOT_SUPPORTED); lines, shapes and paths are not drawn into it
-// (ERROR_NOT_SUPPORTED). `hdc` is not used.
+// SelectObject selects another (that stock bitmap stays undrawn). Its bitmap
+// is a source of blits and the target of blits with any ROP3 (solid,
+// hatched and pattern brushes) and of lines, shapes and paths in the DC's
+// mix. `hdc` is not used.
 QOVA_API HDC CreateCompatibleDC(HDC hdc);
-// A bitmap of the DC's format (24 bits a pixel for a printer, 1 bit for a
-// memory DC's monochrome bitmap), its bits zero.
+// A bitmap of the DC's format (24 bits a pixel for a printer, 32 for the
+// screen and windows, a memory DC's selected bitmap's depth), its bits zero.
 QOVA_API HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 #define DIB_SECTION 0
 // A bitmap whose bits the application writes: *bits points at the rows as
@@ -481,6 +517,25 @@ QOVA_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, v
 
 // The brush over the rectangle with the ROP3 of `rop` (no source).
 QOVA_API BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Entries of the colour table of the DIB section selected into a memory DC
+// (1 to 8 bits, DIB_RGB_COLORS); the answer is the entries read or written.
+QOVA_API UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colours);
+QOVA_API UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colours);
+// The foreground ROP3 of `rop4` where the 1-bit `mask` holds 1, the
+// background one (MAKEROP4) where it holds 0; into memory DCs only.
+#define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000u) | (fore)))
+QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                      HBITMAP mask, int mx, int my, DWORD rop4);
+// The region (logical units) filled with the brush, or its frame `width`
+// pixels across and `height` down.
+QOVA_API BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
+QOVA_API BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height);
+// One pixel in the colour; the answer is the colour it shows (on a printer
+// the colour given), CLR_INVALID outside the bitmap or the clip.
+QOVA_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
+// A memory DC's pixel; CLR_INVALID outside its bitmap or clip and for other
+// DCs.
+QOVA_API COLORREF GetPixel(HDC hdc, int x, int y);
 // A rectangle of the source DC's bitmap (null without a source in the ROP).
 QOVA_API BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sx, int sy,
                      DWORD rop);

@@ -325,6 +325,35 @@ QOVA_API HWND GetActiveWindow(void);
 QOVA_API DWORD GetSysColor(int index);
 QOVA_API HBRUSH GetSysColorBrush(int index);
 
+// Painting rectangles on a DC. A brush may be a system colour as COLOR_* + 1.
+QOVA_API int FillRect(HDC hdc, const RECT* r, HBRUSH brush);
+// A frame one unit wide inside the rectangle.
+QOVA_API int FrameRect(HDC hdc, const RECT* r, HBRUSH brush);
+QOVA_API BOOL InvertRect(HDC hdc, const RECT* r);
+// Every other pixel of the rectangle's frame inverted; drawn twice it is gone.
+QOVA_API BOOL DrawFocusRect(HDC hdc, const RECT* r);
+
+#define BDR_RAISEDOUTER 0x0001u
+#define BDR_SUNKENOUTER 0x0002u
+#define BDR_RAISEDINNER 0x0004u
+#define BDR_SUNKENINNER 0x0008u
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001u
+#define BF_TOP 0x0002u
+#define BF_RIGHT 0x0004u
+#define BF_BOTTOM 0x0008u
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800u
+#define BF_ADJUST 0x2000u
+#define BF_FLAT 0x4000u
+#define BF_MONO 0x8000u
+// Up to two rings of one-pixel edges in the system's 3-D colours (outer
+// ring first); BF_ADJUST leaves the rectangle inside them.
+QOVA_API BOOL DrawEdge(HDC hdc, RECT* r, UINT edge, UINT flags);
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
