@@ -76,3 +76,17 @@ QOVA_API BOOL Standin_GdiFaceFile(HDC hdc, STANDIN_GDI_FACE_FILE* face);
 // sorts faces for the DC's font (its family, weight and slant). FALSE with
 // ERROR_NOT_FOUND when no installed face holds it.
 QOVA_API BOOL Standin_GdiFallbackFace(HDC hdc, UINT ch, STANDIN_GDI_FACE_FILE* face);
+
+// ---- Pictures ----------------------------------------------------------------
+
+// Writes a picture as an 8-bit RGB PNG (through libpng) to `hostPath`, a
+// UTF-8 path of the host taken as it stands (not mapped into the system
+// root). `object` is a bitmap (HBITMAP: its pixels), a memory DC (HDC: the
+// bitmap selected into it) or a window's DC (HDC: the window's part of its
+// top-level window's surface). Every depth is converted to RGB by the
+// colour rules blits follow (a monochrome bitmap without colours shows the
+// DC's text and background colours, black and white for a bare bitmap).
+// FALSE with the error set, and a line on stderr naming the path, when the
+// object has no pixels or the file cannot be written; nothing is left at
+// the path then.
+QOVA_API BOOL Standin_SavePng(HGDIOBJ object, const char* hostPath);

@@ -114,3 +114,19 @@ QOVA_API BOOL Standin_WindowInfo(HWND window, size_t index, STANDIN_WINDOW_INFO*
 QOVA_API BOOL Standin_RecordWindowDCs(HWND window, BOOL on);
 QOVA_API ULONG Standin_WindowDCRecords(HWND window, struct STANDIN_GDI_RECORD* records, ULONG max);
 #include "standin/user32_lists.h"
+
+// ---- Pictures of windows -----------------------------------------------------
+// Each top-level window (a dialog, a sheet) has a 32-bit surface of its size
+// that its DCs and those of its children draw into.
+
+// Paints the window and its visible children, parents first, through the
+// paint path: WM_ERASEBKGND and WM_PAINT to each (the built-in classes
+// paint their plain look, owner-drawn controls send WM_DRAWITEM to their
+// parent). FALSE for a window that is not one of the thread's.
+QOVA_API BOOL Standin_PaintWindow(HWND window);
+// The window's rectangle of its surface as painted so far, as a PNG at a
+// host path (as Standin_SavePng writes it).
+QOVA_API BOOL Standin_SaveWindowPng(HWND window, const char* hostPath);
+// Standin_PaintWindow, then Standin_SaveWindowPng: a picture of a dialog,
+// page or sheet as a person would see it.
+QOVA_API BOOL Standin_SnapshotWindow(HWND window, const char* hostPath);
