@@ -226,6 +226,8 @@ bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const
     // monochrome target takes the source's background colour as 1.
     const Colours toTarget{d, srcDc ? srcDc->st : st};
     const ULONG valueMask = d.bitCount >= 32 ? 0xFFFFFFFFu : (1u << d.bitCount) - 1;
+    // A window DC's pixels lie at its origin on the surface.
+    const LONG ox = dc.origin.x, oy = dc.origin.y;
     for (const RECT& r : area.rects())
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x) {
@@ -273,13 +275,13 @@ bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const
                     if (py < 0) py += pd.height;
                     p = dstColours.value(Colours{pd, st}.colour(pixelAt(pd, px, py)));
                 }
-                const ULONG v = pixelAt(d, x, y);
+                const ULONG v = pixelAt(d, x + ox, y + oy);
                 ULONG out = 0;
                 for (int b = 0; b < 4; ++b)
                     out |= (ULONG)rop3((uint8_t)(p >> 8 * b), (uint8_t)(s >> 8 * b),
                                        (uint8_t)(v >> 8 * b))
                            << 8 * b;
-                setPixel(d, x, y, out & valueMask);
+                setPixel(d, x + ox, y + oy, out & valueMask);
             }
     return true;
 }
@@ -302,11 +304,24 @@ bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush) {
                     RECTL{}, rop, &brush);
 }
 
+std::vector<BYTE> rgbRows(const Dib& d, const State& st, const RECT& area) {
+    const Colours colours{d, st};
+    std::vector<BYTE> out;
+    out.reserve((size_t)(area.right - area.left) * (area.bottom - area.top) * 3);
+    for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) {
+            const COLORREF c = colours.colour(pixelAt(d, x, y));
+            out.insert(out.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    return out;
+}
+
 bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour) {
     const Dib& d = dc.bitmap->dib;
     Rgn within;
     surfaceClip(dc, within);
     within = combine(within, Rgn::rect(x, y, x + 1, y + 1), RGN_AND);
+    x += dc.origin.x, y += dc.origin.y;
     if (within.empty() || x < 0 || y < 0 || x >= d.width || y >= d.height) return false;
     colour = Colours{d, dc.st}.colour(pixelAt(d, x, y)) & 0xFFFFFF;
     return true;

@@ -70,7 +70,7 @@ struct Source {
 // The blit on the printer DC: `dst` in device pixels (mirrored when its
 // corners are exchanged), the source, when the ROP reads one, in its own.
 BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
-    if (dc.type == Dc::Memory) {
+    if (rasterDc(dc)) {
         // The stock bitmap of new memory DCs is shared and stays as it is.
         if (dc.bitmap->stock) return TRUE;
         if (!src) return memoryBlit(dc, dst, nullptr, nullptr, RECTL{}, rop);
@@ -168,7 +168,7 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
 std::shared_ptr<Dc> sourceDc(HDC hdc) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return nullptr;
-    if (dc->type != Dc::Memory || !dc->bitmap) {
+    if (!rasterDc(*dc)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
@@ -179,6 +179,9 @@ std::shared_ptr<Dc> sourceDc(HDC hdc) {
 bool sourceRect(const Dc& src, int x, int y, int w, int h, Source& out) {
     out.dib = std::shared_ptr<const Dib>(src.bitmap, &src.bitmap->dib);
     out.rect = normalised(deviceRect(src.st, x, y, w, h));
+    // A window DC's pixels lie at its origin on its window's surface.
+    out.rect = {out.rect.left + src.origin.x, out.rect.top + src.origin.y,
+                out.rect.right + src.origin.x, out.rect.bottom + src.origin.y};
     out.dc = &src;
     return true;
 }
@@ -296,7 +299,7 @@ QOVA_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
     if (!fillWith(*dc, {RECT{p.x, p.y, p.x + 1, p.y + 1}}, b)) return call(CLR_INVALID);
     // The colour the pixel shows now; a printer's pixels are not read back.
     COLORREF got = b->color;
-    if (dc->type == Dc::Memory && !dc->bitmap->stock && !memoryPixel(*dc, p.x, p.y, got))
+    if (rasterDc(*dc) && !dc->bitmap->stock && !memoryPixel(*dc, p.x, p.y, got))
         return call(CLR_INVALID);
     return call(got);
 }
@@ -305,7 +308,7 @@ QOVA_API COLORREF GetPixel(HDC hdc, int x, int y) {
     std::shared_ptr<Dc> dc = dcOf(hdc);
     if (!dc) return CLR_INVALID;
     Call call(dc.get(), "GetPixel", "%d, %d", x, y);
-    if (dc->type != Dc::Memory) {
+    if (!rasterDc(*dc)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return call(CLR_INVALID);
     }
@@ -415,7 +418,7 @@ QOVA_API BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, 
     if (!m) return call(FALSE);
     if (m->dib.bitCount != 1 || width < 0 || height < 0)
         return call((BOOL)fail(ERROR_INVALID_PARAMETER));
-    if (dc->type != Dc::Memory) return call((BOOL)fail(ERROR_NOT_SUPPORTED));
+    if (!rasterDc(*dc)) return call((BOOL)fail(ERROR_NOT_SUPPORTED));
     if (dc->bitmap->stock || !width || !height) return call(TRUE);
     const RECTL full = normalised(deviceRect(dc->st, x, y, width, height));
     RECTL dst = full;

@@ -11,6 +11,8 @@ namespace gdi {
 namespace {
 
 Rgn surfaceRgn(const Dc& dc) {
+    // A window's DC draws only where its window shows.
+    if (dc.type == Dc::Window && dc.bitmap) return dc.visible;
     Caps c = caps(dc);
     return Rgn::rect(0, 0, c.surfaceWidth, c.surfaceHeight);
 }

@@ -179,6 +179,11 @@ bool drawable(const Dc& dc) {
     case Dc::Recording:
     case Dc::Memory:
         return true;
+    case Dc::Window:
+        // Drawn once user32 placed it on its window's surface.
+        if (dc.bitmap) return true;
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
     case Dc::Printer:
         if (dc.inPage) return true;
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -188,6 +193,21 @@ bool drawable(const Dc& dc) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
+}
+
+// A binary mix as the ROP of a blit of the brush over the destination.
+ROP4 rop4OfMix(MIX mix) {
+    const ULONG table = ((mix & 0xFF) - 1) & 0xF; // bit (2 p + d) of R2_* - 1
+    ROP4 r = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int p = i >> 2 & 1, d = i & 1;
+        if (table >> (2 * p + d) & 1) r |= 1u << i;
+    }
+    return r | r << 8;
+}
+
+DWORD rop3OfMix(int rop2) {
+    return (DWORD)(rop4OfMix((MIX)rop2) & 0xFF) << 16;
 }
 
 } // namespace gdi
@@ -515,17 +535,6 @@ std::vector<Figure> cosmeticSegments(const std::vector<Figure>& figures, const P
     return out;
 }
 
-// A binary mix as the ROP of a blit of the brush over the destination.
-ROP4 rop4OfMix(MIX mix) {
-    const ULONG table = ((mix & 0xFF) - 1) & 0xF; // bit (2 p + d) of R2_* - 1
-    ROP4 r = 0;
-    for (int i = 0; i < 8; ++i) {
-        const int p = i >> 2 & 1, d = i & 1;
-        if (table >> (2 * p + d) & 1) r |= 1u << i;
-    }
-    return r | r << 8;
-}
-
 // --- Painting ------------------------------------------------------------------
 
 enum : int { Stroke = 1, Fill = 2 };
@@ -568,7 +577,7 @@ BOOL paintBitmap(Dc& dc, const std::vector<Figure>& figures, int what, const Pen
     // The stock bitmap of new memory DCs is shared and stays as it is.
     if (dc.bitmap->stock) return TRUE;
     const State& st = dc.st;
-    const DWORD rop = (DWORD)(rop4OfMix((MIX)st.rop2) & 0xFF) << 16;
+    const DWORD rop = rop3OfMix(st.rop2);
     if (what & Fill) {
         const Brush& b = *st.brush;
         if (!fillFigures(dc, figures, st.polyFillMode,
@@ -593,13 +602,13 @@ BOOL paintBitmap(Dc& dc, const std::vector<Figure>& figures, int what, const Pen
 BOOL paint(Dc& dc, std::vector<Figure> figures, int what, bool ellipse = false) {
     if (dc.st.path.state == Path::Open) return appendToPath(dc, std::move(figures));
     if (!drawable(dc)) return FALSE;
-    if (dc.type != Dc::Printer && dc.type != Dc::Memory) return TRUE;
+    if (dc.type != Dc::Printer && !rasterDc(dc)) return TRUE;
     State& st = dc.st;
     const PenLine pen = penLine(st);
     if (pen.none) what &= ~Stroke;
     if (st.brush->style == BS_NULL) what &= ~Fill;
     if (!what) return TRUE;
-    if (dc.type == Dc::Memory) return paintBitmap(dc, figures, what, pen);
+    if (rasterDc(dc)) return paintBitmap(dc, figures, what, pen);
     EngineCall ec(dc);
     CLIPOBJ* clip;
     if (!ec.clip(clip)) return TRUE; // clipped away

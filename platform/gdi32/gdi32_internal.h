@@ -125,6 +125,9 @@ Rgn moved(Rgn r, LONG x, LONG y);
 // an edge those with the inside to their right or below.
 Rgn polygon(const std::vector<std::vector<POINTFIX>>& figures, int fillMode);
 Rgn ellipse(LONG left, LONG top, LONG right, LONG bottom);
+// Rows from `top` down, each a list of [x0, x1) pairs in any order that may
+// overlap, as a region.
+Rgn spanRows(LONG top, std::vector<std::vector<LONG>> rows);
 
 struct Region : Object {
     Region() : Object(Kind::Region) {}
@@ -218,8 +221,14 @@ struct Dc : Object {
     std::shared_ptr<RealFont> realFont; // the last realisation, kept while it serves
     // A screen's, a recording DC's or a memory DC's.
     Caps fixedCaps;
-    // A memory DC's selected bitmap.
+    // A memory DC's selected bitmap, or the surface of a window DC's
+    // top-level window.
     std::shared_ptr<Bitmap> bitmap;
+    // A window DC's place on that surface (pixels of the surface): its
+    // device origin, the rectangle it covers and the part of it that shows.
+    POINT origin{0, 0};
+    RECT area{0, 0, 0, 0};
+    Rgn visible;
     // The record.
     bool recording = false;
     std::vector<STANDIN_GDI_RECORD> records;
@@ -328,9 +337,30 @@ bool memoryBlitIn(Dc& dc, const Rgn& area, const RECTL& dst, const Dc* srcDc, co
 // DC's bitmap blitted with a ROP3 of `brush` over them.
 bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush);
 
+// A binary mix (R2_ in the low byte, the background's in the next) as the
+// ROP4 of a blit of the brush over the destination (draw.cpp); the ROP3 of
+// a foreground mix alone, as memoryFill takes it.
+ROP4 rop4OfMix(MIX mix);
+DWORD rop3OfMix(int rop2);
+
+// The pixels of `area` (within the bitmap) as rows of red, green and blue
+// bytes, by the colours `st` gives a bitmap without its own.
+std::vector<BYTE> rgbRows(const Dib& d, const State& st, const RECT& area);
+
 // The colour of a memory DC's pixel (device pixels); false outside the
 // bitmap or the clip.
 bool memoryPixel(const Dc& dc, LONG x, LONG y, COLORREF& colour);
+
+// A DC that draws into a bitmap with the stand-in's rasteriser: a memory
+// DC, or a window's DC placed on its top-level window's surface. Its device
+// pixels lie at `origin` in the bitmap.
+inline bool rasterDc(const Dc& dc) {
+    return (dc.type == Dc::Memory || dc.type == Dc::Window) && dc.bitmap;
+}
+
+// The pixels of a raster DC that make its picture: a memory DC's whole
+// bitmap, a window DC's rectangle of its surface.
+RECT pictureArea(const Dc& dc);
 
 // A drawing call's DC: a printer's inside a page, a memory DC's, or a
 // recording DC's (which draws nothing); else false with the error set.

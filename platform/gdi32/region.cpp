@@ -76,6 +76,24 @@ Rgn fromRows(LONG top, const std::vector<std::vector<LONG>>& rows) {
 
 } // namespace
 
+Rgn spanRows(LONG top, std::vector<std::vector<LONG>> rows) {
+    for (std::vector<LONG>& row : rows) {
+        // Pairs in any order, overlapping or touching, as one sorted union.
+        std::vector<std::pair<LONG, LONG>> pairs;
+        for (size_t i = 0; i + 1 < row.size(); i += 2)
+            if (row[i] < row[i + 1]) pairs.emplace_back(row[i], row[i + 1]);
+        std::sort(pairs.begin(), pairs.end());
+        row.clear();
+        for (const auto& [a, b] : pairs) {
+            if (!row.empty() && a <= row.back())
+                row.back() = std::max(row.back(), b);
+            else
+                row.insert(row.end(), {a, b});
+        }
+    }
+    return fromRows(top, rows);
+}
+
 Rgn Rgn::rect(LONG left, LONG top, LONG right, LONG bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);

@@ -136,35 +136,122 @@ std::vector<RECTL> extraRects(const RealFont& rf, const Placed& p, const Run& ru
     return out;
 }
 
-// The driver's text call for a placed run on a printer DC.
+// The engine's string of a placed run, as the driver gets it; null with
+// the error set.
+STROBJ* runString(const RealFont& rf, const Run& run, const Placed& p, LPCWSTR text,
+                  bool glyphIndex) {
+    const bool upright = rf.ux == 1 && rf.uy == 0;
+    STANDIN_STRING_DESC d{};
+    d.font = rf.fo;
+    // Characters go through the font's map, as the engine maps them.
+    if (glyphIndex)
+        d.glyphs = run.glyphs.data();
+    else
+        d.text = text;
+    d.count = (ULONG)run.glyphs.size();
+    // Placement from the font's advances is the engine's own.
+    if (run.plain && upright)
+        d.origin = p.pos[0];
+    else
+        d.positions = p.pos.data();
+    d.withBits = FALSE;
+    d.positionsAtOnce = TRUE;
+    return Standin_CreateString(&d);
+}
+
+// A placed run drawn into a bitmap: the opaque rectangle or the text's
+// background box in the background colour, then each glyph's bits from the
+// engine's font as a mask of the text colour, then the underline and
+// strike-out, every piece in the DC's mix, cut to the clip (and to the
+// rectangle with ETO_CLIPPED).
+BOOL drawRunRaster(Dc& dc, const RealFont& rf, const Run& run, const Placed& p, STROBJ* str,
+                   UINT options, const RECT* rect) {
+    if (dc.bitmap->stock) return TRUE; // the stock bitmap stays as it is
+    const State& st = dc.st;
+    Rgn within;
+    surfaceClip(dc, within);
+    if (rect && (options & ETO_CLIPPED)) {
+        RECTL r = deviceRect(st, *rect);
+        within = combine(within, Rgn::rect(r.left, r.top, r.right, r.bottom), RGN_AND);
+    }
+    if (within.empty()) return TRUE;
+    const DWORD rop = rop3OfMix(st.rop2);
+    Brush back, fore;
+    back.color = st.bkColor;
+    fore.color = st.textColor;
+    auto fill = [&](const Rgn& area, const Brush& b) {
+        const Rgn cut = combine(area, within, RGN_AND);
+        return cut.empty() || memoryFill(dc, cut, rop, b);
+    };
+    if (rect && (options & ETO_OPAQUE)) {
+        RECTL r = deviceRect(st, *rect);
+        if (!fill(Rgn::rect(r.left, r.top, r.right, r.bottom), back)) return FALSE;
+    } else if (str && st.bkMode == OPAQUE) {
+        const RECTL& r = str->rclBkGround;
+        if (!fill(Rgn::rect(r.left, r.top, r.right, r.bottom), back)) return FALSE;
+    }
+    if (!str) return TRUE;
+    // The ink of every glyph as spans of the rows the clip can reach.
+    const RECT box = within.box();
+    std::vector<std::vector<LONG>> rows((size_t)(box.bottom - box.top));
+    STROBJ_vEnumStart(str);
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    bool more;
+    do {
+        more = STROBJ_bEnum(str, &count, &gp);
+        for (ULONG i = 0; i < count; ++i) {
+            HGLYPH hg = gp[i].hg;
+            GLYPHDATA* gd = nullptr;
+            if (FONTOBJ_cGetGlyphs(rf.fo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) !=
+                    1 ||
+                !gd || !gd->gdf.pgb) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            const GLYPHBITS& gb = *gd->gdf.pgb;
+            const LONG x0 = gp[i].ptl.x + gb.ptlOrigin.x, y0 = gp[i].ptl.y + gb.ptlOrigin.y;
+            const LONG w = gb.sizlBitmap.cx, stride = (w + 7) / 8;
+            for (LONG y = 0; y < gb.sizlBitmap.cy; ++y) {
+                const LONG at = y0 + y;
+                if (at < box.top || at >= box.bottom) continue;
+                const BYTE* bits = gb.aj + (size_t)y * stride;
+                std::vector<LONG>& row = rows[(size_t)(at - box.top)];
+                LONG start = -1;
+                for (LONG x = 0; x <= w; ++x) {
+                    const bool on = x < w && (bits[x / 8] >> (7 - x % 8) & 1);
+                    if (on && start < 0) start = x;
+                    if (!on && start >= 0) {
+                        row.insert(row.end(), {x0 + start, x0 + x});
+                        start = -1;
+                    }
+                }
+            }
+        }
+    } while (more);
+    if (!fill(spanRows(box.top, std::move(rows)), fore)) return FALSE;
+    for (const RECTL& r : extraRects(rf, p, run))
+        if (r.left < r.right && !fill(Rgn::rect(r.left, r.top, r.right, r.bottom), fore))
+            return FALSE;
+    return TRUE;
+}
+
+// The text call for a placed run: the driver's on a printer DC, the glyphs'
+// bits into the bitmap of a memory DC.
 BOOL drawRun(Dc& dc, const RealFont& rf, const Run& run, const Placed& p, LPCWSTR text,
              bool glyphIndex, UINT options, const RECT* rect) {
-    // Drawn as the other drawing calls draw: on a printer's page; a
-    // recording DC draws nothing.
+    // Drawn as the other drawing calls draw: on a printer's page or into a
+    // bitmap; a recording DC draws nothing.
     if (!drawable(dc)) return FALSE;
     if (run.glyphs.empty() && !(rect && (options & ETO_OPAQUE))) return TRUE;
-    if (dc.type != Dc::Printer) return TRUE;
+    if (dc.type != Dc::Printer && !rasterDc(dc)) return TRUE;
     const State& st = dc.st;
-    bool upright = rf.ux == 1 && rf.uy == 0;
     STROBJ* str = nullptr;
-    if (!run.glyphs.empty()) {
-        STANDIN_STRING_DESC d{};
-        d.font = rf.fo;
-        // Characters go through the font's map, as the engine maps them.
-        if (glyphIndex)
-            d.glyphs = run.glyphs.data();
-        else
-            d.text = text;
-        d.count = (ULONG)run.glyphs.size();
-        // Placement from the font's advances is the engine's own.
-        if (run.plain && upright)
-            d.origin = p.pos[0];
-        else
-            d.positions = p.pos.data();
-        d.withBits = FALSE;
-        d.positionsAtOnce = TRUE;
-        str = Standin_CreateString(&d);
-        if (!str) return FALSE;
+    if (!run.glyphs.empty() && !(str = runString(rf, run, p, text, glyphIndex))) return FALSE;
+    if (rasterDc(dc)) {
+        BOOL ok = drawRunRaster(dc, rf, run, p, str, options, rect);
+        if (str) Standin_DeleteString(str);
+        return ok;
     }
     Rgn cut;
     bool clipped = rect && (options & ETO_CLIPPED);
