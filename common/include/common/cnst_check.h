@@ -50,8 +50,7 @@ BOOL cnstUtil_IsDevmodeUpdated(const VrmDevmode* devmode, const PrinterDataBlock
 // of its constraints applied), 3 refused or cancelled, 5 dimmed, 1 error.
 WORD const_DDDCheckConstraints(HWND owner, DddHandle* handle, VrmDevmode* devmode,
                                PrinterDataBlock* printerData, DDMID ddmid, WORD type,
-                               const void* value, CnstChangedList* changed,
-                               const ConstInfo* info);
+                               const void* value, CnstChangedList* changed, const ConstInfo* info);
 WORD cnstDDD_CheckConstraintsDIMOUT(HWND owner, DddHandle* handle, VrmDevmode* devmode,
                                     PrinterDataBlock* printerData, DDMID ddmid, WORD type,
                                     const void* value, CnstChangedList* changed,
@@ -96,8 +95,7 @@ WORD const_HardCheckConstraints(DddHandle* handle, VrmDevmode* devmode,
 // change stands whatever it shows. CNST_DONE, or CNST_ERROR when a setting
 // cannot be read.
 WORD cnst_HardCheckPOSTER(HWND owner, DddHandle* handle, VrmDevmode* devmode,
-                          PrinterDataBlock* printerData, DDMID ddmid, WORD type,
-                          const void* value);
+                          PrinterDataBlock* printerData, DDMID ddmid, WORD type, const void* value);
 // The comparison of the current settings: CNST_POSTER_*, or CNST_ERROR.
 WORD cnst_HardCheckPOSTERCheck(DddHandle* handle, const VrmDevmode* devmode,
                                const PrinterDataBlock* printerData);
@@ -121,8 +119,8 @@ WORD cnstUtil_GetRealImageableArea(DddHandle* handle, const PrinterDataBlock* pr
 WORD const_CheckAndSolveDEVMODE(BOOL byFormName, HINSTANCE resources, HANDLE printer,
                                 DddHandle* handle, VrmDevmode* devmode,
                                 PrinterDataBlock* printerData, WCHAR** text);
-WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle,
-                            VrmDevmode* devmode, CnstChangedList* changed);
+WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
+                            CnstChangedList* changed);
 WORD cnstDev_CheckDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
                       CnstChangedList* changed);
 

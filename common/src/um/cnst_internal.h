@@ -89,3 +89,10 @@ WORD cnstDevicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode,
                     PrinterDataBlock* printerData, DDMID ddmid, WORD type, const void* value,
                     const DddConstraint* constraint, const void* record, CnstChangedList* collect,
                     BYTE* result, std::vector<WORD>* held);
+
+// Stores a value given in the setting's type (16-bit types 2 bytes wide, the
+// others 4, a text through its cell). TRUE when the field model took it.
+BOOL cnstStoreValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type,
+                    const void* value);
+// Writes a number in the field's own type and width.
+BOOL cnstSetNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value);
