@@ -4,6 +4,8 @@
 // file and the font substitution dialog take.
 #pragma once
 
+#include "ui_watermark.h"
+
 #include "common/devmode.h"
 
 #include "win/compstui.h"
@@ -36,6 +38,24 @@ struct UiFontInfo {
     // Bytes the names take in the file, 2 x (length + 1) each. 32 bits, so a
     // machine with many fonts still gets its list.
     DWORD totalBytes;
+};
+
+// A stored stamp: its id (1..20) and the watermark record.
+#pragma pack(push, 1)
+struct RegStampData {
+    WORD id;
+    WMInfoFile wm;
+};
+#pragma pack(pop)
+static_assert(sizeof(RegStampData) == 304, "the stamp record is 304 bytes");
+
+// One entry of the stamp list: the record size, the node's own copy of the
+// record (a global block of its own) and the links.
+struct StampNode {
+    DWORD size; // sizeof(RegStampData)
+    RegStampData* record;
+    StampNode* prev;
+    StampNode* next;
 };
 
 // The watermark stamps of the sheet, in text order (at most 20).
