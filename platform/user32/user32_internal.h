@@ -138,6 +138,10 @@ bool templateCaption(const void* tmpl, size_t size, std::u16string& caption);
 // (Standin_User32Reset).
 void resetSheetsAndShell();
 
+// The shared icons and cursors of modules (icons.cpp) let go at a reset;
+// the system's stay.
+void resetIcons();
+
 // Window DCs handed out (dc.cpp): freed with their window.
 void releaseWindowDCs(HWND window);
 
