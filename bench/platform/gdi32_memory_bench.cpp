@@ -1,5 +1,6 @@
-// Drawing into a memory DC's 1000 x 1000, 32-bit bitmap: 10,000 lines and
-// 1,000 filled ellipses a round, counted in drawing calls a second.
+// Drawing into a memory DC's 1000 x 1000, 32-bit bitmap: 10,000 lines,
+// 1,000 filled ellipses and 1,000 runs of text a round, counted in drawing
+// calls a second.
 #include "win/gdi32.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +61,28 @@ void BM_MemoryEllipses(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kShapes);
 }
 BENCHMARK(BM_MemoryEllipses)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryTextRuns(benchmark::State& state) {
+    MemoryCanvas c;
+    HFONT font =
+        CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(c.dc, font);
+    static const char16_t kRun[] = u"The quick brown fox jumps over the lazy dog 0123";
+    constexpr int kLength = (int)(sizeof kRun / sizeof kRun[0]) - 1, kRuns = 1000;
+    if (!c.bitmap || !TextOutW(c.dc, 0, 0, kRun, kLength)) {
+        state.SkipWithError("no bitmap or no font");
+    } else {
+        for (auto _ : state) {
+            for (int i = 0; i < kRuns; ++i)
+                TextOutW(c.dc, (i * 37) % 700, (i * 91) % 980, kRun, kLength);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * kRuns);
+    }
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+}
+BENCHMARK(BM_MemoryTextRuns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

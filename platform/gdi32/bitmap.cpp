@@ -2,7 +2,13 @@
 // brushes, checked for what their headers claim before a byte is copied.
 #include "gdi32_internal.h"
 
+#include "standin_bitmaps.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <cstring>
 
 namespace gdi {
@@ -127,4 +133,38 @@ QOVA_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPi
                         static_cast<const BYTE*>(bits) + (size_t)y * given, given);
     }
     return reinterpret_cast<HBITMAP>(add(b));
+}
+
+QOVA_API BOOL Standin_GdiSetBitmapResource(HBITMAP bitmap, HMODULE module, LPCWSTR resource) {
+    auto b = get<Bitmap>(bitmap, Kind::Bitmap);
+    if (!b) return FALSE;
+    b->module = module;
+    b->resource.clear();
+    if (IS_INTRESOURCE(resource)) {
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "#%u", (unsigned)(uintptr_t)resource);
+        b->resource.assign(text, text + n);
+    } else if (resource) {
+        b->resource = resource;
+    }
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_GdiBitmapOrigin(HBITMAP bitmap, STANDIN_BITMAP_ORIGIN* out) {
+    auto b = get<Bitmap>(bitmap, Kind::Bitmap);
+    if (!b || !out) return FALSE;
+    *out = STANDIN_BITMAP_ORIGIN{};
+    out->module = b->module;
+    const size_t n = std::min(b->resource.size(), std::size(out->resource) - 1);
+    std::copy(b->resource.begin(), b->resource.begin() + (long)n, out->resource);
+    out->cutFrom = reinterpret_cast<HBITMAP>(b->cutFrom);
+    out->cut = b->cut;
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_GdiKeepBitmap(HBITMAP bitmap, BOOL keep) {
+    auto b = get<Bitmap>(bitmap, Kind::Bitmap);
+    if (!b) return FALSE;
+    b->stock = keep != FALSE;
+    return TRUE;
 }

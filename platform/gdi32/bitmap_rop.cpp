@@ -304,6 +304,33 @@ bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush) {
                     RECTL{}, rop, &brush);
 }
 
+void convertRows(const Dib& from, LONG fromRow, Dib& to, LONG toRow, LONG rows, const State& st) {
+    const Colours src{from, st}, dst{to, st};
+    const bool raw = sameColours(from, to);
+    const LONG width = std::min(from.width, to.width);
+    for (LONG y = 0; y < rows; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            const ULONG v = pixelAt(from, x, fromRow + y);
+            setPixel(to, x, toRow + y, raw ? v : dst.value(src.colour(v)));
+        }
+}
+
+Dib scaledCopy(const Dib& d, LONG width, LONG height) {
+    Dib out = d;
+    if (width == d.width && height == d.height) return out;
+    out.width = width;
+    out.height = height;
+    out.bits.assign(Dib::stride(width, d.bitCount) * (size_t)height, 0);
+    // Each pixel from the source pixel under its centre, as a COLORONCOLOR
+    // stretch takes it.
+    for (LONG y = 0; y < height; ++y) {
+        const LONG sy = (LONG)((2LL * y + 1) * d.height / (2LL * height));
+        for (LONG x = 0; x < width; ++x)
+            setPixel(out, x, y, pixelAt(d, (LONG)((2LL * x + 1) * d.width / (2LL * width)), sy));
+    }
+    return out;
+}
+
 std::vector<BYTE> rgbRows(const Dib& d, const State& st, const RECT& area) {
     const Colours colours{d, st};
     std::vector<BYTE> out;

@@ -77,7 +77,13 @@ BOOL blit(Dc& dc, RECTL dst, const Source* src, DWORD rop) {
         // A blit within one bitmap reads the pixels as they were before it.
         std::shared_ptr<const Dib> from = src->dib;
         if (from.get() == &dc.bitmap->dib) from = std::make_shared<const Dib>(*from);
-        return memoryBlit(dc, dst, src->dc, from.get(), src->rect, rop);
+        if (!memoryBlit(dc, dst, src->dc, from.get(), src->rect, rop)) return FALSE;
+        if (src->dc && src->dc->bitmap != dc.bitmap) {
+            // The bitmap remembers what it was cut from.
+            dc.bitmap->cutFrom = src->dc->bitmap->handle;
+            dc.bitmap->cut = RECT{src->rect.left, src->rect.top, src->rect.right, src->rect.bottom};
+        }
+        return TRUE;
     }
     if (!drawable(dc)) return FALSE;
     if (dc.type != Dc::Printer) return TRUE;

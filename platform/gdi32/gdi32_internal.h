@@ -100,6 +100,12 @@ struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Dib dib;
     bool section = false; // made by CreateDIBSection: its bits are the caller's
+    // Where it came from, for tests: a module's resource, or the rectangle
+    // of another bitmap that the last blit into it read.
+    HMODULE module = nullptr;
+    std::u16string resource; // "#12" for a number
+    HGDIOBJ cutFrom = nullptr;
+    RECT cut{0, 0, 0, 0};
 };
 
 // A region as bands of rows, top to bottom, each with the spans of pixels it
@@ -343,6 +349,13 @@ bool memoryFill(Dc& dc, const Rgn& area, DWORD rop, const Brush& brush);
 ROP4 rop4OfMix(MIX mix);
 DWORD rop3OfMix(int rop2);
 
+// `rows` rows of `from` (from its row `fromRow`, top row 0) into `to` (from
+// `toRow`), as wide as the narrower, each pixel in the colour it shows by
+// the colour rules (bitmaps without colours take those of `st`).
+void convertRows(const Dib& from, LONG fromRow, Dib& to, LONG toRow, LONG rows, const State& st);
+// A copy of the bitmap in its own format at another size, each pixel the
+// one under its centre; the caller bounds the size.
+Dib scaledCopy(const Dib& d, LONG width, LONG height);
 // The pixels of `area` (within the bitmap) as rows of red, green and blue
 // bytes, by the colours `st` gives a bitmap without its own.
 std::vector<BYTE> rgbRows(const Dib& d, const State& st, const RECT& area);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -133,6 +134,39 @@ void defaultObjects(State& st) {
 } // namespace gdi
 
 using namespace gdi;
+
+QOVA_API void Standin_GdiLiveObjects(STANDIN_GDI_LIVE* out) {
+    if (!out) return;
+    *out = STANDIN_GDI_LIVE{};
+    std::lock_guard<std::mutex> g(g_lock);
+    const auto& p = pending();
+    for (const auto& [h, o] : table()) {
+        if (o->stock || std::find(p.begin(), p.end(), h) != p.end()) continue;
+        switch (o->kind) {
+        case Kind::Dc:
+            ++out->dcs;
+            break;
+        case Kind::Bitmap:
+            ++out->bitmaps;
+            break;
+        case Kind::Brush:
+            ++out->brushes;
+            break;
+        case Kind::Pen:
+            ++out->pens;
+            break;
+        case Kind::Font:
+            ++out->fonts;
+            break;
+        case Kind::Region:
+            ++out->regions;
+            break;
+        case Kind::Palette:
+            ++out->palettes;
+            break;
+        }
+    }
+}
 
 QOVA_API HGDIOBJ GetStockObject(int index) {
     if (index < 0 || index > DEFAULT_GUI_FONT || !stock().objects[index]) return nullptr;

@@ -8,6 +8,7 @@
 #include "win/gdi32.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -473,6 +474,46 @@ uintptr_t nextItem(TreeState& s, UINT code, HTREEITEM from) {
 
 } // namespace
 
+// The tree's plain look: each shown item's text, indented by its depth, the
+// selected one in the highlight colours, lines not drawn.
+void paintTree(Window& w, TreeState& s) {
+    PAINTSTRUCT ps;
+    HWND h = w.handle;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return;
+    selectControlFont(w, dc);
+    RECT all;
+    GetClientRect(h, &all);
+    HBRUSH back = controlBrush(w, dc, WM_CTLCOLOREDIT);
+    if (!find(h)) return;
+    FillRect(dc, &all, back);
+    if ((w.style & WS_BORDER) || (w.exStyle & WS_EX_CLIENTEDGE))
+        FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int line = std::max<int>(tm.tmHeight + 2, 1);
+    const COLORREF text = enabledChain(w) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    int y = 1;
+    std::function<void(const std::vector<uintptr_t>&, int)> walk =
+        [&](const std::vector<uintptr_t>& ids, int depth) {
+            for (uintptr_t id : ids) {
+                if (y >= all.bottom) return;
+                const Node& n = s.nodes.at(id);
+                SIZE ext{};
+                GetTextExtentPoint32W(dc, n.text.c_str(), (int)n.text.size(), &ext);
+                RECT r{2 + 16 * depth, y, 2 + 16 * depth + (int)ext.cx + 4, y + line};
+                const bool selected = id == s.selected;
+                if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+                TextOutW(dc, r.left + 2, y + 1, n.text.c_str(), (int)n.text.size());
+                y += line;
+                if (n.state & TVIS_EXPANDED) walk(n.kids, depth + 1);
+            }
+        };
+    walk(s.roots, 0);
+    EndPaint(h, &ps);
+}
+
 LRESULT treeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowPtr w;
     TreeState* s = stateIf<TreeState>(window, WC_TREEVIEWW, w);
@@ -544,6 +585,9 @@ LRESULT treeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         deleteNodes(window, 0);
+        return 0;
+    case WM_PAINT:
+        paintTree(*w, *s);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -673,6 +717,56 @@ void clickRow(HWND view, int row, bool twice) {
 
 } // namespace
 
+// The report view's plain look: the header's raised cells with the columns'
+// titles, then a row a line with its cells, the selected rows highlighted.
+void paintView(Window& w, ViewState& s) {
+    PAINTSTRUCT ps;
+    HWND h = w.handle;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return;
+    selectControlFont(w, dc);
+    RECT all;
+    GetClientRect(h, &all);
+    HBRUSH back = controlBrush(w, dc, WM_CTLCOLOREDIT);
+    if (!find(h)) return;
+    FillRect(dc, &all, back);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int line = std::max<int>(tm.tmHeight + 2, 1);
+    const COLORREF text = enabledChain(w) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    int x = 0;
+    for (const Column& c : s.columns) {
+        RECT cell{x, 0, x + c.width, line + 2};
+        paintFace(dc, cell, false);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        InflateRect(&cell, -3, 0);
+        plainText(dc, c.text, cell, DT_SINGLELINE | DT_VCENTER, true, false);
+        x += c.width;
+    }
+    int y = line + 2;
+    for (const Row& r : s.rows) {
+        if (y >= all.bottom) break;
+        const bool selected = (r.state & LVIS_SELECTED) != 0;
+        RECT band{0, y, std::max<LONG>(x, all.right), y + line};
+        if (selected) FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        int cx = 0;
+        for (size_t k = 0; k < s.columns.size(); ++k) {
+            const Column& c = s.columns[k];
+            auto it = r.cells.find(c.subItem);
+            if (it != r.cells.end()) {
+                RECT cell{cx + 3, y, cx + c.width - 3, y + line};
+                plainText(dc, it->second, cell, DT_SINGLELINE | DT_VCENTER, true, false);
+            }
+            cx += c.width;
+        }
+        y += line;
+    }
+    if ((w.style & WS_BORDER) || (w.exStyle & WS_EX_CLIENTEDGE))
+        FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+    EndPaint(h, &ps);
+}
+
 LRESULT listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowPtr w;
     ViewState* s = viewOf(window, w);
@@ -788,6 +882,9 @@ LRESULT listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         deleteAllRows(window);
+        return 0;
+    case WM_PAINT:
+        paintView(*w, *s);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

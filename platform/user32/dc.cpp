@@ -1,6 +1,8 @@
 // Device contexts of windows. A null window or the desktop gets a new screen
-// DC each call; a window gets a DC of gdi32's window kind, which measures and
-// records but does not draw yet. ReleaseDC frees only DCs handed out here.
+// DC each call; a window gets a DC of gdi32's window kind placed on the
+// 32-bit surface of its top-level window: its client area there, drawing
+// only where the window shows within its ancestors. ReleaseDC frees only
+// DCs handed out here.
 #include "standin/gdi32.h"
 #include "standin_windowdc.h"
 #include "user32_internal.h"
@@ -44,11 +46,39 @@ HDC handOut(HDC dc, HWND window) {
     return dc;
 }
 
+// Puts a window's DC on its top-level window's surface: the window's
+// rectangle there, cut by each ancestor's, and nothing of a hidden window.
+void place(HDC dc, const WindowPtr& w) {
+    std::vector<WindowPtr> chain{w}; // the window up to its top-level one
+    while (chain.back()->parent) {
+        WindowPtr up = find(chain.back()->parent);
+        if (!up) return;
+        chain.push_back(up);
+    }
+    const WindowPtr& top = chain.back();
+    const LONG width = top->rect.right - top->rect.left, height = top->rect.bottom - top->rect.top;
+    if (!Standin_GdiWindowSurface(top->handle, width, height)) return;
+    // Each window's rectangle on the surface, from the top down.
+    RECT shows{0, 0, width, height}, area = shows;
+    POINT at{0, 0};
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        const RECT& r = chain[i]->rect;
+        at.x += r.left, at.y += r.top;
+        area = {at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top};
+        IntersectRect(&shows, &shows, &area);
+    }
+    const bool visible = visibleChain(*w) && !IsRectEmpty(&shows);
+    Standin_GdiPlaceWindowDC(dc, top->handle, &area, &shows, visible ? 1 : 0);
+}
+
 HDC windowDc(HWND window) {
     if (!window || isDesktop(window))
         return handOut(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr), nullptr);
-    if (!findOwn(window, "GetDC")) return nullptr;
-    return handOut(Standin_GdiCreateWindowDC(window), window);
+    WindowPtr w = findOwn(window, "GetDC");
+    if (!w) return nullptr;
+    HDC dc = Standin_GdiCreateWindowDC(window);
+    if (dc) place(dc, w);
+    return handOut(dc, window);
 }
 
 // Keeps the records of a window's DC before it goes.
@@ -87,6 +117,7 @@ void releaseWindowDCs(HWND window) {
     }
     for (HDC dc : dcs)
         release(dc);
+    Standin_GdiDropWindowSurface(window);
     std::lock_guard<std::mutex> g(g_lock);
     recorded().erase(window);
     kept().erase(window);

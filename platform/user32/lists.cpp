@@ -261,21 +261,49 @@ void paint(Window& w, ListState& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     if (!dc) return;
-    if (w.font) SelectObject(dc, w.font);
+    selectControlFont(w, dc);
     bool od = ownerDrawn(w, s);
+    const bool enabled = enabledChain(w);
+    // The background the parent answers for, the frame, and the selected
+    // item in the highlight colours.
+    RECT all;
+    GetClientRect(h, &all);
+    HBRUSH back =
+        controlBrush(w, dc, s.combo && !editable(w) ? WM_CTLCOLORSTATIC : WM_CTLCOLORLISTBOX);
+    if (!find(h)) return;
+    const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     if (s.combo) {
+        RECT field{0, 0, all.right, (int)s.fieldHeight};
+        FillRect(dc, &field, GetSysColorBrush(COLOR_WINDOW));
+        DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
+        RECT button{field.right - (int)s.fieldHeight + 2, 2, field.right - 2,
+                    (int)s.fieldHeight - 2};
+        paintFace(dc, button, false);
+        paintArrow(dc, button, 2, enabled);
+        SetTextColor(dc, text);
         if (od)
             drawItem(w, s, dc, s.cur, ODA_DRAWENTIRE, true);
         else
-            TextOutW(dc, 2, 0, w.text.data(), (int)w.text.size());
+            TextOutW(dc, 4, 3, w.text.data(), (int)w.text.size());
+    } else {
+        FillRect(dc, &all, back);
+        if ((w.style & WS_BORDER) || (w.exStyle & WS_EX_CLIENTEDGE))
+            FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
     }
-    if (!s.combo || s.dropped) {
+    if ((!s.combo || s.dropped) && find(h)) {
         int room = clientHeight(w, s);
         for (int i = s.top; find(h) && i < count(s) && room > 0; ++i) {
-            if (od)
+            if (od) {
                 drawItem(w, s, dc, i, ODA_DRAWENTIRE, false);
-            else
+            } else {
+                const bool selected = i == s.cur;
+                if (selected) {
+                    RECT r = itemRect(w, s, i);
+                    FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+                }
+                SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
                 drawPlain(w, s, dc, i);
+            }
             room -= (int)heightOf(w, s, i);
         }
     }

@@ -61,6 +61,24 @@ LRESULT getText(HWND window, LPWSTR buffer, int size) {
     return (LRESULT)n;
 }
 
+// The background in the class's brush (a system colour as COLOR_* + 1), a
+// dialog's in the brush it answers to WM_CTLCOLORDLG: 1 when erased.
+LRESULT eraseBackground(const Window& w, HDC dc) {
+    HBRUSH brush = w.cls->background;
+    if (w.dialog) {
+        HWND h = w.handle;
+        brush = reinterpret_cast<HBRUSH>(
+            send(h, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+        if (!find(h)) return 1;
+    }
+    if (!brush || !dc) return 0;
+    if ((uintptr_t)brush <= COLOR_INFOBK + 1) brush = GetSysColorBrush((int)(uintptr_t)brush - 1);
+    RECT r;
+    GetClientRect(w.handle, &r);
+    FillRect(dc, &r, brush);
+    return 1;
+}
+
 } // namespace u32
 
 using namespace u32;
@@ -108,12 +126,16 @@ QOVA_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(window);
         return 0;
     case WM_PAINT: {
+        // The built-in classes paint their plain look.
         PAINTSTRUCT ps;
-        if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+        if (BeginPaint(window, &ps)) {
+            paintBuiltin(window, ps.hdc);
+            EndPaint(window, &ps);
+        }
         return 0;
     }
     case WM_ERASEBKGND:
-        return 1;
+        return eraseBackground(*w, reinterpret_cast<HDC>(wParam));
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
         return -1; // the list box's own handling of the key

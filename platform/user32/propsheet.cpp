@@ -350,6 +350,34 @@ void releaseAll(std::vector<HPROPSHEETPAGE>& handles) {
 
 } // namespace
 
+bool u32::paintSheetTabs(HWND tabs, HDC dc) {
+    WindowPtr t = find(tabs);
+    Sheet* s = t && t->parent ? sheetOf(t->parent) : nullptr;
+    if (!s) return false;
+    RECT rc;
+    GetClientRect(tabs, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    // A tab a page, as wide as its title; the current one stands higher and
+    // opens onto the page below.
+    int x = rc.left;
+    for (size_t k = 0; k < s->slots.size(); ++k) {
+        const Slot& slot = s->slots[k];
+        if (slot.out) continue;
+        SIZE ext{};
+        GetTextExtentPoint32W(dc, slot.title.c_str(), (int)slot.title.size(), &ext);
+        const bool current = (int)k == s->current;
+        RECT tab{x, rc.top + (current ? 0 : 2), x + (int)ext.cx + 12, rc.bottom};
+        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | (current ? 0 : BF_BOTTOM));
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        plainText(dc, slot.title, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, true, true);
+        x = tab.right;
+    }
+    RECT rest{x, rc.top, rc.right, rc.bottom};
+    DrawEdge(dc, &rest, EDGE_RAISED, BF_BOTTOM);
+    return true;
+}
+
 QOVA_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page) {
     if (!page) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -138,6 +138,30 @@ bool templateCaption(const void* tmpl, size_t size, std::u16string& caption);
 // (Standin_User32Reset).
 void resetSheetsAndShell();
 
+// The shared icons and cursors of modules (icons.cpp) let go at a reset;
+// the system's stay.
+void resetIcons();
+
+// The plain look of the built-in controls (paint_controls.cpp): a control
+// painted into its DC, false for a class without a look of its own; the
+// parent's WM_CTLCOLOR* brush (the system's without an answer), with the
+// DC's text colour set; text drawn as a control shows it ("&" marking a
+// mnemonic where `prefixes` holds), grey when disabled; the control's font
+// selected (the previous one answered); a button face raised or sunken; an
+// arrow pointing up (0), right (1), down (2) or left (3).
+bool paintBuiltin(HWND window, HDC dc);
+// WM_ERASEBKGND as DefWindowProcW answers it (messages.cpp).
+LRESULT eraseBackground(const Window& w, HDC dc);
+HBRUSH controlBrush(const Window& w, HDC dc, UINT message);
+void plainText(HDC dc, const std::u16string& text, RECT& r, UINT format, bool enabled,
+               bool prefixes);
+HGDIOBJ selectControlFont(const Window& w, HDC dc);
+void paintFace(HDC dc, RECT r, bool sunken);
+void paintArrow(HDC dc, const RECT& r, int way, bool enabled);
+// The sheet's row of tabs (propsheet.cpp), painted into the DC of the tab
+// row's control; false for a control that is not a sheet's tab row.
+bool paintSheetTabs(HWND tabs, HDC dc);
+
 // Window DCs handed out (dc.cpp): freed with their window.
 void releaseWindowDCs(HWND window);
 

@@ -976,4 +976,5 @@ QOVA_API void Standin_User32Reset(void) {
     resetLists();
     resetCommonControls();
     resetSheetsAndShell();
+    resetIcons();
 }

@@ -374,3 +374,109 @@ TEST(MemoryDraw, ColourTablesOfSelectedSectionsAreReadAndChanged) {
     Canvas colour(1, 1, 24);
     EXPECT_EQ(GetDIBColorTable(colour.dc, 0, 1, got), 0u);
 }
+
+TEST(MemoryDraw, DibRowsAreReadAndWrittenInTheCallersFormat) {
+    HBITMAP b = CreateBitmap(3, 2, 1, 32, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    const COLORREF px[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
+                               {RGB(255, 255, 255), RGB(0, 0, 0), RGB(128, 128, 128)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            SetPixel(dc, x, y, px[y][x]);
+    SelectObject(dc, old);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD table[256];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    // The header alone: what the bitmap is.
+    ASSERT_EQ(GetDIBits(dc, b, 0, 2, nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(info.h.biWidth, 3);
+    EXPECT_EQ(info.h.biHeight, 2);
+    EXPECT_EQ(info.h.biBitCount, 32);
+    EXPECT_EQ(info.h.biSizeImage, 24u);
+    struct Case {
+        const char* name;
+        WORD bits;
+        LONG height; // its sign: the buffer's direction
+        UINT start, lines;
+        int answer;
+        std::vector<BYTE> rows; // the first bytes of each row the call wrote
+    };
+    const Case cases[] = {
+        {"24 bits, bottom up",
+         24,
+         2,
+         0,
+         2,
+         2,
+         {255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 255, 0, 255, 0, 255, 0, 0}},
+        {"the top scan line of a bottom-up buffer",
+         24,
+         2,
+         1,
+         1,
+         1,
+         {0, 0, 255, 0, 255, 0, 255, 0, 0}},
+        {"1 bit top down: the nearest of black and white", 1, -2, 0, 2, 2, {0x00, 0, 0, 0, 0xA0}},
+        {"past the last scan line", 24, 2, 2, 1, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        info.h = {sizeof info.h, 3, k.height, 1, k.bits, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<BYTE> out(64, 0xEE);
+        EXPECT_EQ(GetDIBits(dc, b, k.start, k.lines, out.data(),
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  k.answer);
+        if (k.bits == 24) {
+            for (size_t i = 0; i < k.rows.size(); ++i) {
+                const size_t row = i / 9, at = row * 12 + i % 9;
+                EXPECT_EQ(out[at], k.rows[i]) << i;
+            }
+        } else {
+            EXPECT_EQ(info.table[1].rgbRed, 255);
+            EXPECT_EQ(out[0], k.rows[0]);
+            EXPECT_EQ(out[4], k.rows[4]);
+        }
+    }
+    // An 8-bit DIB written over it, bottom row first, by its table.
+    info.h = {sizeof info.h, 3, 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+    info.table[0] = {30, 20, 10, 0};
+    info.table[1] = {50, 100, 200, 0};
+    const BYTE eight[8] = {1, 0, 1, 0, 0, 0, 1, 0};
+    EXPECT_EQ(SetDIBits(dc, b, 0, 2, eight, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+              2);
+    old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(200, 100, 50));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(200, 100, 50));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(10, 20, 30));
+    SelectObject(dc, old);
+    // A header that claims what cannot be is refused.
+    info.h.biPlanes = 2;
+    EXPECT_EQ(SetDIBits(dc, b, 0, 2, eight, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+              0);
+
+    // CreateDIBitmap: compatible with the screen, or monochrome without a DC.
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    info.h = {sizeof info.h, 2, -1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const BYTE row[8] = {0, 0, 255, 255, 255, 255, 0, 0};
+    for (HDC on : {screen, (HDC) nullptr}) {
+        HBITMAP made = CreateDIBitmap(on, &info.h, CBM_INIT, row,
+                                      reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+        ASSERT_NE(made, nullptr);
+        BITMAP bm{};
+        GetObjectW(made, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmBitsPixel, on ? 32 : 1);
+        old = SelectObject(dc, made);
+        EXPECT_EQ(GetPixel(dc, 0, 0), on ? RGB(255, 0, 0) : RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+        SelectObject(dc, old);
+        DeleteObject(made);
+    }
+    DeleteDC(screen);
+    DeleteDC(dc);
+    DeleteObject(b);
+}

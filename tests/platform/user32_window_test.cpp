@@ -332,7 +332,7 @@ TEST(WindowDCs, ReleaseFreesOnlyWhatWasHandedOut) {
     EXPECT_EQ(ReleaseDC(nullptr, screen), 0); // once
 }
 
-TEST(WindowDCs, AWindowsDcMeasuresRecordsAndKeepsItsRecords) {
+TEST(WindowDCs, AWindowsDcMeasuresDrawsRecordsAndKeepsItsRecords) {
     Fresh f;
     HWND w = plainWindow();
     ASSERT_TRUE(Standin_RecordWindowDCs(w, TRUE));
@@ -341,17 +341,18 @@ TEST(WindowDCs, AWindowsDcMeasuresRecordsAndKeepsItsRecords) {
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     EXPECT_NE(old, nullptr);
-    SetLastError(0);
-    EXPECT_FALSE(Rectangle(dc, 0, 0, 5, 5)); // no drawing on windows yet
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    // It draws on its window's surface.
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 5, 5));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(ReleaseDC(w, dc), 1);
     std::vector<STANDIN_GDI_RECORD> recs(16);
     ULONG n = Standin_WindowDCRecords(w, recs.data(), 16);
-    ASSERT_EQ(n, 3u);
+    ASSERT_EQ(n, 4u);
     EXPECT_STREQ(recs[0].call, "GetDeviceCaps");
     EXPECT_STREQ(recs[1].call, "SelectObject");
     EXPECT_STREQ(recs[2].call, "Rectangle");
-    EXPECT_EQ(recs[2].result, 0);
+    EXPECT_EQ(recs[2].result, 1);
+    EXPECT_STREQ(recs[3].call, "GetPixel");
     // A DC still out when its window goes is freed with it.
     HDC left = GetDC(w);
     DestroyWindow(w);

@@ -553,4 +553,27 @@ QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height,
                                UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                                UINT usage);
 
+// Rows of a bitmap in the DIB format `info` asks for (DIB_RGB_COLORS): with
+// a zero biBitCount the header is filled in from the bitmap; with null
+// `bits` the colour table and biSizeImage only. The scan lines from
+// `start` (from the bottom of a bottom-up buffer, as its positive biHeight
+// says) are converted by the colour rules of blits, a format of up to 8
+// bits taking the bitmap's own table of its depth, else black and white,
+// the sixteen VGA colours, or a 6 x 6 x 6 cube and forty greys. The answer
+// is the lines copied (the bitmap's height without bits), 0 on failure.
+QOVA_API int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
+                       BITMAPINFO* info, UINT usage);
+// Rows of an application's DIB into a bitmap, each pixel the bitmap's
+// value for its colour (the nearest entry of a table); scan lines land from
+// the bitmap's bottom row for a bottom-up DIB. `hdc` (its palette) is
+// needed for DIB_PAL_COLORS only. The answer is the lines read, 0 on
+// failure.
+QOVA_API int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+#define CBM_INIT 0x04u
+// A bitmap compatible with the DC (monochrome without one) of the header's
+// size, its rows set from `bits` with CBM_INIT as SetDIBits sets them.
+QOVA_API HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init,
+                                const void* bits, const BITMAPINFO* info, UINT usage);
+
 #include "win/gdi_text.h"

@@ -86,3 +86,4 @@ QOVA_API int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args);
 #include "win/user32_controls.h"
 #include "win/user32_lists.h"
 #include "win/user32_common.h"
+#include "win/user32_images.h"

@@ -77,6 +77,26 @@ QOVA_API BOOL Standin_GdiFaceFile(HDC hdc, STANDIN_GDI_FACE_FILE* face);
 // ERROR_NOT_FOUND when no installed face holds it.
 QOVA_API BOOL Standin_GdiFallbackFace(HDC hdc, UINT ch, STANDIN_GDI_FACE_FILE* face);
 
+// ---- Bitmaps and live objects -----------------------------------------------
+
+// Where a bitmap came from: the module and resource it was loaded from
+// (LoadBitmapW, LoadImageW, the bitmaps of icons and cursors), and the
+// bitmap and rectangle (its pixels) that the last blit into it read.
+struct STANDIN_BITMAP_ORIGIN {
+    HMODULE module;     // null when not loaded from a resource
+    WCHAR resource[64]; // "#12" for a number, else the name (cut to fit)
+    HBITMAP cutFrom;    // null when no blit from another bitmap drew into it
+    RECT cut;
+};
+QOVA_API BOOL Standin_GdiBitmapOrigin(HBITMAP bitmap, STANDIN_BITMAP_ORIGIN* out);
+
+// GDI's live objects by kind, stock objects not counted, nor objects deleted
+// while still selected: what a leak check compares before and after.
+struct STANDIN_GDI_LIVE {
+    long dcs, bitmaps, brushes, pens, fonts, regions, palettes;
+};
+QOVA_API void Standin_GdiLiveObjects(STANDIN_GDI_LIVE* out);
+
 // ---- Pictures ----------------------------------------------------------------
 
 // Writes a picture as an 8-bit RGB PNG (through libpng) to `hostPath`, a

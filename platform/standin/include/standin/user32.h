@@ -115,6 +115,10 @@ QOVA_API BOOL Standin_RecordWindowDCs(HWND window, BOOL on);
 QOVA_API ULONG Standin_WindowDCRecords(HWND window, struct STANDIN_GDI_RECORD* records, ULONG max);
 #include "standin/user32_lists.h"
 
+// Icons (cursors with TRUE) made by LoadImageW and CopyImage and not yet
+// destroyed; the shared ones of LoadIconW and LoadCursorW are not counted.
+QOVA_API long Standin_User32LiveIcons(BOOL cursors);
+
 // ---- Pictures of windows -----------------------------------------------------
 // Each top-level window (a dialog, a sheet) has a 32-bit surface of its size
 // that its DCs and those of its children draw into.
