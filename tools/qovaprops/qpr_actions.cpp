@@ -26,7 +26,7 @@ constexpr Named kKeys[] = {
     {"TAB", VK_TAB},     {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE},
     {"ESC", VK_ESCAPE},  {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},
     {"UP", VK_UP},       {"DOWN", VK_DOWN},     {"HOME", VK_HOME},    {"END", VK_END},
-    {"PAGEUP", VK_PRIOR}, {"PAGEDOWN", VK_NEXT}, {"BACK", VK_BACK},
+    {"PAGEUP", VK_PRIOR}, {"PAGEDOWN", VK_NEXT},
 };
 
 constexpr Named kScrollCodes[] = {
@@ -105,6 +105,37 @@ bool plainName(const std::string& s) {
     return true;
 }
 
+// The text of type: a backslash starts \\b (backspace, which deletes as the
+// key does), \\t, \\n (the Enter key) or \\\\; any other is taken as it stands.
+std::string typedText(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        switch (s[i + 1]) {
+        case 'b':
+            out += '\b';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += s[i];
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
 // One action from its verb and operands; the message says what is wrong
 // without the line or the position, which the callers add.
 bool build(const std::string& verbWord, const std::vector<std::string>& ops, Action& a,
@@ -159,7 +190,7 @@ bool build(const std::string& verbWord, const std::vector<std::string>& ops, Act
         return true;
     case Verb::kType:
         if (!count(2, 2, "type ID TEXT") || !control("type ID TEXT")) return false;
-        a.text = ops[1];
+        a.text = typedText(ops[1]);
         return true;
     case Verb::kKey: {
         if (!count(2, 2, "key ID KEY") || !control("key ID KEY")) return false;

@@ -291,6 +291,9 @@ bool User::actOnControl(const Action& a, const Frame& f) {
                                  (a.hasNumber ? std::to_string(a.number) : quoted(a.text)));
         break;
     case Verb::kType:
+        // As after tabbing to it: the dialog manager selects an edit's whole
+        // text, which the typing replaces.
+        if (cls == u"Edit") SendMessageW(c, EM_SETSEL, 0, -1);
         ok = Standin_Type(c, text.c_str());
         break;
     case Verb::kKey:
