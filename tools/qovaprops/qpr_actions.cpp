@@ -382,6 +382,10 @@ bool parseScript(const std::string& text, std::vector<Action>& out, std::string&
             return false;
         }
         const Shape shape = shapeOf((Verb)v->code);
+        // Blanks at the end count only in a typed text.
+        if ((Verb)v->code != Verb::kType)
+            while (!s.empty() && isBlank(s.back()))
+                s.pop_back();
         std::vector<std::string> ops;
         while (p < s.size()) {
             if (shape.restIsText && ops.size() + 1 == shape.most) {

@@ -49,7 +49,8 @@ bool parseWords(const std::vector<std::string>& words, std::vector<Action>& out,
 // A script: one action a line, its words separated by blanks, the text of
 // page, select, type and snap running to the end of the line; blank lines
 // and lines starting with '#' are skipped. False with a message that gives
-// the line's number.
+// the line's number. Blanks at a line's end are dropped, except from the
+// text of type.
 bool parseScript(const std::string& text, std::vector<Action>& out, std::string& error);
 
 // The name of a virtual key as `key` takes it, for messages.
