@@ -19,8 +19,8 @@ WORD wordAt(const std::vector<BYTE>& b, size_t at) {
 bool checkDevmodeRecord(const std::vector<BYTE>& record, std::string& error) {
     const size_t header = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
     if (record.size() < header) {
-        error = "holds " + std::to_string(record.size()) + " bytes, too few for a DEVMODE's header (" +
-                std::to_string(header) + ")";
+        error = "holds " + std::to_string(record.size()) +
+                " bytes, too few for a DEVMODE's header (" + std::to_string(header) + ")";
         return false;
     }
     const size_t size = wordAt(record, offsetof(DEVMODEW, dmSize)),

@@ -158,8 +158,7 @@ int parseOptions(const std::vector<std::string>& args, Options& o, std::ostream&
                    "write the document sheet's DEVMODE to OUT when it closed with OK")
         ->type_name("OUT");
     app.add_option("--script", o.script, "actions from FILE, one a line")->type_name("FILE");
-    app.add_option("--snapshots", o.snapshots,
-                   "a PNG of the window after each action, into DIR")
+    app.add_option("--snapshots", o.snapshots, "a PNG of the window after each action, into DIR")
         ->type_name("DIR");
     std::vector<std::string> actions;
     app.add_option("ACTION", actions, "what the user does (see above)")->type_name("");
@@ -285,9 +284,9 @@ struct Run {
         User user(std::move(actions), out, err);
         user.start();
         SetLastError(0);
-        const LONG answer = ui->DrvDocumentProperties(nullptr, p.handle, name.data(),
-                                                      (DEVMODEW*)&result, in,
-                                                      DM_IN_PROMPT | DM_OUT_BUFFER | inFlag);
+        const LONG answer =
+            ui->DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&result, in,
+                                      DM_IN_PROMPT | DM_OUT_BUFFER | inFlag);
         const DWORD why = GetLastError();
         const int status = closing(user, answer, qp::errorText(why));
         if (status != qp::kPrinted) {
@@ -369,9 +368,9 @@ int runTool(const std::vector<std::string>& args, const Context& context, std::o
     Standin_SetSystemRoot(run.root.c_str());
     run.printer = qinst::toWide(o.printer);
     bool installed = false;
-    run.ui = qinst::readyPrinter(
-        qinst::PrinterSetup{context.buildDir, run.root, run.printer, o.printer == qp::kDefaultPrinter},
-        installed, error);
+    run.ui = qinst::readyPrinter(qinst::PrinterSetup{context.buildDir, run.root, run.printer,
+                                                     o.printer == qp::kDefaultPrinter},
+                                 installed, error);
     if (!run.ui) return run.fail(error);
     if (installed)
         err << kTool << ": installed the printer \"" << o.printer << "\" in " << run.root << "\n";
@@ -379,11 +378,12 @@ int runTool(const std::vector<std::string>& args, const Context& context, std::o
         run.ui = std::make_unique<qinst::UiModule>(qinst::toWide(context.interfaceLibrary));
         if (!run.ui->ready())
             return run.fail(run.ui->missing()
-                                ? std::string("the user interface does not export ") + run.ui->missing()
+                                ? std::string("the user interface does not export ") +
+                                      run.ui->missing()
                                 : "cannot load the user interface " + context.interfaceLibrary);
     }
-    const int status =
-        o.device ? run.printerSheet(std::move(actions)) : run.documentSheet(std::move(actions), std::move(input));
+    const int status = o.device ? run.printerSheet(std::move(actions))
+                                : run.documentSheet(std::move(actions), std::move(input));
     run.ui.reset();
     return status;
 }

@@ -15,32 +15,51 @@ struct Named {
 };
 
 constexpr Named kVerbs[] = {
-    {"page", (int)Verb::kPage},     {"click", (int)Verb::kClick},   {"dblclick", (int)Verb::kDoubleClick},
-    {"select", (int)Verb::kSelect}, {"type", (int)Verb::kType},     {"key", (int)Verb::kKey},
-    {"spin", (int)Verb::kSpin},     {"scroll", (int)Verb::kScroll}, {"answer", (int)Verb::kAnswer},
-    {"list", (int)Verb::kList},     {"snap", (int)Verb::kSnap},     {"ok", (int)Verb::kOk},
-    {"apply", (int)Verb::kApply},   {"cancel", (int)Verb::kCancel},
+    {"page", (int)Verb::kPage},
+    {"click", (int)Verb::kClick},
+    {"dblclick", (int)Verb::kDoubleClick},
+    {"select", (int)Verb::kSelect},
+    {"type", (int)Verb::kType},
+    {"key", (int)Verb::kKey},
+    {"spin", (int)Verb::kSpin},
+    {"scroll", (int)Verb::kScroll},
+    {"answer", (int)Verb::kAnswer},
+    {"list", (int)Verb::kList},
+    {"snap", (int)Verb::kSnap},
+    {"ok", (int)Verb::kOk},
+    {"apply", (int)Verb::kApply},
+    {"cancel", (int)Verb::kCancel},
 };
 
 constexpr Named kKeys[] = {
-    {"TAB", VK_TAB},     {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE},
-    {"ESC", VK_ESCAPE},  {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},
-    {"UP", VK_UP},       {"DOWN", VK_DOWN},     {"HOME", VK_HOME},    {"END", VK_END},
+    {"TAB", VK_TAB},      {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE},
+    {"ESC", VK_ESCAPE},   {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},
+    {"UP", VK_UP},        {"DOWN", VK_DOWN},     {"HOME", VK_HOME},    {"END", VK_END},
     {"PAGEUP", VK_PRIOR}, {"PAGEDOWN", VK_NEXT},
 };
 
 constexpr Named kScrollCodes[] = {
-    {"LINEUP", SB_LINEUP},     {"LINELEFT", SB_LINELEFT},   {"LINEDOWN", SB_LINEDOWN},
-    {"LINERIGHT", SB_LINERIGHT}, {"PAGEUP", SB_PAGEUP},     {"PAGELEFT", SB_PAGELEFT},
-    {"PAGEDOWN", SB_PAGEDOWN}, {"PAGERIGHT", SB_PAGERIGHT}, {"THUMBPOSITION", SB_THUMBPOSITION},
-    {"THUMBTRACK", SB_THUMBTRACK}, {"TOP", SB_TOP},         {"LEFT", SB_LEFT},
-    {"BOTTOM", SB_BOTTOM},     {"RIGHT", SB_RIGHT},         {"ENDSCROLL", SB_ENDSCROLL},
+    {"LINEUP", SB_LINEUP},
+    {"LINELEFT", SB_LINELEFT},
+    {"LINEDOWN", SB_LINEDOWN},
+    {"LINERIGHT", SB_LINERIGHT},
+    {"PAGEUP", SB_PAGEUP},
+    {"PAGELEFT", SB_PAGELEFT},
+    {"PAGEDOWN", SB_PAGEDOWN},
+    {"PAGERIGHT", SB_PAGERIGHT},
+    {"THUMBPOSITION", SB_THUMBPOSITION},
+    {"THUMBTRACK", SB_THUMBTRACK},
+    {"TOP", SB_TOP},
+    {"LEFT", SB_LEFT},
+    {"BOTTOM", SB_BOTTOM},
+    {"RIGHT", SB_RIGHT},
+    {"ENDSCROLL", SB_ENDSCROLL},
 };
 
 constexpr Named kAnswers[] = {
-    {"OK", IDOK},         {"CANCEL", IDCANCEL}, {"ABORT", IDABORT},
-    {"RETRY", IDRETRY},   {"IGNORE", IDIGNORE}, {"YES", IDYES},
-    {"NO", IDNO},         {"TRYAGAIN", IDTRYAGAIN}, {"CONTINUE", IDCONTINUE},
+    {"OK", IDOK},       {"CANCEL", IDCANCEL},     {"ABORT", IDABORT},
+    {"RETRY", IDRETRY}, {"IGNORE", IDIGNORE},     {"YES", IDYES},
+    {"NO", IDNO},       {"TRYAGAIN", IDTRYAGAIN}, {"CONTINUE", IDCONTINUE},
 };
 
 std::string upper(std::string s) {
@@ -82,7 +101,7 @@ bool number(const std::string& s, long least, long most, long& out) {
     int64_t v = 0;
     for (; at < s.size(); ++at) {
         const char c = s[at];
-        int d = c >= '0' && c <= '9'   ? c - '0'
+        int d = c >= '0' && c <= '9'          ? c - '0'
                 : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                               : -1;

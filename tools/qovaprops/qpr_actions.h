@@ -26,14 +26,14 @@ enum class Verb {
 
 struct Action {
     Verb verb = Verb::kList;
-    int id = 0;              // the control of click, dblclick, select, type, key, spin, scroll
-    bool hasNumber = false;  // page N, select INDEX, dblclick INDEX, scroll POS
-    long number = 0;         // page N (from 1), an item's index (from 0), spin's steps
-    int code = 0;            // key: the virtual key; scroll: SB_*; answer: the ID* button
-    bool shift = false;      // key SHIFT+...
-    std::string text;        // page TITLE, select TEXT, type TEXT, snap NAME
-    std::string words;       // as given, for messages
-    unsigned line = 0;       // of the script file; 0 for the command line
+    int id = 0;             // the control of click, dblclick, select, type, key, spin, scroll
+    bool hasNumber = false; // page N, select INDEX, dblclick INDEX, scroll POS
+    long number = 0;        // page N (from 1), an item's index (from 0), spin's steps
+    int code = 0;           // key: the virtual key; scroll: SB_*; answer: the ID* button
+    bool shift = false;     // key SHIFT+...
+    std::string text;       // page TITLE, select TEXT, type TEXT, snap NAME
+    std::string words;      // as given, for messages
+    unsigned line = 0;      // of the script file; 0 for the command line
 };
 
 // The longest line a script may have, in bytes, and the largest script.

@@ -48,7 +48,9 @@ bool hasCheck(DWORD style) {
 }
 
 std::string checkWord(UINT check) {
-    return check == BST_CHECKED ? "checked" : check == BST_INDETERMINATE ? "indeterminate" : "unchecked";
+    return check == BST_CHECKED         ? "checked"
+           : check == BST_INDETERMINATE ? "indeterminate"
+                                        : "unchecked";
 }
 
 // The items of a list or combo, the selected ones marked, cut after
@@ -58,14 +60,14 @@ void listItems(HWND control, std::vector<std::string>& lines) {
     size_t n = 0;
     for (; Standin_ListItem(control, n, &item); ++n)
         if (n < kItemsShown)
-            lines.push_back("  item " + std::to_string(n) + " " + quoted(std::u16string(item.text)) +
-                            (item.selected ? " *" : ""));
+            lines.push_back("  item " + std::to_string(n) + " " +
+                            quoted(std::u16string(item.text)) + (item.selected ? " *" : ""));
     if (n > kItemsShown) lines.push_back("  ... " + std::to_string(n - kItemsShown) + " more");
 }
 
 // A text of the stand-in's tree or list-view dump, a line each.
-template <class Dump> void dumpLines(HWND control, Dump dump, const char* prefix,
-                                     std::vector<std::string>& lines) {
+template <class Dump>
+void dumpLines(HWND control, Dump dump, const char* prefix, std::vector<std::string>& lines) {
     std::u16string text(dump(control, nullptr, 0) + 1, u'\0');
     text.resize(dump(control, text.data(), text.size()));
     size_t at = 0;
@@ -102,7 +104,8 @@ std::string controlLine(const STANDIN_WINDOW_INFO& info, std::vector<std::string
             line += checkWord(info.check);
         }
     } else if (isClass(info, u"Edit")) {
-        line += text + " limit " + std::to_string((unsigned long)SendMessageW(w, EM_GETLIMITTEXT, 0, 0));
+        line += text + " limit " +
+                std::to_string((unsigned long)SendMessageW(w, EM_GETLIMITTEXT, 0, 0));
         if (info.style & ES_READONLY) line += " read-only";
     } else if (isClass(info, u"ListBox")) {
         const LRESULT sel = SendMessageW(w, LB_GETCURSEL, 0, 0);
@@ -259,7 +262,8 @@ std::vector<std::string> listWindow(const Frame& f) {
         const WCHAR* title = nullptr;
         for (int i = 0; Standin_SheetTab(f.window, i, &title); ++i)
             lines.push_back("  page " + std::to_string(i + 1) + " " +
-                            quoted(std::u16string(title ? title : u"")) + (i == current ? " *" : ""));
+                            quoted(std::u16string(title ? title : u"")) +
+                            (i == current ? " *" : ""));
         break;
     }
     case STANDIN_MODAL_MESSAGEBOX:
@@ -299,7 +303,9 @@ std::string messageBoxLine(const STANDIN_MESSAGEBOX& box) {
     const char* answer = answerName(box.answer);
     return "message " + quoted(std::string(box.caption ? qinst::toUtf8(box.caption) : "")) + " " +
            quoted(line) + " buttons " + buttonsOf(box.type) + " answered " +
-           (answer ? answer : box.answer == 0 ? "none (the box failed)" : "an unknown button");
+           (answer            ? answer
+            : box.answer == 0 ? "none (the box failed)"
+                              : "an unknown button");
 }
 
 } // namespace qprops

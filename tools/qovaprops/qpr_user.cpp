@@ -95,7 +95,7 @@ void User::drive(const Frame& frame) {
              << " open; it is declined (Cancel)\n";
     }
     if (outermost)
-        closed_ = !closedBy                       ? Closed::kDeclined
+        closed_ = !closedBy                         ? Closed::kDeclined
                   : closedBy->verb == Verb::kOk     ? Closed::kOk
                   : closedBy->verb == Verb::kCancel ? Closed::kCancelled
                                                     : Closed::kByInterface;
@@ -141,7 +141,8 @@ void User::finish() {
     printMessageBoxes();
     if (next_ < actions_.size() && !refused_) {
         const size_t left = actions_.size() - next_;
-        err_ << "qovaprops: " << (left == 1 ? std::string("1 action") : std::to_string(left) + " actions")
+        err_ << "qovaprops: "
+             << (left == 1 ? std::string("1 action") : std::to_string(left) + " actions")
              << " (from " << quoted(actions_[next_].words) << ") not done: "
              << (closed_ == Closed::kNotOpened ? "no window opened" : "the windows had closed")
              << "\n";
@@ -163,11 +164,13 @@ bool User::press(const Action& a, const Frame& f, int sheetButton, int id) {
     if (f.kind == STANDIN_MODAL_SHEET) {
         if (Standin_SheetPress(f.window, sheetButton)) return true;
         const std::string why = loggedReason(from);
-        return refuse(a, why.empty() ? frameName(f) + " has no such button" : "the button is " + why);
+        return refuse(a,
+                      why.empty() ? frameName(f) + " has no such button" : "the button is " + why);
     }
     if (!id) return refuse(a, frameName(f) + " is not a property sheet");
     HWND button = GetDlgItem(f.window, id);
-    if (!button) return refuse(a, frameName(f) + " has no " + (id == IDOK ? "OK" : "Cancel") + " button");
+    if (!button)
+        return refuse(a, frameName(f) + " has no " + (id == IDOK ? "OK" : "Cancel") + " button");
     if (Standin_Click(button)) return true;
     const std::string why = loggedReason(from);
     return refuse(a, "the button is " + (why.empty() ? std::string("out of reach") : why));
@@ -205,7 +208,8 @@ bool User::act(const Action& a, const Frame& f) {
         return true;
     }
     case Verb::kPage: {
-        if (f.kind != STANDIN_MODAL_SHEET) return refuse(a, frameName(f) + " is not a property sheet");
+        if (f.kind != STANDIN_MODAL_SHEET)
+            return refuse(a, frameName(f) + " is not a property sheet");
         int index = -1;
         const WCHAR* title = nullptr;
         if (a.hasNumber) {
@@ -226,8 +230,8 @@ bool User::act(const Action& a, const Frame& f) {
         // The page's own decision: it keeps the sheet on itself.
         const WCHAR* kept = nullptr;
         Standin_SheetTab(f.window, before, &kept);
-        err_ << "qovaprops: " << where(a) << ": the page " << quoted(std::u16string(kept ? kept : u""))
-             << " kept the sheet on itself\n";
+        err_ << "qovaprops: " << where(a) << ": the page "
+             << quoted(std::u16string(kept ? kept : u"")) << " kept the sheet on itself\n";
         return true;
     }
     default:
@@ -280,11 +284,14 @@ bool User::actOnControl(const Action& a, const Frame& f) {
             if (a.hasNumber && (size_t)a.number < items.size()) item = items[(size_t)a.number];
             for (size_t i = 0; !a.hasNumber && !item && i < items.size(); ++i)
                 if (sameNoCase(treeItemText(c, items[i]), text)) item = items[i];
-            if (!item) return refuse(a, control + " has no item " + (a.hasNumber ? std::to_string(a.number) : quoted(a.text)));
+            if (!item)
+                return refuse(a, control + " has no item " +
+                                     (a.hasNumber ? std::to_string(a.number) : quoted(a.text)));
             ok = Standin_SelectTreeItem(c, item);
         } else {
-            return refuse(a, control + " is a " + qinst::toUtf8(cls) +
-                                 (listView ? ", whose rows are chosen by index" : ", which has no items"));
+            return refuse(
+                a, control + " is a " + qinst::toUtf8(cls) +
+                       (listView ? ", whose rows are chosen by index" : ", which has no items"));
         }
         if (!ok && loggedReason(from).empty())
             return refuse(a, control + " has no item " +

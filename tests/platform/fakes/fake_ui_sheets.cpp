@@ -64,33 +64,33 @@ std::vector<uint8_t> page(std::u16string title, std::vector<dlgt::Control> contr
 constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 
 const std::vector<uint8_t>& copiesTemplate() {
-    static const std::vector<uint8_t> t = page(
-        u"Copies",
-        {control(dlgt::kStatic, u"&Copies:", kShown, FAKE_UI_COPIES_LABEL, 4, 4),
-         control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_COPIES, 70, 4, 30),
-         named(UPDOWN_CLASSW, kShown | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT,
-               FAKE_UI_COPIES_SPIN, 100, 4, 10),
-         control(dlgt::kButton, u"Portrait", kShown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-                 FAKE_UI_PORTRAIT, 4, 24),
-         control(dlgt::kButton, u"Landscape", kShown | BS_AUTORADIOBUTTON, FAKE_UI_LANDSCAPE, 70,
-                 24),
-         control(dlgt::kButton, u"Collate", kShown | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX,
-                 FAKE_UI_COLLATE, 4, 44),
-         control(dlgt::kButton, u"More...", kShown | WS_TABSTOP, FAKE_UI_MORE, 4, 64),
-         control(dlgt::kButton, u"Check...", kShown | WS_TABSTOP, FAKE_UI_CHECK, 70, 64),
-         control(dlgt::kStatic, u"", kShown, FAKE_UI_CHECKED, 140, 64),
-         control(dlgt::kEdit, u"secret", WS_CHILD | WS_TABSTOP, FAKE_UI_HIDDEN, 4, 84),
-         control(dlgt::kButton, u"Locked", kShown | WS_DISABLED, FAKE_UI_DISABLED, 70, 84)});
+    static const std::vector<uint8_t> t =
+        page(u"Copies",
+             {control(dlgt::kStatic, u"&Copies:", kShown, FAKE_UI_COPIES_LABEL, 4, 4),
+              control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_COPIES, 70, 4, 30),
+              named(UPDOWN_CLASSW, kShown | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT,
+                    FAKE_UI_COPIES_SPIN, 100, 4, 10),
+              control(dlgt::kButton, u"Portrait",
+                      kShown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, FAKE_UI_PORTRAIT, 4, 24),
+              control(dlgt::kButton, u"Landscape", kShown | BS_AUTORADIOBUTTON, FAKE_UI_LANDSCAPE,
+                      70, 24),
+              control(dlgt::kButton, u"Collate", kShown | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX,
+                      FAKE_UI_COLLATE, 4, 44),
+              control(dlgt::kButton, u"More...", kShown | WS_TABSTOP, FAKE_UI_MORE, 4, 64),
+              control(dlgt::kButton, u"Check...", kShown | WS_TABSTOP, FAKE_UI_CHECK, 70, 64),
+              control(dlgt::kStatic, u"", kShown, FAKE_UI_CHECKED, 140, 64),
+              control(dlgt::kEdit, u"secret", WS_CHILD | WS_TABSTOP, FAKE_UI_HIDDEN, 4, 84),
+              control(dlgt::kButton, u"Locked", kShown | WS_DISABLED, FAKE_UI_DISABLED, 70, 84)});
     return t;
 }
 
 const std::vector<uint8_t>& listsTemplate() {
     static const std::vector<uint8_t> t = page(
         u"Lists",
-        {control(dlgt::kListBox, u"", kShown | WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL,
-                 FAKE_UI_LIST, 4, 4, 80, 60),
-         control(dlgt::kComboBox, u"", kShown | WS_TABSTOP | CBS_DROPDOWNLIST, FAKE_UI_COMBO,
-                 90, 4, 80, 60),
+        {control(dlgt::kListBox, u"", kShown | WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL, FAKE_UI_LIST,
+                 4, 4, 80, 60),
+         control(dlgt::kComboBox, u"", kShown | WS_TABSTOP | CBS_DROPDOWNLIST, FAKE_UI_COMBO, 90, 4,
+                 80, 60),
          control(dlgt::kScrollBar, u"", kShown | SBS_HORZ, FAKE_UI_SCROLL, 4, 70, 120, 10),
          named(WC_TREEVIEWW, kShown | WS_TABSTOP | TVS_HASBUTTONS, FAKE_UI_TREE, 4, 90, 120, 50)});
     return t;
@@ -104,12 +104,11 @@ const std::vector<uint8_t>& moreTemplate() {
         d.cy = 60;
         d.title = u"More copies";
         d.face = u"Sans";
-        d.controls = {control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_MORE_COPIES,
-                              4, 4, 40),
-                      control(dlgt::kButton, u"OK", kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
-                              4, 40, 40),
-                      control(dlgt::kButton, u"Cancel", kShown | WS_TABSTOP, IDCANCEL, 60, 40,
-                              40)};
+        d.controls = {
+            control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_MORE_COPIES, 4, 4,
+                    40),
+            control(dlgt::kButton, u"OK", kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 4, 40, 40),
+            control(dlgt::kButton, u"Cancel", kShown | WS_TABSTOP, IDCANCEL, 60, 40, 40)};
         return dlgt::writeEx(d);
     }();
     return t;
@@ -117,9 +116,9 @@ const std::vector<uint8_t>& moreTemplate() {
 
 const std::vector<uint8_t>& deviceTemplate() {
     static const std::vector<uint8_t> t = page(
-        u"Device", {control(dlgt::kStatic, u"Time out:", kShown, FAKE_UI_TIMEOUT_LABEL, 4, 4),
-                    control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_TIMEOUT,
-                            70, 4, 40)});
+        u"Device",
+        {control(dlgt::kStatic, u"Time out:", kShown, FAKE_UI_TIMEOUT_LABEL, 4, 4),
+         control(dlgt::kEdit, u"", kShown | WS_TABSTOP | ES_NUMBER, FAKE_UI_TIMEOUT, 70, 4, 40)});
     return t;
 }
 
@@ -350,9 +349,9 @@ FAKE_UI_EXPORT LONG DrvDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR devi
     LONG r = fn ? fn(hwnd, printer, deviceName, out, in, mode & ~(DWORD)DM_IN_PROMPT) : -1;
     if (r == IDOK && (mode & DM_IN_PROMPT) && out) {
         g_devmode = out;
-        const INT_PTR closed =
-            runSheet(hwnd, u"Fake document properties",
-                     {pageRecord(copiesTemplate(), copiesProc), pageRecord(listsTemplate(), listsProc)});
+        const INT_PTR closed = runSheet(
+            hwnd, u"Fake document properties",
+            {pageRecord(copiesTemplate(), copiesProc), pageRecord(listsTemplate(), listsProc)});
         g_devmode = nullptr;
         r = closed > 0 ? IDOK : closed == 0 ? IDCANCEL : -1;
     }
@@ -369,8 +368,8 @@ FAKE_UI_EXPORT BOOL PrinterProperties(HWND hwnd, HANDLE printer) {
     cddd_Close(ddd);
     if (!ok) return FALSE;
     g_printerData = &data;
-    const INT_PTR closed = runSheet(hwnd, u"Fake printer properties",
-                                    {pageRecord(deviceTemplate(), deviceProc)});
+    const INT_PTR closed =
+        runSheet(hwnd, u"Fake printer properties", {pageRecord(deviceTemplate(), deviceProc)});
     g_printerData = nullptr;
     if (closed > 0) ok = pd_SetPrinterData(printer, &data) == 1;
     return closed >= 0 && ok;

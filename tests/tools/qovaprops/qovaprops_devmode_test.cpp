@@ -63,7 +63,8 @@ TEST(QovapropsDevmode, OkWritesTheDevmodeWithExactlyTheChangedFields) {
     // Read back, the sheet starts from it: nothing has changed until the user changes it.
     r = q.run({"--devmode", dm, "list", "ok"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.line("control 1001 "), "control 1001 Edit visible enabled focused text \"3\" limit 2");
+    EXPECT_EQ(r.line("control 1001 "),
+              "control 1001 Edit visible enabled focused text \"3\" limit 2");
     EXPECT_EQ(r.lines("changed"), std::vector<std::string>{"changed nothing"});
     r = q.run({"--devmode", dm, "click", "1011", "ok"});
     EXPECT_EQ(r.lines("changed "),

@@ -45,8 +45,8 @@ class QovapropsRun {
         args.insert(args.begin(), {"--root", root()});
         std::ostringstream out, err;
         PropsRun r;
-        r.status = qprops::run(args, qprops::Context{buildDir(), own ? "" : fakeInterface()}, out,
-                               err);
+        r.status =
+            qprops::run(args, qprops::Context{buildDir(), own ? "" : fakeInterface()}, out, err);
         r.out = out.str();
         r.err = err.str();
         return r;

@@ -29,7 +29,8 @@ TEST(QovapropsScript, AScriptDrivesTheSheetBeforeTheCommandLinesActions) {
     PropsRun r = q.run({"--script", script, "-o", dm, "list", "click", "1012", "ok"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The text runs to the end of the line: "1 2" typed, the blank refused by the number edit.
-    EXPECT_EQ(r.line("control 1001 "), "control 1001 Edit visible enabled focused text \"12\" limit 2");
+    EXPECT_EQ(r.line("control 1001 "),
+              "control 1001 Edit visible enabled focused text \"12\" limit 2");
     EXPECT_EQ(r.lines("changed "),
               (std::vector<std::string>{
                   "changed dmOrientation/Orientation: 1 \"Portrait\" -> 2 \"Landscape\"",
@@ -99,8 +100,8 @@ TEST(QovapropsScript, UsageErrorsAndHelp) {
     }
     PropsRun r = q.run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* part : {"Usage: qovaprops", "control ID CLASS visible|hidden",
-                             "closed: OK", "changed NAME[/TITLE]: OLD -> NEW", "3 cancelled"})
+    for (const char* part : {"Usage: qovaprops", "control ID CLASS visible|hidden", "closed: OK",
+                             "changed NAME[/TITLE]: OLD -> NEW", "3 cancelled"})
         EXPECT_TRUE(has(r.out, part)) << part;
 }
 
@@ -118,7 +119,8 @@ TEST(QovapropsScript, ThePrinterSheetChangesThePrintersData) {
     // Stored with the printer: the next sheet starts from it.
     r = q.run({"--device", "list", "cancel"});
     EXPECT_EQ(r.status, qprops::kCancelled) << r.err;
-    EXPECT_EQ(r.line("control 4001 "), "control 4001 Edit visible enabled focused text \"45\" limit 30000");
+    EXPECT_EQ(r.line("control 4001 "),
+              "control 4001 Edit visible enabled focused text \"45\" limit 30000");
     EXPECT_TRUE(r.lines("changed").empty());
     // qovaui has no printer sheet yet.
     r = q.run({"--device", "ok"}, true);

@@ -22,8 +22,9 @@ TEST(QovapropsSheet, ListsEachKindOfControl) {
     PropsRun r = q.run({"list", "page", "2", "list", "cancel"});
     ASSERT_EQ(r.status, qprops::kCancelled) << r.err;
     EXPECT_EQ(r.lines("sheet "), std::vector<std::string>(2, "sheet \"Fake document properties\""));
-    EXPECT_EQ(r.lines("  page "), (std::vector<std::string>{"  page 1 \"Copies\" *", "  page 2 \"Lists\"",
-                                                           "  page 1 \"Copies\"", "  page 2 \"Lists\" *"}));
+    EXPECT_EQ(r.lines("  page "),
+              (std::vector<std::string>{"  page 1 \"Copies\" *", "  page 2 \"Lists\"",
+                                        "  page 1 \"Copies\"", "  page 2 \"Lists\" *"}));
     for (const char* line : {
              "control 1000 Static visible enabled text \"&Copies:\"",
              "control 1001 Edit visible enabled focused text \"1\" limit 2",
@@ -63,10 +64,13 @@ TEST(QovapropsSheet, EachActionReachesItsControl) {
         {{"spin", "1002", "+2"},
          {"control 1001 Edit visible enabled focused text \"3\" limit 2",
           "control 1002 msctls_updown32 visible enabled pos 3 range 1 to 99"}},
-        {{"spin", "1002", "-5"}, {"control 1002 msctls_updown32 visible enabled pos 1 range 1 to 99"}},
+        {{"spin", "1002", "-5"},
+         {"control 1002 msctls_updown32 visible enabled pos 1 range 1 to 99"}},
         // Typed over the edit's text, within its limit; the backspace deletes.
-        {{"type", "1001", "427"}, {"control 1001 Edit visible enabled focused text \"42\" limit 2"}},
-        {{"type", "1001", "4\\b7"}, {"control 1001 Edit visible enabled focused text \"7\" limit 2"}},
+        {{"type", "1001", "427"},
+         {"control 1001 Edit visible enabled focused text \"42\" limit 2"}},
+        {{"type", "1001", "4\\b7"},
+         {"control 1001 Edit visible enabled focused text \"7\" limit 2"}},
         {{"click", "1012"},
          {"control 1011 Button visible enabled (radio button) text \"Portrait\" unchecked",
           "control 1012 Button visible enabled focused (radio button) text \"Landscape\" checked"}},
@@ -74,9 +78,11 @@ TEST(QovapropsSheet, EachActionReachesItsControl) {
          {"control 1012 Button visible enabled focused (radio button) text \"Landscape\" checked"}},
         {{"click", "1013", "key", "1013", "SPACE"},
          {"control 1013 Button visible enabled focused (check box) text \"Collate\" unchecked"}},
-        {{"click", "1013"}, {"control 1013 Button visible enabled focused (check box) text \"Collate\" checked"}},
+        {{"click", "1013"},
+         {"control 1013 Button visible enabled focused (check box) text \"Collate\" checked"}},
         {{"page", "Lists", "select", "2001", "3"},
-         {"control 2001 ListBox visible enabled focused items 30 selection 3", "  item 3 \"Item 04\" *"}},
+         {"control 2001 ListBox visible enabled focused items 30 selection 3",
+          "  item 3 \"Item 04\" *"}},
         {{"page", "2", "dblclick", "2001", "5"}, {"  item 5 \"Item 06\" *"}},
         {{"page", "2", "key", "2001", "END"},
          {"control 2001 ListBox visible enabled focused items 30 selection 29"}},
@@ -107,7 +113,8 @@ TEST(QovapropsSheet, AChildDialogTakesTheFollowingActions) {
     PropsRun r = q.run({"click", "1020", "list", "type", "3001", "5", "ok", "list", "ok"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.line("dialog "), "dialog \"More copies\"");
-    EXPECT_EQ(r.line("control 3001 "), "control 3001 Edit visible enabled focused text \"1\" limit 30000");
+    EXPECT_EQ(r.line("control 3001 "),
+              "control 3001 Edit visible enabled focused text \"1\" limit 30000");
     // Back on the page, which the dialog's OK changed.
     EXPECT_EQ(r.line("control 1001 "), "control 1001 Edit visible enabled text \"5\" limit 2");
     EXPECT_EQ(r.line("closed: "), "closed: OK");
@@ -119,8 +126,10 @@ TEST(QovapropsSheet, WindowsLeftOpenAreDeclinedAndSaidSo) {
     // The actions end in the child dialog: it is shown and declined, then the sheet.
     PropsRun r = q.run({"click", "1020", "type", "3001", "7"});
     ASSERT_EQ(r.status, qprops::kCancelled) << r.err;
-    EXPECT_EQ(r.line("control 3001 "), "control 3001 Edit visible enabled focused text \"7\" limit 30000");
-    EXPECT_TRUE(has(r.err, "the actions ended with the dialog \"More copies\" open; it is declined"))
+    EXPECT_EQ(r.line("control 3001 "),
+              "control 3001 Edit visible enabled focused text \"7\" limit 30000");
+    EXPECT_TRUE(
+        has(r.err, "the actions ended with the dialog \"More copies\" open; it is declined"))
         << r.err;
     EXPECT_TRUE(has(r.err, "the actions ended with the sheet \"Fake document properties\" open"))
         << r.err;
@@ -138,13 +147,16 @@ TEST(QovapropsSheet, MessageBoxesAreAnsweredAndShown) {
     } cases[] = {
         // The box open: the answer clicks its button.
         {{"click", "1021", "answer", "YES", "list", "cancel"},
-         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered Yes", "kept"},
+         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered Yes",
+         "kept"},
         // Given before the box comes: kept for it.
         {{"answer", "no", "click", "1021", "list", "cancel"},
-         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered No", "not kept"},
+         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered No",
+         "not kept"},
         // Left open: listed, then declined as with Esc, which is No for a Yes/No box.
         {{"click", "1021"},
-         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered No", ""},
+         "message \"Fake sheet\" \"Keep these copies?\" buttons Yes No answered No",
+         ""},
     };
     QovapropsRun q;
     for (const Case& c : cases) {
@@ -153,8 +165,9 @@ TEST(QovapropsSheet, MessageBoxesAreAnsweredAndShown) {
         EXPECT_EQ(r.line("message \""), c.message) << r.out;
         if (c.shown.empty()) {
             EXPECT_EQ(r.line("message box "), "message box \"Fake sheet\"") << r.out;
-            EXPECT_EQ(r.line("control 6 "),
-                      "control 6 Button visible enabled focused (default push button) text \"&Yes\"");
+            EXPECT_EQ(
+                r.line("control 6 "),
+                "control 6 Button visible enabled focused (default push button) text \"&Yes\"");
         } else {
             EXPECT_EQ(r.line("control 1022 "),
                       "control 1022 Static visible enabled text \"" + c.shown + "\"")
@@ -180,13 +193,15 @@ TEST(QovapropsSheet, ARefusedActionStopsTheRunAndWritesNothing) {
          "action \"click 4242\" refused: there is no control 4242 in the current page of the sheet "
          "\"Fake document properties\""},
         {{"page", "3"}, "refused: the sheet \"Fake document properties\" has no page 3"},
-        {{"page", "Finishing"}, "refused: the sheet \"Fake document properties\" has no page \"Finishing\""},
+        {{"page", "Finishing"},
+         "refused: the sheet \"Fake document properties\" has no page \"Finishing\""},
         {{"apply"}, "action \"apply\" refused: the button is disabled"},
         {{"spin", "1001", "+1"}, "refused: control 1001: not an up-down control"},
         {{"page", "2", "select", "2001", "30"}, "refused: control 2001: no such item"},
         {{"page", "2", "select", "2002", "A3"}, "refused: control 2002: no item with that text"},
         {{"page", "2", "select", "2004", "Middle"}, "refused: control 2004 has no item \"Middle\""},
-        {{"click", "1020", "page", "1"}, "refused: the dialog \"More copies\" is not a property sheet"},
+        {{"click", "1020", "page", "1"},
+         "refused: the dialog \"More copies\" is not a property sheet"},
         {{"click", "1020", "apply"}, "refused: the dialog \"More copies\" is not a property sheet"},
     };
     QovapropsRun q;
@@ -210,7 +225,8 @@ TEST(QovapropsSheet, APageThatKeepsTheSheetIsShownAsItIs) {
     // No copies: the page does not let the user leave it, for another page or for OK.
     PropsRun r = q.run({"type", "1001", "\\b", "page", "2", "list", "ok"});
     ASSERT_EQ(r.status, qprops::kCancelled) << r.err;
-    EXPECT_TRUE(has(r.err, "action \"page 2\": the page \"Copies\" kept the sheet on itself")) << r.err;
+    EXPECT_TRUE(has(r.err, "action \"page 2\": the page \"Copies\" kept the sheet on itself"))
+        << r.err;
     EXPECT_EQ(r.lines("  page 1 "), std::vector<std::string>(2, "  page 1 \"Copies\" *"));
     EXPECT_TRUE(has(r.err, "the actions ended with the sheet \"Fake document properties\" open"));
 }
@@ -221,7 +237,8 @@ TEST(QovapropsSheet, TheInterfacesOwnSheetThatFailsIsReported) {
     // qovaui offers no document sheet yet: the prompt fails.
     PropsRun r = q.run({"-o", out, "ok"}, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.line("closed: "), "closed: failed (the request is not supported (error 50))") << r.out;
+    EXPECT_EQ(r.line("closed: "), "closed: failed (the request is not supported (error 50))")
+        << r.out;
     EXPECT_TRUE(has(r.err, "1 action (from \"ok\") not done: no window opened")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
