@@ -1,10 +1,10 @@
-// The layer tables of the page-layout picture. Keys, the order of rows and
-// the selection they serve are fixed; the rows quoted by the picture's
-// design (the sheets of paper, the duplex edges, the 2-up numbers of a
-// landscape sheet, the 2 x 2 poster strip, the watermark mark, the first
-// entries of the custom-layout lists, the arrows and dividing lines of the
-// reference cases) stand as they are, and the remaining rows are working
-// rows of the right shape until the layout bitmaps are drawn to fit them.
+// The layer tables of the page-layout picture. The keys, the order of the
+// rows and the selection they serve are fixed, and so are the reference rows
+// the drawing is built around (the sheets of paper, the duplex edges, the
+// 2-up numbers of a landscape sheet, the 2 x 2 poster strip, the watermark
+// mark, the first cells of the custom-layout lists, the arrows, lines and
+// numerals of the reference grids). The other rows are working rows of the
+// right shape, to be redrawn together with the layout bitmaps.
 #include "ui_bmp_layout.h"
 
 namespace {
