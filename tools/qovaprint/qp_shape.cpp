@@ -327,11 +327,21 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
     UScriptCode lastScript = USCRIPT_COMMON;
     for (size_t i = 0; i < n;) {
         size_t units = 1;
-        const char32_t c = codePointAt(line, i, units);
         bool follow = false;
         UScriptCode script = USCRIPT_COMMON;
-        properties(c, follow, script);
-        const size_t f = follow ? lastFace : faceFor(c);
+        size_t f = 0;
+        // A character met before, outside the surrogates, from its facts.
+        const char16_t u = line[i];
+        const CharFacts* seen = facts_ && (u < 0xD800 || u >= 0xE000) ? &facts_[u] : nullptr;
+        if (seen && seen->known & kPropertiesKnown && (seen->follows || seen->known & kFaceKnown)) {
+            follow = seen->follows;
+            script = (UScriptCode)seen->script;
+            f = follow ? lastFace : seen->face;
+        } else {
+            const char32_t c = codePointAt(line, i, units);
+            properties(c, follow, script);
+            f = follow ? lastFace : faceFor(c);
+        }
         if (script == USCRIPT_COMMON) script = lastScript;
         for (size_t k = 0; k < units; ++k) {
             faceAt[i + k] = f;
