@@ -313,9 +313,15 @@ bool plainAscii(const std::u16string& line) {
 
 } // namespace
 
-std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) {
-    std::vector<GlyphRun> runs;
-    if (line.empty() || faces_.empty()) return runs;
+const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction base) {
+    // The runs of the line before are written over: their vectors keep
+    // their room.
+    std::vector<GlyphRun>& runs = runs_;
+    size_t used = 0;
+    if (line.empty() || faces_.empty()) {
+        runs.clear();
+        return runs;
+    }
     // The face and script of each unit; marks and controls go with the
     // character before them.
     const size_t n = line.size();
@@ -405,14 +411,16 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
         unsigned glyphs = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &glyphs);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &glyphs);
-        GlyphRun run;
+        if (glyphs == 0) continue;
+        if (used == runs.size()) runs.emplace_back();
+        GlyphRun& run = runs[used++];
         run.face = face;
         run.rtl = p.rtl;
-        run.glyphs.reserve(glyphs);
-        run.clusters.reserve(glyphs);
-        run.x.reserve(glyphs);
-        run.y.reserve(glyphs);
-        run.advances.reserve(glyphs);
+        run.glyphs.clear();
+        run.clusters.clear();
+        run.x.clear();
+        run.y.clear();
+        run.advances.clear();
         int pen = 0;
         for (unsigned g = 0; g < glyphs; ++g) {
             run.glyphs.push_back((uint16_t)info[g].codepoint);
@@ -423,8 +431,8 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
             pen += run.advances.back();
         }
         run.advance = pen;
-        if (!run.glyphs.empty()) runs.push_back(std::move(run));
     }
+    runs.resize(used);
     return runs;
 }
 
@@ -438,7 +446,7 @@ std::vector<int> Shaper::widths(const std::u16string& line) {
 
 bool Shaper::draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
                   std::string& error) {
-    std::vector<GlyphRun> runs =
+    const std::vector<GlyphRun>& runs =
         shape(line, rtl ? Direction::kRightToLeft : Direction::kLeftToRight);
     int total = 0;
     for (const GlyphRun& r : runs)

@@ -52,7 +52,9 @@ class Shaper {
     // The runs of one line in visual order, left to right, in a paragraph
     // of the direction given (or, unset, of its first strong character).
     enum class Direction { kAuto, kLeftToRight, kRightToLeft };
-    std::vector<GlyphRun> shape(const std::u16string& line, Direction base = Direction::kAuto);
+    // They hold until the next line is shaped.
+    const std::vector<GlyphRun>& shape(const std::u16string& line,
+                                       Direction base = Direction::kAuto);
     // The width each UTF-16 unit of a line adds: a cluster's width on its
     // first unit, 0 on the others.
     std::vector<int> widths(const std::u16string& line);
@@ -99,6 +101,7 @@ class Shaper {
     std::vector<size_t> faceAt_;
     std::vector<UScriptCode> scriptAt_;
     std::vector<Piece> pieces_;
+    std::vector<GlyphRun> runs_;
     hb_buffer_t* buffer_ = nullptr;
 };
 
