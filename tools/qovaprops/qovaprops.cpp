@@ -111,9 +111,10 @@ constexpr char kDescription[] =
     "directory. With --snapshots, 000-open.png is the sheet as it opened and\n"
     "NNN-VERB.png the innermost open window after action NNN: the actions are\n"
     "numbered from 001 in the order they run (the script's, then the command\n"
-    "line's), with more digits past 999, VERB as written (002-click.png); a\n"
-    "dialog an action opens is that action's, and an action that closes the\n"
-    "last window has none. A file of the same name is replaced.";
+    "line's), in as many digits as the last number needs (at least three),\n"
+    "VERB as written (002-click.png). An action that opens a dialog has the\n"
+    "dialog's picture; one that closes the last window has none. A file of\n"
+    "the same name is replaced.";
 
 int usageError(const std::string& message, std::ostream& err) {
     return qcli::usageError(kTool, message, err);
