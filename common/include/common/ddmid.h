@@ -97,6 +97,7 @@ constexpr DDMID DDMID_LAYOUT_ORDER = 344;
 constexpr DDMID DDMID_LAYOUT_ORIENTATION = 345;
 constexpr DDMID DDMID_REPEAT_COUNT = 352;
 constexpr DDMID DDMID_ROP_PROTECT = 353;
+constexpr DDMID DDMID_DOC_TYPE_SHOW_ALL = 354; // every document-type preset is listed
 constexpr DDMID DDMID_WM_FRAME = 355;
 constexpr DDMID DDMID_USER_WM_FRAME = 356;
 constexpr DDMID DDMID_JOB_CLIENT_ID = 357;
@@ -199,6 +200,9 @@ constexpr DDMID DDMID_JPEG_QUALITY = 544;
 // Printer-data block.
 // Installed device options: one id per bit (769 + bit for bits 0..29).
 constexpr DDMID DDMID_INSTALLED_FIRST = 769;
+constexpr DDMID DDMID_INSTALLED_LAST = 798; // bit 29
+constexpr DDMID DDMID_INSTALLED_BIT31 = 800;
+constexpr DDMID DDMID_INSTALLED_BIT30 = 801;
 constexpr DDMID DDMID_PRINTER_COLLATES = 771;
 constexpr DDMID DDMID_DUPLEX_UNIT = 775;
 constexpr DDMID DDMID_DOC_MONITOR = 1025;

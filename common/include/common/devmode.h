@@ -306,6 +306,14 @@ void cdm_SanitizePrinterData(PrinterDataBlock* printerData);
 // are CDM_USER_PAPER_FIRST_ID and on.
 constexpr WORD TRAY_AUTO = 258;              // the tray dmDefaultSource names
 constexpr WORD PAPER_SAME_AS_DOCUMENT = 267; // print on the paper the document asks for
+constexpr WORD PAPER_A4 = 9;
+// The bypass tray (two numbers for one tray).
+constexpr WORD TRAY_BYPASS = 4;
+constexpr WORD TRAY_BYPASS_2 = 260;
+// The size a user-defined paper must have when the device data gives no
+// range for it (0.1 mm).
+constexpr WORD USER_PAPER_FALLBACK_WIDTH = 3302;
+constexpr WORD USER_PAPER_FALLBACK_LENGTH = 1448;
 
 constexpr DWORD EXTRA_FIELD_DEFAULT = 0x71035031;
 constexpr DWORD DEBUG_FIELD_DEFAULT = 0x0000000B;

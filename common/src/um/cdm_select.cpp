@@ -5,6 +5,7 @@
 #include "common/cdm_select.h"
 
 #include "common/cddd.h"
+#include "common/cmn_format.h"
 #include "common/ddd_query.h"
 #include "common/ddm_field.h"
 #include "common/movemem.h"
@@ -13,6 +14,8 @@
 #include "win/user32.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -349,75 +352,27 @@ void freeStates(CdmSelectInfo* h) {
     freeState(&h->constInfo);
 }
 
-bool isDirective(WCHAR c) {
-    return c == u'd' || c == u'i' || c == u'u';
-}
-
-// `text` (of `chars` characters) with `id` in place of its one integer
-// directive (%d, %i or %u, with or without l); "%%" is a percent sign. A text
-// with any other directive, or with none or two, is shown as it stands with
-// the id after it. Bounded by `capacity` and always terminated.
+// `text` (of `chars` characters) with `id` in place of its one number
+// directive, through the checked formatter. A text that does not take
+// exactly one number is shown as it stands with the id after it. Bounded by
+// `capacity` and always terminated.
 void formatWithId(const WCHAR* text, size_t chars, int id, WCHAR* out, size_t capacity) {
-    WCHAR digits[16];
-    size_t nd = 0;
-    {
-        unsigned magnitude = id < 0 ? 0u - unsigned(id) : unsigned(id);
-        WCHAR rev[12];
-        size_t n = 0;
-        do {
-            rev[n++] = WCHAR(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        if (id < 0) digits[nd++] = u'-';
-        while (n)
-            digits[nd++] = rev[--n];
-    }
-    int directives = 0;
-    bool other = false;
-    for (size_t i = 0; i < chars; ++i) {
-        if (text[i] != u'%') continue;
-        size_t j = i + 1;
-        if (j < chars && text[j] == u'%') {
-            i = j;
-            continue;
-        }
-        if (j < chars && text[j] == u'l') ++j;
-        if (j < chars && isDirective(text[j])) {
-            ++directives;
-            i = j;
-        } else {
-            other = true;
+    if (!capacity) return;
+    std::u16string message;
+    CmnFormatArg arg = cmnNumberArg(id);
+    if (!order_sprintf_s(&message, text, chars, &arg, 1)) {
+        try {
+            message.assign(text ? text : u"", text ? chars : 0);
+            if (!message.empty()) message.push_back(u' ');
+            std::u16string digits;
+            if (order_sprintf_s(&digits, u"%d", 2, &arg, 1)) message += digits;
+        } catch (const std::bad_alloc&) {
+            message.clear();
         }
     }
-    bool substitute = directives == 1 && !other;
-
-    size_t o = 0;
-    auto put = [&](WCHAR c) {
-        if (o + 1 < capacity) out[o++] = c;
-    };
-    for (size_t i = 0; i < chars; ++i) {
-        if (substitute && text[i] == u'%') {
-            // The scan above found every '%' followed by '%' or a directive.
-            size_t j = i + 1;
-            if (text[j] == u'%') {
-                put(u'%');
-                i = j;
-                continue;
-            }
-            if (text[j] == u'l') ++j;
-            for (size_t k = 0; k < nd; ++k)
-                put(digits[k]);
-            i = j;
-            continue;
-        }
-        put(text[i]);
-    }
-    if (!substitute) {
-        if (chars) put(u' ');
-        for (size_t k = 0; k < nd; ++k)
-            put(digits[k]);
-    }
-    if (capacity) out[o] = 0;
+    size_t n = message.size() < capacity - 1 ? message.size() : capacity - 1;
+    message.copy(out, n);
+    out[n] = 0;
 }
 
 void showDefaultSetError(HINSTANCE resources, HWND owner, DDMID id) {

@@ -64,15 +64,19 @@ bool isConnectorEnd(BYTE connector) {
     return connector == CNST_CONNECT_END || connector == CNST_CONNECT_END2;
 }
 
-WORD devicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
-                DDMID ddmid, WORD type, const void* value, const DddConstraint* constraint,
-                const void* record, CnstChangedList* collect, BYTE* result) {
+} // namespace
+
+WORD cnstDevicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode,
+                    PrinterDataBlock* printerData, DDMID ddmid, WORD type, const void* value,
+                    const DddConstraint* constraint, const void* record, CnstChangedList* collect,
+                    BYTE* result, std::vector<WORD>* held) {
     const DddCondition* conditions = constraint->conditions;
     WORD n = conditions ? constraint->conditionCount : 0;
     bool applies = false;
     WORD i = 0;
     while (i < n) {
         CnstScratchList group;
+        std::vector<WORD> groupHeld;
         BYTE groupByte = 0;
         bool holding = true; // every chain of the group so far held
         bool closed = false;
@@ -90,6 +94,7 @@ WORD devicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode, PrinterDataBl
                     if (r == CNST_YES) {
                         chainHolds = true;
                         groupByte |= byte;
+                        if (held) groupHeld.push_back(k);
                         if (WORD st = cnstUtil_AddWordArray(c.item.ddmid, &group.list))
                             return cnstTestFrom(cnstFromList(st));
                     }
@@ -110,14 +115,14 @@ WORD devicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode, PrinterDataBl
         }
         applies = true;
         *result |= groupByte;
-        if (!collect) break;
+        if (held) held->insert(held->end(), groupHeld.begin(), groupHeld.end());
+        if (!collect && !held) break;
+        if (!collect) continue;
         if (WORD st = cnstUtil_MergeWordArray(collect, &group.list))
             return cnstTestFrom(cnstFromList(st));
     }
     return applies ? CNST_YES : CNST_NO;
 }
-
-} // namespace
 
 WORD cnstUtil_CheckConstAcceptCondition(DddHandle* handle, const DddCondition* condition,
                                         const VrmDevmode* devmode,
@@ -167,8 +172,8 @@ WORD cnstUtil_CheckConstAccept(WORD mode, WORD pass, DddHandle* handle, VrmDevmo
         (mode == CNST_MODE_DEVMODE && (flags & CNST_FLAG_NOT_DEVMODE)))
         return CNST_NO;
     if (pass == CNST_PASS_DEVICE)
-        return devicePass(mode, handle, devmode, printerData, ddmid, type, value, constraint,
-                          record, collect, result);
+        return cnstDevicePass(mode, handle, devmode, printerData, ddmid, type, value, constraint,
+                              record, collect, result, nullptr);
     if (pass != CNST_PASS_DOCUMENT) return CNST_TEST_ERROR;
 
     // A document constraint applies while the setting does not yet hold the

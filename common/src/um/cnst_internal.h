@@ -5,6 +5,8 @@
 #include "common/cnst_engine.h"
 #include "common/ddd_records.h"
 
+#include <vector>
+
 // A setting's current value, read through the field model. Strings are
 // copied and terminated here, so that they compare bounded to their field.
 struct CnstSetting {
@@ -79,3 +81,18 @@ inline WORD cnstFromReader(WORD status) {
 inline WORD cnstTestFrom(WORD status) {
     return status == CNST_NOMEMORY ? CNST_TEST_NOMEMORY : CNST_TEST_ERROR;
 }
+
+// The condition walk of a device constraint (pass 0). With `held`, every
+// group is evaluated and the positions of the conditions that held in each
+// holding group are appended to it, in order.
+WORD cnstDevicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode,
+                    PrinterDataBlock* printerData, DDMID ddmid, WORD type, const void* value,
+                    const DddConstraint* constraint, const void* record, CnstChangedList* collect,
+                    BYTE* result, std::vector<WORD>* held);
+
+// Stores a value given in the setting's type (16-bit types 2 bytes wide, the
+// others 4, a text through its cell). TRUE when the field model took it.
+BOOL cnstStoreValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type,
+                    const void* value);
+// Writes a number in the field's own type and width.
+BOOL cnstSetNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value);

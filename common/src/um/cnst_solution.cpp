@@ -31,29 +31,8 @@ WORD cnstUtil_UpdateAction(WORD current, WORD candidate) {
 
 BOOL cnstUtil_SetDevmodeValue(VrmDevmode* devmode, PrinterDataBlock* printerData,
                               const DddITEM* item) {
-    const void* value = cnstUtil_ItemValue(item);
-    if (!value) return FALSE;
-    DWORD size;
-    switch (item->type) {
-    case CDM_TYPE_LONG:
-    case CDM_TYPE_OFFSET:
-    case CDM_TYPE_DWORD:
-        size = 4;
-        break;
-    case CDM_TYPE_SHORT:
-    case CDM_TYPE_WORD:
-        size = 2;
-        break;
-    case CDM_TYPE_STRING: {
-        // The field model takes a text through a cell that points to it.
-        CdmValue cell{};
-        cell.str = value;
-        return ddm_SetValue(item->ddmid, devmode, printerData, item->type, 4, &cell) == DDM_OK;
-    }
-    default:
-        return FALSE;
-    }
-    return ddm_SetValue(item->ddmid, devmode, printerData, item->type, size, value) == DDM_OK;
+    return item &&
+           cnstStoreValue(item->ddmid, devmode, printerData, item->type, cnstUtil_ItemValue(item));
 }
 
 WORD cnstUtil_ApplySolution(VrmDevmode* devmode, PrinterDataBlock* printerData,
@@ -67,4 +46,34 @@ WORD cnstUtil_ApplySolution(VrmDevmode* devmode, PrinterDataBlock* printerData,
         if (st) return st == 2 ? CNST_NOMEMORY : CNST_ERROR;
     }
     return CNST_CHANGED;
+}
+
+BOOL cnstStoreValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type,
+                    const void* value) {
+    if (!value) return FALSE;
+    switch (type) {
+    case CDM_TYPE_SHORT:
+    case CDM_TYPE_WORD:
+        return ddm_SetValue(id, devmode, printerData, type, 2, value) == DDM_OK;
+    case CDM_TYPE_LONG:
+    case CDM_TYPE_OFFSET:
+    case CDM_TYPE_DWORD:
+        return ddm_SetValue(id, devmode, printerData, type, 4, value) == DDM_OK;
+    case CDM_TYPE_STRING: {
+        CdmValue cell{};
+        cell.str = value;
+        return ddm_SetValue(id, devmode, printerData, type, 4, &cell) == DDM_OK;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL cnstSetNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value) {
+    CnstSetting s;
+    if (cnstReadSetting(id, devmode, printerData, &s) != DDM_OK || s.type == CDM_TYPE_STRING)
+        return FALSE;
+    CdmValue cell{};
+    cell.dw = value;
+    return cnstStoreValue(id, devmode, printerData, s.type, cdmSetValueData(s.type, &cell));
 }

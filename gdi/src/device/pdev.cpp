@@ -26,10 +26,9 @@
 
 namespace {
 
-constexpr WORD PAPER_A4 = 9;
 // Without a range for the user-defined paper only this size passes.
-constexpr WORD USER_FALLBACK_WIDTH = 3302;
-constexpr WORD USER_FALLBACK_LENGTH = 1448;
+constexpr WORD USER_FALLBACK_WIDTH = USER_PAPER_FALLBACK_WIDTH;
+constexpr WORD USER_FALLBACK_LENGTH = USER_PAPER_FALLBACK_LENGTH;
 constexpr WORD MERGE_ALL = 15;
 constexpr ULONG SURFACE_HOOKS = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH |
                                 HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_COPYBITS;

@@ -1,0 +1,241 @@
+// The whole-DEVMODE check: a paper the device has, then the constraints of
+// the settings in a fixed order with their solutions applied, and the text
+// that tells the user what changed.
+#include "cnst_internal.h"
+
+#include "common/cmn_platform.h"
+#include "common/cnst_check.h"
+#include "common/cnst_msg.h"
+#include "common/cdm_forms.h"
+#include "common/ddd_query.h"
+#include "common/ddm_field.h"
+#include "common/ddmid.h"
+
+#include <cstring>
+
+namespace {
+
+// The settings in the order their constraints are settled.
+constexpr DDMID kCheckOrder[] = {
+    769,
+    770,
+    771,
+    772,
+    773,
+    774,
+    775,
+    776,
+    777,
+    778,
+    779,
+    780,
+    781,
+    782,
+    783,
+    784,
+    785,
+    786,
+    787,
+    788,
+    789,
+    790,
+    791,
+    792,
+    793,
+    794,
+    795,
+    796,
+    797,
+    798,
+    801,
+    800,
+    1029,
+    1030,
+    1031,
+    1032,
+    DDMID_PAPER_SIZE,
+    DDMID_DUPLEX,
+    DDMID_DEFAULT_SOURCE,
+    DDMID_ORIENTATION,
+    DDMID_COPIES,
+    DDMID_OUTPUT_PAPER,
+    DDMID_INPUT_TRAY,
+    266,
+};
+
+bool sameText(const WCHAR* a, const WCHAR* b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+WORD fromStatus(WORD st) {
+    return st == CNST_NOMEMORY ? CNST_NOMEMORY : CNST_ERROR;
+}
+
+// The device's default paper, reported as changed.
+WORD setDefaultPaper(DddHandle* handle, VrmDevmode* devmode, CnstChangedList* changed) {
+    void* value = nullptr;
+    WORD type = 0;
+    WORD st = ddma_GetDefaultPDEV(handle->main, handle->linked, DDMID_PAPER_SIZE, &value, &type);
+    if (st != DDD_OK || !value) {
+        if (value) cmn_Free(value);
+        return st == DDD_NOMEMORY ? CNST_NOMEMORY : CNST_ERROR;
+    }
+    DWORD paper = 0;
+    BOOL ok =
+        cnstNumber(type, value, &paper) && cnstSetNumber(DDMID_PAPER_SIZE, devmode, nullptr, paper);
+    cmn_Free(value);
+    if (!ok) return CNST_ERROR;
+    if (WORD ls = cnstUtil_AddWordArray(DDMID_PAPER_SIZE, changed)) return cnstFromList(ls);
+    return CNST_DONE;
+}
+
+// Whether the item names a paper record called `name`.
+WORD itemPaperNamed(DddHandle* handle, const DddOptionItem* item, const WCHAR* name, bool* equal) {
+    *equal = false;
+    CnstRecord paper;
+    WORD st =
+        ddma_GetRefDataX(0, handle->main, handle->linked, item, paper.category(), paper.out());
+    if (st == DDD_NOMEMORY) return CNST_NOMEMORY;
+    if (st != DDD_OK || paper.cat() != DDD_CAT_PAPER) return CNST_DONE; // no paper: no match
+    const WCHAR* own = ddd_GetNameFromData(paper.as<void>());
+    *equal = own && sameText(own, name);
+    return CNST_DONE;
+}
+
+// One setting's step: the record of its current value (of the option for
+// the copies), its device constraints with the value, then its document
+// constraints without. CNST_DONE also for a setting without a record.
+WORD checkSetting(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData, DDMID id,
+                  const CnstSetting& current, CnstChangedList* changed) {
+    WORD category = 0, recordId = 0;
+    if (!DDMIDtoCategory(id, current.value(), &category, &recordId)) return CNST_DONE;
+    CnstValueBuffer buffer;
+    const void* key = nullptr;
+    if (id != DDMID_COPIES) {
+        key = cnstWidenValue(current.type, current.value(), &buffer);
+        if (!key) return CNST_ERROR;
+    }
+    CnstRecord rec;
+    WORD st = ddma_GetDataX(1, handle->main, handle->linked, id, key, rec.category(), rec.out());
+    if (st == DDD_NOTFOUND) return CNST_DONE; // a value the device data has no item for
+    if (st != DDD_OK) return cnstFromReader(st);
+    WORD c = rec.cat();
+    if (c != DDD_CAT_DEVOPTION && c != DDD_CAT_DOCOPTION && c != DDD_CAT_DEVITEM &&
+        c != DDD_CAT_DOCITEM)
+        return CNST_DONE;
+    WORD r = cnstUtil_CheckConstAcceptX(CNST_MODE_DEVMODE, FALSE, CNST_PASS_DEVICE, handle, devmode,
+                                        printerData, id, current.type, current.value(), nullptr,
+                                        rec.as<void>(), changed, nullptr);
+    if (r != CNST_DONE) return r;
+    return cnstUtil_CheckConstAcceptX(CNST_MODE_DEVMODE, FALSE, CNST_PASS_DOCUMENT, handle, devmode,
+                                      printerData, id, 0, nullptr, nullptr, rec.as<void>(), changed,
+                                      nullptr);
+}
+
+// The orientation's step runs with the other orientation in the DEVMODE;
+// the value read is written back afterwards unless a solution of the step
+// set the orientation itself.
+WORD checkOrientation(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                      const CnstSetting& current, CnstChangedList* changed) {
+    DWORD read = 0;
+    if (!cnstNumber(current.type, current.value(), &read)) return CNST_ERROR;
+    if (!cnstSetNumber(DDMID_ORIENTATION, devmode, nullptr, read == 2 ? 1 : 2)) return CNST_ERROR;
+    CnstScratchList step;
+    WORD r = checkSetting(handle, devmode, printerData, DDMID_ORIENTATION, current, &step.list);
+    bool solved = false;
+    for (WORD i = 0; i < step.list.count; ++i)
+        solved = solved || step.list.words()[i] == DDMID_ORIENTATION;
+    if (!solved && !cnstSetNumber(DDMID_ORIENTATION, devmode, nullptr, read)) r = CNST_ERROR;
+    if (WORD ls = cnstUtil_MergeWordArray(changed, &step.list)) {
+        if (r == CNST_DONE) r = cnstFromList(ls);
+    }
+    return r;
+}
+
+} // namespace
+
+WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
+                            CnstChangedList* changed) {
+    if (!handle || !handle->main || !handle->linked || !devmode || !changed) return CNST_ERROR;
+    CnstSetting paper;
+    DWORD id = 0;
+    if (cnstReadSetting(DDMID_PAPER_SIZE, devmode, nullptr, &paper) != DDM_OK ||
+        !cnstNumber(paper.type, paper.value(), &id))
+        return CNST_ERROR;
+    CnstRecord option;
+    WORD st = ddma_GetDataX(1, handle->main, handle->linked, DDMID_PAPER_SIZE, nullptr,
+                            option.category(), option.out());
+    if (st != DDD_OK) return cnstFromReader(st);
+    if (option.cat() != DDD_CAT_DOCOPTION && option.cat() != DDD_CAT_DEVOPTION) return CNST_ERROR;
+    const auto* o = option.as<DddOption>();
+
+    WCHAR* formName = nullptr;
+    if (byFormName) {
+        formName = GetFormNameByID(printer, WORD(id), handle->main, handle->linked);
+        // A paper id without a form matches no paper.
+        if (!formName) return setDefaultPaper(handle, devmode, changed);
+    }
+    WORD result = CNST_DONE;
+    bool found = false;
+    for (WORD i = 1; o->items && i <= o->itemCount && !found && result == CNST_DONE; ++i) {
+        CnstRecord item;
+        WORD category = 0;
+        st = ddd_GetItemDataByIndexX(1, 0, handle->main, handle->linked, o, i, &category,
+                                     item.out());
+        if (st != DDD_OK) {
+            result = cnstFromReader(st);
+            break;
+        }
+        const auto* it = item.as<DddOptionItem>();
+        const void* value = cnstTypedValue(it->type, it->length, it->value);
+        DWORD itemPaper = 0;
+        if (!cnstNumber(it->type, value, &itemPaper)) continue;
+        if (formName) {
+            result = itemPaperNamed(handle, it, formName, &found);
+            // The form's paper under the device's id for it; not a change.
+            if (found && itemPaper != id &&
+                !cnstSetNumber(DDMID_PAPER_SIZE, devmode, nullptr, itemPaper))
+                result = CNST_ERROR;
+        } else {
+            found = itemPaper == id;
+        }
+    }
+    if (formName) cmn_Free(formName);
+    if (result != CNST_DONE) return result;
+    return found ? CNST_DONE : setDefaultPaper(handle, devmode, changed);
+}
+
+WORD cnstDev_CheckDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                      CnstChangedList* changed) {
+    if (!handle || !handle->main || !handle->linked || !devmode || !printerData || !changed)
+        return CNST_ERROR;
+    for (DDMID id : kCheckOrder) {
+        CnstSetting current;
+        if (cnstReadSetting(id, devmode, printerData, &current) != DDM_OK) return CNST_ERROR;
+        WORD r = id == DDMID_ORIENTATION
+                     ? checkOrientation(handle, devmode, printerData, current, changed)
+                     : checkSetting(handle, devmode, printerData, id, current, changed);
+        if (r != CNST_DONE) return fromStatus(r);
+    }
+    return CNST_DONE;
+}
+
+WORD const_CheckAndSolveDEVMODE(BOOL byFormName, HINSTANCE resources, HANDLE printer,
+                                DddHandle* handle, VrmDevmode* devmode,
+                                PrinterDataBlock* printerData, WCHAR** text) {
+    if (text) *text = nullptr;
+    if (!text || !handle || !handle->main || !handle->linked || !devmode || !printerData)
+        return CNST_ERROR;
+    CnstScratchList changed;
+    WORD r = cnstDev_CheckPaperSize(byFormName, printer, handle, devmode, &changed.list);
+    if (r == CNST_DONE) r = cnstDev_CheckDDD(handle, devmode, printerData, &changed.list);
+    if (r != CNST_DONE) return fromStatus(r);
+    if (changed.list.count == 0) return CNST_NOCHANGE;
+    *text = cnstMsg_ConfirmUpdatedDEVMODE(resources, handle, devmode, printerData,
+                                          changed.list.words(), changed.list.count);
+    return *text ? CNST_CHANGED : CNST_ERROR;
+}

@@ -1,0 +1,90 @@
+// The handlers of the control types, Apply and Cancel, help and the page
+// hooks that the framework calls but other pieces of the user interface
+// build. Each answers as a page without the feature needs.
+#include "ui_frame.h"
+
+// TODO(seam): the handlers of the list, combo, radio, button, check and
+// help-text rows, and of the edit, scroll, spin and static-text rows, are
+// built with their controls; until then a row of these types answers 0 and
+// does nothing.
+int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiListBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiButton(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiCheckBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiScroll(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
+    return 0;
+}
+
+// TODO(seam): Apply and Cancel with the save slots and the one-time
+// conversions come with the nested dialogs; until then the notification only
+// reaches the rows and nothing is saved or restored.
+int uiApply(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
+            int count, int kind) {
+    (void)kind;
+    if (!info || info->dlgNo == UI_DLG_NONE) return 0;
+    return uiAllControl(info, message, wParam, lParam, rows, count, 0);
+}
+int uiReset(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
+            int count, int kind) {
+    (void)kind;
+    if (!info || info->dlgNo == UI_DLG_NONE) return 0;
+    return uiAllControl(info, message, wParam, lParam, rows, count, 0);
+}
+
+// TODO(seam): help through WinHelpW with the model's help file comes with the
+// write path of the pages; until then a help request opens nothing.
+int uiHelp(HWND, UINT, WPARAM, LPARAM, int) {
+    return 0;
+}
+
+// TODO(seam): the default stamps, the saved-settings list and the change
+// markers with their tool tips come with the watermark editor, the saved
+// user settings and the markers; until then a page has no stamps, no
+// settings list and no markers.
+BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
+    return TRUE;
+}
+BOOL uiInitUserSetting(UiMsgInfo*) {
+    return TRUE;
+}
+void UsUpdateItems(UiMsgInfo*) {}
+int uiMarkerCreateOnDlg(HWND, int) {
+    return 0;
+}
+HWND uiMarkerHintCreateOnDlg(HWND, int) {
+    return nullptr;
+}
+BOOL uiMarkerDrawItem(HWND, const DRAWITEMSTRUCT*) {
+    return FALSE;
+}
+int uiMarkerJudge(HWND, int) {
+    return 0;
+}
+BOOL uiMakerShowToolHintText(HWND, int, NMTTDISPINFOW* request) {
+    if (request) request->lpszText = nullptr;
+    return FALSE;
+}
+void uiMarkerDeleteAll() {}
