@@ -547,6 +547,45 @@ TEST_F(Frame, APendingConstraintMessageIsPostedOnEraseAndShownOnce) {
     DestroyWindow(page);
 }
 
+TEST_F(Frame, SettingsTheModelForbidsAreSolvedOnInitialisationAndTheChangeShownOnce) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    // Long-edge duplex without a duplex unit: the model's solution is Off.
+    ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX_UNIT, s.dm(), s.pd(), 0));
+    ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX, s.dm(), s.pd(), 2));
+    Standin_ResetMessageBoxes();
+    HWND page = ft::makePage(101, uiDlgPaperOutput, s);
+    EXPECT_EQ(ddm_GetNumber(DDMID_DUPLEX, s.dm(), s.pd()), 1u);
+    ASSERT_NE(s.lp->uiData->constMsg[0], nullptr);
+    EXPECT_EQ(s.lp->uiData->constMsg[1], nullptr);
+    // Activation finds nothing more to solve and keeps the pending text.
+    UiMsgInfo info;
+    uiInitMsgInfo(page, nullptr, UI_DLG_PAPER, &info);
+    uiSetActivePass(&info, kPaperRows, (int)std::size(kPaperRows));
+    ASSERT_NE(s.lp->uiData->constMsg[0], nullptr);
+    std::u16string pending = s.lp->uiData->constMsg[0];
+
+    SendMessageW(page, WM_ERASEBKGND, 0, 0);
+    SendMessageW(page, WM_ERASEBKGND, 0, 0);
+    Standin_PumpMessages();
+    ASSERT_EQ(Standin_MessageBoxCount(), 1u);
+    STANDIN_MESSAGEBOX box{};
+    ASSERT_TRUE(Standin_GetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string(box.text), pending);
+    EXPECT_NE(pending.find(u"Duplex"), std::u16string::npos) << qt::U8(pending);
+    WCHAR caption[256] = {};
+    ASSERT_GT(LoadStringW(ghInstance, IDS_WARNING_CAPTION, caption, 256), 0);
+    EXPECT_EQ(std::u16string(box.caption), caption);
+    EXPECT_EQ(box.owner, page);
+    EXPECT_EQ(s.lp->uiData->constMsg[0], nullptr);
+
+    // Consistent settings: the next page's initialisation leaves no message.
+    HWND font = ft::makePage(502, uiDlgFont, s);
+    EXPECT_EQ(s.lp->uiData->constMsg[0], nullptr);
+    DestroyWindow(font);
+    DestroyWindow(page);
+}
+
 TEST_F(Frame, ListsAreLoadedOncePerPrinterAndThePaperPageRebuildsTheBinList) {
     qt::PrinterFixture fx;
     ft::Session first(fx, u"First printer");

@@ -346,11 +346,8 @@ void uiFuncNameSet(HWND hDlg, const UiIdTbl* rows, int count);
 // into `out` (256 characters). FALSE when it does not fit.
 BOOL uiMakeLabel(const WCHAR* name, const WCHAR* labelString, WCHAR* out);
 
-// The whole-DEVMODE check of the constraint engine over a session's working
-// data (1 error, 3 nothing needed changing, 4 changed with a text).
-WORD uiCheckWholeSettings(BOOL byFormName, HINSTANCE resources, HANDLE printer, DddHandle* ddd,
-                          VrmDevmode* devmode, PrinterDataBlock* printerData, WCHAR** text);
-// Runs it for the dialog's session: an answer 4 makes its text the pending
+// The whole-DEVMODE check of the constraint engine over the dialog's
+// session's working data: an answer 4 makes its text the pending
 // message; otherwise the pending message is cleared, unless `keepPending`
 // (activation), which also skips the check while a message is pending.
 BOOL uiCheckSessionSettings(HWND hDlg, BOOL byFormName, BOOL keepPending);

@@ -6,6 +6,7 @@
 
 #include "common/cddd.h"
 #include "common/cdm_userpaper.h"
+#include "common/cnst_check.h"
 #include "common/cnst_engine.h"
 #include "common/ddm_field.h"
 
@@ -134,25 +135,15 @@ BOOL uiGetAllConstraintsUpdate(HWND hDlg, const UiIdTbl* changedRow, const UiIdT
     return ok;
 }
 
-// TODO(seam): const_CheckAndSolveDEVMODE(byFormName, resources, printer, ddd,
-// devmode, printerData, &text), the whole-DEVMODE check of the constraint
-// engine, is not built yet; until it is, the working settings are taken as
-// needing no change (3) and no message is handed out.
-WORD uiCheckWholeSettings(BOOL byFormName, HINSTANCE resources, HANDLE printer, DddHandle* ddd,
-                          VrmDevmode* devmode, PrinterDataBlock* printerData, WCHAR** text) {
-    (void)byFormName, (void)resources, (void)printer, (void)ddd, (void)devmode, (void)printerData;
-    if (text) *text = nullptr;
-    return CNST_NOCHANGE;
-}
-
 BOOL uiCheckSessionSettings(HWND hDlg, BOOL byFormName, BOOL keepPending) {
     UiLParam* session = uiTabGetUiLParamTblPtr(hDlg);
     UiData* data = session ? session->uiData : nullptr;
     if (!data) return FALSE;
     if (keepPending && data->constMsg[0]) return TRUE;
     WCHAR* text = nullptr;
-    WORD r = uiCheckWholeSettings(byFormName, ghInstance, data->printer, data->ddd,
-                                  session->devmode, session->printerData, &text);
+    // The engine hands its text out in global memory.
+    WORD r = const_CheckAndSolveDEVMODE(byFormName, ghInstance, data->printer, data->ddd,
+                                        session->devmode, session->printerData, &text);
     if (r == CNST_CHANGED) {
         uiSetPendingConstMsg(data, text);
     } else {
