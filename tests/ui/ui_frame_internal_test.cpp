@@ -11,6 +11,7 @@
 #include "common/dtf_presets.h"
 #include "common/movemem.h"
 
+#include "standin/gdi32.h"
 #include "standin/sheets.h"
 #include "ui/uires.h"
 
@@ -583,6 +584,47 @@ TEST_F(Frame, SettingsTheModelForbidsAreSolvedOnInitialisationAndTheChangeShownO
     HWND font = ft::makePage(502, uiDlgFont, s);
     EXPECT_EQ(s.lp->uiData->constMsg[0], nullptr);
     DestroyWindow(font);
+    DestroyWindow(page);
+}
+
+TEST_F(Frame, CommonPicturesAreLoadedOncePerSessionAndFreedAtItsEnd) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    long icons = Standin_User32LiveIcons(FALSE);
+    HWND page = ft::makePage(101, uiDlgPaperOutput, s);
+    const int bitmapIds[2] = {IDB_COMMON_1, IDB_COMMON_2};
+    HBITMAP bitmaps[2];
+    for (int i = 0; i < 2; ++i) {
+        bitmaps[i] = uiGetCommonBitmap(i);
+        ASSERT_NE(bitmaps[i], nullptr) << i;
+        STANDIN_BITMAP_ORIGIN origin{};
+        ASSERT_TRUE(Standin_GdiBitmapOrigin(bitmaps[i], &origin));
+        EXPECT_EQ(origin.module, (HMODULE)ghInstance);
+        EXPECT_EQ(std::u16string(origin.resource), u"#" + qt::W(std::to_string(bitmapIds[i])));
+    }
+    EXPECT_EQ(uiGetCommonIcon(0), LoadIconW(ghInstance, MAKEINTRESOURCEW(IDI_COMMON_1)));
+    EXPECT_EQ(uiGetCommonIcon(1), LoadIconW(ghInstance, MAKEINTRESOURCEW(IDI_COMMON_2)));
+    EXPECT_NE(uiGetCommonIcon(0), nullptr);
+
+    // A second page of the session loads none again.
+    STANDIN_GDI_LIVE loaded{}, now{};
+    Standin_GdiLiveObjects(&loaded);
+    uiLoadCommonPic(ghInstance);
+    Standin_GdiLiveObjects(&now);
+    EXPECT_EQ(now.bitmaps, loaded.bitmaps);
+    EXPECT_EQ(uiGetCommonBitmap(0), bitmaps[0]);
+
+    // The session's end frees both bitmaps; the icons are the library's
+    // shared ones and stay as they are.
+    ui_End();
+    Standin_GdiLiveObjects(&now);
+    EXPECT_EQ(now.bitmaps, loaded.bitmaps - 2);
+    EXPECT_EQ(GetObjectType(bitmaps[0]), 0u);
+    EXPECT_EQ(GetObjectType(bitmaps[1]), 0u);
+    EXPECT_EQ(uiGetCommonBitmap(0), nullptr);
+    EXPECT_EQ(uiGetCommonIcon(1), nullptr);
+    EXPECT_EQ(Standin_User32LiveIcons(FALSE), icons);
+    ui_Init();
     DestroyWindow(page);
 }
 

@@ -281,6 +281,8 @@ BOOL uiGetSelItemMaxMin(DDMID id, CdmValue* max, CdmValue* min);
 // succeeds without reading.
 BOOL uiGetDmIdData(const DevSel* field, const VrmDevmode* devmode,
                    const PrinterDataBlock* printerData);
+// A number field of the working data written in its own type and width.
+BOOL uiWriteDmNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value);
 WORD uiGetDmDataType(const DevSel* field);
 CdmValue* uiGetDmDevData(const DevSel* field);
 DDMID uiGetDmDdmId(const DevSel* field);

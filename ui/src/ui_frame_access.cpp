@@ -123,6 +123,20 @@ BOOL uiGetDmIdData(const DevSel* field, const VrmDevmode* devmode,
     return TRUE;
 }
 
+BOOL uiWriteDmNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
+        type == CDM_TYPE_STRING)
+        return FALSE;
+    if (size == 2) {
+        WORD w = (WORD)value;
+        return ddm_SetValue(id, devmode, printerData, type, 2, &w) == DDM_OK;
+    }
+    return ddm_SetValue(id, devmode, printerData, type, 4, &value) == DDM_OK;
+}
+
 WORD uiGetDmDataType(const DevSel* field) {
     return field ? uiDevSelRun(field)->type : 0;
 }
