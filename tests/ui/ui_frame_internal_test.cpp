@@ -16,7 +16,6 @@
 #include "ui/uires.h"
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -371,47 +370,11 @@ TEST_F(Frame, WithoutPermissionOnlyAdministratorRowsAndButtonsStayEnabled) {
 
 // ---- Through the sheet ----
 
-struct SheetRun {
-    std::vector<PROPSHEETPAGEW> pages;
-    std::function<void(HWND)> script;
-};
-SheetRun* gRun = nullptr;
-void sheetScript(HWND sheet, const STANDIN_MODAL_INFO* info, void*) {
-    if (info->kind == STANDIN_MODAL_SHEET && gRun && gRun->script) gRun->script(sheet);
-}
-
-INT_PTR runSheet(ft::Session& s, int kind, std::function<void(HWND)> script) {
-    SheetRun run;
-    int count = 0;
-    PROPSHEETPAGEW* list = ui_PropSheetInit(kind, &count, FALSE);
-    for (int i = 0; i < count; ++i) {
-        PROPSHEETPAGEW p = list[i];
-        p.dwSize = sizeof p; // a record of this platform's layout
-        p.hInstance = ghInstance;
-        p.lParam = (LPARAM)s.lp;
-        run.pages.push_back(p);
-    }
-    ui_PropSheetDelete(list);
-    run.script = std::move(script);
-    gRun = &run;
-    Standin_SetModalScript(sheetScript, nullptr);
-    PROPSHEETHEADERW h{};
-    h.dwSize = sizeof h;
-    h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    h.hInstance = ghInstance;
-    h.pszCaption = u"Document";
-    h.nPages = (UINT)run.pages.size();
-    h.ppsp = run.pages.data();
-    INT_PTR r = PropertySheetW(&h);
-    gRun = nullptr;
-    return r;
-}
-
 TEST_F(Frame, ARowRefusingToLetThePageGoKeepsItAndShowsTheStoredValuesAgain) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     bool ran = false;
-    runSheet(s, UI_SHEET_DOCUMENT, [&](HWND sheet) {
+    ft::runSheet(s, UI_SHEET_DOCUMENT, [&](HWND sheet) {
         ran = true;
         ASSERT_EQ(Standin_SheetCurrent(sheet), 0);
         ft::events().clear();

@@ -98,7 +98,7 @@ BOOL uiCheckFuncConst(HWND hDlg, const UiIdTbl* row, WORD* action) {
 BOOL uiGetSelItemMaxMin(DDMID id, CdmValue* max, CdmValue* min) {
     CdmSelectInfo* info = cdmGetSelectInfo(id);
     WORD method = cdmGetSelMethod(info);
-    if (method != CDM_SEL_RANGESTEP && method != CDM_SEL_TEXT) return FALSE;
+    if (!uiIsRangeMethod(method)) return FALSE;
     const CdmValue* hi = cdmGetSelectItemDevData(info, 1);
     const CdmValue* lo = cdmGetSelectItemDevData(info, 0);
     if (!hi || !lo) return FALSE;

@@ -99,15 +99,10 @@ BOOL uiConstraintsUpdate(HWND hDlg, const DevSel* field, WORD mode, const WORD* 
                                                 changed, field->ddmid, run->type, nullptr,
                                                 info->constInfo, nullptr)))
         return FALSE;
-    switch (cdmGetSelMethod(info)) {
-    case 0:
-        return FALSE;
-    case CDM_SEL_RANGESTEP:
-    case CDM_SEL_TEXT:
-        return TRUE;
-    default:
-        break;
-    }
+    WORD method = cdmGetSelMethod(info);
+    if (method == 0) return FALSE;
+    // A range's items are its limits: the list's own state is all it has.
+    if (uiIsRangeMethod(method)) return TRUE;
     auto updateItem = [&](int i) {
         const CdmSelectItem* item = cdmGetSelectItemData(info, (WORD)i);
         const CdmValue* value = cdmGetSelectItemDevData(info, (WORD)i);

@@ -172,7 +172,8 @@ void uiLoadCommonPic(HINSTANCE resources) {
     static constexpr int kIcons[2] = {IDI_COMMON_1, IDI_COMMON_2};
     UiFrameState& s = uiFrameState();
     for (int i = 0; i < 2; ++i) {
-        if (!s.commonBitmap[i]) s.commonBitmap[i] = LoadBitmapW(resources, MAKEINTRESOURCEW(kBitmaps[i]));
+        if (!s.commonBitmap[i])
+            s.commonBitmap[i] = LoadBitmapW(resources, MAKEINTRESOURCEW(kBitmaps[i]));
         if (!s.commonIcon[i]) s.commonIcon[i] = LoadIconW(resources, MAKEINTRESOURCEW(kIcons[i]));
     }
 }
