@@ -501,6 +501,10 @@ int uiApply(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const U
             int count, int kind);
 int uiReset(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
             int count, int kind);
+// Help for dialog n through the driver's help file: PSN_HELP opens the
+// contents on a tab page and the dialog's topic elsewhere, WM_HELP and
+// WM_CONTEXTMENU the topic of a control from the dialog's help table. 0
+// when nothing was opened (no table, no help file).
 int uiHelp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int n);
 
 // Page hooks: default stamps, the saved-settings list, change markers.

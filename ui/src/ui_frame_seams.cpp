@@ -1,6 +1,7 @@
-// The handlers of the control types, Apply and Cancel, help and the page
-// hooks that the framework calls but other pieces of the user interface
-// build. Each answers as a page without the feature needs.
+// The handlers of the control types, Apply and Cancel, the bypass-tray
+// orientation dialog and the page hooks that the framework calls but other
+// pieces of the user interface build. Each answers as a page without the
+// feature needs.
 #include "ui_frame.h"
 #include "ui_frame_testing.h"
 
