@@ -1,4 +1,4 @@
-// The three commands as a user runs them: --help and --version answer on
+// The commands as a user runs them: --help and --version answer on
 // standard output with status 0, bad usage is status 2 with the tool's name
 // and a pointer to --help, an input that cannot be read is status 1.
 #include "test_support.h"
@@ -29,7 +29,7 @@ Ran runTool(const std::string& tool, const std::string& args, const qt::TempDir&
     return r;
 }
 
-const char* const kTools[] = {"qovaprint", "qovaxldump", "qovadddc"};
+const char* const kTools[] = {"qovaprint", "qovaxldump", "qovadddc", "qovaprops"};
 
 TEST(CommandLines, HelpAndVersionAnswerOnStandardOutput) {
     qt::TempDir dir;
@@ -68,6 +68,10 @@ TEST(CommandLines, BadUsageIsStatusTwo) {
         {"qovaxldump", "--job --raw " + file, "--job excludes --raw"},
         {"qovadddc", file, "OUTDIR is required"},
         {"qovadddc", "", "MODEL.json is required"},
+        {"qovaprops", "--bogus", "unknown option --bogus"},
+        // The actions start at the first word that is no option: -3 is spin's.
+        {"qovaprops", "spin 1002 -3 frob", "unknown action \"frob\""},
+        {"qovaprops", "--root", "option --root needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.args);

@@ -1,5 +1,6 @@
 #include "qovaprint.h"
 
+#include "qp_devmode_file.h"
 #include "qp_input.h"
 #include "qp_job.h"
 #include "qp_options.h"
@@ -84,6 +85,8 @@ int runJob(const std::vector<std::string>& args, const Context& context, std::os
         if (!parseSetting(text, s, error)) return usageError(err, error);
         request.settings.push_back(std::move(s));
     }
+    if (!options.devmode.empty() && !readDevmodeFile(options.devmode, request.devmode, error))
+        return usageError(err, "--devmode: " + error);
     const bool listing = options.listSettings || options.showSettings;
     std::unique_ptr<Document> document;
     std::istringstream noInput;

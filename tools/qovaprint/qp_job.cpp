@@ -2,7 +2,6 @@
 
 #include "qp_choices.h"
 #include "qp_constraints.h"
-#include "qp_install_lock.h"
 #include "qp_output.h"
 
 #include "common/cdm_value.h"
@@ -11,13 +10,12 @@
 #include "common/cdm_userpaper.h"
 #include "common/ddmid.h"
 #include "common/pd_printerdata.h"
-#include "driver_install.h"
+#include "printer_setup.h"
 #include "ui_module.h"
 #include "wide_text.h"
 
 #include "standin/user32.h"
 #include "standin/winspool.h"
-#include "win/advapi32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
@@ -31,16 +29,14 @@
 namespace qp {
 namespace {
 
-constexpr char16_t kDriverName[] = u"Qova XL Driver";
-constexpr char16_t kPort[] = u"LPT1:";
-
 // A failure that ends the job: its exit status and message.
 struct Stop {
     int status;
     std::string message;
 };
 
-// A Windows error code in words, as the system's own error texts read.
+} // namespace
+
 std::string errorText(DWORD code) {
     static const std::pair<DWORD, const char*> kTexts[] = {
         {ERROR_FILE_NOT_FOUND, "the file cannot be found"},
@@ -64,6 +60,8 @@ std::string errorText(DWORD code) {
         if (c == code) return std::string(text) + " (error " + std::to_string(code) + ")";
     return "error " + std::to_string(code);
 }
+
+namespace {
 
 std::string lastError() {
     return errorText(GetLastError());
@@ -106,109 +104,15 @@ bool openPrinter(const std::u16string& name, Printer& p) {
     return OpenPrinterW(n.data(), &p.handle, &defaults);
 }
 
-// The printers of the system root, as the spooler keeps them, in words.
-std::string installedPrinters() {
-    HKEY key = nullptr;
-    std::vector<std::string> names;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0,
-                      KEY_READ, &key) == ERROR_SUCCESS) {
-        for (DWORD i = 0;; ++i) {
-            WCHAR name[256];
-            DWORD chars = 256;
-            if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) !=
-                ERROR_SUCCESS)
-                break;
-            std::string quoted(1, '"');
-            quoted += qinst::toUtf8(std::u16string(name, std::min<DWORD>(chars, 255)));
-            quoted += '"';
-            names.push_back(std::move(quoted));
-        }
-        RegCloseKey(key);
-    }
-    if (names.empty()) return "no printer is installed";
-    std::string out =
-        names.size() == 1 ? "the installed printer is " : "the installed printers are ";
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i) out += ", ";
-        out += names[i];
-    }
-    return out;
-}
-
-// The user interface, as the printer's driver names it beside its renderer.
-bool driverPaths(HANDLE printer, std::u16string& ui) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buf(needed);
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buf.data(), needed, &needed))
-        return false;
-    auto* info = (DRIVER_INFO_2W*)buf.data();
-    if (!info->pDriverPath || !info->pConfigFile) return false;
-    ui = info->pConfigFile;
-    return true;
-}
-
-// The driver files brought up to date, the printer added when it is new, and
-// qovaui loaded. A new printer is initialised; an existing one is upgraded
-// when its files were replaced.
-std::unique_ptr<qinst::UiModule> preparePrinter(const JobRequest& r, JobResult& result,
-                                                Stop& stop) {
-    qinst::DriverFiles files;
-    std::string error;
-    if (!qinst::installDriverFiles(r.buildDir, r.root, files, error)) {
-        stop = {kJobFailed, error};
-        return nullptr;
-    }
-    Printer p;
-    if (!openPrinter(r.printer, p)) {
-        if (!r.install) {
-            stop = {kJobFailed, "the printer \"" + qinst::toUtf8(r.printer) +
-                                    "\" is not installed; " + installedPrinters()};
-            return nullptr;
-        }
-        if (!qinst::addPrinter(r.printer, kDriverName, kPort, files, error) ||
-            !openPrinter(r.printer, p)) {
-            stop = {kJobFailed, error.empty() ? "cannot open the new printer" : error};
-            return nullptr;
-        }
-        result.installed = true;
-    }
-    std::u16string uiPath;
-    if (!driverPaths(p.handle, uiPath)) {
-        stop = {kJobFailed, "the printer " + qinst::toUtf8(r.printer) + " names no driver files"};
-        return nullptr;
-    }
-    auto ui = std::make_unique<qinst::UiModule>(uiPath);
-    if (!ui->ready()) {
-        stop = {kJobFailed, ui->missing()
-                                ? std::string("the user interface does not export ") + ui->missing()
-                                : "cannot load the user interface " + qinst::toUtf8(uiPath)};
-        return nullptr;
-    }
-    bool ok = result.installed ? qinst::initialisePrinter(*ui, r.printer, error)
-              : files.changed  ? qinst::upgradePrinter(*ui, r.printer, error)
-                               : true;
-    if (!ok) {
-        stop = {kJobFailed, error};
-        return nullptr;
-    }
-    return ui;
-}
-
-// Under the install lock: the printer brought up to date, and added and
-// initialised when it is new, which is told.
+// The printer made ready under the install lock; a new one is told.
 std::unique_ptr<qinst::UiModule> readyPrinter(const JobRequest& r, JobResult& result, Stop& stop,
                                               std::ostream& err) {
-    std::unique_ptr<qinst::UiModule> ui;
-    {
-        InstallLock lock;
-        std::string error;
-        if (!lock.take(r.root, error))
-            stop = {kJobFailed, error};
-        else
-            ui = preparePrinter(r, result, stop);
-    }
-    if (result.installed && ui)
+    std::string error;
+    std::unique_ptr<qinst::UiModule> ui = qinst::readyPrinter(
+        qinst::PrinterSetup{r.buildDir, r.root, r.printer, r.install}, result.installed, error);
+    if (!ui)
+        stop = {kJobFailed, error};
+    else if (result.installed)
         err << "qovaprint: installed the printer \"" << qinst::toUtf8(r.printer) << "\" in "
             << r.root << "\n";
     return ui;
@@ -220,15 +124,11 @@ bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
     Printer p;
     std::u16string ui;
     std::string error;
-    if (!openPrinter(r.printer, p) || !driverPaths(p.handle, ui)) {
+    if (!openPrinter(r.printer, p) || !qinst::interfacePath(p.handle, ui)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
         return false;
     }
-    const size_t cut = ui.find_last_of(u"\\/");
-    const std::u16string resources =
-        (cut == std::u16string::npos ? std::u16string() : ui.substr(0, cut + 1)) +
-        qinst::toWide(qinst::kResourceLibrary);
-    if (!choices.open(p.handle, resources, error)) {
+    if (!choices.open(p.handle, qinst::resourcesBeside(ui), error)) {
         stop = {kJobFailed, error};
         return false;
     }
@@ -394,10 +294,16 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterCho
                 "the document properties give a DEVMODE of " + std::to_string(size) + " bytes"};
         return false;
     }
+    // The printer's defaults, or the application's DEVMODE as the driver
+    // merges and checks it.
     VrmDevmode defaults{};
-    if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&defaults, nullptr,
-                                 DM_OUT_BUFFER) != IDOK) {
-        stop = {kJobFailed, "the document properties gave no DEVMODE (" + lastError() + ")"};
+    std::vector<BYTE> input = r.devmode;
+    DEVMODEW* in = input.empty() ? nullptr : (DEVMODEW*)input.data();
+    if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&defaults, in,
+                                 DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0)) != IDOK) {
+        stop = {kJobFailed, in ? "the document properties refused the DEVMODE of --devmode (" +
+                                     lastError() + ")"
+                               : "the document properties gave no DEVMODE (" + lastError() + ")"};
         return false;
     }
     std::string error;

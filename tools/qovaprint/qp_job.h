@@ -22,6 +22,7 @@ struct JobRequest {
     std::u16string printer;
     bool install = false; // a printer of this name is installed when the root has none
     std::u16string doc;
+    std::vector<BYTE> devmode; // an application's DEVMODE the job starts from; empty: none
     std::vector<Setting> settings;
     Document* document = nullptr; // what is printed
     std::vector<PageRange> pages; // the pages printed; empty: all
@@ -37,6 +38,10 @@ struct JobResult {
     unsigned long long bytes = 0;
     unsigned pages = 0;
 };
+
+// A Windows error code in words, as the system's own error texts read:
+// "access is denied (error 5)".
+std::string errorText(DWORD code);
 
 // Messages ("qovaprint: ...") go to `err`. The document is laid out on the
 // job's printer DC before the first page.

@@ -119,6 +119,11 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                      "print the printer's test page: every kind of drawing, text in\n"
                      "several fonts, and the printer's name, resolution, paper and\n"
                      "settings");
+    app.add_option("--devmode", options.devmode,
+                   "the job's input DEVMODE, from FILE (one record, as qovaprops -o\n"
+                   "writes it), handed to the driver as an application's; --set\n"
+                   "applies after it")
+        ->type_name("FILE");
     app.add_option("--set", options.sets,
                    "a job setting; FIELD is a DEVMODE field name, engine switch,\n"
                    "DDMID number or the setting's display name (any case), VALUE a\n"
@@ -151,9 +156,10 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
         const char* option = options.listSettings ? "--list-settings" : "--show-settings";
         if (!inputs.empty())
             return qcli::usageError(app, std::string(option) + " takes no input file", err);
-        if (options.listSettings && !options.sets.empty())
+        if (options.listSettings && (!options.sets.empty() || app.count("--devmode")))
             return qcli::usageError(
-                app, "--list-settings shows the printer's defaults and takes no --set", err);
+                app, "--list-settings shows the printer's defaults and takes no --set or --devmode",
+                err);
     } else if (inputs.empty()) {
         return qcli::usageError(app, "no input file given", err);
     } else if (inputs.size() > 1) {
@@ -162,6 +168,8 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
     } else {
         options.input = inputs[0];
     }
+    if (options.devmode.empty() && app.count("--devmode"))
+        return qcli::usageError(app, "--devmode needs a file", err);
     if (options.root.empty() && app.count("--root"))
         return qcli::usageError(app, "--root needs a directory", err);
     if (!(options.fontSize >= kFontSizeLeast && options.fontSize <= kFontSizeMost))

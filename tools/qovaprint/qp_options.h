@@ -28,6 +28,7 @@ struct Options {
     double fontSize = 10;                  // points
     bool testPage = false;                 // the test page in place of an input
     bool passJpeg = false;                 // a JPEG input as it is, through the printer's escape
+    std::string devmode;                   // a DEVMODE file: the job's input DEVMODE
     std::vector<std::string> sets;         // FIELD=VALUE, in the order given
     std::vector<PageRange> pages;          // empty: every page
     // Nothing is printed: the settings of the printer's defaults, or of the

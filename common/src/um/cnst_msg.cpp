@@ -236,9 +236,16 @@ bool cnstConflictSettings(const CnstMsgContext* ctx, DDMID ddmid, WORD type, con
         CnstRecord record;
         CnstValueBuffer buffer;
         const void* key = value ? cnstWidenValue(type, value, &buffer) : nullptr;
-        if (info->devIds.count && ddma_GetDataX(1, ctx->handle->main, ctx->handle->linked, ddmid,
-                                                key, record.category(), record.out()) != DDD_OK)
-            return false;
+        if (info->devIds.count) {
+            WORD st = ddma_GetDataX(1, ctx->handle->main, ctx->handle->linked, ddmid, key,
+                                    record.category(), record.out());
+            // A value without an item of its own (a number of a range): the
+            // state is the setting's as a whole.
+            if (st == DDD_NOTFOUND && key)
+                st = ddma_GetDataX(1, ctx->handle->main, ctx->handle->linked, ddmid, nullptr,
+                                   record.category(), record.out());
+            if (st != DDD_OK) return false;
+        }
         const void* rec = record.cat() == DDD_CAT_FILEINFO ? nullptr : record.as<void>();
 
         for (WORD i = 0; i < info->devIds.count; ++i) {

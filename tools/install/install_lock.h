@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qp {
+namespace qinst {
 
 // Holds the root's lock file (flock) while it lives. Taking it waits for the
 // run that holds it; the registry is then read afresh, as that run left it.
@@ -23,4 +23,4 @@ class InstallLock {
     int fd_ = -1;
 };
 
-} // namespace qp
+} // namespace qinst

@@ -1,4 +1,4 @@
-#include "qp_install_lock.h"
+#include "install_lock.h"
 
 #include "standin/advapi32.h"
 #include "win/advapi32.h"
@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace qp {
+namespace qinst {
 
 namespace {
 
@@ -44,4 +44,4 @@ bool InstallLock::take(const std::string& root, std::string& error) {
     return true;
 }
 
-} // namespace qp
+} // namespace qinst

@@ -1,0 +1,45 @@
+// A printer made ready as the tools that play the application want it: the
+// driver files brought up to date in the system root, the printer added on
+// first use, and its user interface loaded, all under the root's install
+// lock so that runs that start together install once.
+#pragma once
+
+#include "ui_module.h"
+
+#include "win/types.h"
+
+#include <memory>
+#include <string>
+
+namespace qinst {
+
+// The driver and the port of the printers the tools add.
+constexpr char16_t kDriverName[] = u"Qova XL Driver";
+constexpr char16_t kPort[] = u"LPT1:";
+
+struct PrinterSetup {
+    std::string buildDir; // the libraries (lib/) and the compiled model (models/)
+    std::string root;     // the system root, set already
+    std::u16string printer;
+    bool install = false; // a printer of this name is added when the root has none
+};
+
+// The printers of the system root, as the spooler keeps them, in words:
+// "no printer is installed", "the installed printer is "A"", ...
+std::string installedPrinters();
+
+// The user interface that the printer's driver names (its configuration
+// file); false when the driver names none.
+bool interfacePath(HANDLE printer, std::u16string& ui);
+
+// The resource library beside a user interface, where the interface finds it.
+std::u16string resourcesBeside(const std::u16string& ui);
+
+// Under the install lock: the driver files brought up to date, the printer
+// added when it is new (`installed` tells) and initialised, or upgraded when
+// its files were replaced, and its user interface loaded with every entry
+// point. Null with a message naming what failed.
+std::unique_ptr<UiModule> readyPrinter(const PrinterSetup& setup, bool& installed,
+                                       std::string& error);
+
+} // namespace qinst

@@ -1,0 +1,24 @@
+// An application's DEVMODE kept in a file, as qovaprops writes it and
+// qovaprint --devmode reads it: one record, its public part (dmSize bytes)
+// and the driver's private bytes (dmDriverExtra), nothing before or after.
+#pragma once
+
+#include "win/types.h"
+
+#include <string>
+#include <vector>
+
+namespace qp {
+
+// The least dmSize read: the public part up to and with dmFields.
+constexpr size_t kDevmodeFileLeast = 76;
+
+// The record of a DEVMODE file, checked to be one whole record; false with
+// the reason (the file cannot be read, it is too short for the header, or
+// its dmSize and dmDriverExtra do not add up to its length).
+bool readDevmodeFile(const std::string& path, std::vector<BYTE>& record, std::string& error);
+
+// The same checks on bytes in memory.
+bool checkDevmodeRecord(const std::vector<BYTE>& record, std::string& error);
+
+} // namespace qp
