@@ -5,12 +5,15 @@
 // the layer array. The working rows of the tables are left out of the
 // checks wherever the row chosen can be named by table and key instead.
 #include "../common/cnst_fixture.h"
+#include "test_support.h"
 
 #include "ui_bmp_layout.h"
 
 #include "common/cdm_select.h"
 #include "common/ddmid.h"
+#include "standin/gdi32.h"
 #include "standin/kernel32.h"
+#include "win/user32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 
@@ -1081,6 +1084,117 @@ TEST(LayoutLayers, AMissingBitmapOrNoMemoryLeavesNothing) {
     EXPECT_EQ(bmp_LayoutBuildLayers(specs.data(), 1, nullptr, nullptr, &layers), BMP_ERR_ARGUMENT);
     EXPECT_EQ(bmp_LayoutBuildLayers(specs.data(), 1, Loader::Load, &loader, nullptr),
               BMP_ERR_ARGUMENT);
+}
+
+// ---- Bitmaps of the resource library ----
+
+HINSTANCE Resources() {
+    static HINSTANCE module = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqovares.so").c_str());
+    return module;
+}
+
+STANDIN_GDI_LIVE Live() {
+    STANDIN_GDI_LIVE l{};
+    Standin_GdiLiveObjects(&l);
+    return l;
+}
+
+bool SameLive(const STANDIN_GDI_LIVE& a, const STANDIN_GDI_LIVE& b) {
+    return a.dcs == b.dcs && a.bitmaps == b.bitmaps && a.brushes == b.brushes;
+}
+
+COLORREF Pixel(HBITMAP b, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+BmpLayoutSpec WholeSpec(LONG id) {
+    BmpLayoutSpec s{};
+    s.bitmapId = id;
+    s.x = s.y = 7;
+    return s;
+}
+
+BmpLayoutSpec CutSpec(LONG id, WORD x, WORD y, WORD w, WORD h) {
+    BmpLayoutSpec s = WholeSpec(id);
+    s.cut = TRUE;
+    s.srcX = x;
+    s.srcY = y;
+    s.srcWidth = w;
+    s.srcHeight = h;
+    return s;
+}
+
+TEST(LayoutLoad, WholeBitmapRemembersItsResource) {
+    ASSERT_NE(Resources(), nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    HBITMAP b = bmp_LayoutLoadBitmap(Resources(), WholeSpec(3000));
+    ASSERT_NE(b, nullptr);
+    STANDIN_BITMAP_ORIGIN o{};
+    ASSERT_TRUE(Standin_GdiBitmapOrigin(b, &o));
+    EXPECT_EQ(o.module, (HMODULE)Resources());
+    EXPECT_EQ(qt::U8(o.resource), "#3000");
+    EXPECT_EQ(o.cutFrom, nullptr);
+    DeleteObject(b);
+    EXPECT_TRUE(SameLive(Live(), before));
+}
+
+TEST(LayoutLoad, CutsTheSourceRectangleAndDeletesTheOriginal) {
+    ASSERT_NE(Resources(), nullptr);
+    HBITMAP whole = LoadBitmapW(Resources(), MAKEINTRESOURCEW(3000));
+    ASSERT_NE(whole, nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    struct Case {
+        WORD x, y, w, h;
+    };
+    for (Case c : {Case{0, 0, 100, 60}, Case{10, 20, 30, 15}, Case{99, 59, 1, 1}}) {
+        HBITMAP b = bmp_LayoutLoadBitmap(Resources(), CutSpec(3000, c.x, c.y, c.w, c.h));
+        ASSERT_NE(b, nullptr) << c.x << "," << c.y;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(b, sizeof info, &info), (int)sizeof info);
+        EXPECT_EQ(info.bmWidth, c.w);
+        EXPECT_EQ(info.bmHeight, c.h);
+        STANDIN_GDI_LIVE during = Live();
+        EXPECT_EQ(during.bitmaps, before.bitmaps + 1) << "the loaded original is deleted";
+        EXPECT_EQ(during.dcs, before.dcs);
+        STANDIN_BITMAP_ORIGIN o{};
+        ASSERT_TRUE(Standin_GdiBitmapOrigin(b, &o));
+        EXPECT_NE(o.cutFrom, nullptr);
+        EXPECT_EQ(o.cut.left, c.x);
+        EXPECT_EQ(o.cut.top, c.y);
+        EXPECT_EQ(o.cut.right, c.x + c.w);
+        EXPECT_EQ(o.cut.bottom, c.y + c.h);
+        for (int y = 0; y < c.h; y += (c.h + 2) / 3)
+            for (int x = 0; x < c.w; x += (c.w + 2) / 3)
+                EXPECT_EQ(Pixel(b, x, y), Pixel(whole, c.x + x, c.y + y)) << x << "," << y;
+        DeleteObject(b);
+        EXPECT_TRUE(SameLive(Live(), before));
+    }
+    DeleteObject(whole);
+}
+
+TEST(LayoutLoad, MissingBitmapOrRectangleOutsideItLeavesNothing) {
+    ASSERT_NE(Resources(), nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    for (const BmpLayoutSpec& s : {WholeSpec(287 - 1), CutSpec(287 - 1, 0, 0, 4, 4),
+                                   CutSpec(3000, 90, 0, 11, 10), CutSpec(3000, 0, 55, 10, 6)}) {
+        EXPECT_EQ(bmp_LayoutLoadBitmap(Resources(), s), nullptr) << s.bitmapId;
+        EXPECT_TRUE(SameLive(Live(), before));
+    }
+    // Through the layer array: the bitmaps made before the missing one go
+    // too, and the picture fails with 5.
+    BmpLayoutSpec specs[] = {WholeSpec(3000), CutSpec(3000, 0, 0, 5, 5), WholeSpec(287 - 1)};
+    long blocks = Standin_GlobalLiveBlocks();
+    BmpLayer* layers = reinterpret_cast<BmpLayer*>(1);
+    EXPECT_EQ(bmp_LayoutBuildLayers(specs, 3, bmp_LayoutLoadBitmap, Resources(), &layers),
+              BMP_ERR_RESOURCE);
+    EXPECT_EQ(layers, nullptr);
+    EXPECT_TRUE(SameLive(Live(), before));
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), blocks);
 }
 
 // ---- The working DEVMODE ----
