@@ -1197,6 +1197,224 @@ TEST(LayoutLoad, MissingBitmapOrRectangleOutsideItLeavesNothing) {
     EXPECT_EQ(Standin_GlobalLiveBlocks(), blocks);
 }
 
+// ---- The table lint ----
+
+struct LintTable {
+    const char* name;
+    const BmpLayoutRow* rows;
+    int maxKey;        // keys run from 0 to here
+    bool placeholders; // entries name an id list (1-4), not a bitmap
+};
+
+#define T(name, maxKey)                                                                            \
+    LintTable {                                                                                    \
+#name, name, maxKey, false                                                                 \
+    }
+const LintTable kLintTables[] = {
+    T(Paper, 1),
+    T(Ohp, 1),
+    T(Stamp, 1),
+    T(StampBooklet, 1),
+    T(CollPaper, 1),
+    T(CollOhp, 1),
+    T(CollOhpIns, 1),
+    T(CollOhpCpy, 1),
+    T(CollPaperR, 1),
+    T(CollOhpR, 1),
+    T(CollOhpInsR, 1),
+    T(CollOhpCpyR, 1),
+    T(Duplex, 5),
+    T(ColorMode, 1),
+    T(ColorModeBooklet, 1),
+    T(OhpIns, 3),
+    T(CopyIns, 3),
+    T(TwoUpPart, 1),
+    T(FourUpPart, 1),
+    T(EightUpPart, 1),
+    T(SixteenUpPart, 1),
+    T(ThirtyTwoUpPart, 1),
+    T(NoUp, 3),
+    T(TwoUpNormal, 11),
+    T(TwoUpConverse, 11),
+    T(FourUpRegHorz, 11),
+    T(FourUpRegVert, 11),
+    T(FourUpConHorz, 11),
+    T(FourUpConVert, 11),
+    T(EightUpRegHorz, 11),
+    T(EightUpRegVert, 11),
+    T(EightUpConHorz, 11),
+    T(EightUpConVert, 11),
+    T(Rensha4, 3),
+    T(Rensha9, 3),
+    T(Rensha16, 3),
+    T(Rensha25, 3),
+    T(Rensha36, 3),
+    T(BookRight, 3),
+    T(Book, 3),
+    T(Booklet, 1),
+    T(BookletDivision, 1),
+    T(CollPaperBook, 1),
+    T(Poster2x2, 3),
+    T(Poster2x2Tonbo, 3),
+    T(Poster2x2Ohp, 3),
+    T(Poster2x2OhpTonbo, 3),
+    T(Poster3x3, 3),
+    T(Poster3x3Tonbo, 3),
+    T(Poster3x3Ohp, 3),
+    T(Poster3x3OhpTonbo, 3),
+    T(Poster4x4, 3),
+    T(Poster4x4Tonbo, 3),
+    T(Poster4x4Ohp, 3),
+    T(Poster4x4OhpTonbo, 3),
+    T(CollPaper2x2, 1),
+    T(CollOhp2x2, 1),
+    T(CollOhpIns2x2, 1),
+    T(CollPaper3x3, 1),
+    T(CollOhp3x3, 1),
+    T(CollOhpIns3x3, 1),
+    T(CollPaper4x4, 1),
+    T(CollOhp4x4, 1),
+    T(CollOhpIns4x4, 1),
+    T(CollPaperPoster, 1),
+    T(NupChara1112, 11),
+    T(NupChara1314, 11),
+    T(NupChara1516, 11),
+    T(NupChara1718, 11),
+    T(MNupCharaHorzPort, 11),
+    T(MNupCharaHorzLand, 11),
+    T(MNupCharaVertPort, 11),
+    T(MNupCharaVertLand, 11),
+    T(MNupCharaLineX1Port, 11),
+    T(MNupCharaLineX1Land, 11),
+    T(MNupCharaLineY1Port, 11),
+    T(MNupCharaLineY1Land, 11),
+    T(NupArrow11, 11),
+    T(NupArrow12, 11),
+    T(NupArrow13, 11),
+    T(NupArrow14, 11),
+    T(NupArrow15, 11),
+    T(NupArrow16, 11),
+    T(NupArrow17, 11),
+    T(NupArrow18, 11),
+    T(MNupArrow, 15),
+    T(MNupArrowX1, 1),
+    T(MNupArrowY1Horz, 1),
+    T(MNupArrowY1Vert, 1),
+    LintTable{"MNupPaperTbl", MNupPaperTbl, 11, true},
+};
+#undef T
+
+// A bitmap of the library and its size; false when it is missing.
+bool LibraryBitmap(LONG id, SIZE* size) {
+    HBITMAP b = LoadBitmapW(Resources(), MAKEINTRESOURCEW(id));
+    if (!b) return false;
+    BITMAP info{};
+    GetObjectW(b, sizeof info, &info);
+    DeleteObject(b);
+    *size = {info.bmWidth, info.bmHeight};
+    return true;
+}
+
+// What is wrong with a table: one line per fault.
+std::vector<std::string> Lint(const LintTable& t) {
+    std::vector<std::string> faults;
+    auto fault = [&](int row, const std::string& what) {
+        faults.push_back(std::string(t.name) + " row " + std::to_string(row) + ": " + what);
+    };
+    int row = 0;
+    for (const BmpLayoutRow* r = t.rows;; ++r, ++row) {
+        if (r->key == BMP_LAYOUT_END_KEY || r->entry[0].bitmapId == 0) {
+            if (r->key != BMP_LAYOUT_END_KEY) fault(row, "a row without a bitmap");
+            if (r->entry[0].bitmapId != 0) fault(row, "the end row has a bitmap");
+            break;
+        }
+        if (row > 64) {
+            fault(row, "no end row");
+            break;
+        }
+        if (r->key > t.maxKey) fault(row, "key " + std::to_string(r->key) + " out of range");
+        for (int e = 0; e < 2; ++e) {
+            const BmpLayoutEntry& x = r->entry[e];
+            if (x.bitmapId == 0) continue;
+            // Entry 0 is drawn 5 pixels in or not moved, entry 1 never moved.
+            for (int d : e == 0 ? std::vector<int>{0, 5} : std::vector<int>{0})
+                if (RawX(x) + d == BMP_LAYOUT_POS_BIAS && RawY(x) + d == BMP_LAYOUT_POS_BIAS)
+                    fault(row, "a layer at (0, 0), which the drawing centres");
+            if (t.placeholders) {
+                if (x.bitmapId < 1 || x.bitmapId > 4) fault(row, "not a list placeholder");
+                continue;
+            }
+            SIZE size{};
+            if (!LibraryBitmap(x.bitmapId, &size)) {
+                fault(row, "bitmap " + std::to_string(x.bitmapId) + " missing");
+                continue;
+            }
+            WORD sx = (WORD)(x.position >> 16), sy = (WORD)x.source, w = (WORD)(x.source >> 16),
+                 h = (WORD)x.height;
+            if (w && h && (sx + w > size.cx || sy + h > size.cy))
+                fault(row, "cut rectangle outside bitmap " + std::to_string(x.bitmapId));
+        }
+    }
+    return faults;
+}
+
+TEST(LayoutLint, EveryTableIsSound) {
+    ASSERT_NE(Resources(), nullptr);
+    for (const LintTable& t : kLintTables)
+        for (const std::string& f : Lint(t))
+            ADD_FAILURE() << f;
+    // The id lists, numerals and their conversions name library bitmaps.
+    SIZE size{};
+    for (const WORD* list :
+         {MNupPaperLEFLList, MNupPaperLEFSList, MNupPaperSEFLList, MNupPaperSEFSList})
+        for (int i = 0; i < BMP_MNUP_CELLS; ++i)
+            EXPECT_TRUE(LibraryBitmap(list[i], &size)) << list[i];
+    auto pairs = [&](const BmpCharConvRow& row) {
+        for (int v = 0; v < BMP_CHARCONV_PAIRS; ++v) {
+            EXPECT_TRUE(LibraryBitmap(row[v].one, &size)) << row[v].one;
+            EXPECT_TRUE(LibraryBitmap(row[v].other, &size)) << row[v].other;
+        }
+        EXPECT_EQ(row[BMP_CHARCONV_PAIRS].one, 0);
+    };
+    for (const BmpCharConvRow& row : CharConv)
+        pairs(row);
+    pairs(CharConv16);
+    pairs(CharConv32);
+}
+
+TEST(LayoutLint, CatchesEachKindOfBadRow) {
+    ASSERT_NE(Resources(), nullptr);
+    auto entry = [](LONG id, BYTE x, BYTE y, WORD sx = 0, WORD sy = 0, WORD w = 0, WORD h = 0) {
+        return BmpLayoutEntry{id, (DWORD)x | (DWORD)y << 8 | (DWORD)sx << 16,
+                              (DWORD)sy | (DWORD)w << 16, (LONG)h};
+    };
+    auto row = [](BYTE key, BmpLayoutEntry e0, BmpLayoutEntry e1 = {}) {
+        return BmpLayoutRow{key, {0, 0, 0}, {e0, e1}};
+    };
+    const BmpLayoutRow end{BMP_LAYOUT_END_KEY, {0, 0, 0}, {{}, {}}};
+    struct Case {
+        const char* what;
+        BmpLayoutRow bad;
+    };
+    const Case cases[] = {
+        {"a row without a bitmap", row(1, entry(0, 20, 20), entry(350, 20, 20))},
+        {"which the drawing centres", row(1, entry(350, 8, 8))},
+        {"which the drawing centres", row(1, entry(350, 20, 20), entry(350, 13, 13))},
+        {"cut rectangle outside", row(1, entry(6100, 48, 37, 150, 0, 48, 68))},
+        {"missing", row(1, entry(286, 20, 20))},
+        {"out of range", row(2, entry(350, 20, 20))},
+    };
+    for (const Case& c : cases) {
+        const BmpLayoutRow rows[] = {row(0, entry(350, 74, 51)), c.bad, end};
+        std::vector<std::string> faults = Lint({"Fixture", rows, 1, false});
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults[0].find(c.what), std::string::npos) << faults[0];
+    }
+    const BmpLayoutRow good[] = {row(0, entry(350, 74, 51)),
+                                 row(1, entry(6100, 48, 37, 144, 0, 48, 68)), end};
+    EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
+}
+
 // ---- The working DEVMODE ----
 
 class LayoutDevmode : public cf::EngineTest {
