@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -1413,6 +1414,79 @@ TEST(LayoutLint, CatchesEachKindOfBadRow) {
     const BmpLayoutRow good[] = {row(0, entry(350, 74, 51)),
                                  row(1, entry(6100, 48, 37, 144, 0, 48, 68)), end};
     EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
+}
+
+// ---- The gallery ----
+
+// Pictures of a set of settings, composed over the tiled background as the
+// paper page draws them and saved three times enlarged under the build
+// tree's pictures/ for a person to look at.
+TEST(LayoutGallery, ComposedPicturesAreWritten) {
+    ASSERT_NE(Resources(), nullptr);
+    struct Shot {
+        const char* name;
+        std::function<void(BmpLayoutInputs&)> set;
+    };
+    const Shot shots[] = {
+        {"portrait", [](BmpLayoutInputs&) {}},
+        {"landscape", [](BmpLayoutInputs& in) { in.orientation = 2; }},
+        {"2up", [](BmpLayoutInputs& in) { in.nup = 1; }},
+        {"4up", [](BmpLayoutInputs& in) { in.nup = 3; }},
+        {"16up", [](BmpLayoutInputs& in) { in.nup = 11; }},
+        {"custom_2x4", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 2, in.rows = 4; }},
+        {"custom_5x5", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 5, in.rows = 5; }},
+        {"custom_6x6", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 6, in.rows = 6; }},
+        {"repeat_9", [](BmpLayoutInputs& in) { in.layout = 2, in.repeatCount = 3; }},
+        {"poster_3x3", [](BmpLayoutInputs& in) { in.layout = 3, in.posterSize = 3; }},
+        {"poster_3x3_marks",
+         [](BmpLayoutInputs& in) { in.layout = 3, in.posterSize = 3, in.posterMarks = 1; }},
+        {"booklet", [](BmpLayoutInputs& in) { in.layout = 4; }},
+        {"booklet_direction1", [](BmpLayoutInputs& in) { in.layout = 4, in.bookletDirection = 1; }},
+        {"collated_transparencies_copies",
+         [](BmpLayoutInputs& in) {
+             in.collate = 1, in.mediaType = 3, in.slipSheet = 1, in.slipSheetKind = 1;
+         }},
+        {"duplex_long", [](BmpLayoutInputs& in) { in.duplex = 2; }},
+        {"duplex_short_landscape", [](BmpLayoutInputs& in) { in.duplex = 3, in.orientation = 2; }},
+        {"colour", [](BmpLayoutInputs& in) { in.renderMode = 2; }},
+        {"watermark", [](BmpLayoutInputs& in) { in.wmSelect = 1, in.wmText = TRUE; }},
+    };
+    std::string dir = qt::buildDir() + "/pictures";
+    std::filesystem::create_directories(dir);
+    const int kW = 140, kH = 125, kZoom = 3;
+    STANDIN_GDI_LIVE before = Live();
+    for (const Shot& shot : shots) {
+        BmpLayoutInputs in = Plain();
+        shot.set(in);
+        std::vector<BmpLayoutSpec> specs = Specs(Select(in));
+        ASSERT_FALSE(specs.empty()) << shot.name;
+        BmpLayer* layers = nullptr;
+        ASSERT_EQ(bmp_LayoutBuildLayers(specs.data(), (int)specs.size(), bmp_LayoutLoadBitmap,
+                                        Resources(), &layers),
+                  BMP_OK)
+            << shot.name;
+        HBITMAP picture = nullptr;
+        ASSERT_EQ(bmp_ComposeLayers(Resources(), layers, kW, kH, BMP_BACKGROUND_TILED, &picture),
+                  BMP_OK)
+            << shot.name;
+        bmp_FreeBitmap(layers);
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldFrom = SelectObject(from, picture);
+        HBITMAP big = CreateCompatibleBitmap(from, kW * kZoom, kH * kZoom);
+        HGDIOBJ oldTo = SelectObject(to, big);
+        StretchBlt(to, 0, 0, kW * kZoom, kH * kZoom, from, 0, 0, kW, kH, SRCCOPY);
+        SelectObject(to, oldTo);
+        SelectObject(from, oldFrom);
+        DeleteDC(to);
+        DeleteDC(from);
+        std::string path = dir + "/layout_" + shot.name + ".png";
+        std::filesystem::remove(path);
+        EXPECT_TRUE(Standin_SavePng(big, path.c_str())) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
+        DeleteObject(big);
+        DeleteObject(picture);
+    }
+    EXPECT_TRUE(SameLive(Live(), before)) << "no handle left after the pictures";
 }
 
 // ---- The working DEVMODE ----
