@@ -175,13 +175,6 @@ TEST_F(BmpPaint, ClientPictureIsCentredAndUnknownControlsHaveNone) {
     EXPECT_EQ(bmp_MakeLayerBDConductor(c, &layers, nullptr), BMP_ERR_RESOURCE);
     EXPECT_EQ(layers, nullptr);
     EXPECT_EQ(bmp_FindPicture(1199), nullptr);
-    // Pictures whose builders are not in yet leave their control unpainted.
-    for (int id : {1187, 1282, 1285, 1650}) {
-        const BmpPicture* p = bmp_FindPicture(id);
-        ASSERT_NE(p, nullptr) << id;
-        c.controlId = id;
-        EXPECT_EQ(p->build(c, &layers, nullptr), BMP_ERR_RESOURCE) << id;
-    }
 }
 
 // A bitmap file of a logo of w x h: red with a blue first column, rows padded.
