@@ -30,6 +30,9 @@ LRESULT CountingProc(HWND, UINT message, WPARAM, LPARAM) {
 const UiIdTbl kMsiRows[] = {
     {3002, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
 };
+const UiIdTbl kColourRows[] = {
+    {1282, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
+};
 const UiIdTbl kMarginRows[] = {
     {1199, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
     {1205, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
@@ -45,6 +48,7 @@ class BmpPaint : public ::testing::Test {
             d = UiControlInfo{};
         directory_[UI_DLG_MSI_ORIENT] = {kMsiRows, (WORD)std::size(kMsiRows), 0, 0};
         directory_[UI_DLG_MARGIN] = {kMarginRows, (WORD)std::size(kMarginRows), 0, 0};
+        directory_[UI_DLG_COLOR] = {kColourRows, (WORD)std::size(kColourRows), 0, 0};
         uiFrameInstallDirectory(directory_, nullptr, UI_DIALOG_COUNT);
         ui_Init();
         gForwarded = 0;
@@ -131,6 +135,33 @@ TEST_F(BmpPaint, RowsSubclassOnceAndEveryMessageReachesTheKeptProcedure) {
     EXPECT_EQ(gForwarded, 3);
     SetPropW(control, BMP_PREVIOUS_PROC, (HANDLE)previous);
     DestroyWindow(dlg);
+}
+
+TEST_F(BmpPaint, ColourPageBuildsItsSampleOnceAndPaintsIt) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_EQ(s.lp->uiData->colourSample, nullptr);
+    HWND dlg = ft::makePage(506, (DLGPROC)uiDlgColor, s);
+    ASSERT_NE(dlg, nullptr);
+    LccSample* sample = s.lp->uiData->colourSample;
+    ASSERT_NE(sample, nullptr);
+    HWND control = GetDlgItem(dlg, 1282);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrW(control, GWLP_WNDPROC), (WNDPROC)bmp_ControlPaintProc);
+    UiMsgInfo info{};
+    uiInitMsgInfo(dlg, nullptr, UI_DLG_COLOR, &info);
+    EXPECT_EQ(uiBitmap(&info, WM_INITDIALOG, 0, 0, &kColourRows[0]), 0);
+    EXPECT_EQ(s.lp->uiData->colourSample, sample);
+    // Painting leaves no palette or bitmap behind.
+    STANDIN_GDI_LIVE before = live();
+    InvalidateRect(control, nullptr, FALSE);
+    SendMessageW(control, WM_PAINT, 0, 0);
+    STANDIN_GDI_LIVE after = live();
+    EXPECT_EQ(after.bitmaps, before.bitmaps);
+    EXPECT_EQ(after.palettes, before.palettes);
+    DestroyWindow(dlg);
+    bmp_ReleaseLccSample(s.lp->uiData);
+    EXPECT_EQ(s.lp->uiData->colourSample, nullptr);
 }
 
 TEST_F(BmpPaint, BypassTrayPictureByPaperTypeAndOrientation) {
