@@ -30,6 +30,9 @@ LRESULT CountingProc(HWND, UINT message, WPARAM, LPARAM) {
 const UiIdTbl kMsiRows[] = {
     {3002, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
 };
+const UiIdTbl kColourRows[] = {
+    {1282, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
+};
 const UiIdTbl kMarginRows[] = {
     {1199, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
     {1205, 0, nullptr, UI_CTL_PICTURE, uiBitmap, nullptr, -1, -1, nullptr},
@@ -45,6 +48,7 @@ class BmpPaint : public ::testing::Test {
             d = UiControlInfo{};
         directory_[UI_DLG_MSI_ORIENT] = {kMsiRows, (WORD)std::size(kMsiRows), 0, 0};
         directory_[UI_DLG_MARGIN] = {kMarginRows, (WORD)std::size(kMarginRows), 0, 0};
+        directory_[UI_DLG_COLOR] = {kColourRows, (WORD)std::size(kColourRows), 0, 0};
         uiFrameInstallDirectory(directory_, nullptr, UI_DIALOG_COUNT);
         ui_Init();
         gForwarded = 0;
@@ -133,6 +137,33 @@ TEST_F(BmpPaint, RowsSubclassOnceAndEveryMessageReachesTheKeptProcedure) {
     DestroyWindow(dlg);
 }
 
+TEST_F(BmpPaint, ColourPageBuildsItsSampleOnceAndPaintsIt) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_EQ(s.lp->uiData->colourSample, nullptr);
+    HWND dlg = ft::makePage(506, (DLGPROC)uiDlgColor, s);
+    ASSERT_NE(dlg, nullptr);
+    LccSample* sample = s.lp->uiData->colourSample;
+    ASSERT_NE(sample, nullptr);
+    HWND control = GetDlgItem(dlg, 1282);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrW(control, GWLP_WNDPROC), (WNDPROC)bmp_ControlPaintProc);
+    UiMsgInfo info{};
+    uiInitMsgInfo(dlg, nullptr, UI_DLG_COLOR, &info);
+    EXPECT_EQ(uiBitmap(&info, WM_INITDIALOG, 0, 0, &kColourRows[0]), 0);
+    EXPECT_EQ(s.lp->uiData->colourSample, sample);
+    // Painting leaves no palette or bitmap behind.
+    STANDIN_GDI_LIVE before = live();
+    InvalidateRect(control, nullptr, FALSE);
+    SendMessageW(control, WM_PAINT, 0, 0);
+    STANDIN_GDI_LIVE after = live();
+    EXPECT_EQ(after.bitmaps, before.bitmaps);
+    EXPECT_EQ(after.palettes, before.palettes);
+    DestroyWindow(dlg);
+    bmp_ReleaseLccSample(s.lp->uiData);
+    EXPECT_EQ(s.lp->uiData->colourSample, nullptr);
+}
+
 TEST_F(BmpPaint, BypassTrayPictureByPaperTypeAndOrientation) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
@@ -175,13 +206,6 @@ TEST_F(BmpPaint, ClientPictureIsCentredAndUnknownControlsHaveNone) {
     EXPECT_EQ(bmp_MakeLayerBDConductor(c, &layers, nullptr), BMP_ERR_RESOURCE);
     EXPECT_EQ(layers, nullptr);
     EXPECT_EQ(bmp_FindPicture(1199), nullptr);
-    // Pictures whose builders are not in yet leave their control unpainted.
-    for (int id : {1187, 1282, 1285, 1650}) {
-        const BmpPicture* p = bmp_FindPicture(id);
-        ASSERT_NE(p, nullptr) << id;
-        c.controlId = id;
-        EXPECT_EQ(p->build(c, &layers, nullptr), BMP_ERR_RESOURCE) << id;
-    }
 }
 
 // A bitmap file of a logo of w x h: red with a blue first column, rows padded.

@@ -268,7 +268,12 @@ HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* dib) {
 }
 
 HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* dib, HPALETTE palette) {
-    if (!reference || !dib) return nullptr;
+    return dib ? ConvertDIBToDDB(reference, dib, bmp_DibBits(dib), palette) : nullptr;
+}
+
+HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* dib, const void* bits,
+                        HPALETTE palette) {
+    if (!reference || !dib || !bits) return nullptr;
     MemoryDC dc;
     if (!dc.get()) return nullptr;
     HPALETTE old = nullptr;
@@ -277,8 +282,8 @@ HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* dib, HPALETTE pal
         if (!old) return nullptr;
         RealizePalette(dc.get());
     }
-    HBITMAP bitmap = CreateDIBitmap(reference, dib, CBM_INIT, bmp_DibBits(dib),
-                                    (const BITMAPINFO*)dib, DIB_RGB_COLORS);
+    HBITMAP bitmap =
+        CreateDIBitmap(reference, dib, CBM_INIT, bits, (const BITMAPINFO*)dib, DIB_RGB_COLORS);
     if (palette) SelectPalette(dc.get(), old, FALSE);
     return bitmap;
 }

@@ -96,6 +96,10 @@ HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* dib);
 // converted through the palette (when given) realised in a memory DC; null
 // on failure.
 HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* dib, HPALETTE palette);
+// The same with the header and colour table at `info` and the rows at
+// `bits`, a DIB of the same size and depth.
+HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* info, const void* bits,
+                        HPALETTE palette);
 // Bitmap `bitmapId` of the module as a device bitmap for the control and its
 // palette: BMP_ERR_ARGUMENT for missing arguments, BMP_ERR_RESOURCE when the
 // bitmap is missing, BMP_ERR_MEMORY when its palette cannot be made,
@@ -150,6 +154,64 @@ BmpResult bmp_MakeLayerLCC(const BmpPaintContext& context, BmpLayer** layers, HP
 BmpResult bmp_MakeLayerGraphics(const BmpPaintContext& context, BmpLayer** layers,
                                 HPALETTE* palette);
 BmpResult uiDispDocTypeUpdate(const BmpPaintContext& context, BmpLayer** layers, HPALETTE* palette);
+
+// ---- The printer picture ----
+
+struct DddCondition;
+// The current value of setting `ddmid`; FALSE when it cannot be read.
+using BmpValueReader = BOOL (*)(WORD ddmid, void* context, DWORD* value);
+// The fields an image condition may test on the option page: the installed
+// options and the option-page setting 1029.
+BOOL bmp_IsOptionField(WORD ddmid);
+// Evaluates the condition list of an image-condition record in order:
+// connector 2 ORs a condition with the next, 3 or 4 ends a group, any other
+// ANDs it with the next; the first group that holds shows the record, and so
+// does a list that runs out on a condition that held or has no conditions.
+// A condition holds when the setting's value equals its own (types 1, 10
+// and 11 as 32-bit values, 5 and 6 as 16-bit ones, other types never); on
+// the option page one on a field other than bmp_IsOptionField counts as
+// false. BMP_ERR_DEVMODE when a value needed cannot be read.
+BmpResult bmp_CheckImConditions(const DddCondition* conditions, WORD count, BOOL optionPage,
+                                BmpValueReader read, void* context, BOOL* shown);
+constexpr int BMP_OPTION_PAGE_PICTURE = 1310;
+
+// ---- The document-type sample and name ----
+
+// The sample bitmap of a preset: its picture number (1 to 16, any other
+// counts as 1) in the series of the render mode, or in grey-scale or colour
+// rendering the series of its graphics kind.
+int bmp_DocTypeBitmapId(DWORD renderMode, DWORD picture, WORD graphicsKind);
+constexpr int BMP_DOC_TYPE_FALLBACK = 2001;
+constexpr int BMP_DOC_TYPE_NAME_STRING = 3050;
+constexpr int BMP_DOC_TYPE_NAME_CHARS = 33;
+constexpr int BMP_DOC_TYPE_FONT_POINTS = 11;
+// Draws the document-type name of the session's settings on `dc` over
+// `area`: bitmap 374 tiled, the text in the resource font, white, bottom
+// centred. BMP_ERR_RESOURCE when the tile or the font record is missing or
+// short, BMP_ERR_GDI when a drawing step fails.
+BmpResult bmp_DrawDocTypeName(HINSTANCE module, HDC dc, const RECT& area, const UiLParam* session);
+
+// ---- The colour-balance sample ----
+
+// Built once per session from bitmap 373: the bitmap is never changed; the
+// working copy of its header and colour table takes the adjusted colours.
+struct LccSample {
+    HGLOBAL resource;
+    BITMAPINFOHEADER* working; // header and one RGBQUAD per colour, global memory
+    const BITMAPINFOHEADER* original;
+};
+constexpr int BMP_LCC_BITMAP = 373;
+struct UiData;
+// Builds the session's sample when it has none. BMP_ERR_GDI when bitmap 373
+// is missing or fails the DIB check, BMP_ERR_MEMORY when the copy cannot be
+// made.
+BmpResult bmp_CreateLccSample(HINSTANCE module, UiData* data);
+// Releases the session's sample; a session without one is left alone.
+void bmp_ReleaseLccSample(UiData* data);
+// Writes the adjusted colours of the settings into the sample's working
+// table. BMP_ERR_DEVMODE when a setting cannot be read.
+BmpResult bmp_ApplyLccSample(LccSample* sample, const VrmDevmode* devmode,
+                             const PrinterDataBlock* printerData);
 
 // The bypass-tray bitmaps: normal and landscape feed, then the same for
 // transparencies.

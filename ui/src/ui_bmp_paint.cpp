@@ -142,6 +142,7 @@ const BmpPicture kPictures[] = {
 const int kSubclassed[] = {1186, 1187, 1212, 1217, 1281, 1282, 1285, 1310, 1340, 1354, 1650, 3002};
 const int kRefreshed[] = {1186, 1187, 1212, 1282, 1285, 1310, 1340, 1354, 1650, 3002};
 const int kActivated[] = {1186, 1187, 1310};
+constexpr int ID_COLOUR_SAMPLE = 1282;
 constexpr int ID_MARGIN_ICON = 1199, ID_MARGIN_ICON_ROTATED = 1205;
 constexpr int ID_BOOKLET_ICON_1 = 5025, ID_BOOKLET_ICON_2 = 5026, ID_PHOTO_ICON = 1830;
 
@@ -326,8 +327,8 @@ int uiBitmap(UiMsgInfo* info, UINT message, WPARAM, LPARAM lParam, const UiIdTbl
     if (!info || !row || !info->hDlg) return 0;
     if (message == WM_INITDIALOG) {
         if (Listed(kSubclassed, row->controlId)) {
-            // TODO(seam): the colour page's sample state (control 1282) is
-            // built here when the session has none, with its picture.
+            if (row->controlId == ID_COLOUR_SAMPLE)
+                bmp_CreateLccSample(ghInstance, uiGetHwndUiData(info->hDlg));
             Subclass(info->hDlg, row->controlId);
         }
     } else if (message == UIM_REFRESH) {
