@@ -232,6 +232,13 @@ struct Opened {
         page = ft::makePage(101, uiDlgPaperOutput, s);
         uiInitMsgInfo(page, GetParent(page), UI_DLG_PAPER, &info);
     }
+    // The page goes before its session, as the sheet's pages do: its
+    // destruction still reads the session through the window.
+    ~Opened() {
+        if (IsWindow(page)) DestroyWindow(GetParent(page));
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
 };
 
 TEST_F(Nested, CancelOfAChildRestoresItsOpeningStateAndThePageShowsIt) {
@@ -261,7 +268,6 @@ TEST_F(Nested, CancelOfAChildRestoresItsOpeningStateAndThePageShowsIt) {
         auto sets = ft::eventsOf(WM_NOTIFY, PSN_SETACTIVE);
         ASSERT_FALSE(sets.empty());
         EXPECT_EQ(sets.back().control, 1015);
-        DestroyWindow(o.page);
     }
 }
 
@@ -270,7 +276,7 @@ LRESULT sheetRecorder(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, m, wp, lp);
 }
 
-TEST_F(Nested, DISABLED_OkOfAChildKeepsTheChangesAndMarksTheSheetChanged) {
+TEST_F(Nested, OkOfAChildKeepsTheChangesAndMarksTheSheetChanged) {
     qt::PrinterFixture fx;
     Opened o(fx);
     SetWindowLongPtrW(GetParent(o.page), GWLP_WNDPROC, (LONG_PTR)sheetRecorder);
@@ -289,7 +295,7 @@ TEST_F(Nested, DISABLED_OkOfAChildKeepsTheChangesAndMarksTheSheetChanged) {
     EXPECT_EQ(ddm_GetNumber(DDMID_ORIENTATION, o.s.lp->slots[0]->devmode, o.s.pd()), 1u);
 }
 
-TEST_F(Nested, DISABLED_ARefusalInsideTheChildKeepsItOpenOnOkButNotOnCancel) {
+TEST_F(Nested, ARefusalInsideTheChildKeepsItOpenOnOkButNotOnCancel) {
     qt::PrinterFixture fx;
     Opened o(fx);
     bool openAfterOk = false;
@@ -305,7 +311,7 @@ TEST_F(Nested, DISABLED_ARefusalInsideTheChildKeepsItOpenOnOkButNotOnCancel) {
     EXPECT_EQ(Standin_User32LogCount("trap"), 0u);
 }
 
-TEST_F(Nested, DISABLED_ChildrenThatDoNotOpenLeaveTheLevelAndTheData) {
+TEST_F(Nested, ChildrenThatDoNotOpenLeaveTheLevelAndTheData) {
     qt::PrinterFixture fx;
     struct Case {
         const char* what;
@@ -349,7 +355,7 @@ TEST_F(Nested, DISABLED_ChildrenThatDoNotOpenLeaveTheLevelAndTheData) {
 
 // ---- A nested sheet ----
 
-TEST_F(Nested, DISABLED_ANestedSheetStartsByTemplateAndItsCancelRestoresTheLastApplyInside) {
+TEST_F(Nested, ANestedSheetStartsByTemplateAndItsCancelRestoresTheLastApplyInside) {
     qt::PrinterFixture fx;
     Opened o(fx);
     int start = -1;
@@ -382,7 +388,7 @@ TEST_F(Nested, DISABLED_ANestedSheetStartsByTemplateAndItsCancelRestoresTheLastA
     EXPECT_FALSE(uiGetEndCopy());
 }
 
-TEST_F(Nested, DISABLED_DocumentButtonsOpenOnlyWebAddresses) {
+TEST_F(Nested, DocumentButtonsOpenOnlyWebAddresses) {
     qt::PrinterFixture fx;
     Opened o(fx);
     const ButtonInfo home = ButtonPprHomePage;
