@@ -25,16 +25,7 @@ using ft::recordRow;
 // The default model with the duplex setting dimmed as a whole while no duplex
 // unit is installed.
 std::string modelWithDimmedDuplex() {
-    nlohmann::json m = qt::defaultModel();
-    m["deviceConstraints"].push_back(
-        {{"item", {{"ddmid", 16}, {"cmp", 0}, {"type", 5}}},
-         {"action", 1},
-         {"message", "No duplex unit."},
-         {"conditions",
-          {{{"ddmid", 775}, {"cmp", 0}, {"type", 1}, {"value", 0}, {"connector", 3}}}},
-         {"solutions", nlohmann::json::array()}});
-    qt::optionOf(m, 16)["deviceConstraints"] = {(int)m["deviceConstraints"].size()};
-    return m.dump();
+    return qt::modelWithFieldDimmedWithoutDuplexUnit(DDMID_DUPLEX, "No duplex unit.");
 }
 
 // ---- Test tables ----

@@ -2,6 +2,7 @@
 // dialogs and nested sheets that push buttons open, run by script: the save
 // slots, the nesting level and what the opening page sees afterwards.
 #include "ui_frame_support.h"
+#include "ui_model.h"
 #include "ui_nested.h"
 
 #include "standin/sheets.h"
@@ -388,20 +389,114 @@ TEST_F(Nested, ANestedSheetStartsByTemplateAndItsCancelRestoresTheLastApplyInsid
     EXPECT_FALSE(uiGetEndCopy());
 }
 
+TEST_F(Nested, ANestedSheetWithoutItsCaptionIsAbandonedWithTheLevelRestored) {
+    qt::PrinterFixture fx;
+    Opened o(fx);
+    ASSERT_TRUE(ft::setNumber(DDMID_ORIENTATION, o.s.dm(), o.s.pd(), 2));
+    bool shown = false;
+    auto script = [](HWND, const STANDIN_MODAL_INFO*, void* context) { *(bool*)context = true; };
+    Standin_SetModalScript(script, &shown);
+    // A module without the caption's text stands for the resource library.
+    HINSTANCE library = ghInstance;
+    HMODULE other = LoadLibraryW(qt::W(qt::buildDir() + "/lib/compstui.dll").c_str());
+    ASSERT_NE(other, nullptr);
+    WCHAR text[8] = {};
+    ASSERT_LE(LoadStringW(other, 76, text, 8), 0);
+    UiIdTbl row = kButton;
+    row.aux = &ButtonGrpColor;
+    ghInstance = other;
+    BOOL answer = uiButtonMakeScreen(&o.info, &row);
+    ghInstance = library;
+    FreeLibrary(other);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(o.s.lp->level, 0);
+    EXPECT_EQ(o.s.lp->parent, nullptr);
+    EXPECT_EQ(orientation(o.s), 2u);
+}
+
 TEST_F(Nested, DocumentButtonsOpenOnlyWebAddresses) {
     qt::PrinterFixture fx;
     Opened o(fx);
-    const ButtonInfo home = ButtonPprHomePage;
-    UiIdTbl row = kButton;
-    row.aux = &home;
-    WCHAR text[300] = {};
-    int n = LoadStringW(ghInstance, home.count, text, 300);
-    size_t before = Standin_ShellCallCount();
-    int answer = uiButtonCommand(&o.info, WM_COMMAND, 0, 0, &row);
-    bool web = n > 0 && (std::u16string(text).rfind(u"http://", 0) == 0 ||
-                         std::u16string(text).rfind(u"https://", 0) == 0);
-    EXPECT_EQ(answer, web ? 0 : 1);
-    EXPECT_EQ(Standin_ShellCallCount() - before, web ? 1u : 0u);
+    const std::u16string home = u"https://www.example.com/printers/";
+    ASSERT_EQ(ButtonPprHomePage.count, 1839); // the string of the address
+    WCHAR text[UI_DOCUMENT_CHARS + 2] = {};
+    ASSERT_GT(LoadStringW(ghInstance, 1839, text, UI_DOCUMENT_CHARS + 2), 0);
+    ASSERT_EQ(std::u16string(text), home);
+    struct Case {
+        const char* what;
+        int string;
+        INT_PTR shellAnswer;
+        int answer;
+        bool called;
+    } cases[] = {
+        {"web address", 1839, 42, 0, true},
+        {"the shell fails", 1839, 2, 1, true},
+        {"plain text", 1838, 42, 1, false},
+        {"no such string", 1840, 42, 1, false},
+    };
+    for (const Case& k : cases) {
+        ButtonInfo button = ButtonPprHomePage;
+        button.count = k.string;
+        UiIdTbl row = kButton;
+        row.aux = &button;
+        Standin_SetShellExecuteResult(k.shellAnswer);
+        size_t before = Standin_ShellCallCount();
+        EXPECT_EQ(uiButtonCommand(&o.info, WM_COMMAND, 0, 0, &row), k.answer) << k.what;
+        ASSERT_EQ(Standin_ShellCallCount() - before, k.called ? 1u : 0u) << k.what;
+        if (!k.called) continue;
+        STANDIN_SHELLCALL call{};
+        ASSERT_TRUE(Standin_GetShellCall(before, &call));
+        EXPECT_EQ(std::u16string(call.verb), u"open");
+        EXPECT_EQ(std::u16string(call.file), home);
+    }
+    Standin_SetShellExecuteResult(42);
+}
+
+// ---- The check of the button's field ----
+
+TEST_F(Nested, TheCheckFlagOpensNothingForADimmedFieldAndFailsOnAnEngineError) {
+    // Interleaved transparencies dimmed while no duplex unit is installed.
+    qt::PrinterFixture fx(
+        qt::modelWithFieldDimmedWithoutDuplexUnit(DDMID_SLIP_SHEET, "No duplex unit."));
+    ASSERT_EQ(ButtonPprOhpSheet.check, 1);
+    ASSERT_EQ(ButtonPprOhpSheet.ddmid, DDMID_SLIP_SHEET);
+    struct Case {
+        const char* what;
+        DWORD duplexUnit;
+        bool engineGone;
+        BOOL answer;
+        bool opens;
+    } cases[] = {
+        {"dimmed", 0, false, TRUE, false},
+        {"allowed", 1, false, TRUE, true},
+        {"engine error", 1, true, FALSE, false},
+    };
+    for (const Case& k : cases) {
+        Opened o(fx);
+        ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX_UNIT, o.s.dm(), o.s.pd(), k.duplexUnit));
+        ASSERT_TRUE(ft::setNumber(DDMID_ORIENTATION, o.s.dm(), o.s.pd(), 2));
+        bool opened = false;
+        Child c{[&](HWND d) {
+            opened = true;
+            press(d, 1091);
+        }};
+        Standin_SetModalScript(childScript, &c);
+        UiIdTbl row = kButton;
+        row.aux = &ButtonPprOhpSheet;
+        DddHandle* ddd = o.s.lp->uiData->ddd;
+        if (k.engineGone) o.s.lp->uiData->ddd = nullptr;
+        ft::events().clear();
+        EXPECT_EQ(uiButtonMakeScreen(&o.info, &row), k.answer) << k.what;
+        o.s.lp->uiData->ddd = ddd;
+        EXPECT_EQ(opened, k.opens) << k.what;
+        EXPECT_EQ(o.s.lp->level, 0) << k.what;
+        EXPECT_EQ(orientation(o.s), 2u) << k.what;
+        // A click that opens nothing leaves the page alone.
+        if (!k.opens) {
+            EXPECT_TRUE(ft::eventsOf(WM_NOTIFY, PSN_KILLACTIVE).empty()) << k.what;
+        }
+    }
 }
 
 } // namespace
