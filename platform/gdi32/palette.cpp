@@ -2,6 +2,8 @@
 // have no hardware palette, so realising maps nothing.
 #include "gdi32_internal.h"
 
+#include <algorithm>
+
 using namespace gdi;
 
 QOVA_API HPALETTE CreatePalette(const LOGPALETTE* lp) {
@@ -31,4 +33,15 @@ QOVA_API UINT RealizePalette(HDC hdc) {
     if (!dc) return GDI_ERROR;
     Call call(dc.get(), "RealizePalette");
     return call(0u);
+}
+
+QOVA_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
+    auto p = get<Palette>(palette, Kind::Palette);
+    if (!p) return 0;
+    UINT have = (UINT)p->entries.size();
+    if (!entries) return have;
+    if (start >= have) return 0;
+    UINT n = count < have - start ? count : have - start;
+    std::copy(p->entries.begin() + start, p->entries.begin() + start + n, entries);
+    return n;
 }

@@ -145,6 +145,36 @@ bool fromWide(UINT cp, const WCHAR* src, size_t n, std::string& out, const char*
     return true;
 }
 
+// Code pages whose bytes below 0x80 are ASCII, each byte one character,
+// and whose converters hold nothing back for such bytes.
+bool asciiCompatible(UINT cp) {
+    return cp == CP_UTF8 || cp == 1252 || cp == 20127 || cp == 28591;
+}
+
+template <typename Unit> bool allAscii(const Unit* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if ((unsigned)s[i] >= 0x80) return false;
+    return true;
+}
+
+// Hands a converted text out by the counting rules; `put` writes `count`
+// units of it to the destination.
+template <typename Put> int handOut(size_t size, void* dst, int dstUnits, Put&& put) {
+    if (dstUnits == 0) return (int)size;
+    if (!dst) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (size > (size_t)dstUnits) {
+        // Windows fills what fits before failing; callers must not rely on it.
+        put((size_t)dstUnits);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    put(size);
+    return (int)size;
+}
+
 } // namespace
 
 QOVA_API void Standin_SetAnsiCodePage(UINT codePage) {
@@ -181,25 +211,19 @@ QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int src
         return 0;
     }
     size_t n = srcBytes == -1 ? std::strlen(src) + 1 : (size_t)srcBytes;
+    const UINT cp = resolve(codePage);
+    if (asciiCompatible(cp) && allAscii(src, n))
+        return handOut(n, dst, dstChars, [&](size_t count) {
+            for (size_t i = 0; i < count; ++i)
+                dst[i] = (WCHAR)(unsigned char)src[i];
+        });
     std::u16string wide;
-    if (!toWide(resolve(codePage), (const BYTE*)src, n, wide,
-                (flags & MB_ERR_INVALID_CHARS) != 0)) {
+    if (!toWide(cp, (const BYTE*)src, n, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }
-    if (dstChars == 0) return (int)wide.size();
-    if (!dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (wide.size() > (size_t)dstChars) {
-        // Windows fills what fits before failing; callers must not rely on it.
-        std::memcpy(dst, wide.data(), (size_t)dstChars * 2);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(dst, wide.data(), wide.size() * 2);
-    return (int)wide.size();
+    return handOut(wide.size(), dst, dstChars,
+                   [&](size_t count) { std::memcpy(dst, wide.data(), count * 2); });
 }
 
 QOVA_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, LPSTR dst,
@@ -211,21 +235,17 @@ QOVA_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int sr
         return 0;
     }
     size_t n = srcChars == -1 ? (size_t)lstrlenW(src) + 1 : (size_t)srcChars;
+    const UINT cp = resolve(codePage);
+    if (asciiCompatible(cp) && allAscii(src, n))
+        return handOut(n, dst, dstBytes, [&](size_t count) {
+            for (size_t i = 0; i < count; ++i)
+                dst[i] = (char)src[i];
+        });
     std::string mb;
-    if (!fromWide(resolve(codePage), src, n, mb, defaultChar, usedDefault)) {
+    if (!fromWide(cp, src, n, mb, defaultChar, usedDefault)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (dstBytes == 0) return (int)mb.size();
-    if (!dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (mb.size() > (size_t)dstBytes) {
-        std::memcpy(dst, mb.data(), (size_t)dstBytes);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(dst, mb.data(), mb.size());
-    return (int)mb.size();
+    return handOut(mb.size(), dst, dstBytes,
+                   [&](size_t count) { std::memcpy(dst, mb.data(), count); });
 }

@@ -44,6 +44,12 @@ size_t bitsBytes(const eng::GlyphImage& g) {
     return align8(offsetof(GLYPHBITS, aj) + std::max<size_t>(g.rows.size(), 4));
 }
 
+// 26.6 units to whole pixels, halves away from zero.
+LONG pixels(LONG v64) {
+    const int64_t v = v64;
+    return (LONG)(v >= 0 ? (v + 32) >> 6 : -((-v + 32) >> 6));
+}
+
 struct Layout {
     bool horizontal = false, vertical = false, reversed = false;
 };
@@ -122,7 +128,7 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
     }
     std::vector<POINTL> adv(n);
     for (size_t i = 0; i < img.size(); ++i)
-        adv[i] = {(LONG)std::lround(img[i].advX64 / 64.0), (LONG)std::lround(img[i].advY64 / 64.0)};
+        adv[i] = {pixels(img[i].advX64), pixels(img[i].advY64)};
     std::vector<POINTL> pos(n);
     for (size_t i = 0; i < n; ++i) {
         if (d.positions)

@@ -105,6 +105,7 @@ bool appendSpool(Job& job, const BYTE* bytes, size_t n, DWORD& error) {
         error = ERROR_WRITE_FAULT;
         return false;
     }
+    const ULONGLONG flushed = job.spoolFlushed;
     if (job.spoolPending.size() + n > kSpoolBuffer && !flushSpool(job, error)) return false;
     if (n >= kSpoolBuffer) {
         if (!writeAll(job.spoolFd, bytes, n, error)) return false;
@@ -114,8 +115,9 @@ bool appendSpool(Job& job, const BYTE* bytes, size_t n, DWORD& error) {
     }
     job.spoolBytes += n;
     if (job.spoolPending.size() == kSpoolBuffer && !flushSpool(job, error)) return false;
-    // A despooler waits for a whole chunk, or for the end.
-    job.spoolMore.notify_all();
+    // A despooler waits for a whole chunk in the file, or for the end:
+    // only bytes that reached the file can wake it.
+    if (job.spoolFlushed != flushed) job.spoolMore.notify_all();
     return true;
 }
 

@@ -244,6 +244,36 @@ TEST_F(Download, CacheForgetsOldestFirstAndAnswersForUnknownNames) {
     EXPECT_EQ(removed, (std::vector<std::string>{"B", "C", "A"}));
 }
 
+// Codes stay the order glyphs came in, however many the font holds; a code
+// given back (a glyph the printer never got) goes to the next new glyph.
+TEST_F(Download, GlyphCodesInArrivalOrderAndAGivenBackCodeIsReused) {
+    BOOL downloaded = FALSE;
+    ASSERT_EQ(xlfont_CheckAndAddFont(r, XL_FONTKIND_BITMAP, TRUE, 3000, "F", &downloaded), 0);
+    auto codeOf = [&](ULONG glyph, BOOL& sent) {
+        WORD code = 0xFFFF;
+        EXPECT_EQ(xlfont_CheckAndAddGlyphID(r, glyph, &code, "F", &sent), 0) << glyph;
+        return code;
+    };
+    BOOL sent = TRUE;
+    for (ULONG i = 0; i < 2500; ++i) {
+        ASSERT_EQ(codeOf(0x10000 + i * 977, sent), i);
+        EXPECT_FALSE(sent);
+    }
+    for (ULONG i = 2500; i-- > 0;) {
+        ASSERT_EQ(codeOf(0x10000 + i * 977, sent), i);
+        EXPECT_TRUE(sent);
+    }
+    XLFONTNODE* node = xlfont_FindFont(r, "F");
+    ASSERT_NE(node, nullptr);
+    --node->count; // the last glyph failed
+    EXPECT_EQ(codeOf(7, sent), 2499);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(codeOf(0x10000 + 2499 * 977, sent), 2500);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(codeOf(7, sent), 2499);
+    EXPECT_TRUE(sent);
+}
+
 TEST_F(Download, FailedRemoveFontFailsTheCacheAndFreesItsFont) {
     BOOL downloaded = FALSE;
     for (const char* name : {"A", "B"})

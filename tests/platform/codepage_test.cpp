@@ -31,6 +31,30 @@ TEST(CodePages, TooSmallDestinationFails) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
 }
 
+// ASCII is itself in the code pages that hold it, UTF-8 and double-byte
+// ones alike, counted the same way as other text.
+TEST(CodePages, AsciiConvertsToItselfInEveryCodePage) {
+    for (UINT cp : {(UINT)CP_UTF8, 1252u, 20127u, 28591u, 1250u, 1255u, 932u, 936u}) {
+        SCOPED_TRACE(cp);
+        WCHAR wide[8] = {};
+        EXPECT_EQ(MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, "Tab	~ ", -1, nullptr, 0), 7);
+        ASSERT_EQ(MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, "Tab	~ ", -1, wide, 8), 7);
+        EXPECT_EQ(std::u16string(wide), u"Tab	~ ");
+        char bytes[8] = {};
+        BOOL used = TRUE;
+        EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, 3, nullptr, 0, nullptr, &used), 3);
+        ASSERT_EQ(WideCharToMultiByte(cp, 0, wide, -1, bytes, 8, nullptr, &used), 7);
+        EXPECT_FALSE(used);
+        EXPECT_STREQ(bytes, "Tab	~ ");
+        // What fits is filled before the call fails.
+        char small[3] = {};
+        SetLastError(0);
+        EXPECT_EQ(WideCharToMultiByte(cp, 0, wide, -1, small, 3, nullptr, nullptr), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(std::string(small, 3), "Tab");
+    }
+}
+
 TEST(CodePages, UnassignedBytesOf1252MapToTheirControlCharacters) {
     WCHAR out[2];
     ASSERT_EQ(MultiByteToWideChar(1252, 0, "\x81", 1, out, 2), 1);

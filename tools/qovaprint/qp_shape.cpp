@@ -16,10 +16,108 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace qp {
+
+namespace {
+
+// What a face's HarfBuzz font answered, kept: the glyph of a character (by
+// the one and the many at a time lookups, which may differ) and a glyph's
+// advance, each asked of the font once and then read from a small table.
+template <typename Value> struct Answers {
+    static constexpr size_t kSize = 1024;
+    struct Slot {
+        uint32_t key = UINT32_MAX;
+        Value value{};
+    };
+    std::vector<Slot> slots = std::vector<Slot>(kSize);
+
+    template <typename Ask> Value get(uint32_t key, Ask&& ask) {
+        Slot& s = slots[(key ^ (key >> 10)) % kSize];
+        if (s.key != key) {
+            s.value = ask();
+            s.key = key;
+        }
+        return s.value;
+    }
+};
+
+struct GlyphAnswer {
+    hb_codepoint_t glyph = 0;
+    bool found = false;
+};
+
+struct FontAnswers {
+    Answers<GlyphAnswer> one, many;
+    Answers<hb_position_t> advance;
+};
+
+hb_bool_t nominalGlyph(hb_font_t* font, void* data, hb_codepoint_t unicode, hb_codepoint_t* glyph,
+                       void*) {
+    const GlyphAnswer a = static_cast<FontAnswers*>(data)->one.get(unicode, [&] {
+        GlyphAnswer r;
+        r.found = hb_font_get_nominal_glyph(hb_font_get_parent(font), unicode, &r.glyph);
+        return r;
+    });
+    *glyph = a.glyph;
+    return a.found;
+}
+
+unsigned nominalGlyphs(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* unicode,
+                       unsigned unicodeStride, hb_codepoint_t* glyph, unsigned glyphStride, void*) {
+    FontAnswers& answers = *static_cast<FontAnswers*>(data);
+    unsigned done = 0;
+    for (; done < count; ++done) {
+        const hb_codepoint_t u = *unicode;
+        const GlyphAnswer a = answers.many.get(u, [&] {
+            GlyphAnswer r;
+            r.found =
+                hb_font_get_nominal_glyphs(hb_font_get_parent(font), 1, &u, 0, &r.glyph, 0) == 1;
+            return r;
+        });
+        if (!a.found) break;
+        *glyph = a.glyph;
+        unicode = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(unicode) +
+                                                          unicodeStride);
+        glyph = reinterpret_cast<hb_codepoint_t*>(reinterpret_cast<char*>(glyph) + glyphStride);
+    }
+    return done;
+}
+
+void horizontalAdvances(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* glyph,
+                        unsigned glyphStride, hb_position_t* advance, unsigned advanceStride,
+                        void*) {
+    FontAnswers& answers = *static_cast<FontAnswers*>(data);
+    for (unsigned i = 0; i < count; ++i) {
+        const hb_codepoint_t g = *glyph;
+        *advance = answers.advance.get(g, [&] {
+            hb_position_t a = 0;
+            hb_font_get_glyph_h_advances(hb_font_get_parent(font), 1, &g, 0, &a, 0);
+            return a;
+        });
+        glyph = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyph) +
+                                                        glyphStride);
+        advance =
+            reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(advance) + advanceStride);
+    }
+}
+
+// The functions of a font that answers from FontAnswers; what they do not
+// answer its parent does.
+hb_font_funcs_t* answeringFuncs() {
+    static hb_font_funcs_t* funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_nominal_glyph_func(f, nominalGlyph, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyphs_func(f, nominalGlyphs, nullptr, nullptr);
+        hb_font_funcs_set_glyph_h_advances_func(f, horizontalAdvances, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
+} // namespace
 
 struct ShapeFace {
     std::u16string family;
@@ -28,7 +126,11 @@ struct ShapeFace {
     HFONT font = nullptr;
     FT_Face ft = nullptr;
     hb_font_t* hb = nullptr;
+    // Shapes: a font over `hb` (same scale) that keeps its answers.
+    hb_font_t* shaping = nullptr;
+    FontAnswers answers;
     ~ShapeFace() {
+        if (shaping) hb_font_destroy(shaping);
         if (hb)
             hb_font_destroy(hb); // releases `ft` too
         else if (ft)
@@ -63,8 +165,9 @@ bool follows(char32_t c) {
            type == U_CONTROL_CHAR;
 }
 
+// 26.6 units to pixels, halves away from zero.
 int pixelsOf(hb_position_t p) {
-    return (int)std::lround(p / 64.0);
+    return p >= 0 ? (int)(((int64_t)p + 32) >> 6) : -(int)((-(int64_t)p + 32) >> 6);
 }
 
 struct Bidi {
@@ -93,6 +196,7 @@ Shaper::Shaper(HDC dc, const std::u16string& face, int pixels) : dc_(dc), pixels
 }
 
 Shaper::~Shaper() {
+    if (buffer_) hb_buffer_destroy(buffer_);
     std::lock_guard<std::mutex> g(freetypeLock());
     faces_.clear();
 }
@@ -123,11 +227,48 @@ bool Shaper::openFace(const std::u16string& family, const std::u16string& file, 
     }
     // Outline advances, as the printer's downloaded glyphs have them.
     hb_ft_font_set_load_flags(f->hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    f->shaping = hb_font_create_sub_font(f->hb);
+    hb_font_set_funcs(f->shaping, answeringFuncs(), &f->answers, nullptr);
     faces_.push_back(std::move(f));
     return true;
 }
 
+Shaper::CharFacts& Shaper::factsOf(char32_t c) {
+    if (!facts_) facts_ = std::make_unique<CharFacts[]>(kFactsSize);
+    return facts_[c];
+}
+
+void Shaper::properties(char32_t c, bool& follow, UScriptCode& script) {
+    CharFacts* f = c < kFactsSize ? &factsOf(c) : nullptr;
+    if (f && f->known & kPropertiesKnown) {
+        follow = f->follows;
+        script = (UScriptCode)f->script;
+        return;
+    }
+    follow = follows(c);
+    UErrorCode status = U_ZERO_ERROR;
+    script = uscript_getScript((UChar32)c, &status);
+    // Common, inherited or unknown: the script before it.
+    if (U_FAILURE(status) || script == USCRIPT_INHERITED) script = USCRIPT_COMMON;
+    if (f && script >= 0 && script <= UINT8_MAX) {
+        f->follows = follow;
+        f->script = (uint8_t)script;
+        f->known |= kPropertiesKnown;
+    }
+}
+
 size_t Shaper::faceFor(char32_t c) {
+    CharFacts* f = c < kFactsSize ? &factsOf(c) : nullptr;
+    if (f && f->known & kFaceKnown) return f->face;
+    const size_t face = findFace(c);
+    if (f && face <= UINT16_MAX) {
+        f->face = (uint16_t)face;
+        f->known |= kFaceKnown;
+    }
+    return face;
+}
+
+size_t Shaper::findFace(char32_t c) {
     if (FT_Get_Char_Index(faces_[0]->ft, (FT_ULong)c) != 0) return 0;
     auto found = faceOf_.find(c);
     if (found != faceOf_.end()) return found->second;
@@ -159,24 +300,55 @@ size_t Shaper::faceFor(char32_t c) {
     return index;
 }
 
-std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) {
-    std::vector<GlyphRun> runs;
-    if (line.empty() || faces_.empty()) return runs;
+namespace {
+
+// A line of printable ASCII has only characters of strong or weak left to
+// right or of neutral direction: in a left to right paragraph it is one
+// run at level 0.
+bool plainAscii(const std::u16string& line) {
+    for (char16_t c : line)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+} // namespace
+
+const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction base) {
+    // The runs of the line before are written over: their vectors keep
+    // their room.
+    std::vector<GlyphRun>& runs = runs_;
+    size_t used = 0;
+    if (line.empty() || faces_.empty()) {
+        runs.clear();
+        return runs;
+    }
     // The face and script of each unit; marks and controls go with the
     // character before them.
     const size_t n = line.size();
-    std::vector<size_t> faceAt(n, 0);
-    std::vector<UScriptCode> scriptAt(n, USCRIPT_COMMON);
+    std::vector<size_t>& faceAt = faceAt_;
+    std::vector<UScriptCode>& scriptAt = scriptAt_;
+    faceAt.assign(n, 0);
+    scriptAt.assign(n, USCRIPT_COMMON);
     size_t lastFace = 0;
     UScriptCode lastScript = USCRIPT_COMMON;
     for (size_t i = 0; i < n;) {
         size_t units = 1;
-        const char32_t c = codePointAt(line, i, units);
-        const size_t f = follows(c) ? lastFace : faceFor(c);
-        UErrorCode status = U_ZERO_ERROR;
-        UScriptCode script = uscript_getScript((UChar32)c, &status);
-        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
-            script = lastScript;
+        bool follow = false;
+        UScriptCode script = USCRIPT_COMMON;
+        size_t f = 0;
+        // A character met before, outside the surrogates, from its facts.
+        const char16_t u = line[i];
+        const CharFacts* seen = facts_ && (u < 0xD800 || u >= 0xE000) ? &facts_[u] : nullptr;
+        if (seen && seen->known & kPropertiesKnown && (seen->follows || seen->known & kFaceKnown)) {
+            follow = seen->follows;
+            script = (UScriptCode)seen->script;
+            f = follow ? lastFace : seen->face;
+        } else {
+            const char32_t c = codePointAt(line, i, units);
+            properties(c, follow, script);
+            f = follow ? lastFace : faceFor(c);
+        }
+        if (script == USCRIPT_COMMON) script = lastScript;
         for (size_t k = 0; k < units; ++k) {
             faceAt[i + k] = f;
             scriptAt[i + k] = script;
@@ -189,39 +361,42 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
     for (size_t i = n; i-- > 0;)
         if (scriptAt[i] == USCRIPT_COMMON && i + 1 < n) scriptAt[i] = scriptAt[i + 1];
 
-    Bidi bidi;
-    UErrorCode status = U_ZERO_ERROR;
-    const UBiDiLevel level = base == Direction::kAuto          ? UBIDI_DEFAULT_LTR
-                             : base == Direction::kRightToLeft ? 1
-                                                               : 0;
-    if (bidi.b) ubidi_setPara(bidi.b, line.data(), (int32_t)n, level, nullptr, &status);
-    const int32_t count = bidi.b && U_SUCCESS(status) ? ubidi_countRuns(bidi.b, &status) : 0;
-    struct Piece {
-        size_t start, length;
-        bool rtl;
+    std::vector<Piece>& pieces = pieces_;
+    pieces.clear();
+    // The run cut where its face or script changes, in visual order.
+    auto cutRun = [&](size_t start, size_t length, bool rtl) {
+        const size_t first = pieces.size();
+        size_t from = start;
+        for (size_t i = from + 1; i <= start + length; ++i)
+            if (i == start + length || faceAt[i] != faceAt[from] || scriptAt[i] != scriptAt[from]) {
+                pieces.push_back({from, i - from, rtl});
+                from = i;
+            }
+        if (rtl) std::reverse(pieces.begin() + (std::ptrdiff_t)first, pieces.end());
     };
-    std::vector<Piece> pieces;
-    if (count <= 0 || U_FAILURE(status)) {
-        pieces.push_back({0, n, false});
+    if (base != Direction::kRightToLeft && plainAscii(line)) {
+        cutRun(0, n, false);
     } else {
-        for (int32_t r = 0; r < count; ++r) {
-            int32_t start = 0, length = 0;
-            const bool rtl = ubidi_getVisualRun(bidi.b, r, &start, &length) == UBIDI_RTL;
-            // The run cut where its face or script changes, in visual order.
-            std::vector<Piece> cut;
-            size_t from = (size_t)start;
-            for (size_t i = from + 1; i <= (size_t)(start + length); ++i)
-                if (i == (size_t)(start + length) || faceAt[i] != faceAt[from] ||
-                    scriptAt[i] != scriptAt[from]) {
-                    cut.push_back({from, i - from, rtl});
-                    from = i;
-                }
-            if (rtl) std::reverse(cut.begin(), cut.end());
-            pieces.insert(pieces.end(), cut.begin(), cut.end());
+        Bidi bidi;
+        UErrorCode status = U_ZERO_ERROR;
+        const UBiDiLevel level = base == Direction::kAuto          ? UBIDI_DEFAULT_LTR
+                                 : base == Direction::kRightToLeft ? 1
+                                                                   : 0;
+        if (bidi.b) ubidi_setPara(bidi.b, line.data(), (int32_t)n, level, nullptr, &status);
+        const int32_t count = bidi.b && U_SUCCESS(status) ? ubidi_countRuns(bidi.b, &status) : 0;
+        if (count <= 0 || U_FAILURE(status)) {
+            pieces.push_back({0, n, false});
+        } else {
+            for (int32_t r = 0; r < count; ++r) {
+                int32_t start = 0, length = 0;
+                const bool rtl = ubidi_getVisualRun(bidi.b, r, &start, &length) == UBIDI_RTL;
+                cutRun((size_t)start, (size_t)length, rtl);
+            }
         }
     }
 
-    hb_buffer_t* buf = hb_buffer_create();
+    if (!buffer_) buffer_ = hb_buffer_create();
+    hb_buffer_t* buf = buffer_;
     for (const Piece& p : pieces) {
         const size_t face = faceAt[p.start];
         hb_buffer_clear_contents(buf);
@@ -232,13 +407,20 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
         hb_buffer_set_script(buf,
                              hb_script_from_string(uscript_getShortName(scriptAt[p.start]), -1));
         hb_buffer_guess_segment_properties(buf);
-        hb_shape(faces_[face]->hb, buf, nullptr, 0);
+        hb_shape(faces_[face]->shaping, buf, nullptr, 0);
         unsigned glyphs = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &glyphs);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &glyphs);
-        GlyphRun run;
+        if (glyphs == 0) continue;
+        if (used == runs.size()) runs.emplace_back();
+        GlyphRun& run = runs[used++];
         run.face = face;
         run.rtl = p.rtl;
+        run.glyphs.clear();
+        run.clusters.clear();
+        run.x.clear();
+        run.y.clear();
+        run.advances.clear();
         int pen = 0;
         for (unsigned g = 0; g < glyphs; ++g) {
             run.glyphs.push_back((uint16_t)info[g].codepoint);
@@ -249,9 +431,8 @@ std::vector<GlyphRun> Shaper::shape(const std::u16string& line, Direction base) 
             pen += run.advances.back();
         }
         run.advance = pen;
-        if (!run.glyphs.empty()) runs.push_back(std::move(run));
     }
-    hb_buffer_destroy(buf);
+    runs.resize(used);
     return runs;
 }
 
@@ -265,7 +446,7 @@ std::vector<int> Shaper::widths(const std::u16string& line) {
 
 bool Shaper::draw(HDC dc, const std::u16string& line, bool rtl, int x, int right, int baseline,
                   std::string& error) {
-    std::vector<GlyphRun> runs =
+    const std::vector<GlyphRun>& runs =
         shape(line, rtl ? Direction::kRightToLeft : Direction::kLeftToRight);
     int total = 0;
     for (const GlyphRun& r : runs)

@@ -7,6 +7,9 @@
 
 #include "win/gdi32.h"
 
+#include <hb.h>
+#include <unicode/uscript.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,7 +52,9 @@ class Shaper {
     // The runs of one line in visual order, left to right, in a paragraph
     // of the direction given (or, unset, of its first strong character).
     enum class Direction { kAuto, kLeftToRight, kRightToLeft };
-    std::vector<GlyphRun> shape(const std::u16string& line, Direction base = Direction::kAuto);
+    // They hold until the next line is shaped.
+    const std::vector<GlyphRun>& shape(const std::u16string& line,
+                                       Direction base = Direction::kAuto);
     // The width each UTF-16 unit of a line adds: a cluster's width on its
     // first unit, 0 on the others.
     std::vector<int> widths(const std::u16string& line);
@@ -63,7 +68,27 @@ class Shaper {
     const std::set<char32_t>& missing() const { return missing_; }
 
   private:
+    // What is known of a character of the Basic Multilingual Plane, found
+    // when first met.
+    struct CharFacts {
+        uint8_t known = 0; // kPropertiesKnown, kFaceKnown
+        bool follows = false;
+        uint8_t script = 0; // a UScriptCode, common for inherited
+        uint16_t face = 0;
+    };
+    static constexpr uint8_t kPropertiesKnown = 1, kFaceKnown = 2;
+    static constexpr char32_t kFactsSize = 0x10000;
+    struct Piece {
+        size_t start, length;
+        bool rtl;
+    };
+
+    CharFacts& factsOf(char32_t c);
+    // Whether a character goes with the one before it, and its script
+    // (common for common, inherited or unknown).
+    void properties(char32_t c, bool& follow, UScriptCode& script);
     size_t faceFor(char32_t c);
+    size_t findFace(char32_t c);
     bool openFace(const std::u16string& family, const std::u16string& file, unsigned member);
 
     HDC dc_;
@@ -71,6 +96,13 @@ class Shaper {
     std::vector<std::unique_ptr<ShapeFace>> faces_;
     std::map<char32_t, size_t> faceOf_; // characters the chosen face lacks
     std::set<char32_t> missing_;
+    std::unique_ptr<CharFacts[]> facts_;
+    // Kept from line to line.
+    std::vector<size_t> faceAt_;
+    std::vector<UScriptCode> scriptAt_;
+    std::vector<Piece> pieces_;
+    std::vector<GlyphRun> runs_;
+    hb_buffer_t* buffer_ = nullptr;
 };
 
 } // namespace qp

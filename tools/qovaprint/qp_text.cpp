@@ -58,12 +58,12 @@ std::vector<bool> breakOpportunities(const std::u16string& line) {
     return at;
 }
 
-// Wraps one source line onto `out`.
+// Wraps one source line onto `out`; true when it was wider than `width`.
 template <typename Out>
-void wrapLine(const std::u16string& line, int width, const LineWidths& measure, Out&& out) {
+bool wrapLine(const std::u16string& line, int width, const LineWidths& measure, Out&& out) {
     if (line.empty() || !measure) {
         out(std::u16string(line));
-        return;
+        return false;
     }
     const std::vector<int> widths = measure(line);
     long total = 0;
@@ -71,7 +71,7 @@ void wrapLine(const std::u16string& line, int width, const LineWidths& measure, 
         total += w;
     if (total <= width) {
         out(std::u16string(line));
-        return;
+        return false;
     }
     const std::vector<bool> opportunity = breakOpportunities(line);
     size_t start = 0;
@@ -99,7 +99,7 @@ void wrapLine(const std::u16string& line, int width, const LineWidths& measure, 
         }
         if (at >= line.size()) {
             out(line.substr(start));
-            return;
+            return true;
         }
         size_t end = at;
         if (lastBreak != std::u16string::npos && lastBreak > start) end = lastBreak;
@@ -112,16 +112,19 @@ void wrapLine(const std::u16string& line, int width, const LineWidths& measure, 
         while (start < line.size() && blank(line[start]))
             ++start;
     }
+    return true;
 }
 
-// A printed line or a form feed, with the file line it came from and how
-// many of that file line's events went before it.
+// A printed line or a form feed, with the file line it came from, how
+// many of that file line's events went before it and whether a part of
+// that file line was wrapped.
 struct Event {
     bool feed = false;
     std::u16string text;
     uint64_t offset = 0, line = 1;
     size_t index = 0;
     bool rtl = false;
+    bool wrapped = false;
 };
 
 // The events of a text from the file line at a given offset on.
@@ -178,15 +181,16 @@ class Walker {
             return false;
         }
         size_t index = 0;
+        bool wrapped = false;
         auto emit = [&](bool feed, std::u16string text, bool rtl) {
-            pending_.push_back({feed, std::move(text), start, number, index++, rtl});
+            pending_.push_back({feed, std::move(text), start, number, index++, rtl, false});
         };
         auto endLine = [&]() {
             const std::u16string line = expandTabs(current_);
             const bool rtl = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(line.data()),
                                                     (int32_t)line.size()) == UBIDI_RTL;
-            wrapLine(line, width_, widths_,
-                     [&](std::u16string&& l) { emit(false, std::move(l), rtl); });
+            wrapped |= wrapLine(line, width_, widths_,
+                                [&](std::u16string&& l) { emit(false, std::move(l), rtl); });
             current_.clear();
         };
         bool afterFeed = false; // a form feed was the last thing on the line so far
@@ -209,6 +213,10 @@ class Walker {
         // A form feed on a line of its own starts the page, not a line; the
         // text's last line ends without a "\n".
         if (ended ? !afterFeed : !current_.empty()) endLine();
+        // Every event pending is this file line's.
+        if (wrapped)
+            for (Event& e : pending_)
+                e.wrapped = true;
         return true;
     }
 
@@ -262,23 +270,26 @@ bool TextLayout::check(std::string& error) {
 
 bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
     pages.assign(1, PageStart{});
+    pages.back().wraps = false;
     Walker w(in_, PageStart{}, width_, widths_);
     Event e;
     size_t lines = 0;
     bool byFeed = false;
     error.clear();
+    // A page reads the file lines of its events and the one it starts in.
     while (w.next(e, error)) {
         if (e.feed) {
-            pages.push_back({e.offset, e.line, e.index + 1});
+            pages.push_back({e.offset, e.line, e.index + 1, e.wrapped});
             lines = 0;
             byFeed = true;
             continue;
         }
         if (lines == linesPerPage_) {
-            pages.push_back({e.offset, e.line, e.index});
+            pages.push_back({e.offset, e.line, e.index, e.wrapped});
             lines = 0;
             byFeed = false;
         }
+        pages.back().wraps |= e.wrapped;
         ++lines;
     }
     if (!error.empty()) return false;
@@ -290,7 +301,8 @@ bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     out.lines.clear();
     out.rightToLeft.clear();
-    Walker w(in_, start, width_, widths_);
+    static const LineWidths unmeasured;
+    Walker w(in_, start, width_, start.wraps ? widths_ : unmeasured);
     Event e;
     size_t skip = start.skip;
     error.clear();

@@ -37,10 +37,13 @@ struct TextPage {
 // Where a printed page starts: the file's line (up to a "\n") its first
 // line comes from, at byte `offset` with number `line`, and how many of the
 // printed lines and form feeds made of that file line go before it.
+// `wraps` is false when no file line the page reads was wrapped: the page
+// is then read again without measuring its lines.
 struct PageStart {
     uint64_t offset = 0;
     uint64_t line = 1;
     size_t skip = 0;
+    bool wraps = true;
 };
 
 // Lines end at "\n", "\r\n" or a lone "\r"; a form feed ends the page (the

@@ -74,7 +74,12 @@ constexpr char kDescription[] =
     "                        the open message box, colour or file dialog, else the\n"
     "                        next message box\n"
     "  list                  the window, as below\n"
+    "  snap NAME             a PNG of the window (a sheet with its current page, a\n"
+    "                        dialog, a message box) as NAME in the snapshot\n"
+    "                        directory, NAME.png unless NAME ends in .png; NAME\n"
+    "                        is a plain file name (no / or \\, not . or ..)\n"
     "  ok, apply, cancel     the sheet's (or the dialog's) buttons\n"
+    "A PNG that cannot be written stops the run as a refused action does.\n"
     "A script file holds one action a line; the text of page, select, type and\n"
     "snap runs to the end of the line; blank lines and lines starting with # are\n"
     "skipped. Its actions come before those of the command line.\n"
@@ -100,7 +105,16 @@ constexpr char kDescription[] =
     "DEVMODE the sheet started from (or, with --device, of the printer's data):\n"
     "  changed NAME[/TITLE]: OLD -> NEW\n"
     "NAME as qovaprint --set takes it, TITLE the model's option name, a choice's\n"
-    "value followed by its name in quotes; \"changed nothing\" when none did.";
+    "value followed by its name in quotes; \"changed nothing\" when none did.\n"
+    "\n"
+    "SNAPSHOTS: the snapshot directory is --snapshots DIR, else the current\n"
+    "directory. With --snapshots, 000-open.png is the sheet as it opened and\n"
+    "NNN-VERB.png the innermost open window after action NNN: the actions are\n"
+    "numbered from 001 in the order they run (the script's, then the command\n"
+    "line's), in as many digits as the last number needs (at least three),\n"
+    "VERB as written (002-click.png). An action that opens a dialog has the\n"
+    "dialog's picture; one that closes the last window has none. A file of\n"
+    "the same name is replaced.";
 
 int usageError(const std::string& message, std::ostream& err) {
     return qcli::usageError(kTool, message, err);
@@ -140,8 +154,8 @@ int parseOptions(const std::vector<std::string>& args, Options& o, std::ostream&
     splitArguments(args, words, o.actionWords);
     CLI::App app(kDescription, kTool);
     qcli::setup(app);
-    app.footer("Exit status: 0 closed with OK, 1 the sheet failed or an action was refused,\n"
-               "2 bad usage, 3 cancelled (nothing written).");
+    app.footer("Exit status: 0 closed with OK, 1 the sheet failed, an action was refused or\n"
+               "a PNG could not be written, 2 bad usage, 3 cancelled (nothing written).");
     app.add_option("--root", o.root,
                    "the system root (default $QOVA_ROOT, else ./qova-root);\n"
                    "a printer is installed in it on first use")
@@ -158,7 +172,9 @@ int parseOptions(const std::vector<std::string>& args, Options& o, std::ostream&
                    "write the document sheet's DEVMODE to OUT when it closed with OK")
         ->type_name("OUT");
     app.add_option("--script", o.script, "actions from FILE, one a line")->type_name("FILE");
-    app.add_option("--snapshots", o.snapshots, "a PNG of the window after each action, into DIR")
+    app.add_option("--snapshots", o.snapshots,
+                   "the snapshot directory (made when missing), and a PNG of\n"
+                   "the window after each action into it (see SNAPSHOTS)")
         ->type_name("DIR");
     std::vector<std::string> actions;
     app.add_option("ACTION", actions, "what the user does (see above)")->type_name("");
@@ -218,6 +234,7 @@ struct Run {
     std::string root;
     std::u16string printer;
     std::unique_ptr<qinst::UiModule> ui;
+    Snapshots snapshots;
 
     int fail(const std::string& message) {
         err << kTool << ": " << message << "\n";
@@ -238,13 +255,13 @@ struct Run {
 
     int closing(User& user, int answer, const std::string& failure) {
         user.finish();
-        if (answer == IDOK && !user.refused()) {
+        if (answer == IDOK && !user.stopped()) {
             out << "closed: OK\n";
             return qp::kPrinted;
         }
-        if (answer == IDCANCEL || (answer == IDOK && user.refused())) {
+        if (answer == IDCANCEL || (answer == IDOK && user.stopped())) {
             out << "closed: cancelled\n";
-            return user.refused() ? qp::kJobFailed : kCancelled;
+            return user.stopped() ? qp::kJobFailed : kCancelled;
         }
         out << "closed: failed (" << failure << ")\n";
         return qp::kJobFailed;
@@ -281,7 +298,7 @@ struct Run {
         if (!o.output.empty() && !file.create(absolutePath(o.output), error)) return fail(error);
 
         VrmDevmode result{};
-        User user(std::move(actions), out, err);
+        User user(std::move(actions), snapshots, out, err);
         user.start();
         SetLastError(0);
         const LONG answer =
@@ -290,7 +307,7 @@ struct Run {
         const DWORD why = GetLastError();
         const int status = closing(user, answer, qp::errorText(why));
         if (status != qp::kPrinted) {
-            if (user.refused()) err << kTool << ": nothing is written\n";
+            if (user.stopped()) err << kTool << ": nothing is written\n";
             return status;
         }
         qp::PrinterChoices choices;
@@ -319,7 +336,7 @@ struct Run {
         Printer p;
         if (!p.open(printer, true))
             return fail("cannot open the printer (" + qp::errorText(GetLastError()) + ")");
-        User user(std::move(actions), out, err);
+        User user(std::move(actions), snapshots, out, err);
         user.start();
         SetLastError(0);
         const BOOL shown = entry(nullptr, p.handle);
@@ -351,16 +368,23 @@ int runTool(const std::vector<std::string>& args, const Context& context, std::o
         if (!parseScript(text, actions, error)) return usageError(o.script + ": " + error, err);
     }
     if (!parseWords(o.actionWords, actions, error)) return usageError(error, err);
-    if (!o.snapshots.empty())
-        return usageError("--snapshots: snapshots are not available in this build", err);
-    for (const Action& a : actions)
-        if (a.verb == Verb::kSnap)
-            return usageError("snap: snapshots are not available in this build", err);
     std::vector<BYTE> input;
     if (!o.devmodeIn.empty() && !qp::readDevmodeFile(o.devmodeIn, input, error))
         return usageError("--devmode: " + error, err);
 
-    Run run{o, context, out, err, {}, {}, {}};
+    Run run{o, context, out, err, {}, {}, {}, {}};
+    // The snapshot directory, made when missing, before anything is opened.
+    run.snapshots.each = !o.snapshots.empty();
+    run.snapshots.dir = absolutePath(o.snapshots.empty() ? "." : o.snapshots);
+    while (run.snapshots.dir.size() > 1 && run.snapshots.dir.back() == '/')
+        run.snapshots.dir.pop_back();
+    if (run.snapshots.each) {
+        std::error_code made;
+        fs::create_directories(run.snapshots.dir, made);
+        if (made || !fs::is_directory(run.snapshots.dir, made))
+            return run.fail("--snapshots: cannot make the directory " + run.snapshots.dir +
+                            (made ? " (" + made.message() + ")" : std::string()));
+    }
     run.root = absolutePath(o.root.empty() ? Standin_GetSystemRoot() : o.root);
     std::error_code ec;
     fs::create_directories(run.root, ec);

@@ -12,8 +12,8 @@
 
 namespace qprops {
 
-// Exit statuses beside qovaprint's 0 (OK), 1 (the sheet failed or an action
-// was refused) and 2 (bad usage).
+// Exit statuses beside qovaprint's 0 (OK), 1 (the sheet failed, an action
+// was refused or a snapshot could not be written) and 2 (bad usage).
 constexpr int kCancelled = 3;
 
 struct Context {

@@ -424,6 +424,12 @@ bool parseScript(const std::string& text, std::vector<Action>& out, std::string&
     return true;
 }
 
+const char* verbName(Verb verb) {
+    for (const Named& v : kVerbs)
+        if (v.code == (int)verb) return v.name;
+    return "?";
+}
+
 std::string keyName(int code, bool shift) {
     for (const Named& k : kKeys)
         if (k.code == code) return (shift ? "SHIFT+" : "") + std::string(k.name);

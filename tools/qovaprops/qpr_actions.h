@@ -53,6 +53,9 @@ bool parseWords(const std::vector<std::string>& words, std::vector<Action>& out,
 // text of type.
 bool parseScript(const std::string& text, std::vector<Action>& out, std::string& error);
 
+// The verb's word, as the actions are written.
+const char* verbName(Verb verb);
+
 // The name of a virtual key as `key` takes it, for messages.
 std::string keyName(int code, bool shift);
 

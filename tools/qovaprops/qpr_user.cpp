@@ -1,11 +1,16 @@
 #include "qpr_user.h"
 
+#include "qp_job.h"
+#include "qp_output.h"
 #include "wide_text.h"
 
 #include "standin/sheets.h"
+#include "win/kernel32.h"
 #include "win/propsheet.h"
 #include "win/user32.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace qprops {
@@ -53,10 +58,25 @@ std::u16string treeItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
+bool endsInPng(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = (char)std::tolower((unsigned char)c);
+    return end == ".png";
+}
+
 } // namespace
 
-User::User(std::vector<Action> actions, std::ostream& out, std::ostream& err)
-    : actions_(std::move(actions)), out_(out), err_(err) {
+std::string actionSnapshotName(size_t number, size_t count, Verb verb) {
+    std::string digits = std::to_string(number);
+    const size_t width = std::max<size_t>(3, std::to_string(count).size());
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return digits + "-" + (number ? verbName(verb) : "open") + ".png";
+}
+
+User::User(std::vector<Action> actions, Snapshots snapshots, std::ostream& out, std::ostream& err)
+    : actions_(std::move(actions)), out_(out), err_(err), snapshots_(std::move(snapshots)) {
     boxesPrinted_ = Standin_MessageBoxCount();
 }
 
@@ -78,14 +98,23 @@ void User::drive(const Frame& frame) {
     open_.push_back(frame);
     const bool outermost = open_.size() == 1;
     const Action* closedBy = nullptr;
-    while (!refused_ && isOpen(frame.window) && next_ < actions_.size()) {
+    // The window as it opened, or after the action that opened it.
+    if (snapshots_.each && outermost && next_ == 0)
+        snapshot(frame.window, actionSnapshotName(0, actions_.size(), Verb::kList),
+                 "the snapshot of " + frameName(frame) + " as it opened");
+    else
+        snapshotAfter(frame);
+    while (!stopped_ && isOpen(frame.window) && next_ < actions_.size()) {
         const Action& a = actions_[next_++];
         const bool ok = act(a, frame);
         printMessageBoxes();
         if (!ok) break;
         if (!isOpen(frame.window)) closedBy = &a;
+        // A window that closed leaves the snapshot to the one it returns to.
+        else if (!snapshotAfter(frame))
+            break;
     }
-    if (isOpen(frame.window) && !refused_) {
+    if (isOpen(frame.window) && !stopped_) {
         // Nothing more to do here: shown as it is left, then declined.
         if (!listedAtEnd_ && (next_ == 0 || actions_[next_ - 1].verb != Verb::kList))
             for (const std::string& line : listWindow(frame))
@@ -109,7 +138,7 @@ std::string User::where(const Action& a) const {
 }
 
 bool User::refuse(const Action& a, const std::string& why) {
-    refused_ = true;
+    stopped_ = true;
     err_ << "qovaprops: " << where(a) << " refused: " << why << "\n";
     return false;
 }
@@ -131,6 +160,34 @@ std::string User::loggedReason(size_t from) const {
     return reason;
 }
 
+bool User::snapshot(HWND window, const std::string& name, const std::string& what) {
+    const std::string path = snapshots_.dir + "/" + name;
+    // Under a temporary name of its own, renamed into place: nothing outside
+    // the directory is written through a link there, and a PNG that fails
+    // leaves no part of itself.
+    qp::JobOutput file;
+    std::string error;
+    if (file.create(path, error)) {
+        SetLastError(0);
+        if (!Standin_SnapshotWindow(window, file.path().c_str()))
+            error = path + " could not be written (" + qp::errorText(GetLastError()) + ")";
+        else
+            file.keep(error);
+    }
+    if (error.empty()) return true;
+    stopped_ = true;
+    err_ << "qovaprops: " << what << ": " << error << "\n";
+    return false;
+}
+
+bool User::snapshotAfter(const Frame& frame) {
+    if (!snapshots_.each || next_ == 0 || snapped_ >= next_ || stopped_) return true;
+    snapped_ = next_;
+    const Action& a = actions_[next_ - 1];
+    return snapshot(frame.window, actionSnapshotName(next_, actions_.size(), a.verb),
+                    "the snapshot after " + where(a));
+}
+
 void User::printMessageBoxes() {
     STANDIN_MESSAGEBOX box{};
     for (; boxesPrinted_ < Standin_MessageBoxCount(); ++boxesPrinted_)
@@ -139,7 +196,7 @@ void User::printMessageBoxes() {
 
 void User::finish() {
     printMessageBoxes();
-    if (next_ < actions_.size() && !refused_) {
+    if (next_ < actions_.size() && !stopped_) {
         const size_t left = actions_.size() - next_;
         err_ << "qovaprops: "
              << (left == 1 ? std::string("1 action") : std::to_string(left) + " actions")
@@ -183,7 +240,7 @@ bool User::act(const Action& a, const Frame& f) {
             out_ << line << "\n";
         return true;
     case Verb::kSnap:
-        return refuse(a, "snapshots are not available");
+        return snapshot(f.window, endsInPng(a.text) ? a.text : a.text + ".png", where(a));
     case Verb::kOk:
         return press(a, f, PSBTN_OK, IDOK);
     case Verb::kApply:

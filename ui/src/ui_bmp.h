@@ -6,6 +6,10 @@
 #include "win/gdi32.h"
 #include "win/types.h"
 
+struct UiLParam;
+struct VrmDevmode;
+struct PrinterDataBlock;
+
 // One layer of a picture. A picture is an array of layers ended by one whose
 // bitmap is null, drawn in array order (later layers over earlier ones).
 // Position (0, 0) centres the layer in the control. The array is zero-filled
@@ -27,3 +31,164 @@ enum BmpResult : int {
     BMP_ERR_RESOURCE = 5, // a bitmap or icon is missing from the resource library
     BMP_ERR_GDI = 6,
 };
+
+struct UiMsgInfo;
+struct UiIdTbl;
+
+// ---- Drawing ----
+
+// Pixels of this colour in a layer let the background show through.
+constexpr COLORREF BMP_TRANSPARENT_COLOUR = 0x00FF00FF;
+// A background of this value is bitmap 374 of the resource library, tiled.
+constexpr COLORREF BMP_BACKGROUND_TILED = 0x00808000;
+constexpr int BMP_TILE_BITMAP = 374;
+constexpr COLORREF BMP_WHITE = 0x00FFFFFF;
+
+// Deletes each bitmap up to the end layer and frees the array; null is
+// ignored.
+void bmp_FreeBitmap(BmpLayer* layers);
+
+// Invalidates the client area of control `controlId` of the dialog without
+// erasing it. BMP_ERR_GDI when the dialog or the control is missing.
+BmpResult bmp_SendWmPaintMsg(HWND dialog, int controlId);
+
+// Composes the layers over the background into a new 32-bit bitmap of
+// `width` x `height` (the caller deletes it): a (0, 0) layer centred,
+// pixels of BMP_TRANSPARENT_COLOUR showing what lies under them, later
+// layers over earlier ones. `module` gives the tile of BMP_BACKGROUND_TILED.
+// BMP_ERR_ARGUMENT for missing layers or an empty size, BMP_ERR_RESOURCE
+// when the tile is missing, BMP_ERR_GDI when a step fails or a layer's
+// bitmap cannot be measured; nothing is left behind on failure.
+BmpResult bmp_ComposeLayers(HINSTANCE module, const BmpLayer* layers, int width, int height,
+                            COLORREF background, HBITMAP* composed);
+
+// Draws the layers on the control: transparent, composed off-screen and
+// copied with one blit; opaque, each layer copied as it stands through the
+// palette (when given). Nothing reaches the control when a step fails.
+BmpResult bmp_DrawLayer(HINSTANCE module, HWND control, int controlId, const BmpLayer* layers,
+                        HPALETTE palette, BOOL transparent, COLORREF background);
+
+// ---- Bitmaps from resources and the device data ----
+
+// The check every DIB passes before it is read: an info header of at least
+// 40 bytes, 1, 4, 8 or 24 bits a pixel in one plane, uncompressed rows, a
+// colour count within the depth, a width and height from 1 to
+// BMP_DIB_MAX_SIDE, and header, colour table and rows inside `size` bytes.
+constexpr LONG BMP_DIB_MAX_SIDE = 8192;
+BOOL bmp_CheckDib(const void* dib, DWORD size);
+// Entries of a checked DIB's colour table: biClrUsed, or 1 << depth for 1 to
+// 8 bits when it is 0.
+DWORD bmp_DibColours(const BITMAPINFOHEADER* dib);
+// The rows of a checked DIB, after its header and colour table.
+const void* bmp_DibBits(const BITMAPINFOHEADER* dib);
+
+// A bitmap resource (RT_BITMAP) of the module, found, locked and checked.
+// BMP_ERR_RESOURCE when it is missing or fails the check.
+BmpResult LoadBitmapResource(HINSTANCE module, int bitmapId, HGLOBAL* handle,
+                             const BITMAPINFOHEADER** dib);
+// Gives a resource of LoadBitmapResource back; the module owns its data.
+void UnloadBitmapResource(HGLOBAL handle);
+// A logical palette (version 0x300) of the DIB's colour table, blue and red
+// swapped into place and the flags clear; null when the DIB has no table
+// or the palette cannot be made.
+HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* dib);
+// A device bitmap of the DIB's size compatible with `reference`, its rows
+// converted through the palette (when given) realised in a memory DC; null
+// on failure.
+HBITMAP ConvertDIBToDDB(HDC reference, const BITMAPINFOHEADER* dib, HPALETTE palette);
+// Bitmap `bitmapId` of the module as a device bitmap for the control and its
+// palette: BMP_ERR_ARGUMENT for missing arguments, BMP_ERR_RESOURCE when the
+// bitmap is missing, BMP_ERR_MEMORY when its palette cannot be made,
+// BMP_ERR_GDI when the device bitmap cannot. A DIB without a colour table
+// (24 bits) needs no palette: `*palette` is null then.
+BmpResult MakeDDBandPalette(HINSTANCE module, HWND control, int controlId, int bitmapId,
+                            HPALETTE* palette, HBITMAP* bitmap);
+
+// ---- The picture controls ----
+
+// What a picture builder is given: the resource library, the control, the
+// session and the control's client size.
+struct BmpPaintContext {
+    HINSTANCE module;
+    HWND dialog;
+    HWND control;
+    int controlId;
+    const UiLParam* session;
+    LONG width, height;
+};
+// A builder makes the layers (and, for the opaque pictures, the palette the
+// drawing uses); on failure `*layers` is null.
+using BmpBuilder = BmpResult (*)(const BmpPaintContext& context, BmpLayer** layers,
+                                 HPALETTE* palette);
+
+// One control of the paint table.
+struct BmpPicture {
+    int controlId;
+    BmpBuilder build;
+    COLORREF background; // BMP_BACKGROUND_TILED, a colour, or BMP_BUTTON_FACE
+    BOOL transparent;
+    BOOL drawsItself; // the builder paints the control; nothing to draw
+};
+// A background of this value is the button-face system colour.
+constexpr COLORREF BMP_BUTTON_FACE = 0xFFFFFFFFu;
+// The picture of a control id; null for a control that has none.
+const BmpPicture* bmp_FindPicture(int controlId);
+
+// Builders of the simple pictures.
+BmpResult bmp_MakeLayerLayoutPicture(const BmpPaintContext& context, BmpLayer** layers,
+                                     HPALETTE* palette);
+BmpResult bmp_MakeLayerLogoBitmap(const BmpPaintContext& context, BmpLayer** layers,
+                                  HPALETTE* palette);
+BmpResult bmp_MakeLayerBDConductor(const BmpPaintContext& context, BmpLayer** layers,
+                                   HPALETTE* palette);
+BmpResult bmp_MakeLayerMsiPrinter(const BmpPaintContext& context, BmpLayer** layers,
+                                  HPALETTE* palette);
+// Builders of the settings pictures, made elsewhere.
+BmpResult bmp_MakeLayerHardware(const BmpPaintContext& context, BmpLayer** layers,
+                                HPALETTE* palette);
+BmpResult bmp_MakeLayerLCC(const BmpPaintContext& context, BmpLayer** layers, HPALETTE* palette);
+BmpResult bmp_MakeLayerGraphics(const BmpPaintContext& context, BmpLayer** layers,
+                                HPALETTE* palette);
+BmpResult uiDispDocTypeUpdate(const BmpPaintContext& context, BmpLayer** layers, HPALETTE* palette);
+
+// The bypass-tray bitmaps: normal and landscape feed, then the same for
+// transparencies.
+constexpr int BMP_MSI_PICTURES = 4;
+extern const int MsiPrinter[BMP_MSI_PICTURES];
+constexpr LONG BMP_MSI_X = 30, BMP_MSI_Y = 10;
+
+// ---- Icons ----
+
+// The icon of a margin or booklet control for the settings; 0 when the
+// settings show none. BMP_ERR_DEVMODE when a setting cannot be read,
+// BMP_ERR_ARGUMENT for another control or a margin side without an icon.
+BmpResult GetIconID(int controlId, const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                    int* iconId);
+// The photo-correction icon for the settings.
+BmpResult bmp_TPEIconID(const VrmDevmode* devmode, const PrinterDataBlock* printerData,
+                        int* iconId);
+// Sets the icon of the control (STM_SETICON) from the resource library.
+// BMP_ERR_RESOURCE when the icon is missing, BMP_ERR_GDI when the control is.
+BmpResult bmp_DrawMarginIcon(HINSTANCE module, HWND dialog, int controlId,
+                             const VrmDevmode* devmode, const PrinterDataBlock* printerData);
+BmpResult bmp_DrawTPEIcon(HINSTANCE module, HWND dialog, const VrmDevmode* devmode,
+                          const PrinterDataBlock* printerData);
+
+// ---- Rows ----
+
+// The aux record of a logo picture row: a bitmap of the resource library.
+struct UiStaticBitmap {
+    int bitmapId;
+};
+extern const UiStaticBitmap uiStatBmpJvLogo, uiStatBmpBrightdesk;
+
+// The handler of the picture rows: subclassing on WM_INITDIALOG, repaint and
+// icons on UIM_REFRESH and PSN_SETACTIVE. Answers 0.
+int uiBitmap(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
+// The logo row: WM_PAINT draws the row's bitmap on its control.
+int uiBmpTransParency(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                      const UiIdTbl* row);
+BmpResult uiBmpTransParencyDraw(HWND dialog, const UiIdTbl* row);
+
+// The window property that keeps a picture control's previous procedure.
+extern const WCHAR* const BMP_PREVIOUS_PROC;

@@ -511,16 +511,6 @@ int bmp_LayoutSpecs(const BmpLayoutSelection& selection, BmpLayoutSpec specs[BMP
     return n;
 }
 
-namespace {
-
-void FreeLayers(BmpLayer* layers) {
-    for (BmpLayer* l = layers; l->bitmap; ++l)
-        DeleteObject(l->bitmap);
-    GlobalFree(layers);
-}
-
-} // namespace
-
 BmpResult bmp_LayoutBuildLayers(const BmpLayoutSpec* specs, int count, BmpLayoutLoader load,
                                 void* context, BmpLayer** layers) {
     if (!layers) return BMP_ERR_ARGUMENT;
@@ -532,7 +522,7 @@ BmpResult bmp_LayoutBuildLayers(const BmpLayoutSpec* specs, int count, BmpLayout
         HBITMAP bitmap = load(context, specs[i]);
         if (!bitmap) {
             // The array is zero-filled: the layers made so far end at i.
-            FreeLayers(array);
+            bmp_FreeBitmap(array);
             return BMP_ERR_RESOURCE;
         }
         array[i] = BmpLayer{bitmap, specs[i].x, specs[i].y};

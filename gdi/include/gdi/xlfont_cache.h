@@ -25,6 +25,11 @@ struct XLFONTNODE {
     ULONG ownTableFlag; // 1: the glyphs are in ownTable
     ULONG capacity;     // entries of the table in use
     ULONG* ownTable;
+    // Finds a glyph's code: open addressing over codes + 1 (0 free), each
+    // checked against the table; made on the first lookup.
+    WORD* codeIndex;
+    ULONG indexSlots; // a power of two
+    ULONG indexUsed;
 };
 
 void xlfont_InitCache(PXLPDEV pdev);
@@ -46,6 +51,8 @@ BOOL xlfont_CheckOverflow(PXLPDEV pdev, const CHAR* name, ULONG n);
 // The char code of a glyph of the font: the one it has, with *sent set, or
 // the next free one. -1 when the font is not cached or its table is full.
 int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR* name, BOOL* sent);
+// The same for a cached font's node.
+int xlfont_NodeGlyphID(XLFONTNODE* node, ULONG glyph, WORD* code, BOOL* sent);
 // RemoveFont for the font of that name and out of the cache; 0 or -1.
 int xlfont_DeleteFont(PXLPDEV pdev, const CHAR* name);
 // The same for the oldest font; the char state goes invalid when the cache

@@ -18,7 +18,50 @@ bool sameName(const XLFONTNODE* node, const CHAR* name) {
 
 void freeNode(XLFONTNODE* node) {
     if (node->ownTable) EngFreeMem(node->ownTable);
+    if (node->codeIndex) EngFreeMem(node->codeIndex);
     EngFreeMem(node);
+}
+
+ULONG slotOf(const XLFONTNODE* node, ULONG glyph) {
+    return (glyph * 0x9E3779B1u >> 7) & (node->indexSlots - 1);
+}
+
+void indexCode(XLFONTNODE* node, ULONG glyph, WORD code) {
+    ULONG at = slotOf(node, glyph);
+    while (node->codeIndex[at])
+        at = (at + 1) & (node->indexSlots - 1);
+    node->codeIndex[at] = (WORD)(code + 1);
+    ++node->indexUsed;
+}
+
+// An index of room for the table's codes and one more, at most half full;
+// false when there is no memory for it.
+bool readyIndex(XLFONTNODE* node, const ULONG* table) {
+    if (node->codeIndex && (node->indexUsed + 1) * 2 <= node->indexSlots) return true;
+    ULONG slots = 64;
+    while (slots < (node->count + 1u) * 2u)
+        slots *= 2;
+    auto* index =
+        static_cast<WORD*>(EngAllocMem(FL_ZERO_MEMORY, slots * (ULONG)sizeof(WORD), XL_POOL_TAG));
+    if (!index) return false;
+    if (node->codeIndex) EngFreeMem(node->codeIndex);
+    node->codeIndex = index;
+    node->indexSlots = slots;
+    node->indexUsed = 0;
+    for (ULONG i = 0; i < node->count; ++i)
+        indexCode(node, table[i], (WORD)i);
+    return true;
+}
+
+// The code of a glyph among the table's first `count`, or -1.
+LONG findCode(const XLFONTNODE* node, const ULONG* table, ULONG glyph) {
+    for (ULONG at = slotOf(node, glyph); node->codeIndex[at];
+         at = (at + 1) & (node->indexSlots - 1)) {
+        // A code given back (count lowered) may stand in the index still.
+        const ULONG code = node->codeIndex[at] - 1u;
+        if (code < node->count && table[code] == glyph) return (LONG)code;
+    }
+    return -1;
 }
 
 // Takes the node out of the list and tells the printer to forget its font.
@@ -104,18 +147,32 @@ int xlfont_CheckAndAddGlyphID(PXLPDEV pdev, ULONG glyph, WORD* code, const CHAR*
     *code = 0;
     *sent = FALSE;
     XLFONTNODE* node = xlfont_FindFont(pdev, name);
-    if (!node) return -1;
+    return node ? xlfont_NodeGlyphID(node, glyph, code, sent) : -1;
+}
+
+int xlfont_NodeGlyphID(XLFONTNODE* node, ULONG glyph, WORD* code, BOOL* sent) {
+    if (!node || !code || !sent) return -1;
+    *code = 0;
+    *sent = FALSE;
     ULONG* table = node->ownTableFlag ? node->ownTable : node->fixedTable;
-    for (ULONG i = 0; i < node->count; ++i)
-        if (table[i] == glyph) {
-            *code = (WORD)i;
-            *sent = TRUE;
-            return 0;
-        }
+    const bool indexed = readyIndex(node, table);
+    LONG found = -1;
+    if (indexed) {
+        found = findCode(node, table, glyph);
+    } else {
+        for (ULONG i = 0; i < node->count && found < 0; ++i)
+            if (table[i] == glyph) found = (LONG)i;
+    }
+    if (found >= 0) {
+        *code = (WORD)found;
+        *sent = TRUE;
+        return 0;
+    }
     // A code beyond the table would name a character the font never got.
     if (node->count >= node->capacity || node->count >= 0xFFFF) return -1;
     table[node->count] = glyph;
     *code = node->count++;
+    if (indexed) indexCode(node, glyph, *code);
     return 0;
 }
 

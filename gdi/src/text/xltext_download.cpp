@@ -100,7 +100,7 @@ int xltext_SendChar(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, ULONG count, GLYPH
         WORD code = 0;
         BOOL sent = FALSE;
         const ULONG key = glyphKey(kind, glyphs[i], codes[i]);
-        if (xlfont_CheckAndAddGlyphID(pdev, key, &code, gs->fontName, &sent)) return -1;
+        if (xlfont_NodeGlyphID(node, key, &code, &sent)) return -1;
         if (!sent) {
             if (!begun && xl_BeginChar(&pdev->xl, nameLength(gs), nameBytes(gs))) return -1;
             begun = TRUE;

@@ -348,6 +348,9 @@ QOVA_API HPALETTE CreatePalette(const LOGPALETTE* palette);
 // The palette it replaces, or null.
 QOVA_API HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
 QOVA_API UINT RealizePalette(HDC hdc);
+// Entries from `start` (at most `count`), the number copied; with null
+// `entries` the palette's size. 0 for a handle that is no palette.
+QOVA_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 
 // --- Regions and clipping ------------------------------------------------------
 

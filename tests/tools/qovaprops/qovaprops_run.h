@@ -8,6 +8,7 @@
 
 #include "standin/kernel32.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,15 +39,14 @@ class QovapropsRun {
 
     std::string root() const { return dir_.file("root"); }
     std::string file(const std::string& name) const { return dir_.file(name); }
-    static std::string fakeInterface() { return buildDir() + "/lib/libqova_fake_ui.so"; }
+    std::string fakeInterface() const { return build_ + "/lib/libqova_fake_ui.so"; }
 
     // The arguments after --root; on the fake sheets unless `own`.
     PropsRun run(std::vector<std::string> args, bool own = false) const {
         args.insert(args.begin(), {"--root", root()});
         std::ostringstream out, err;
         PropsRun r;
-        r.status =
-            qprops::run(args, qprops::Context{buildDir(), own ? "" : fakeInterface()}, out, err);
+        r.status = qprops::run(args, qprops::Context{build_, own ? "" : fakeInterface()}, out, err);
         r.out = out.str();
         r.err = err.str();
         return r;
@@ -58,6 +58,9 @@ class QovapropsRun {
 
   private:
     TempDir dir_;
+    // As the test started, for runs in another current directory.
+    std::string build_ =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(buildDir())).string();
 };
 
 } // namespace qt

@@ -101,7 +101,8 @@ TEST(QovapropsScript, UsageErrorsAndHelp) {
     PropsRun r = q.run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* part : {"Usage: qovaprops", "control ID CLASS visible|hidden", "closed: OK",
-                             "changed NAME[/TITLE]: OLD -> NEW", "3 cancelled"})
+                             "changed NAME[/TITLE]: OLD -> NEW", "3 cancelled", "snap NAME",
+                             "000-open.png", "NNN-VERB.png"})
         EXPECT_TRUE(has(r.out, part)) << part;
 }
 

@@ -23,6 +23,12 @@ typedef LONG (*PFN_DrvDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR devi
                                           DEVMODEW* out, DEVMODEW* in, DWORD mode);
 
 #ifdef QOVA_UI_BUILD
+// The window procedure of the preview picture controls: paints the picture
+// of the control id on WM_PAINT, then hands every message to the control's
+// previous procedure.
+typedef LRESULT (*PFN_bmp_ControlPaintProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+QOVA_API LRESULT bmp_ControlPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 QOVA_API DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
                                      void* output, DEVMODEW* devmode);
 QOVA_API BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
