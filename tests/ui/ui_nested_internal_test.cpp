@@ -30,25 +30,14 @@ DWORD orientation(const ft::Session& s) {
 class Nested : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        ft::events().clear();
-        ft::answers().clear();
-        for (UiControlInfo& d : kDirectory)
-            d = UiControlInfo{};
-        for (int n : {UI_DLG_PAPER, UI_DLG_GRAPHICS, UI_DLG_USER_SETTING, UI_DLG_MONITOR})
-            kDirectory[n] = {kPageRows, (WORD)std::size(kPageRows), 0, 0};
-        for (int n : {UI_DLG_OHP, UI_DLG_MARGIN, UI_DLG_COLOR, UI_DLG_DETAIL})
-            kDirectory[n] = {kChildRows, (WORD)std::size(kChildRows), 0, 0};
-        uiFrameInstallDirectory(kDirectory, nullptr, UI_DIALOG_COUNT);
-        ui_Init();
+        ft::startFrame(kDirectory, [](UiControlInfo* d) {
+            for (int n : {UI_DLG_PAPER, UI_DLG_GRAPHICS, UI_DLG_USER_SETTING, UI_DLG_MONITOR})
+                d[n] = {kPageRows, (WORD)std::size(kPageRows), 0, 0};
+            for (int n : {UI_DLG_OHP, UI_DLG_MARGIN, UI_DLG_COLOR, UI_DLG_DETAIL})
+                d[n] = {kChildRows, (WORD)std::size(kChildRows), 0, 0};
+        });
     }
-    void TearDown() override {
-        Standin_User32Reset();
-        ui_End();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        Standin_SetModalScript(nullptr, nullptr);
-    }
+    void TearDown() override { ft::endFrame(); }
 };
 
 // ---- The top-level sheet through the common host ----
