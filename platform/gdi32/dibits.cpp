@@ -99,7 +99,7 @@ QOVA_API int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bi
             return call((int)fail(ERROR_INVALID_PARAMETER));
         h.biSizeImage = (DWORD)(stride * (size_t)d.height);
         h.biClrUsed = 0;
-        std::memcpy(info->bmiColors, buf.table.data(), buf.table.size());
+        if (!buf.table.empty()) std::memcpy(info->bmiColors, buf.table.data(), buf.table.size());
         if (!bits) return call((int)d.height);
         // The scan lines from `start`, counted from the bottom row of a
         // bottom-up buffer and from the top of a top-down one.

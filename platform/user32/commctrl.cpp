@@ -474,25 +474,37 @@ uintptr_t nextItem(TreeState& s, UINT code, HTREEITEM from) {
 
 } // namespace
 
+// The start of a tree's or list view's paint: the DC with the control's
+// font, its background in the parent's brush, the height of a line and the
+// colour of text; null when the control went meanwhile.
+HDC beginItems(Window& w, PAINTSTRUCT& ps, RECT& all, int& line, COLORREF& text) {
+    HWND h = w.handle;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return nullptr;
+    selectControlFont(w, dc);
+    GetClientRect(h, &all);
+    HBRUSH back = controlBrush(w, dc, WM_CTLCOLOREDIT);
+    if (!find(h)) return nullptr;
+    FillRect(dc, &all, back);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    line = std::max<int>(tm.tmHeight + 2, 1);
+    text = enabledChain(w) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    return dc;
+}
+
 // The tree's plain look: each shown item's text, indented by its depth, the
 // selected one in the highlight colours, lines not drawn.
 void paintTree(Window& w, TreeState& s) {
     PAINTSTRUCT ps;
     HWND h = w.handle;
-    HDC dc = BeginPaint(h, &ps);
-    if (!dc) return;
-    selectControlFont(w, dc);
     RECT all;
-    GetClientRect(h, &all);
-    HBRUSH back = controlBrush(w, dc, WM_CTLCOLOREDIT);
-    if (!find(h)) return;
-    FillRect(dc, &all, back);
+    int line;
+    COLORREF text;
+    HDC dc = beginItems(w, ps, all, line, text);
+    if (!dc) return;
     if ((w.style & WS_BORDER) || (w.exStyle & WS_EX_CLIENTEDGE))
         FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    const int line = std::max<int>(tm.tmHeight + 2, 1);
-    const COLORREF text = enabledChain(w) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     int y = 1;
     std::function<void(const std::vector<uintptr_t>&, int)> walk =
         [&](const std::vector<uintptr_t>& ids, int depth) {
@@ -722,18 +734,11 @@ void clickRow(HWND view, int row, bool twice) {
 void paintView(Window& w, ViewState& s) {
     PAINTSTRUCT ps;
     HWND h = w.handle;
-    HDC dc = BeginPaint(h, &ps);
-    if (!dc) return;
-    selectControlFont(w, dc);
     RECT all;
-    GetClientRect(h, &all);
-    HBRUSH back = controlBrush(w, dc, WM_CTLCOLOREDIT);
-    if (!find(h)) return;
-    FillRect(dc, &all, back);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    const int line = std::max<int>(tm.tmHeight + 2, 1);
-    const COLORREF text = enabledChain(w) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    int line;
+    COLORREF text;
+    HDC dc = beginItems(w, ps, all, line, text);
+    if (!dc) return;
     int x = 0;
     for (const Column& c : s.columns) {
         RECT cell{x, 0, x + c.width, line + 2};

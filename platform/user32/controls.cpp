@@ -312,6 +312,7 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 struct StaticState : ControlState {
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
+    bool ownsBitmap = false; // loaded by the control from its name
 };
 
 LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -320,6 +321,27 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     StaticState& s = state<StaticState>(*w);
     UINT type = w->style & SS_TYPEMASK;
     switch (message) {
+    case WM_CREATE: {
+        // An icon or bitmap static names its picture in its text, as a
+        // dialog template gives it: loaded from the creating module.
+        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        LPCWSTR name = cs ? cs->lpszName : nullptr;
+        if (!name || (!IS_INTRESOURCE(name) && !*name) || !cs->hInstance) return 0;
+        if (type == SS_ICON) {
+            s.image = LoadIconW(cs->hInstance, name);
+            s.imageType = IMAGE_ICON;
+        } else if (type == SS_BITMAP) {
+            s.image = LoadBitmapW(cs->hInstance, name);
+            s.imageType = IMAGE_BITMAP;
+            s.ownsBitmap = s.image != nullptr;
+        }
+        return 0;
+    }
+    case WM_DESTROY:
+        if (s.ownsBitmap) DeleteObject(reinterpret_cast<HBITMAP>(s.image));
+        s.image = nullptr;
+        s.ownsBitmap = false;
+        return 0;
     case STM_SETICON:
     case STM_SETIMAGE: {
         UINT want = message == STM_SETICON ? IMAGE_ICON : (UINT)wParam;
@@ -330,6 +352,8 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         HANDLE old = s.image;
         s.image = image;
         s.imageType = want;
+        // A bitmap it loaded is the caller's once handed back.
+        s.ownsBitmap = false;
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETICON:

@@ -3,6 +3,9 @@
 // RT_ICON / RT_GROUP_ICON and RT_CURSOR / RT_GROUP_CURSOR resources into a
 // header that the resource table includes. Magenta (0xFF00FF) is the colour
 // the pictures leave transparent.
+#include "res_image.h"
+#include "res_layout.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -12,47 +15,7 @@
 
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-constexpr Rgb kMagenta{255, 0, 255}, kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGray{192, 192, 192},
-    kDark{96, 96, 96}, kBlue{0, 64, 192}, kGreen{0, 160, 64}, kRed{208, 32, 32},
-    kYellow{240, 200, 0};
-
-struct Image {
-    int w, h;
-    std::vector<Rgb> px; // top row first
-    Image(int w_, int h_, Rgb fill) : w(w_), h(h_), px((size_t)(w_ * h_), fill) {}
-    void set(int x, int y, Rgb c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[(size_t)(y * w + x)] = c;
-    }
-    void fill(int x, int y, int cx, int cy, Rgb c) {
-        for (int j = y; j < y + cy; ++j)
-            for (int i = x; i < x + cx; ++i)
-                set(i, j, c);
-    }
-    void frame(int x, int y, int cx, int cy, Rgb c) {
-        fill(x, y, cx, 1, c);
-        fill(x, y + cy - 1, cx, 1, c);
-        fill(x, y, 1, cy, c);
-        fill(x + cx - 1, y, 1, cy, c);
-    }
-    // Digits of a 3 x 5 font at `scale`.
-    void number(int x, int y, unsigned n, int scale, Rgb c) {
-        static const char* const kFont[10] = {
-            "111101101101111", "010110010010111", "111001111100111", "111001111001111",
-            "101101111001001", "111100111001111", "111100111101111", "111001001001001",
-            "111101111101111", "111101111001111"};
-        std::string digits = std::to_string(n);
-        for (char d : digits) {
-            const char* g = kFont[d - '0'];
-            for (int j = 0; j < 5; ++j)
-                for (int i = 0; i < 3; ++i)
-                    if (g[j * 3 + i] == '1') fill(x + i * scale, y + j * scale, scale, scale, c);
-            x += 4 * scale;
-        }
-    }
-};
+using namespace respic;
 
 struct Out {
     std::vector<uint8_t> b;
@@ -299,6 +262,8 @@ int main(int argc, char** argv) {
                 if ((x + y) % 4 == 0) tile.set(x, y, kWhite);
         w.add("Bitmap", 374, dib24(tile));
     }
+    for (const auto& [id, im] : layoutPictures())
+        w.add("Bitmap", id, dib24(im));
     w.add("Bitmap", 3000, dib24(bypassTray(3000, false, false)));
     w.add("Bitmap", 3001, dib24(bypassTray(3001, true, false)));
     w.add("Bitmap", 3005, dib24(bypassTray(3005, true, true)));

@@ -1,6 +1,7 @@
 // Pictures of bitmaps and memory DCs as PNG files, read back with libpng:
 // every depth in the colours the DC shows, and paths that cannot be written.
 #include "raster_canvas.h"
+#include "png_reader.h"
 #include "test_support.h"
 
 #include "standin/gdi32.h"
@@ -9,7 +10,6 @@
 #include "win/user32.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/stat.h>
 
@@ -21,26 +21,8 @@ namespace {
 
 using qt::Canvas;
 
-struct Picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<BYTE> rgb;
-    COLORREF at(LONG x, LONG y) const {
-        const BYTE* p = rgb.data() + ((size_t)y * width + x) * 3;
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-// The PNG at `path` as 8-bit RGB; false when libpng cannot read it.
-bool readPng(const std::string& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using qt::Picture;
+using qt::readPng;
 
 bool exists(const std::string& path) {
     struct stat st;

@@ -480,3 +480,39 @@ TEST(MemoryDraw, DibRowsAreReadAndWrittenInTheCallersFormat) {
     DeleteDC(dc);
     DeleteObject(b);
 }
+
+TEST(MemoryDraw, TheMagentaMaskSequenceKeepsTheBackgroundWhereMagentaWas) {
+    // A picture with magenta for its transparent colour, over a background
+    // of two colours, as pictures with a colour key are drawn.
+    const ULONG magenta = 0xFF00FF, red = 0xFF0000, green = 0x00FF00, white = 0xFFFFFF,
+                blue = 0x0000FF;
+    Canvas pic(4, 1, 32), dst(4, 1, 32);
+    const ULONG picture[4] = {magenta, red, magenta, green};
+    const ULONG background[4] = {white, white, blue, blue};
+    for (LONG x = 0; x < 4; ++x) {
+        pic.set(x, 0, picture[x]);
+        dst.set(x, 0, background[x]);
+    }
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(maskDc, mask);
+    // 1. The mask: 1 where the picture shows its background colour.
+    SetBkColor(pic.dc, RGB(255, 0, 255));
+    ASSERT_TRUE(BitBlt(maskDc, 0, 0, 4, 1, pic.dc, 0, 0, SRCCOPY));
+    // 2. The mask ANDed over the target: black where the picture goes.
+    SetTextColor(dst.dc, RGB(0, 0, 0));
+    SetBkColor(dst.dc, RGB(255, 255, 255));
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 4, 1, maskDc, 0, 0, SRCAND));
+    // 3. The picture's magenta made black (DSna of the mask).
+    SetTextColor(pic.dc, RGB(0, 0, 0));
+    SetBkColor(pic.dc, RGB(255, 255, 255));
+    ASSERT_TRUE(BitBlt(pic.dc, 0, 0, 4, 1, maskDc, 0, 0, 0x00220326));
+    // 4. The picture XORed on.
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 4, 1, pic.dc, 0, 0, SRCINVERT));
+    const ULONG want[4] = {white, red, blue, green};
+    for (LONG x = 0; x < 4; ++x)
+        EXPECT_EQ(dst.value(x, 0), want[x]) << x;
+    SelectObject(maskDc, old);
+    DeleteObject(mask);
+    DeleteDC(maskDc);
+}

@@ -2,6 +2,7 @@
 // system: their pixels, sizes, hot spots and origins, drawing through the
 // masks, copies, misses, and the live counts that leak checks compare.
 #include "raster_canvas.h"
+#include "shared/dlg_template.h"
 #include "test_support.h"
 
 #include "standin/gdi32.h"
@@ -296,4 +297,39 @@ TEST_F(Images, ABitmapRemembersTheRectangleItWasCutFrom) {
     DeleteDC(to);
     for (HBITMAP b : {sheet, piece, twice})
         DeleteObject(b);
+}
+
+TEST_F(Images, StaticsOfATemplateShowThePicturesTheyName) {
+    dlgt::Dialog d;
+    d.style = WS_POPUP | WS_VISIBLE;
+    d.cx = 100, d.cy = 40;
+    d.face = u"Sans";
+    auto picture = [](uint32_t style, dlgt::NameOrId title, uint32_t id, int16_t x) {
+        dlgt::Control c;
+        c.cls = dlgt::NameOrId::number(dlgt::kStatic);
+        c.title = std::move(title);
+        c.style = style | WS_VISIBLE;
+        c.id = id, c.x = x, c.y = 2, c.cx = 30, c.cy = 30;
+        return c;
+    };
+    d.controls = {picture(SS_ICON, dlgt::NameOrId::number(10), 1, 2),
+                  picture(SS_BITMAP, dlgt::NameOrId::number(1), 2, 50)};
+    const std::vector<uint8_t> bytes = dlgt::writeEx(d);
+    HWND dlg = CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                          nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND icon = GetDlgItem(dlg, 1), bitmap = GetDlgItem(dlg, 2);
+    EXPECT_EQ(SendMessageW(icon, STM_GETICON, 0, 0),
+              reinterpret_cast<LRESULT>(LoadIconW(module, MAKEINTRESOURCEW(10))));
+    EXPECT_NE(SendMessageW(bitmap, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    ASSERT_TRUE(Standin_PaintWindow(dlg));
+    HDC dc = GetDC(icon);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255)); // the icon's top half
+    ReleaseDC(icon, dc);
+    dc = GetDC(bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)); // the bitmap's first pixel
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 0));
+    ReleaseDC(bitmap, dc);
+    // The bitmap the static loaded goes with it (the live counts hold).
+    DestroyWindow(dlg);
 }

@@ -2,6 +2,7 @@
 // visible region and clip; a dialog holding every control class painted
 // through the paint path and photographed, its states seen on probe
 // pixels; a sheet's snapshot; and the PNGs read back with libpng.
+#include "png_reader.h"
 #include "test_support.h"
 #include "user32_fixture.h"
 
@@ -12,7 +13,6 @@
 #include "win/user32.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -21,25 +21,8 @@ using namespace u32t;
 
 namespace {
 
-struct Picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<BYTE> rgb;
-    COLORREF at(LONG x, LONG y) const {
-        const BYTE* p = rgb.data() + ((size_t)y * width + x) * 3;
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-bool readPng(const std::string& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using qt::Picture;
+using qt::readPng;
 
 // A control's client rectangle in its dialog's client coordinates.
 RECT placeOf(HWND control, HWND dialog) {

@@ -5,17 +5,21 @@
 // the layer array. The working rows of the tables are left out of the
 // checks wherever the row chosen can be named by table and key instead.
 #include "../common/cnst_fixture.h"
+#include "test_support.h"
 
 #include "ui_bmp_layout.h"
 
 #include "common/cdm_select.h"
 #include "common/ddmid.h"
+#include "standin/gdi32.h"
 #include "standin/kernel32.h"
+#include "win/user32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -1081,6 +1085,408 @@ TEST(LayoutLayers, AMissingBitmapOrNoMemoryLeavesNothing) {
     EXPECT_EQ(bmp_LayoutBuildLayers(specs.data(), 1, nullptr, nullptr, &layers), BMP_ERR_ARGUMENT);
     EXPECT_EQ(bmp_LayoutBuildLayers(specs.data(), 1, Loader::Load, &loader, nullptr),
               BMP_ERR_ARGUMENT);
+}
+
+// ---- Bitmaps of the resource library ----
+
+HINSTANCE Resources() {
+    static HINSTANCE module = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqovares.so").c_str());
+    return module;
+}
+
+STANDIN_GDI_LIVE Live() {
+    STANDIN_GDI_LIVE l{};
+    Standin_GdiLiveObjects(&l);
+    return l;
+}
+
+bool SameLive(const STANDIN_GDI_LIVE& a, const STANDIN_GDI_LIVE& b) {
+    return a.dcs == b.dcs && a.bitmaps == b.bitmaps && a.brushes == b.brushes;
+}
+
+COLORREF Pixel(HBITMAP b, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+BmpLayoutSpec WholeSpec(LONG id) {
+    BmpLayoutSpec s{};
+    s.bitmapId = id;
+    s.x = s.y = 7;
+    return s;
+}
+
+BmpLayoutSpec CutSpec(LONG id, WORD x, WORD y, WORD w, WORD h) {
+    BmpLayoutSpec s = WholeSpec(id);
+    s.cut = TRUE;
+    s.srcX = x;
+    s.srcY = y;
+    s.srcWidth = w;
+    s.srcHeight = h;
+    return s;
+}
+
+TEST(LayoutLoad, WholeBitmapRemembersItsResource) {
+    ASSERT_NE(Resources(), nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    HBITMAP b = bmp_LayoutLoadBitmap(Resources(), WholeSpec(3000));
+    ASSERT_NE(b, nullptr);
+    STANDIN_BITMAP_ORIGIN o{};
+    ASSERT_TRUE(Standin_GdiBitmapOrigin(b, &o));
+    EXPECT_EQ(o.module, (HMODULE)Resources());
+    EXPECT_EQ(qt::U8(o.resource), "#3000");
+    EXPECT_EQ(o.cutFrom, nullptr);
+    DeleteObject(b);
+    EXPECT_TRUE(SameLive(Live(), before));
+}
+
+TEST(LayoutLoad, CutsTheSourceRectangleAndDeletesTheOriginal) {
+    ASSERT_NE(Resources(), nullptr);
+    HBITMAP whole = LoadBitmapW(Resources(), MAKEINTRESOURCEW(3000));
+    ASSERT_NE(whole, nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    struct Case {
+        WORD x, y, w, h;
+    };
+    for (Case c : {Case{0, 0, 100, 60}, Case{10, 20, 30, 15}, Case{99, 59, 1, 1}}) {
+        HBITMAP b = bmp_LayoutLoadBitmap(Resources(), CutSpec(3000, c.x, c.y, c.w, c.h));
+        ASSERT_NE(b, nullptr) << c.x << "," << c.y;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(b, sizeof info, &info), (int)sizeof info);
+        EXPECT_EQ(info.bmWidth, c.w);
+        EXPECT_EQ(info.bmHeight, c.h);
+        STANDIN_GDI_LIVE during = Live();
+        EXPECT_EQ(during.bitmaps, before.bitmaps + 1) << "the loaded original is deleted";
+        EXPECT_EQ(during.dcs, before.dcs);
+        STANDIN_BITMAP_ORIGIN o{};
+        ASSERT_TRUE(Standin_GdiBitmapOrigin(b, &o));
+        EXPECT_NE(o.cutFrom, nullptr);
+        EXPECT_EQ(o.cut.left, c.x);
+        EXPECT_EQ(o.cut.top, c.y);
+        EXPECT_EQ(o.cut.right, c.x + c.w);
+        EXPECT_EQ(o.cut.bottom, c.y + c.h);
+        for (int y = 0; y < c.h; y += (c.h + 2) / 3)
+            for (int x = 0; x < c.w; x += (c.w + 2) / 3)
+                EXPECT_EQ(Pixel(b, x, y), Pixel(whole, c.x + x, c.y + y)) << x << "," << y;
+        DeleteObject(b);
+        EXPECT_TRUE(SameLive(Live(), before));
+    }
+    DeleteObject(whole);
+}
+
+TEST(LayoutLoad, MissingBitmapOrRectangleOutsideItLeavesNothing) {
+    ASSERT_NE(Resources(), nullptr);
+    STANDIN_GDI_LIVE before = Live();
+    for (const BmpLayoutSpec& s : {WholeSpec(287 - 1), CutSpec(287 - 1, 0, 0, 4, 4),
+                                   CutSpec(3000, 90, 0, 11, 10), CutSpec(3000, 0, 55, 10, 6)}) {
+        EXPECT_EQ(bmp_LayoutLoadBitmap(Resources(), s), nullptr) << s.bitmapId;
+        EXPECT_TRUE(SameLive(Live(), before));
+    }
+    // Through the layer array: the bitmaps made before the missing one go
+    // too, and the picture fails with 5.
+    BmpLayoutSpec specs[] = {WholeSpec(3000), CutSpec(3000, 0, 0, 5, 5), WholeSpec(287 - 1)};
+    long blocks = Standin_GlobalLiveBlocks();
+    BmpLayer* layers = reinterpret_cast<BmpLayer*>(1);
+    EXPECT_EQ(bmp_LayoutBuildLayers(specs, 3, bmp_LayoutLoadBitmap, Resources(), &layers),
+              BMP_ERR_RESOURCE);
+    EXPECT_EQ(layers, nullptr);
+    EXPECT_TRUE(SameLive(Live(), before));
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), blocks);
+}
+
+// ---- The table lint ----
+
+struct LintTable {
+    const char* name;
+    const BmpLayoutRow* rows;
+    int maxKey;        // keys run from 0 to here
+    bool placeholders; // entries name an id list (1-4), not a bitmap
+};
+
+#define T(name, maxKey)                                                                            \
+    LintTable {                                                                                    \
+#name, name, maxKey, false                                                                 \
+    }
+const LintTable kLintTables[] = {
+    T(Paper, 1),
+    T(Ohp, 1),
+    T(Stamp, 1),
+    T(StampBooklet, 1),
+    T(CollPaper, 1),
+    T(CollOhp, 1),
+    T(CollOhpIns, 1),
+    T(CollOhpCpy, 1),
+    T(CollPaperR, 1),
+    T(CollOhpR, 1),
+    T(CollOhpInsR, 1),
+    T(CollOhpCpyR, 1),
+    T(Duplex, 5),
+    T(ColorMode, 1),
+    T(ColorModeBooklet, 1),
+    T(OhpIns, 3),
+    T(CopyIns, 3),
+    T(TwoUpPart, 1),
+    T(FourUpPart, 1),
+    T(EightUpPart, 1),
+    T(SixteenUpPart, 1),
+    T(ThirtyTwoUpPart, 1),
+    T(NoUp, 3),
+    T(TwoUpNormal, 11),
+    T(TwoUpConverse, 11),
+    T(FourUpRegHorz, 11),
+    T(FourUpRegVert, 11),
+    T(FourUpConHorz, 11),
+    T(FourUpConVert, 11),
+    T(EightUpRegHorz, 11),
+    T(EightUpRegVert, 11),
+    T(EightUpConHorz, 11),
+    T(EightUpConVert, 11),
+    T(Rensha4, 3),
+    T(Rensha9, 3),
+    T(Rensha16, 3),
+    T(Rensha25, 3),
+    T(Rensha36, 3),
+    T(BookRight, 3),
+    T(Book, 3),
+    T(Booklet, 1),
+    T(BookletDivision, 1),
+    T(CollPaperBook, 1),
+    T(Poster2x2, 3),
+    T(Poster2x2Tonbo, 3),
+    T(Poster2x2Ohp, 3),
+    T(Poster2x2OhpTonbo, 3),
+    T(Poster3x3, 3),
+    T(Poster3x3Tonbo, 3),
+    T(Poster3x3Ohp, 3),
+    T(Poster3x3OhpTonbo, 3),
+    T(Poster4x4, 3),
+    T(Poster4x4Tonbo, 3),
+    T(Poster4x4Ohp, 3),
+    T(Poster4x4OhpTonbo, 3),
+    T(CollPaper2x2, 1),
+    T(CollOhp2x2, 1),
+    T(CollOhpIns2x2, 1),
+    T(CollPaper3x3, 1),
+    T(CollOhp3x3, 1),
+    T(CollOhpIns3x3, 1),
+    T(CollPaper4x4, 1),
+    T(CollOhp4x4, 1),
+    T(CollOhpIns4x4, 1),
+    T(CollPaperPoster, 1),
+    T(NupChara1112, 11),
+    T(NupChara1314, 11),
+    T(NupChara1516, 11),
+    T(NupChara1718, 11),
+    T(MNupCharaHorzPort, 11),
+    T(MNupCharaHorzLand, 11),
+    T(MNupCharaVertPort, 11),
+    T(MNupCharaVertLand, 11),
+    T(MNupCharaLineX1Port, 11),
+    T(MNupCharaLineX1Land, 11),
+    T(MNupCharaLineY1Port, 11),
+    T(MNupCharaLineY1Land, 11),
+    T(NupArrow11, 11),
+    T(NupArrow12, 11),
+    T(NupArrow13, 11),
+    T(NupArrow14, 11),
+    T(NupArrow15, 11),
+    T(NupArrow16, 11),
+    T(NupArrow17, 11),
+    T(NupArrow18, 11),
+    T(MNupArrow, 15),
+    T(MNupArrowX1, 1),
+    T(MNupArrowY1Horz, 1),
+    T(MNupArrowY1Vert, 1),
+    LintTable{"MNupPaperTbl", MNupPaperTbl, 11, true},
+};
+#undef T
+
+// A bitmap of the library and its size; false when it is missing.
+bool LibraryBitmap(LONG id, SIZE* size) {
+    HBITMAP b = LoadBitmapW(Resources(), MAKEINTRESOURCEW(id));
+    if (!b) return false;
+    BITMAP info{};
+    GetObjectW(b, sizeof info, &info);
+    DeleteObject(b);
+    *size = {info.bmWidth, info.bmHeight};
+    return true;
+}
+
+// What is wrong with a table: one line per fault.
+std::vector<std::string> Lint(const LintTable& t) {
+    std::vector<std::string> faults;
+    auto fault = [&](int row, const std::string& what) {
+        faults.push_back(std::string(t.name) + " row " + std::to_string(row) + ": " + what);
+    };
+    int row = 0;
+    for (const BmpLayoutRow* r = t.rows;; ++r, ++row) {
+        if (r->key == BMP_LAYOUT_END_KEY || r->entry[0].bitmapId == 0) {
+            if (r->key != BMP_LAYOUT_END_KEY) fault(row, "a row without a bitmap");
+            if (r->entry[0].bitmapId != 0) fault(row, "the end row has a bitmap");
+            break;
+        }
+        if (row > 64) {
+            fault(row, "no end row");
+            break;
+        }
+        if (r->key > t.maxKey) fault(row, "key " + std::to_string(r->key) + " out of range");
+        for (int e = 0; e < 2; ++e) {
+            const BmpLayoutEntry& x = r->entry[e];
+            if (x.bitmapId == 0) continue;
+            // Entry 0 is drawn 5 pixels in or not moved, entry 1 never moved.
+            for (int d : e == 0 ? std::vector<int>{0, 5} : std::vector<int>{0})
+                if (RawX(x) + d == BMP_LAYOUT_POS_BIAS && RawY(x) + d == BMP_LAYOUT_POS_BIAS)
+                    fault(row, "a layer at (0, 0), which the drawing centres");
+            if (t.placeholders) {
+                if (x.bitmapId < 1 || x.bitmapId > 4) fault(row, "not a list placeholder");
+                continue;
+            }
+            SIZE size{};
+            if (!LibraryBitmap(x.bitmapId, &size)) {
+                fault(row, "bitmap " + std::to_string(x.bitmapId) + " missing");
+                continue;
+            }
+            WORD sx = (WORD)(x.position >> 16), sy = (WORD)x.source, w = (WORD)(x.source >> 16),
+                 h = (WORD)x.height;
+            if (w && h && (sx + w > size.cx || sy + h > size.cy))
+                fault(row, "cut rectangle outside bitmap " + std::to_string(x.bitmapId));
+        }
+    }
+    return faults;
+}
+
+TEST(LayoutLint, EveryTableIsSound) {
+    ASSERT_NE(Resources(), nullptr);
+    for (const LintTable& t : kLintTables)
+        for (const std::string& f : Lint(t))
+            ADD_FAILURE() << f;
+    // The id lists, numerals and their conversions name library bitmaps.
+    SIZE size{};
+    for (const WORD* list :
+         {MNupPaperLEFLList, MNupPaperLEFSList, MNupPaperSEFLList, MNupPaperSEFSList})
+        for (int i = 0; i < BMP_MNUP_CELLS; ++i)
+            EXPECT_TRUE(LibraryBitmap(list[i], &size)) << list[i];
+    auto pairs = [&](const BmpCharConvRow& row) {
+        for (int v = 0; v < BMP_CHARCONV_PAIRS; ++v) {
+            EXPECT_TRUE(LibraryBitmap(row[v].one, &size)) << row[v].one;
+            EXPECT_TRUE(LibraryBitmap(row[v].other, &size)) << row[v].other;
+        }
+        EXPECT_EQ(row[BMP_CHARCONV_PAIRS].one, 0);
+    };
+    for (const BmpCharConvRow& row : CharConv)
+        pairs(row);
+    pairs(CharConv16);
+    pairs(CharConv32);
+}
+
+TEST(LayoutLint, CatchesEachKindOfBadRow) {
+    ASSERT_NE(Resources(), nullptr);
+    auto entry = [](LONG id, BYTE x, BYTE y, WORD sx = 0, WORD sy = 0, WORD w = 0, WORD h = 0) {
+        return BmpLayoutEntry{id, (DWORD)x | (DWORD)y << 8 | (DWORD)sx << 16,
+                              (DWORD)sy | (DWORD)w << 16, (LONG)h};
+    };
+    auto row = [](BYTE key, BmpLayoutEntry e0, BmpLayoutEntry e1 = {}) {
+        return BmpLayoutRow{key, {0, 0, 0}, {e0, e1}};
+    };
+    const BmpLayoutRow end{BMP_LAYOUT_END_KEY, {0, 0, 0}, {{}, {}}};
+    struct Case {
+        const char* what;
+        BmpLayoutRow bad;
+    };
+    const Case cases[] = {
+        {"a row without a bitmap", row(1, entry(0, 20, 20), entry(350, 20, 20))},
+        {"which the drawing centres", row(1, entry(350, 8, 8))},
+        {"which the drawing centres", row(1, entry(350, 20, 20), entry(350, 13, 13))},
+        {"cut rectangle outside", row(1, entry(6100, 48, 37, 150, 0, 48, 68))},
+        {"missing", row(1, entry(286, 20, 20))},
+        {"out of range", row(2, entry(350, 20, 20))},
+    };
+    for (const Case& c : cases) {
+        const BmpLayoutRow rows[] = {row(0, entry(350, 74, 51)), c.bad, end};
+        std::vector<std::string> faults = Lint({"Fixture", rows, 1, false});
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults[0].find(c.what), std::string::npos) << faults[0];
+    }
+    const BmpLayoutRow good[] = {row(0, entry(350, 74, 51)),
+                                 row(1, entry(6100, 48, 37, 144, 0, 48, 68)), end};
+    EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
+}
+
+// ---- The gallery ----
+
+// Pictures of a set of settings, composed over the tiled background as the
+// paper page draws them and saved three times enlarged under the build
+// tree's pictures/ for a person to look at.
+TEST(LayoutGallery, ComposedPicturesAreWritten) {
+    ASSERT_NE(Resources(), nullptr);
+    struct Shot {
+        const char* name;
+        std::function<void(BmpLayoutInputs&)> set;
+    };
+    const Shot shots[] = {
+        {"portrait", [](BmpLayoutInputs&) {}},
+        {"landscape", [](BmpLayoutInputs& in) { in.orientation = 2; }},
+        {"2up", [](BmpLayoutInputs& in) { in.nup = 1; }},
+        {"4up", [](BmpLayoutInputs& in) { in.nup = 3; }},
+        {"16up", [](BmpLayoutInputs& in) { in.nup = 11; }},
+        {"custom_2x4", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 2, in.rows = 4; }},
+        {"custom_5x5", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 5, in.rows = 5; }},
+        {"custom_6x6", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 6, in.rows = 6; }},
+        {"repeat_9", [](BmpLayoutInputs& in) { in.layout = 2, in.repeatCount = 3; }},
+        {"poster_3x3", [](BmpLayoutInputs& in) { in.layout = 3, in.posterSize = 3; }},
+        {"poster_3x3_marks",
+         [](BmpLayoutInputs& in) { in.layout = 3, in.posterSize = 3, in.posterMarks = 1; }},
+        {"booklet", [](BmpLayoutInputs& in) { in.layout = 4; }},
+        {"booklet_direction1", [](BmpLayoutInputs& in) { in.layout = 4, in.bookletDirection = 1; }},
+        {"collated_transparencies_copies",
+         [](BmpLayoutInputs& in) {
+             in.collate = 1, in.mediaType = 3, in.slipSheet = 1, in.slipSheetKind = 1;
+         }},
+        {"duplex_long", [](BmpLayoutInputs& in) { in.duplex = 2; }},
+        {"duplex_short_landscape", [](BmpLayoutInputs& in) { in.duplex = 3, in.orientation = 2; }},
+        {"colour", [](BmpLayoutInputs& in) { in.renderMode = 2; }},
+        {"watermark", [](BmpLayoutInputs& in) { in.wmSelect = 1, in.wmText = TRUE; }},
+    };
+    std::string dir = qt::buildDir() + "/pictures";
+    std::filesystem::create_directories(dir);
+    const int kW = 140, kH = 125, kZoom = 3;
+    STANDIN_GDI_LIVE before = Live();
+    for (const Shot& shot : shots) {
+        BmpLayoutInputs in = Plain();
+        shot.set(in);
+        std::vector<BmpLayoutSpec> specs = Specs(Select(in));
+        ASSERT_FALSE(specs.empty()) << shot.name;
+        BmpLayer* layers = nullptr;
+        ASSERT_EQ(bmp_LayoutBuildLayers(specs.data(), (int)specs.size(), bmp_LayoutLoadBitmap,
+                                        Resources(), &layers),
+                  BMP_OK)
+            << shot.name;
+        HBITMAP picture = nullptr;
+        ASSERT_EQ(bmp_ComposeLayers(Resources(), layers, kW, kH, BMP_BACKGROUND_TILED, &picture),
+                  BMP_OK)
+            << shot.name;
+        bmp_FreeBitmap(layers);
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldFrom = SelectObject(from, picture);
+        HBITMAP big = CreateCompatibleBitmap(from, kW * kZoom, kH * kZoom);
+        HGDIOBJ oldTo = SelectObject(to, big);
+        StretchBlt(to, 0, 0, kW * kZoom, kH * kZoom, from, 0, 0, kW, kH, SRCCOPY);
+        SelectObject(to, oldTo);
+        SelectObject(from, oldFrom);
+        DeleteDC(to);
+        DeleteDC(from);
+        std::string path = dir + "/layout_" + shot.name + ".png";
+        std::filesystem::remove(path);
+        EXPECT_TRUE(Standin_SavePng(big, path.c_str())) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
+        DeleteObject(big);
+        DeleteObject(picture);
+    }
+    EXPECT_TRUE(SameLive(Live(), before)) << "no handle left after the pictures";
 }
 
 // ---- The working DEVMODE ----

@@ -11,11 +11,11 @@
 #include "common/dtf_presets.h"
 #include "common/movemem.h"
 
+#include "standin/gdi32.h"
 #include "standin/sheets.h"
 #include "ui/uires.h"
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -350,47 +350,11 @@ TEST_F(Frame, WithoutPermissionOnlyAdministratorRowsAndButtonsStayEnabled) {
 
 // ---- Through the sheet ----
 
-struct SheetRun {
-    std::vector<PROPSHEETPAGEW> pages;
-    std::function<void(HWND)> script;
-};
-SheetRun* gRun = nullptr;
-void sheetScript(HWND sheet, const STANDIN_MODAL_INFO* info, void*) {
-    if (info->kind == STANDIN_MODAL_SHEET && gRun && gRun->script) gRun->script(sheet);
-}
-
-INT_PTR runSheet(ft::Session& s, int kind, std::function<void(HWND)> script) {
-    SheetRun run;
-    int count = 0;
-    PROPSHEETPAGEW* list = ui_PropSheetInit(kind, &count, FALSE);
-    for (int i = 0; i < count; ++i) {
-        PROPSHEETPAGEW p = list[i];
-        p.dwSize = sizeof p; // a record of this platform's layout
-        p.hInstance = ghInstance;
-        p.lParam = (LPARAM)s.lp;
-        run.pages.push_back(p);
-    }
-    ui_PropSheetDelete(list);
-    run.script = std::move(script);
-    gRun = &run;
-    Standin_SetModalScript(sheetScript, nullptr);
-    PROPSHEETHEADERW h{};
-    h.dwSize = sizeof h;
-    h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    h.hInstance = ghInstance;
-    h.pszCaption = u"Document";
-    h.nPages = (UINT)run.pages.size();
-    h.ppsp = run.pages.data();
-    INT_PTR r = PropertySheetW(&h);
-    gRun = nullptr;
-    return r;
-}
-
 TEST_F(Frame, ARowRefusingToLetThePageGoKeepsItAndShowsTheStoredValuesAgain) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     bool ran = false;
-    runSheet(s, UI_SHEET_DOCUMENT, [&](HWND sheet) {
+    ft::runSheet(s, UI_SHEET_DOCUMENT, [&](HWND sheet) {
         ran = true;
         ASSERT_EQ(Standin_SheetCurrent(sheet), 0);
         ft::events().clear();
@@ -524,6 +488,86 @@ TEST_F(Frame, APendingConstraintMessageIsPostedOnEraseAndShownOnce) {
     SendMessageW(page, WM_ERASEBKGND, 0, 0);
     Standin_PumpMessages();
     EXPECT_EQ(Standin_MessageBoxCount(), 1u);
+    DestroyWindow(page);
+}
+
+TEST_F(Frame, SettingsTheModelForbidsAreSolvedOnInitialisationAndTheChangeShownOnce) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    // Long-edge duplex without a duplex unit: the model's solution is Off.
+    ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX_UNIT, s.dm(), s.pd(), 0));
+    ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX, s.dm(), s.pd(), 2));
+    Standin_ResetMessageBoxes();
+    HWND page = ft::makePage(101, uiDlgPaperOutput, s);
+    EXPECT_EQ(ddm_GetNumber(DDMID_DUPLEX, s.dm(), s.pd()), 1u);
+    ASSERT_NE(s.lp->uiData->constMsg[0], nullptr);
+    EXPECT_EQ(s.lp->uiData->constMsg[1], nullptr);
+    // Activation finds nothing more to solve and keeps the pending text.
+    UiMsgInfo info;
+    uiInitMsgInfo(page, nullptr, UI_DLG_PAPER, &info);
+    uiSetActivePass(&info, kPaperRows, (int)std::size(kPaperRows));
+    ASSERT_NE(s.lp->uiData->constMsg[0], nullptr);
+    std::u16string pending = s.lp->uiData->constMsg[0];
+
+    SendMessageW(page, WM_ERASEBKGND, 0, 0);
+    SendMessageW(page, WM_ERASEBKGND, 0, 0);
+    Standin_PumpMessages();
+    ASSERT_EQ(Standin_MessageBoxCount(), 1u);
+    STANDIN_MESSAGEBOX box{};
+    ASSERT_TRUE(Standin_GetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string(box.text), pending);
+    EXPECT_NE(pending.find(u"Duplex"), std::u16string::npos) << qt::U8(pending);
+    WCHAR caption[256] = {};
+    ASSERT_GT(LoadStringW(ghInstance, IDS_WARNING_CAPTION, caption, 256), 0);
+    EXPECT_EQ(std::u16string(box.caption), caption);
+    EXPECT_EQ(box.owner, page);
+    EXPECT_EQ(s.lp->uiData->constMsg[0], nullptr);
+
+    // Consistent settings: the next page's initialisation leaves no message.
+    HWND font = ft::makePage(502, uiDlgFont, s);
+    EXPECT_EQ(s.lp->uiData->constMsg[0], nullptr);
+    DestroyWindow(font);
+    DestroyWindow(page);
+}
+
+TEST_F(Frame, CommonPicturesAreLoadedOncePerSessionAndFreedAtItsEnd) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    long icons = Standin_User32LiveIcons(FALSE);
+    HWND page = ft::makePage(101, uiDlgPaperOutput, s);
+    const int bitmapIds[2] = {IDB_COMMON_1, IDB_COMMON_2};
+    HBITMAP bitmaps[2];
+    for (int i = 0; i < 2; ++i) {
+        bitmaps[i] = uiGetCommonBitmap(i);
+        ASSERT_NE(bitmaps[i], nullptr) << i;
+        STANDIN_BITMAP_ORIGIN origin{};
+        ASSERT_TRUE(Standin_GdiBitmapOrigin(bitmaps[i], &origin));
+        EXPECT_EQ(origin.module, (HMODULE)ghInstance);
+        EXPECT_EQ(std::u16string(origin.resource), u"#" + qt::W(std::to_string(bitmapIds[i])));
+    }
+    EXPECT_EQ(uiGetCommonIcon(0), LoadIconW(ghInstance, MAKEINTRESOURCEW(IDI_COMMON_1)));
+    EXPECT_EQ(uiGetCommonIcon(1), LoadIconW(ghInstance, MAKEINTRESOURCEW(IDI_COMMON_2)));
+    EXPECT_NE(uiGetCommonIcon(0), nullptr);
+
+    // A second page of the session loads none again.
+    STANDIN_GDI_LIVE loaded{}, now{};
+    Standin_GdiLiveObjects(&loaded);
+    uiLoadCommonPic(ghInstance);
+    Standin_GdiLiveObjects(&now);
+    EXPECT_EQ(now.bitmaps, loaded.bitmaps);
+    EXPECT_EQ(uiGetCommonBitmap(0), bitmaps[0]);
+
+    // The session's end frees both bitmaps; the icons are the library's
+    // shared ones and stay as they are.
+    ui_End();
+    Standin_GdiLiveObjects(&now);
+    EXPECT_EQ(now.bitmaps, loaded.bitmaps - 2);
+    EXPECT_EQ(GetObjectType(bitmaps[0]), 0u);
+    EXPECT_EQ(GetObjectType(bitmaps[1]), 0u);
+    EXPECT_EQ(uiGetCommonBitmap(0), nullptr);
+    EXPECT_EQ(uiGetCommonIcon(1), nullptr);
+    EXPECT_EQ(Standin_User32LiveIcons(FALSE), icons);
+    ui_Init();
     DestroyWindow(page);
 }
 

@@ -12,11 +12,13 @@
 #include "common/cddd.h"
 #include "common/ddm_field.h"
 
+#include "standin/sheets.h"
 #include "standin/user32.h"
 #include "win/kernel32.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,6 +173,48 @@ inline void endFrame() {
     ui_End();
     uiFrameInstallDirectory(nullptr, nullptr, 0);
     Standin_SetModalScript(nullptr, nullptr);
+}
+
+// The framework's page list of `kind` over the session in a property sheet
+// of the window stand-in; `script` acts once the sheet is shown. Answers
+// what PropertySheetW answers.
+inline INT_PTR runSheet(Session& s, int kind, std::function<void(HWND)> script,
+                        DWORD flags = PSH_NOAPPLYNOW) {
+    struct Run {
+        std::vector<PROPSHEETPAGEW> pages;
+        std::function<void(HWND)> script;
+    };
+    static Run* current = nullptr;
+    Run run;
+    int count = 0;
+    PROPSHEETPAGEW* list = ui_PropSheetInit(kind, &count, FALSE);
+    for (int i = 0; i < count; ++i) {
+        PROPSHEETPAGEW p = list[i];
+        p.dwSize = sizeof p; // a record of this platform's layout
+        p.hInstance = ghInstance;
+        p.lParam = (LPARAM)s.lp;
+        run.pages.push_back(p);
+    }
+    ui_PropSheetDelete(list);
+    run.script = std::move(script);
+    current = &run;
+    Standin_SetModalScript(
+        [](HWND sheet, const STANDIN_MODAL_INFO* info, void*) {
+            if (info->kind == STANDIN_MODAL_SHEET && current && current->script)
+                current->script(sheet);
+        },
+        nullptr);
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE | flags;
+    h.hInstance = ghInstance;
+    h.pszCaption = u"Document";
+    h.nPages = (UINT)run.pages.size();
+    h.ppsp = run.pages.data();
+    INT_PTR r = PropertySheetW(&h);
+    current = nullptr;
+    Standin_SetModalScript(nullptr, nullptr);
+    return r;
 }
 
 } // namespace ft

@@ -5,7 +5,9 @@
 #include "common/cdm_select.h"
 #include "common/ddmid.h"
 
+#include "win/gdi32.h"
 #include "win/kernel32.h"
+#include "win/user32.h"
 
 #include <cstdint>
 #include <cstring>
@@ -532,12 +534,33 @@ BmpResult bmp_LayoutBuildLayers(const BmpLayoutSpec* specs, int count, BmpLayout
 }
 
 HBITMAP bmp_LayoutLoadBitmap(void* resources, const BmpLayoutSpec& spec) {
-    // TODO(seam): load the bitmap from the resource library and cut its source
-    // rectangle into a bitmap of its own; until the layout bitmaps exist every
-    // one is missing and the picture stays unpainted.
-    (void)resources;
-    (void)spec;
-    return nullptr;
+    HBITMAP whole = LoadBitmapW(static_cast<HINSTANCE>(resources), MAKEINTRESOURCEW(spec.bitmapId));
+    if (!whole || !spec.cut) return whole;
+    // The layer is the source rectangle alone, copied into a bitmap of the
+    // loaded one's format; a rectangle reaching outside the bitmap counts as
+    // a missing bitmap.
+    HBITMAP cut = nullptr;
+    BITMAP size{};
+    if (GetObjectW(whole, sizeof size, &size) == (int)sizeof size &&
+        spec.srcX + spec.srcWidth <= size.bmWidth && spec.srcY + spec.srcHeight <= size.bmHeight) {
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldFrom = from ? SelectObject(from, whole) : nullptr;
+        if (oldFrom && to) cut = CreateCompatibleBitmap(from, spec.srcWidth, spec.srcHeight);
+        HGDIOBJ oldTo = cut ? SelectObject(to, cut) : nullptr;
+        if (!oldTo ||
+            !BitBlt(to, 0, 0, spec.srcWidth, spec.srcHeight, from, spec.srcX, spec.srcY, SRCCOPY)) {
+            if (oldTo) SelectObject(to, oldTo);
+            oldTo = nullptr;
+            if (cut) DeleteObject(cut);
+            cut = nullptr;
+        }
+        if (oldTo) SelectObject(to, oldTo);
+        if (oldFrom) SelectObject(from, oldFrom);
+        if (to) DeleteDC(to);
+        if (from) DeleteDC(from);
+    }
+    DeleteObject(whole);
+    return cut;
 }
 
 BmpResult bmp_MakeLayerLayout(HINSTANCE resources, DddHandle* ddd, const VrmDevmode* devmode,

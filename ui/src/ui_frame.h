@@ -190,6 +190,38 @@ struct UiControlFuncRow {
 };
 extern const UiControlFuncRow uiControlFunc[];
 
+// The text check of a text edit row.
+struct EditStrInt {
+    char low, high; // the allowed range, high 0: no character check
+    char reserved[2];
+    const char* allowed; // further allowed characters, or null
+    int warning;         // string of the warning box, -1 none
+    int reserved2;
+};
+
+// The description of an edit row (its aux record), shared by every row that
+// uses it.
+struct EditTbl {
+    WORD flags; // UI_EDIT_* bits
+    WORD places;
+    WORD maxLength;
+    WORD reserved;
+    int busy;       // run time: the row commits its text
+    int suppressed; // run time: the paired spin control changes the value
+    const EditStrInt* textCheck;
+    int reserved2;
+};
+constexpr WORD UI_EDIT_NUMBER = 0x0001;
+constexpr WORD UI_EDIT_TRUNCATE = 0x0002;
+constexpr WORD UI_EDIT_DECIMAL = 0x0010;
+constexpr WORD UI_EDIT_TENFOLD = 0x0020;
+constexpr WORD UI_EDIT_SIGNED = 0x0100;
+constexpr WORD UI_EDIT_UNSIGNED = 0x0200;
+constexpr WORD UI_EDIT_NO_BLANK = 0x1000;
+// Live: the row commits on every change of its text, and the refresh its
+// own change causes does not rewrite it.
+constexpr WORD UI_EDIT_LIVE = 0x2000;
+
 // Push-button descriptions (the aux record of a type-6 row).
 struct DialogInfo {
     int templateId;
@@ -275,12 +307,19 @@ const UiIdTbl* uiSameIdTbl(const UiIdTbl* rows, int count, int controlId);
 BOOL uiGetNowFuncConst(const UiIdTbl* row, WORD* action, const CnstRelatedList** related);
 // Enables or disables the row's control by that action.
 BOOL uiCheckFuncConst(HWND hDlg, const UiIdTbl* row, WORD* action);
-// Items 1 and 0 of a range list (methods 4 and 6). FALSE otherwise.
+// A list whose items are limits rather than values to pick: a range, a range
+// with step or a text input.
+inline bool uiIsRangeMethod(WORD method) {
+    return method == CDM_SEL_RANGE || method == CDM_SEL_RANGESTEP || method == CDM_SEL_TEXT;
+}
+// Items 1 and 0 of a range list. FALSE otherwise.
 BOOL uiGetSelItemMaxMin(DDMID id, CdmValue* max, CdmValue* min);
 // Reads the field's value into its run-time state; a field without a DDMID
 // succeeds without reading.
 BOOL uiGetDmIdData(const DevSel* field, const VrmDevmode* devmode,
                    const PrinterDataBlock* printerData);
+// A number field of the working data written in its own type and width.
+BOOL uiWriteDmNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value);
 WORD uiGetDmDataType(const DevSel* field);
 CdmValue* uiGetDmDevData(const DevSel* field);
 DDMID uiGetDmDdmId(const DevSel* field);
@@ -346,11 +385,8 @@ void uiFuncNameSet(HWND hDlg, const UiIdTbl* rows, int count);
 // into `out` (256 characters). FALSE when it does not fit.
 BOOL uiMakeLabel(const WCHAR* name, const WCHAR* labelString, WCHAR* out);
 
-// The whole-DEVMODE check of the constraint engine over a session's working
-// data (1 error, 3 nothing needed changing, 4 changed with a text).
-WORD uiCheckWholeSettings(BOOL byFormName, HINSTANCE resources, HANDLE printer, DddHandle* ddd,
-                          VrmDevmode* devmode, PrinterDataBlock* printerData, WCHAR** text);
-// Runs it for the dialog's session: an answer 4 makes its text the pending
+// The whole-DEVMODE check of the constraint engine over the dialog's
+// session's working data: an answer 4 makes its text the pending
 // message; otherwise the pending message is cleared, unless `keepPending`
 // (activation), which also skips the check while a message is pending.
 BOOL uiCheckSessionSettings(HWND hDlg, BOOL byFormName, BOOL keepPending);
@@ -394,6 +430,35 @@ void uiLoadCommonPic(HINSTANCE resources);
 // both feeds fit, 4 the size does not fit the bypass tray.
 WORD uiCheckMsiOrient(HWND page, const VrmDevmode* devmode, const PrinterDataBlock* printerData);
 
+// ---- The write path ----
+
+// Answers of uiSetRightData.
+constexpr int UI_SET_FAILED = -1;
+constexpr int UI_SET_FOLLOW_UP_FAILED = 0; // the change stands, a follow-up write failed
+constexpr int UI_SET_ACCEPTED = 1;
+constexpr int UI_SET_REFUSED = 2;
+constexpr int UI_SET_UNCHANGED = 3;
+
+// The one way a control changes a setting: `value` (in `type`, as cdmSetData
+// takes it) for the field, checked by the constraint engine with the page as
+// the owner of its messages. 1: stored with every consequence and follow-up,
+// `*changed` the settings that changed (0-terminated, global memory); 0: as
+// 1, but a follow-up write failed; 2: refused, the working data as it was; 3:
+// the value in force already; -1: failure, the working data as it was. The
+// caller hands the list to uiUpdateDisplay on 1 and 0. Nothing a page holds
+// (a binding's list, a constraint state) may be kept across the call: the
+// bypass-tray orientation dialog it may open leaves and activates the page.
+int uiSetRightData(UiMsgInfo* info, const DevSel* field, WORD type, const void* value,
+                   WORD** changed);
+// The refresh after a change: the sheet marked changed, every binding read
+// again, the constraint states of the changed bindings recomputed, UIM_REFRESH
+// to every row (wParam the changing row's id when it is a live edit), the
+// labels; the list freed. FALSE when the fields or states cannot be had.
+BOOL uiUpdateDisplay(const UiIdTbl* row, WORD* changed, UiMsgInfo* info);
+// The bypass-tray orientation dialog over the page; FALSE when it cannot be
+// opened.
+BOOL ShowMsiOrientDialog(UiMsgInfo* info);
+
 // ---- Session start and end, page list ----
 
 void ui_Init();
@@ -436,6 +501,10 @@ int uiApply(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const U
             int count, int kind);
 int uiReset(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
             int count, int kind);
+// Help for dialog n through the driver's help file: PSN_HELP opens the
+// contents on a tab page and the dialog's topic elsewhere, WM_HELP and
+// WM_CONTEXTMENU the topic of a control from the dialog's help table. 0
+// when nothing was opened (no table, no help file).
 int uiHelp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int n);
 
 // Page hooks: default stamps, the saved-settings list, change markers.

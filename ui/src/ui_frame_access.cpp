@@ -98,7 +98,7 @@ BOOL uiCheckFuncConst(HWND hDlg, const UiIdTbl* row, WORD* action) {
 BOOL uiGetSelItemMaxMin(DDMID id, CdmValue* max, CdmValue* min) {
     CdmSelectInfo* info = cdmGetSelectInfo(id);
     WORD method = cdmGetSelMethod(info);
-    if (method != CDM_SEL_RANGESTEP && method != CDM_SEL_TEXT) return FALSE;
+    if (!uiIsRangeMethod(method)) return FALSE;
     const CdmValue* hi = cdmGetSelectItemDevData(info, 1);
     const CdmValue* lo = cdmGetSelectItemDevData(info, 0);
     if (!hi || !lo) return FALSE;
@@ -121,6 +121,20 @@ BOOL uiGetDmIdData(const DevSel* field, const VrmDevmode* devmode,
     run->size = size;
     run->value = value;
     return TRUE;
+}
+
+BOOL uiWriteDmNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    if (ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
+        type == CDM_TYPE_STRING)
+        return FALSE;
+    if (size == 2) {
+        WORD w = (WORD)value;
+        return ddm_SetValue(id, devmode, printerData, type, 2, &w) == DDM_OK;
+    }
+    return ddm_SetValue(id, devmode, printerData, type, 4, &value) == DDM_OK;
 }
 
 WORD uiGetDmDataType(const DevSel* field) {

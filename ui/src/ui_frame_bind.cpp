@@ -6,6 +6,7 @@
 
 #include "common/cddd.h"
 #include "common/cdm_userpaper.h"
+#include "common/cnst_check.h"
 #include "common/cnst_engine.h"
 #include "common/ddm_field.h"
 
@@ -98,15 +99,10 @@ BOOL uiConstraintsUpdate(HWND hDlg, const DevSel* field, WORD mode, const WORD* 
                                                 changed, field->ddmid, run->type, nullptr,
                                                 info->constInfo, nullptr)))
         return FALSE;
-    switch (cdmGetSelMethod(info)) {
-    case 0:
-        return FALSE;
-    case CDM_SEL_RANGESTEP:
-    case CDM_SEL_TEXT:
-        return TRUE;
-    default:
-        break;
-    }
+    WORD method = cdmGetSelMethod(info);
+    if (method == 0) return FALSE;
+    // A range's items are its limits: the list's own state is all it has.
+    if (uiIsRangeMethod(method)) return TRUE;
     auto updateItem = [&](int i) {
         const CdmSelectItem* item = cdmGetSelectItemData(info, (WORD)i);
         const CdmValue* value = cdmGetSelectItemDevData(info, (WORD)i);
@@ -134,25 +130,15 @@ BOOL uiGetAllConstraintsUpdate(HWND hDlg, const UiIdTbl* changedRow, const UiIdT
     return ok;
 }
 
-// TODO(seam): const_CheckAndSolveDEVMODE(byFormName, resources, printer, ddd,
-// devmode, printerData, &text), the whole-DEVMODE check of the constraint
-// engine, is not built yet; until it is, the working settings are taken as
-// needing no change (3) and no message is handed out.
-WORD uiCheckWholeSettings(BOOL byFormName, HINSTANCE resources, HANDLE printer, DddHandle* ddd,
-                          VrmDevmode* devmode, PrinterDataBlock* printerData, WCHAR** text) {
-    (void)byFormName, (void)resources, (void)printer, (void)ddd, (void)devmode, (void)printerData;
-    if (text) *text = nullptr;
-    return CNST_NOCHANGE;
-}
-
 BOOL uiCheckSessionSettings(HWND hDlg, BOOL byFormName, BOOL keepPending) {
     UiLParam* session = uiTabGetUiLParamTblPtr(hDlg);
     UiData* data = session ? session->uiData : nullptr;
     if (!data) return FALSE;
     if (keepPending && data->constMsg[0]) return TRUE;
     WCHAR* text = nullptr;
-    WORD r = uiCheckWholeSettings(byFormName, ghInstance, data->printer, data->ddd,
-                                  session->devmode, session->printerData, &text);
+    // The engine hands its text out in global memory.
+    WORD r = const_CheckAndSolveDEVMODE(byFormName, ghInstance, data->printer, data->ddd,
+                                        session->devmode, session->printerData, &text);
     if (r == CNST_CHANGED) {
         uiSetPendingConstMsg(data, text);
     } else {

@@ -12,6 +12,7 @@
 #include "ui/uires.h"
 
 #include "win/kernel32.h"
+#include "win/user32_images.h"
 
 #include <cstring>
 
@@ -35,21 +36,6 @@ void disableControls(HWND hDlg, std::initializer_list<int> ids) {
         if (HWND control = GetDlgItem(hDlg, id)) EnableWindow(control, FALSE);
 }
 
-// A number field written in its own width.
-BOOL writeNumber(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, DWORD value) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (ddm_GetValue(id, devmode, printerData, &type, &size, &cell) != DDM_OK ||
-        type == CDM_TYPE_STRING)
-        return FALSE;
-    if (size == 2) {
-        WORD w = (WORD)value;
-        return ddm_SetValue(id, devmode, printerData, type, 2, &w) == DDM_OK;
-    }
-    return ddm_SetValue(id, devmode, printerData, type, 4, &value) == DDM_OK;
-}
-
 // The session's document-type preset of the devmode's index, copied into
 // its document-type block, with the fields that follow from it.
 void applyDocTypePreset(const UiData* data, VrmDevmode* devmode, PrinterDataBlock* printerData) {
@@ -57,14 +43,14 @@ void applyDocTypePreset(const UiData* data, VrmDevmode* devmode, PrinterDataBloc
     DWORD index = ddm_GetNumber(DDMID_DOC_TYPE_PRESET, devmode, printerData);
     if (index >= (DWORD)data->docTypeCount) {
         index = 0;
-        writeNumber(DDMID_DOC_TYPE_PRESET, devmode, printerData, 0);
+        uiWriteDmNumber(DDMID_DOC_TYPE_PRESET, devmode, printerData, 0);
     }
     const DocTypeFileW& preset = data->docTypes[index];
     if (DocTypeBlock* block = dtf_Block(devmode)) std::memcpy(block, preset.block, DTF_BLOCK_SIZE);
     DWORD renderMode =
         preset.graphicsKind == 2 ? 1 : ddm_GetNumber(DDMID_GRAPHICS_KIND, devmode, printerData);
-    writeNumber(DDMID_RENDER_MODE, devmode, printerData, renderMode);
-    if (preset.showAll == 2) writeNumber(DDMID_DOC_TYPE_SHOW_ALL, devmode, printerData, 1);
+    uiWriteDmNumber(DDMID_RENDER_MODE, devmode, printerData, renderMode);
+    if (preset.showAll == 2) uiWriteDmNumber(DDMID_DOC_TYPE_SHOW_ALL, devmode, printerData, 1);
     cdmDtResotoPQReso(devmode, printerData);
     cdmIcmModeToIcmMethod(devmode, printerData);
 }
@@ -179,11 +165,17 @@ int CheckMyIconName(UiMsgInfo* info) {
     return 1;
 }
 
-// TODO(seam): bitmaps 224 and 223 and icons 252 and 253 of the resource
-// library come with LoadBitmapW and LoadIconW of the window stand-in; until
-// then the common pictures stay unloaded and the pages draw without them.
+// The bitmaps and icons every page may draw with, loaded from the resource
+// library once per session; a picture already loaded is kept.
 void uiLoadCommonPic(HINSTANCE resources) {
-    (void)resources;
+    static constexpr int kBitmaps[2] = {IDB_COMMON_1, IDB_COMMON_2};
+    static constexpr int kIcons[2] = {IDI_COMMON_1, IDI_COMMON_2};
+    UiFrameState& s = uiFrameState();
+    for (int i = 0; i < 2; ++i) {
+        if (!s.commonBitmap[i])
+            s.commonBitmap[i] = LoadBitmapW(resources, MAKEINTRESOURCEW(kBitmaps[i]));
+        if (!s.commonIcon[i]) s.commonIcon[i] = LoadIconW(resources, MAKEINTRESOURCEW(kIcons[i]));
+    }
 }
 
 // What every body does first: once the page has its session, lists not yet
@@ -222,8 +214,7 @@ int uiInitDialog(UiMsgInfo* info, HWND hDlg, UINT message, WPARAM wParam, LPARAM
     info->printerData = session->printerData;
     info->permission = data && data->permission;
     uiSetEndCopy(FALSE);
-    UiFrameState& s = uiFrameState();
-    if (!s.commonBitmap[0] && !s.commonIcon[0]) uiLoadCommonPic(ghInstance);
+    uiLoadCommonPic(ghInstance);
 
     uiCheckSessionSettings(hDlg, TRUE, FALSE);
     if (data) applyDocTypePreset(data, session->devmode, session->printerData);
@@ -374,7 +365,7 @@ void ui_End() {
     for (int i = 0; i < 2; ++i) {
         if (s.commonBitmap[i]) DeleteObject(s.commonBitmap[i]);
         s.commonBitmap[i] = nullptr;
-        // TODO(seam): DestroyIcon comes with LoadIconW (see uiLoadCommonPic).
+        if (s.commonIcon[i]) DestroyIcon(s.commonIcon[i]);
         s.commonIcon[i] = nullptr;
     }
     for (int n = 0; n < UI_DIALOG_COUNT; ++n) {

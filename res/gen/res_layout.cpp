@@ -1,0 +1,418 @@
+// The page-layout picture's bitmaps. A sheet is 56 x 76 pixels upright
+// (portrait) and 76 x 56 lying (landscape); the overlays drawn over a sheet
+// (numbers, dividing lines) have its size, arrows are inset by 5 pixels,
+// and everything else is placed around the two sheets the picture shows:
+// the back one at (66, 43) and the front one at (35, 24) of the control.
+#include "res_layout.h"
+
+namespace respic {
+namespace {
+
+constexpr Rgb kTint{200, 228, 255}, kTintFrame{0, 96, 192}, kSlip{255, 236, 150},
+    kCopy{236, 236, 236}, kLine{64, 64, 64}, kArrow{208, 32, 32};
+
+constexpr int kSheetW = 56, kSheetH = 76;
+
+int SheetW(bool landscape) {
+    return landscape ? kSheetH : kSheetW;
+}
+int SheetH(bool landscape) {
+    return landscape ? kSheetW : kSheetH;
+}
+
+void SheetAt(Image& im, int x, int y, bool landscape, bool transparency) {
+    int w = SheetW(landscape), h = SheetH(landscape);
+    im.fill(x, y, w, h, transparency ? kTint : kWhite);
+    im.frame(x, y, w, h, transparency ? kTintFrame : kBlack);
+    // A folded corner tells a sheet from a frame.
+    im.line(x + w - 8, y, x + w - 1, y + 7, transparency ? kTintFrame : kBlack);
+}
+
+Image Sheet(bool landscape, bool transparency) {
+    Image im(SheetW(landscape), SheetH(landscape), kMagenta);
+    SheetAt(im, 0, 0, landscape, transparency);
+    return im;
+}
+
+// The cells of an n-up sheet: columns x rows.
+struct Grid {
+    int cols, rows;
+};
+
+// Reading orders: rows or columns first, left to right or right to left.
+enum Order { kRowsLtr, kColsLtr, kRowsRtl, kColsRtl };
+
+// The cell of the k-th page (0-based) in reading order.
+void Cell(const Grid& g, Order order, int k, int* col, int* row) {
+    bool rowsFirst = order == kRowsLtr || order == kRowsRtl;
+    int c = rowsFirst ? k % g.cols : k / g.rows, r = rowsFirst ? k / g.cols : k % g.rows;
+    if (order == kRowsRtl || order == kColsRtl) c = g.cols - 1 - c;
+    *col = c;
+    *row = r;
+}
+
+int Digits(unsigned n) {
+    return (int)std::to_string(n).size();
+}
+
+// A number on a white box centred at (cx, cy).
+void Numeral(Image& im, int cx, int cy, unsigned n, int scale) {
+    int w = Digits(n) * 4 * scale - scale + 4, h = 5 * scale + 4;
+    im.fill(cx - w / 2, cy - h / 2, w, h, kWhite);
+    im.number(cx - w / 2 + 2, cy - h / 2 + 2, n, scale, kBlack);
+}
+
+// Page numbers over a sheet of `w` x `h`: every cell numbered in reading
+// order, or every cell showing 1 for repeated pages.
+Image Numbers(int w, int h, Grid g, Order order, bool repeat, bool rotated) {
+    Image im(w, h, kMagenta);
+    int cells = g.cols * g.rows;
+    int scale = cells <= 4 ? 2 : 1;
+    for (int k = 0; k < cells; ++k) {
+        int c, r;
+        Cell(g, order, k, &c, &r);
+        Numeral(im, (2 * c + 1) * w / (2 * g.cols), (2 * r + 1) * h / (2 * g.rows),
+                repeat ? 1u : (unsigned)(k + 1), scale);
+    }
+    if (rotated) im.rotate180();
+    return im;
+}
+
+// Dashed dividing lines of a sheet into its cells.
+Image Lines(bool landscape, Grid g) {
+    int w = SheetW(landscape), h = SheetH(landscape);
+    Image im(w, h, kMagenta);
+    for (int c = 1; c < g.cols; ++c)
+        im.line(c * w / g.cols, 2, c * w / g.cols, h - 3, kLine, 2);
+    for (int r = 1; r < g.rows; ++r)
+        im.line(2, r * h / g.rows, w - 3, r * h / g.rows, kLine, 2);
+    return im;
+}
+
+// The cells of the n-up codes on a portrait (S = 0) or landscape sheet.
+Grid NupGrid(int pages, bool landscape) {
+    switch (pages) {
+    case 2:
+        return landscape ? Grid{2, 1} : Grid{1, 2};
+    case 4:
+        return {2, 2};
+    case 8:
+        return landscape ? Grid{4, 2} : Grid{2, 4};
+    case 16:
+        return {4, 4};
+    default:
+        return landscape ? Grid{8, 4} : Grid{4, 8};
+    }
+}
+
+// The reading order as an arrow through the cells' centres.
+Image Arrow(bool landscape, Grid g, Order order) {
+    int w = SheetW(landscape) - 10, h = SheetH(landscape) - 10;
+    Image im(w, h, kMagenta);
+    int cells = g.cols * g.rows, px = 0, py = 0, lx = 0, ly = 0;
+    for (int k = 0; k < cells; ++k) {
+        int c, r;
+        Cell(g, order, k, &c, &r);
+        int x = (2 * c + 1) * w / (2 * g.cols), y = (2 * r + 1) * h / (2 * g.rows);
+        if (k) im.line(px, py, x, y, kArrow);
+        lx = px;
+        ly = py;
+        px = x;
+        py = y;
+    }
+    // The head: a small square at the last cell, pointing from the one before.
+    im.fill(px - 2, py - 2, 5, 5, kArrow);
+    im.line(lx, ly, px, py, kArrow);
+    return im;
+}
+
+Image Interleave(bool landscape, bool copy, bool rotated) {
+    int w = SheetW(landscape), h = SheetH(landscape);
+    Image im(w + 6, h + 6, kMagenta);
+    im.fill(6, 6, w, h, copy ? kCopy : kSlip);
+    im.frame(6, 6, w, h, kDark);
+    if (copy)
+        for (int y = h - 8; y < h + 4; y += 3)
+            im.line(10, y, w, y, kDark);
+    if (rotated) im.rotate180();
+    return im;
+}
+
+// Three sheets stacked, the front one's place left open; numbered in
+// output order (reversed for bins that stack face up).
+Image Collated(bool landscape, bool transparency, int kind, bool reversed) {
+    int w = SheetW(landscape), h = SheetH(landscape);
+    Image im(w + 13, h + 6, kMagenta);
+    for (int i = 0; i < 3; ++i) {
+        int x = i * 4, y = i * 2;
+        if (kind == 1 && i) im.fill(x - 2, y + 2, 2, h - 4, kSlip);
+        SheetAt(im, x, y, landscape, transparency && !(kind == 2 && i == 1));
+        im.number(x + 1, y + h - 8, reversed ? (unsigned)(3 - i) : (unsigned)(i + 1), 1, kBlack);
+    }
+    return im;
+}
+
+// A binding edge: a dark bar with rings along it.
+Image Edge(int w, int h) {
+    Image im(w, h, kMagenta);
+    bool vertical = h > w;
+    int thick = vertical ? w : h, length = vertical ? h : w;
+    int band = thick / 2;
+    if (vertical)
+        im.fill(thick - band, 0, band, length, kDark);
+    else
+        im.fill(0, thick - band, length, band, kDark);
+    for (int p = 6; p < length - 4; p += 10) {
+        if (vertical)
+            im.frame(thick - band - 3, p, band + 2, 4, kBlack);
+        else
+            im.frame(p, thick - band - 3, 4, band + 2, kBlack);
+    }
+    return im;
+}
+
+Image ColourBadge(bool booklet) {
+    Image im(24, 24, kMagenta);
+    im.fill(1, 1, 12, 12, kRed);
+    im.fill(11, 6, 12, 12, kGreen);
+    im.fill(5, 11, 12, 12, kBlue);
+    if (booklet) im.frame(0, 0, 24, 24, kBlack);
+    return im;
+}
+
+// A watermark: a broad grey band across the sheet and a seal at its middle.
+Image Watermark(bool landscape, bool booklet) {
+    int w = SheetW(landscape) - 2, h = SheetH(landscape) - 2;
+    Image im(w, h, kMagenta);
+    for (int t = -2; t <= 2; ++t)
+        im.line(4, h - 6 + t, w - 6, 4 + t, kGray);
+    im.frame(w / 2 - 8, h / 2 - 6, 16, 12, kDark);
+    im.frame(w / 2 - 6, h / 2 - 4, 12, 8, kDark);
+    if (booklet) im.line(w / 2, 2, w / 2, h - 3, kGray, 3);
+    return im;
+}
+
+// An open booklet where the two sheets go: the back sheet at (44, 21) and
+// the front at (13, 2) from the layer's place, each folded in the middle;
+// a division shows as a second booklet behind.
+Image Booklet(bool landscape, bool division) {
+    int bx = landscape ? 30 : 44, by = landscape ? 37 : 21, fx = landscape ? 3 : 13,
+        fy = landscape ? 12 : 2;
+    int w = SheetW(landscape), h = SheetH(landscape);
+    Image im(bx + w + 5, by + h + 5, kMagenta);
+    if (division) SheetAt(im, bx + 4, by + 4, landscape, false);
+    for (auto [x, y] : {std::pair<int, int>{bx, by}, {fx, fy}}) {
+        SheetAt(im, x, y, landscape, false);
+        if (landscape)
+            im.line(x + w / 2, y + 1, x + w / 2, y + h - 2, kLine, 2);
+        else
+            im.line(x + 1, y + h / 2, x + w - 2, y + h / 2, kLine, 2);
+    }
+    return im;
+}
+
+// One tile of a poster strip: a sheet divided into n x n tiles, the first
+// tile marked, crop marks at the inner corners.
+Image PosterTile(bool landscape, int n, bool marks, bool transparency, bool rotated) {
+    int w = landscape ? 68 : 48, h = landscape ? 48 : 68;
+    Image im(w, h, kMagenta);
+    im.fill(0, 0, w, h, transparency ? kTint : kWhite);
+    im.frame(0, 0, w, h, transparency ? kTintFrame : kBlack);
+    for (int i = 1; i < n; ++i) {
+        im.line(i * w / n, 1, i * w / n, h - 2, kLine, 2);
+        im.line(1, i * h / n, w - 2, i * h / n, kLine, 2);
+    }
+    im.number(3, 3, 1, 1, kBlack);
+    if (marks)
+        for (int i = 1; i < n; ++i)
+            for (int j = 1; j < n; ++j) {
+                int x = i * w / n, y = j * h / n;
+                im.line(x - 4, y - 2, x - 2, y - 2, kBlack);
+                im.line(x - 2, y - 4, x - 2, y - 2, kBlack);
+                im.line(x + 2, y + 2, x + 4, y + 2, kBlack);
+                im.line(x + 2, y + 2, x + 2, y + 4, kBlack);
+            }
+    if (rotated) im.rotate180();
+    return im;
+}
+
+// The strip: plain, crop marks, transparency, transparency with crop marks
+// side by side; landscape strips then the same turned by 180 degrees.
+Image PosterStrip(bool landscape, int n) {
+    int w = landscape ? 68 : 48, h = landscape ? 48 : 68, variants = landscape ? 8 : 4;
+    Image im(w * variants, h, kMagenta);
+    for (int v = 0; v < variants; ++v)
+        im.draw(PosterTile(landscape, n, v % 2 == 1, v % 4 >= 2, v >= 4), v * w, 0);
+    return im;
+}
+
+// The custom layout's grids as the four lists index them:
+// (rows - 1) x 6 + (columns - 1); lists 1, 2 on a landscape sheet.
+unsigned ListId(int list, int index) {
+    static const unsigned kBase[] = {5000, 5036, 5072, 5108};
+    if (index == 0) return 1950;
+    if (list == 2 && index == 7) return 4119;
+    if (list == 2 && index == 35) return 4047;
+    if (list == 3 && index == 7) return 4108;
+    if (list == 3 && index == 35) return 4023;
+    return kBase[list] + (unsigned)index;
+}
+
+// The counts the numeral bitmaps stand for, by their place after the
+// variant's base id: the CharConv rows 1-17, then 16 and 32.
+constexpr unsigned kCounts[] = {2,  3,  4,  5,  6,  8,  9,  10, 12, 15,
+                                16, 18, 20, 24, 25, 30, 36, 16, 32};
+
+Image CellNumeral(unsigned n, bool rotated) {
+    int w = Digits(n) * 4 + 3, h = 9;
+    Image im(w, h, kWhite);
+    im.frame(0, 0, w, h, kGray);
+    im.number(2, 2, n, 1, kBlack);
+    if (rotated) im.rotate180();
+    return im;
+}
+
+} // namespace
+
+std::vector<std::pair<unsigned, Image>> layoutPictures() {
+    std::vector<std::pair<unsigned, Image>> out;
+    auto add = [&](unsigned id, Image im) { out.emplace_back(id, std::move(im)); };
+
+    // Sheets and transparencies; interleaved and copy sheets by W.
+    add(350, Sheet(false, false));
+    add(351, Sheet(true, false));
+    add(354, Sheet(false, true));
+    add(355, Sheet(true, true));
+    for (unsigned k = 0; k < 4; ++k) {
+        add(360 + k, Interleave(k & 1, false, k & 2));
+        add(364 + k, Interleave(k & 1, true, k & 2));
+    }
+
+    // Collated sets: paper, transparencies, transparencies with interleaves,
+    // each reversed; transparencies with copy sheets upright and rotated.
+    for (unsigned k = 0; k < 2; ++k) {
+        bool land = k == 1;
+        add(400 + k, Collated(land, false, 0, false));
+        add(402 + k, Collated(land, true, 0, false));
+        add(404 + k, Collated(land, true, 1, false));
+        add(406 + k, Collated(land, false, 0, true));
+        add(408 + k, Collated(land, true, 0, true));
+        add(410 + k, Collated(land, true, 1, true));
+        for (unsigned r = 0; r < 2; ++r) {
+            Image cpy = Collated(land, true, 2, false), cpyR = Collated(land, true, 2, true);
+            if (r) {
+                cpy.rotate180();
+                cpyR.rotate180();
+            }
+            add(412 + 2 * r + k, cpy);
+            add(416 + 2 * r + k, cpyR);
+        }
+        add(4684 + k, Collated(land, false, 0, false));
+        for (unsigned size = 0; size < 3; ++size) {
+            add(6130 + 6 * size + k, Collated(land, false, 0, false));
+            add(6132 + 6 * size + k, Collated(land, true, 0, false));
+            add(6134 + 6 * size + k, Collated(land, true, 1, false));
+        }
+        add(6148 + k, Collated(land, false, 0, false));
+    }
+
+    // Binding edges: the long and the short edge of either sheet.
+    add(314, Edge(16, 86));
+    add(315, Edge(86, 16));
+    add(316, Edge(20, 66));
+    add(317, Edge(66, 20));
+
+    for (unsigned k = 0; k < 2; ++k) {
+        add(340 + k, ColourBadge(false));
+        add(342 + k, ColourBadge(true));
+        add(1700 + k, Watermark(k == 1, false));
+        add(1702 + k, Watermark(k == 1, true));
+        add(4680 + k, Booklet(k == 1, false));
+        add(4682 + k, Booklet(k == 1, true));
+    }
+
+    // Dividing lines of 2, 4, 8, 16 and 32 pages.
+    for (unsigned g = 0; g < 5; ++g)
+        for (unsigned k = 0; k < 2; ++k)
+            add(4001 + 2 * g + k, Lines(k == 1, NupGrid(2 << g, k == 1)));
+
+    // Page numbers by key: sheet orientation (bit 0), rotation (bit 1).
+    for (unsigned k = 0; k < 4; ++k) {
+        bool land = k & 1, rot = k & 2;
+        int w = SheetW(land), h = SheetH(land);
+        add(4500 + k, Numbers(w, h, {1, 1}, kRowsLtr, false, rot));
+        static const Order kOrders[] = {kRowsLtr, kRowsRtl, kRowsLtr, kColsLtr, kRowsRtl,
+                                        kColsRtl, kRowsLtr, kColsLtr, kRowsRtl, kColsRtl};
+        for (unsigned t = 0; t < 10; ++t) {
+            int pages = t < 2 ? 2 : t < 6 ? 4 : 8;
+            add(4510 + 10 * t + k, Numbers(w, h, NupGrid(pages, land), kOrders[t], false, rot));
+        }
+        for (unsigned r = 0; r < 5; ++r)
+            add(4610 + 10 * r + k, Numbers(w, h, {(int)r + 2, (int)r + 2}, kRowsLtr, true, rot));
+        // Booklet pages, right to left for direction 1.
+        add(4660 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kRowsRtl, false, rot));
+        add(4670 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kRowsLtr, false, rot));
+    }
+    // The 2-up numbers of a landscape sheet, inset on the back and the front
+    // sheet.
+    add(323, Numbers(58, 34, {2, 1}, kRowsLtr, false, false));
+    add(353, Numbers(50, 46, {2, 1}, kRowsLtr, false, false));
+
+    // Custom layouts: the grid of every columns x rows up to 6 x 6.
+    for (int list = 0; list < 4; ++list)
+        for (int index = list ? 1 : 0; index < 36; ++index)
+            add(ListId(list, index), Lines(list < 2, {index % 6 + 1, index / 6 + 1}));
+
+    // Numerals of the cells: 1 and the counts, per key variant (portrait,
+    // landscape, each upright then rotated).
+    static const unsigned kOne[] = {4176, 4151, 4183, 4194};
+    for (unsigned v = 0; v < 4; ++v) {
+        add(kOne[v], CellNumeral(1, v >= 2));
+        for (unsigned i = 0; i < 19; ++i) {
+            unsigned id = 4301 + 20 * v + i;
+            if (id == 4305) id = 4170;
+            add(id, CellNumeral(kCounts[i], v >= 2));
+        }
+    }
+
+    // Reading-order arrows of 16 and 32 pages, per code 11-18 and key
+    // (sheet bit, then layout orientation 1 and 2).
+    static const Order kArrowOrders[] = {kRowsLtr, kColsLtr, kRowsRtl, kColsRtl};
+    for (unsigned code = 11; code <= 18; ++code) {
+        int pages = code <= 14 ? 16 : 32;
+        Order order = kArrowOrders[(code - 11) % 4];
+        unsigned base = code == 11 ? 4400 : 4412 + 12 * (code - 12);
+        for (unsigned row = 0; row < 6; ++row) {
+            bool land = row & 1;
+            Image im = Arrow(land, NupGrid(pages, land), order);
+            unsigned e0 = base + 2 * row, e1 = e0 + 1;
+            if (code == 11 && row < 2) {
+                e0 = row ? 4241 : 4181;
+                e1 = row ? 4256 : 4232;
+            }
+            add(e0, im);
+            if (!(code == 11 && row == 0)) add(e1, im); // 4232 is also the custom order-0 arrow
+        }
+    }
+    // The custom layout's arrows by order (rows 0-1 and 2-3 left to right,
+    // right to left), upright and landscape sheet; one column, one row.
+    static const unsigned kCustom[4][2] = {{4232, 4242}, {4179, 4243}, {4233, 4244}, {4180, 4245}};
+    static const Order kCustomOrders[] = {kRowsLtr, kRowsRtl, kColsLtr, kColsRtl};
+    for (unsigned o = 0; o < 4; ++o)
+        for (unsigned k = 0; k < 2; ++k)
+            add(kCustom[o][k], Arrow(k == 1, {3, 3}, kCustomOrders[o]));
+    for (unsigned k = 0; k < 2; ++k) {
+        add(4260 + k, Arrow(k == 1, {1, 3}, kRowsLtr));
+        add(4262 + k, Arrow(k == 1, {3, 1}, kRowsLtr));
+        add(4264 + k, Arrow(k == 1, {3, 1}, kRowsRtl));
+    }
+
+    // Poster strips of 2 x 2, 3 x 3 and 4 x 4 tiles.
+    for (unsigned n = 2; n <= 4; ++n) {
+        add(6100 + 10 * (n - 2), PosterStrip(false, (int)n));
+        add(6101 + 10 * (n - 2), PosterStrip(true, (int)n));
+    }
+    return out;
+}
+
+} // namespace respic
