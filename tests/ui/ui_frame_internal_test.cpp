@@ -25,16 +25,7 @@ using ft::recordRow;
 // The default model with the duplex setting dimmed as a whole while no duplex
 // unit is installed.
 std::string modelWithDimmedDuplex() {
-    nlohmann::json m = qt::defaultModel();
-    m["deviceConstraints"].push_back(
-        {{"item", {{"ddmid", 16}, {"cmp", 0}, {"type", 5}}},
-         {"action", 1},
-         {"message", "No duplex unit."},
-         {"conditions",
-          {{{"ddmid", 775}, {"cmp", 0}, {"type", 1}, {"value", 0}, {"connector", 3}}}},
-         {"solutions", nlohmann::json::array()}});
-    qt::optionOf(m, 16)["deviceConstraints"] = {(int)m["deviceConstraints"].size()};
-    return m.dump();
+    return qt::modelWithFieldDimmedWithoutDuplexUnit(DDMID_DUPLEX, "No duplex unit.");
 }
 
 // ---- Test tables ----
@@ -71,24 +62,13 @@ UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 class Frame : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        ft::events().clear();
-        ft::answers().clear();
-        for (UiControlInfo& d : kDirectory)
-            d = UiControlInfo{};
-        kDirectory[UI_DLG_PAPER] = {kPaperRows, (WORD)std::size(kPaperRows), 0, 1100};
-        kDirectory[UI_DLG_GRAPHICS] = {kGraphicsRows, (WORD)std::size(kGraphicsRows), 0, 2100};
-        kDirectory[UI_DLG_FONT] = {kFontRows, (WORD)std::size(kFontRows), 0, 3100};
-        uiFrameInstallDirectory(kDirectory, nullptr, UI_DIALOG_COUNT);
-        ui_Init();
+        ft::startFrame(kDirectory, [](UiControlInfo* d) {
+            d[UI_DLG_PAPER] = {kPaperRows, (WORD)std::size(kPaperRows), 0, 1100};
+            d[UI_DLG_GRAPHICS] = {kGraphicsRows, (WORD)std::size(kGraphicsRows), 0, 2100};
+            d[UI_DLG_FONT] = {kFontRows, (WORD)std::size(kFontRows), 0, 3100};
+        });
     }
-    void TearDown() override {
-        Standin_User32Reset();
-        ui_End();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        Standin_SetModalScript(nullptr, nullptr);
-    }
+    void TearDown() override { ft::endFrame(); }
 };
 
 // ---- Labels ----

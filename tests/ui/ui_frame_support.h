@@ -154,6 +154,27 @@ inline std::u16string windowText(HWND w) {
     return buf;
 }
 
+// A suite's test over a control directory: the windows, the records and the
+// directory cleared, then `fill` sets the pages' rows and the framework
+// starts over them. endFrame undoes it.
+template <class Fill> void startFrame(UiControlInfo (&directory)[UI_DIALOG_COUNT], Fill fill) {
+    loadResources();
+    Standin_User32Reset();
+    events().clear();
+    answers().clear();
+    for (UiControlInfo& d : directory)
+        d = UiControlInfo{};
+    fill(directory);
+    uiFrameInstallDirectory(directory, nullptr, UI_DIALOG_COUNT);
+    ui_Init();
+}
+inline void endFrame() {
+    Standin_User32Reset();
+    ui_End();
+    uiFrameInstallDirectory(nullptr, nullptr, 0);
+    Standin_SetModalScript(nullptr, nullptr);
+}
+
 // The framework's page list of `kind` over the session in a property sheet
 // of the window stand-in; `script` acts once the sheet is shown. Answers
 // what PropertySheetW answers.

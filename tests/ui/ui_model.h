@@ -26,6 +26,21 @@ inline nlohmann::json& optionOf(nlohmann::json& model, int id) {
     throw std::runtime_error("model has no option " + std::to_string(id));
 }
 
+// The default model with the setting `ddmid` dimmed as a whole while no
+// duplex unit is installed, `message` its constraint's text.
+inline std::string modelWithFieldDimmedWithoutDuplexUnit(int ddmid, const std::string& message) {
+    nlohmann::json m = defaultModel();
+    m["deviceConstraints"].push_back(
+        {{"item", {{"ddmid", ddmid}, {"cmp", 0}, {"type", 5}}},
+         {"action", 1},
+         {"message", message},
+         {"conditions",
+          {{{"ddmid", 775}, {"cmp", 0}, {"type", 1}, {"value", 0}, {"connector", 3}}}},
+         {"solutions", nlohmann::json::array()}});
+    optionOf(m, ddmid)["deviceConstraints"] = {(int)m["deviceConstraints"].size()};
+    return m.dump();
+}
+
 // The default model with a paper of the driver's own (number 300, 100 x 148
 // mm, listed in the paper option) and a paper source numbered 258, which
 // stands for no tray of its own.

@@ -1,7 +1,6 @@
-// The handlers of the control types, Apply and Cancel, the bypass-tray
-// orientation dialog and the page hooks that the framework calls but other
-// pieces of the user interface build. Each answers as a page without the
-// feature needs.
+// The handlers of the control types, the bypass-tray orientation dialog and
+// the page hooks that the framework calls but other pieces of the user
+// interface build. Each answers as a page without the feature needs.
 #include "ui_frame.h"
 #include "ui_frame_testing.h"
 
@@ -21,9 +20,6 @@ int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiButton(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 int uiCheckBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -38,22 +34,6 @@ int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 }
 int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
-}
-
-// TODO(seam): Apply and Cancel with the save slots and the one-time
-// conversions come with the nested dialogs; until then the notification only
-// reaches the rows and nothing is saved or restored.
-int uiApply(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
-            int count, int kind) {
-    (void)kind;
-    if (!info || info->dlgNo == UI_DLG_NONE) return 0;
-    return uiAllControl(info, message, wParam, lParam, rows, count, 0);
-}
-int uiReset(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* rows,
-            int count, int kind) {
-    (void)kind;
-    if (!info || info->dlgNo == UI_DLG_NONE) return 0;
-    return uiAllControl(info, message, wParam, lParam, rows, count, 0);
 }
 
 namespace {
