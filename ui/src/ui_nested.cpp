@@ -90,6 +90,14 @@ const SubIdTbl kAdmin = {1, nullptr};
 const UiIdTbl UiIdTblMsiOrientButton = {
     -1, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonPprMsiOrient, -1, -1, &kAdmin};
 
+// The dialog takes a copy of the working data when it opens (after the
+// follow-up's own writes), so its Cancel undoes only what was changed in it.
+// Its WM_INITDIALOG disables what a size that does not fit leaves no choice
+// over.
+BOOL ShowMsiOrientDialog(UiMsgInfo* info) {
+    return uiButtonMakeScreen(info, &UiIdTblMsiOrientButton);
+}
+
 // ---- Opening a child ----
 
 namespace {
