@@ -6,7 +6,7 @@
 // copy, its OK keeps the changes. Only the Apply of the top-level sheet
 // reaches the caller.
 #include "ui_internal.h"
-#include "ui_nested.h"
+#include "ui_buttons_nest.h"
 
 #include "common/cnst_check.h"
 
