@@ -75,16 +75,13 @@ const UiIdTbl& kPlainRow = kPaperRows[8];
 
 UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 
-// The bypass-tray orientation dialog, watched: it leaves the opening page
-// and activates it again, as the real dialog does.
+// The bypass-tray orientation dialog, counted; `gOrient` acts in it, and
+// what it leaves open is declined as Esc declines it.
 int gOrientCalls = 0;
-BOOL watchOrientDialog(UiMsgInfo* info) {
+std::function<void(HWND)> gOrient;
+void orientScript(HWND w, const STANDIN_MODAL_INFO*, void*) {
     ++gOrientCalls;
-    const UiIdTbl* rows = uiGetControlInfo(info->dlgNo);
-    int count = uiGetControlInfoNum(info->dlgNo);
-    uiKillActivePass(info, rows, count);
-    uiSetActivePass(info, rows, count);
-    return TRUE;
+    if (gOrient) gOrient(w);
 }
 
 // A modal script as a function.
@@ -100,22 +97,23 @@ class Write : public ::testing::Test {
         Standin_User32Reset();
         gRefreshes.clear();
         gOrientCalls = 0;
+        gOrient = nullptr;
         gModal = nullptr;
         for (UiControlInfo& d : kDirectory)
             d = UiControlInfo{};
         kDirectory[UI_DLG_PAPER] = {kPaperRows, (WORD)kRowCount, 0, 1100};
         uiFrameInstallDirectory(kDirectory, nullptr, UI_DIALOG_COUNT);
-        uiFrameSetOrientDialogHook(watchOrientDialog);
         Standin_SetModalScript(modalScript, nullptr);
+        Standin_SetModalScriptFor(1802, orientScript, nullptr);
         ui_Init();
     }
     void TearDown() override {
         Standin_User32Reset();
         ui_End();
         uiFrameInstallDirectory(nullptr, nullptr, 0);
-        uiFrameSetOrientDialogHook(nullptr);
         Standin_SetModalScript(nullptr, nullptr);
         gModal = nullptr;
+        gOrient = nullptr;
     }
 };
 
@@ -358,6 +356,96 @@ TEST_F(Write, PaperSettingsThatFeedFromTheBypassTraySetItsOrientation) {
         EXPECT_EQ(uiGetDmDevData(kFeed)->w, c.feed);
         EXPECT_EQ(uiGetDmDevData(kOutput)->w, c.outputAfter);
         gRefreshes.clear();
+    }
+}
+
+// The feed radios of the orientation dialog, writing through the dialog's
+// own write path as a radio row does: 1804 short edge first, 1803 long.
+int feedRadio(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM, const UiIdTbl* row) {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return 0;
+    WORD feed = row->controlId == 1803 ? 1 : 0;
+    WORD* list = nullptr;
+    int answer = uiSetRightData(info, uiGetNowDmData(row), CDM_TYPE_WORD, &feed, &list);
+    if (answer == UI_SET_ACCEPTED) uiUpdateDisplay(row, list, info);
+    return 0;
+}
+const UiIdTbl kOrientRows[] = {
+    {1804, 1, kFeed, UI_CTL_RADIO, feedRadio, nullptr, -1, -1, nullptr},
+    {1803, 1, kFeed, UI_CTL_RADIO, feedRadio, nullptr, -1, -1, nullptr},
+};
+
+TEST_F(Write, TheOrientationDialogClosesWhatTheSizeLeavesNoChoiceOverAndItsCancelRestores) {
+    qt::PrinterFixture fx;
+    kDirectory[UI_DLG_MSI_ORIENT] = {kOrientRows, (WORD)std::size(kOrientRows), 0, 1400};
+    const int kChoices[] = {1804, 1803, 1844};
+    // clang-format off
+    struct Case {
+        const char* what;
+        const UiIdTbl* row;
+        WORD type;
+        DWORD value;
+        WORD width, length;
+        bool choices, cancel; // enabled in the dialog
+        bool ok;              // closed by OK, else by Esc
+        DWORD feedAfter, outputAfter;
+    } cases[] = {
+        // Output paper user size 1 from tray 1, feed short edge first.
+        {"fits both feeds, long edge kept by OK", &kPaperRows[2], CDM_TYPE_WORD, 262, 2100, 2970,
+         true, true, true, 1, 262},
+        {"fits both feeds, long edge undone by Esc", &kPaperRows[2], CDM_TYPE_WORD, 262, 2100, 2970,
+         true, true, false, 0, 262},
+        // The follow-up has already put A4 in; the dialog only shows it.
+        {"too wide for the bypass tray", &kPaperRows[2], CDM_TYPE_WORD, 262, 3100, 2000,
+         false, false, true, 0, 9},
+        {"too wide, Esc still closes", &kPaperRows[2], CDM_TYPE_WORD, 262, 3100, 2000,
+         false, false, false, 0, 9},
+        {"too long for the long-edge feed", &kPaperRows[2], CDM_TYPE_WORD, 262, 2100, 4000,
+         false, false, true, 0, 262},
+        // Slip sheets turned on over a user size that fits both feeds.
+        {"slip sheets: no Cancel button, Esc undoes", &kPaperRows[5], CDM_TYPE_LONG, 1, 2100, 2970,
+         true, false, false, 0, 262},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ft::Session s(fx, fx.printerName());
+        for (auto [id, v] : {std::pair<DDMID, DWORD>{DDMID_INPUT_TRAY, 1},
+                             {DDMID_OUTPUT_PAPER, c.row == &kPaperRows[5] ? 262u : 9u},
+                             {DDMID_PAPER_SIZE, 9},
+                             {DDMID_SLIP_SHEET, 0},
+                             {DDMID_PAPER_DIRECTION, 0},
+                             {DDMID_USER_PAPER_WIDTH_FIRST, c.width},
+                             {DDMID_USER_PAPER_LENGTH_FIRST, c.length}})
+            ASSERT_TRUE(ft::setNumber(id, s.dm(), s.pd(), v));
+        Page page(s);
+        bool ran = false;
+        gOrient = [&](HWND d) {
+            ran = true;
+            EXPECT_EQ(s.lp->level, 1) << "the dialog has a slot of its own";
+            EXPECT_EQ(s.lp->parent, page.hwnd);
+            for (int id : kChoices)
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, id)) != FALSE, c.choices) << id;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 1091)) != FALSE, c.cancel);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1092)));
+            // The user picks the long-edge feed where the dialog lets them.
+            EXPECT_EQ(Standin_Click(GetDlgItem(d, 1803)) != FALSE, c.choices);
+            EXPECT_EQ(get(s, DDMID_PAPER_DIRECTION), c.choices ? 1u : 0u);
+            if (c.ok)
+                EXPECT_TRUE(Standin_Click(GetDlgItem(d, 1092)));
+            else
+                EXPECT_TRUE(Standin_Key(d, VK_ESCAPE, FALSE));
+            EXPECT_FALSE(IsWindowVisible(d)) << "the dialog did not close";
+        };
+        Outcome out = change(page, *c.row, c.type, c.value);
+        gOrient = nullptr;
+        EXPECT_EQ(out.answer, UI_SET_ACCEPTED);
+        EXPECT_TRUE(ran) << "the dialog did not open";
+        EXPECT_EQ(s.lp->level, 0);
+        EXPECT_EQ(get(s, DDMID_PAPER_DIRECTION), c.feedAfter);
+        EXPECT_EQ(get(s, DDMID_OUTPUT_PAPER), c.outputAfter);
+        // The page shows what the dialog left.
+        EXPECT_EQ(uiGetDmDevData(kFeed)->w, c.feedAfter);
+        EXPECT_EQ(Standin_User32LogCount("trap"), 0u);
     }
 }
 

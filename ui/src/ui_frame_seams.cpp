@@ -1,8 +1,7 @@
-// The handlers of the control types, the bypass-tray orientation dialog and
-// the page hooks that the framework calls but other pieces of the user
-// interface build. Each answers as a page without the feature needs.
+// The handlers of the control types and the page hooks that the framework
+// calls but other pieces of the user interface build. Each answers as a page
+// without the feature needs.
 #include "ui_frame.h"
-#include "ui_frame_testing.h"
 
 // TODO(seam): the handlers of the list, combo, radio, button, check and
 // help-text rows, and of the edit, scroll, spin and static-text rows, are
@@ -34,22 +33,6 @@ int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 }
 int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
-}
-
-namespace {
-BOOL (*gOrientDialogHook)(UiMsgInfo*) = nullptr;
-} // namespace
-
-void uiFrameSetOrientDialogHook(BOOL (*hook)(UiMsgInfo* info)) {
-    gOrientDialogHook = hook;
-}
-
-// TODO(seam): ShowMsiOrientDialog opens the bypass-tray orientation dialog
-// through uiButtonMakeScreen(info, UiIdTblMsiOrientButton), which comes with
-// the nested dialogs; until then it opens nothing and answers TRUE (a suite
-// may watch the call through its hook).
-BOOL ShowMsiOrientDialog(UiMsgInfo* info) {
-    return gOrientDialogHook ? gOrientDialogHook(info) : TRUE;
 }
 
 // TODO(seam): the default stamps, the saved-settings list and the change

@@ -9,7 +9,3 @@
 // arrays must outlive their use.
 void uiFrameInstallDirectory(const UiControlInfo* directory, const UiHelpPair* const* help,
                              int count);
-
-// Called in place of the bypass-tray orientation dialog while it cannot be
-// opened; null: the dialog answers TRUE.
-void uiFrameSetOrientDialogHook(BOOL (*hook)(UiMsgInfo* info));

@@ -6,7 +6,7 @@
 // copy, its OK keeps the changes. Only the Apply of the top-level sheet
 // reaches the caller.
 #include "ui_internal.h"
-#include "ui_nested.h"
+#include "ui_buttons_nest.h"
 
 #include "common/cnst_check.h"
 
@@ -89,6 +89,14 @@ const SubIdTbl kAdmin = {1, nullptr};
 
 const UiIdTbl UiIdTblMsiOrientButton = {
     -1, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonPprMsiOrient, -1, -1, &kAdmin};
+
+// The dialog takes a copy of the working data when it opens (after the
+// follow-up's own writes), so its Cancel undoes only what was changed in it.
+// Its WM_INITDIALOG disables what a size that does not fit leaves no choice
+// over.
+BOOL ShowMsiOrientDialog(UiMsgInfo* info) {
+    return uiButtonMakeScreen(info, &UiIdTblMsiOrientButton);
+}
 
 // ---- Opening a child ----
 
