@@ -28,6 +28,16 @@ class Document {
     // False with a message when the document cannot be printed on this DC.
     virtual bool layout(HDC dc, const JobFacts& facts, std::string& error) = 0;
     virtual unsigned pageCount() const = 0;
+    // Asked before layout by a job that draws every page in order and needs
+    // the count only at the end: the document may then lay its pages out
+    // as they are drawn, and hasPage walks on to the page asked.
+    virtual void drawInOrder() {}
+    // Whether page `index` (from 0) is there; false with a message when the
+    // document cannot tell.
+    virtual bool hasPage(unsigned index, std::string& error) {
+        error.clear();
+        return index < pageCount();
+    }
     // Page `index` from 0. False with a message.
     virtual bool drawPage(HDC dc, unsigned index, std::string& error) = 0;
 };

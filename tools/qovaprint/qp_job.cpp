@@ -399,6 +399,10 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
     Document& doc = *r.document;
     std::string error;
     int job = 0;
+    // Every page in order, none told: the document may lay its pages out
+    // as they are drawn.
+    const bool inOrder = r.pages.empty() && !r.progress;
+    if (inOrder) doc.drawInOrder();
     if (!doc.layout(dc, facts, error)) {
         stop = {kJobFailed, error};
     } else {
@@ -410,16 +414,26 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
         }
     }
     std::vector<unsigned> chosen;
-    if (job && !selectPages(r.pages, doc.pageCount(), chosen, error)) {
+    if (job && !inOrder && !selectPages(r.pages, doc.pageCount(), chosen, error)) {
         stop = {kBadUsage, error};
         AbortDoc(dc);
         job = 0;
     }
     if (job) {
-        const unsigned pages = doc.pageCount();
+        const unsigned pages = inOrder ? 0 : doc.pageCount();
         bool ok = true;
-        for (size_t i = 0; ok && i < chosen.size(); ++i) {
-            const unsigned page = chosen[i];
+        unsigned drawn = 0;
+        for (size_t i = 0; ok; ++i) {
+            if (!inOrder && i == chosen.size()) break;
+            if (inOrder && !doc.hasPage((unsigned)i, error)) {
+                if (!error.empty()) {
+                    stop = {kJobFailed, error};
+                    ok = false;
+                }
+                break;
+            }
+            const unsigned page = inOrder ? (unsigned)i + 1 : chosen[i];
+            ++drawn;
             if (r.progress) err << "qovaprint: page " << page << " of " << pages << "\n";
             std::string why;
             if (StartPage(dc) <= 0)
@@ -435,7 +449,7 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
                 stop.message += ')';
             }
         }
-        result.pages = (unsigned)chosen.size();
+        result.pages = inOrder ? drawn : (unsigned)chosen.size();
         if (!ok) {
             AbortDoc(dc);
             job = 0;

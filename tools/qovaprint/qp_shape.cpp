@@ -313,15 +313,43 @@ bool plainAscii(const std::u16string& line) {
 
 } // namespace
 
+void Shaper::keep(size_t lines) {
+    kept_.clear();
+    kept_.resize(lines);
+    next_ = 0;
+}
+
+namespace {
+// Longer lines are shaped each time rather than kept.
+constexpr size_t kKeptLine = 4096;
+} // namespace
+
 const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction base) {
+    if (line.empty() || faces_.empty()) {
+        runs_.clear();
+        return runs_;
+    }
+    // A line shaped of late, newest first. A line whose paragraph direction
+    // was found from its characters is shaped as it is with that direction
+    // asked for.
+    const bool keeps = !kept_.empty() && line.size() <= kKeptLine;
+    if (keeps)
+        for (size_t k = 0; k < kept_.size(); ++k) {
+            Kept& e = kept_[(next_ + kept_.size() - 1 - k) % kept_.size()];
+            if ((e.asked == base || e.found == base) && e.line == line) return e.runs;
+        }
+    Kept* slot = nullptr;
+    if (keeps) {
+        slot = &kept_[next_];
+        next_ = (next_ + 1) % kept_.size();
+        slot->line.clear(); // unmatched until shaped
+        slot->asked = slot->found = Direction::kAuto;
+    }
     // The runs of the line before are written over: their vectors keep
     // their room.
-    std::vector<GlyphRun>& runs = runs_;
+    std::vector<GlyphRun>& runs = slot ? slot->runs : runs_;
+    Direction found = base;
     size_t used = 0;
-    if (line.empty() || faces_.empty()) {
-        runs.clear();
-        return runs;
-    }
     // The face and script of each unit; marks and controls go with the
     // character before them.
     const size_t n = line.size();
@@ -376,6 +404,7 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
     };
     if (base != Direction::kRightToLeft && plainAscii(line)) {
         cutRun(0, n, false);
+        found = Direction::kLeftToRight;
     } else {
         Bidi bidi;
         UErrorCode status = U_ZERO_ERROR;
@@ -387,6 +416,13 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
         if (count <= 0 || U_FAILURE(status)) {
             pieces.push_back({0, n, false});
         } else {
+            // One paragraph at the level found is laid out as that level
+            // asked for.
+            if (base == Direction::kAuto) {
+                if (ubidi_countParagraphs(bidi.b) == 1)
+                    found = ubidi_getParaLevel(bidi.b) & 1 ? Direction::kRightToLeft
+                                                           : Direction::kLeftToRight;
+            }
             for (int32_t r = 0; r < count; ++r) {
                 int32_t start = 0, length = 0;
                 const bool rtl = ubidi_getVisualRun(bidi.b, r, &start, &length) == UBIDI_RTL;
@@ -433,6 +469,11 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
         run.advance = pen;
     }
     runs.resize(used);
+    if (slot) {
+        slot->line = line;
+        slot->asked = base;
+        slot->found = found;
+    }
     return runs;
 }
 

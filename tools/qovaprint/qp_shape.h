@@ -55,6 +55,10 @@ class Shaper {
     // They hold until the next line is shaped.
     const std::vector<GlyphRun>& shape(const std::u16string& line,
                                        Direction base = Direction::kAuto);
+    // Keeps the runs of the last `lines` lines shaped (0, the default:
+    // none), which a line shaped again is given back: a text measured and
+    // then drawn a page at a time is shaped once.
+    void keep(size_t lines);
     // The width each UTF-16 unit of a line adds: a cluster's width on its
     // first unit, 0 on the others.
     std::vector<int> widths(const std::u16string& line);
@@ -102,6 +106,15 @@ class Shaper {
     std::vector<UScriptCode> scriptAt_;
     std::vector<Piece> pieces_;
     std::vector<GlyphRun> runs_;
+    // A line kept with its runs: the direction asked for and, when the
+    // paragraph's was found from its characters, the one found.
+    struct Kept {
+        std::u16string line;
+        Direction asked = Direction::kAuto, found = Direction::kAuto;
+        std::vector<GlyphRun> runs;
+    };
+    std::vector<Kept> kept_; // a ring, newest at next_ - 1
+    size_t next_ = 0;
     hb_buffer_t* buffer_ = nullptr;
 };
 

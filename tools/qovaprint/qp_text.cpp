@@ -130,12 +130,17 @@ struct Event {
 // The events of a text from the file line at a given offset on.
 class Walker {
   public:
-    Walker(std::istream& in, const PageStart& from, int width, const LineWidths& widths)
-        : in_(in), offset_(from.offset), line_(from.line), width_(width), widths_(widths) {
-        in_.clear();
-        in_.seekg((std::streamoff)from.offset);
-        if (!in_) failed_ = true;
+    Walker(std::istream& in, const PageStart& from, int width, const LineWidths& widths,
+           const void*& reader)
+        : in_(in), offset_(from.offset), line_(from.line), width_(width), widths_(widths),
+          reader_(reader) {
+        seek();
     }
+    ~Walker() {
+        if (reader_ == this) reader_ = nullptr;
+    }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
 
     // False at the end of the text or on an error.
     bool next(Event& e, std::string& error) {
@@ -152,7 +157,22 @@ class Walker {
     }
 
   private:
+    void seek() {
+        in_.clear();
+        in_.seekg((std::streamoff)offset_);
+        if (!in_) failed_ = true;
+        reader_ = this;
+    }
+
     bool readLine(std::string& error) {
+        // Another walk read the stream since: on from this one's line.
+        if (reader_ != this) {
+            seek();
+            if (failed_) {
+                error = "cannot read the text";
+                return false;
+            }
+        }
         // A stream keeps what a read throws to itself unless asked: memory
         // that cannot be had goes on to the job as such.
         in_.exceptions(std::ios::badbit);
@@ -224,6 +244,7 @@ class Walker {
     uint64_t offset_, line_;
     int width_;
     const LineWidths& widths_;
+    const void*& reader_;
     bool failed_ = false, done_ = false;
     std::string raw_;
     std::u16string wide_, current_;
@@ -260,7 +281,7 @@ TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, LineW
       widths_(std::move(widths)) {}
 
 bool TextLayout::check(std::string& error) {
-    Walker w(in_, PageStart{}, width_, widths_);
+    Walker w(in_, PageStart{}, width_, widths_, reader_);
     Event e;
     error.clear();
     while (w.next(e, error)) {
@@ -268,41 +289,70 @@ bool TextLayout::check(std::string& error) {
     return error.empty();
 }
 
-bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
+struct TextLayout::Walk {
+    Walk(std::istream& in, int width, const LineWidths& widths, const void*& reader)
+        : walker(in, PageStart{}, width, widths, reader) {}
+    Walker walker;
+    size_t lines = 0;
+    bool byFeed = false, ended = false;
+};
+
+TextLayout::~TextLayout() = default;
+
+void TextLayout::beginPages(std::vector<PageStart>& pages) {
     pages.assign(1, PageStart{});
     pages.back().wraps = false;
-    Walker w(in_, PageStart{}, width_, widths_);
-    Event e;
-    size_t lines = 0;
-    bool byFeed = false;
+    walk_.reset();
+    walk_ = std::make_unique<Walk>(in_, width_, widths_, reader_);
+}
+
+bool TextLayout::pagesEnded() const {
+    return walk_ && walk_->ended;
+}
+
+bool TextLayout::morePages(std::vector<PageStart>& pages, size_t count, std::string& error) {
     error.clear();
+    if (!walk_ || walk_->ended) return true;
+    Walk& w = *walk_;
+    Event e;
     // A page reads the file lines of its events and the one it starts in.
-    while (w.next(e, error)) {
+    while (pages.size() <= count) {
+        if (!w.walker.next(e, error)) {
+            if (!error.empty()) return false;
+            w.ended = true;
+            // Nothing after the last form feed: no page for it.
+            if (pages.size() > 1 && w.byFeed && w.lines == 0) pages.pop_back();
+            return true;
+        }
         if (e.feed) {
             pages.push_back({e.offset, e.line, e.index + 1, e.wrapped});
-            lines = 0;
-            byFeed = true;
+            w.lines = 0;
+            w.byFeed = true;
             continue;
         }
-        if (lines == linesPerPage_) {
+        if (w.lines == linesPerPage_) {
             pages.push_back({e.offset, e.line, e.index, e.wrapped});
-            lines = 0;
-            byFeed = false;
+            w.lines = 0;
+            w.byFeed = false;
         }
         pages.back().wraps |= e.wrapped;
-        ++lines;
+        ++w.lines;
     }
-    if (!error.empty()) return false;
-    // Nothing after the last form feed: no page for it.
-    if (pages.size() > 1 && byFeed && lines == 0) pages.pop_back();
     return true;
+}
+
+bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
+    beginPages(pages);
+    const bool ok = morePages(pages, SIZE_MAX, error);
+    walk_.reset();
+    return ok;
 }
 
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     out.lines.clear();
     out.rightToLeft.clear();
     static const LineWidths unmeasured;
-    Walker w(in_, start, width_, start.wraps ? widths_ : unmeasured);
+    Walker w(in_, start, width_, start.wraps ? widths_ : unmeasured, reader_);
     Event e;
     size_t skip = start.skip;
     error.clear();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,28 @@ class TextLayout {
     bool check(std::string& error);
     // Walks the whole text: the start of every printed page. False as check.
     bool paginate(std::vector<PageStart>& pages, std::string& error);
+    // The same walk a page at a time: beginPages starts it on `pages`, and
+    // morePages walks on until `pages` holds more than `count` starts or
+    // the text has ended (pagesEnded). A page's start is final once the
+    // next one's is there or the text has ended.
+    void beginPages(std::vector<PageStart>& pages);
+    bool morePages(std::vector<PageStart>& pages, size_t count, std::string& error);
+    bool pagesEnded() const;
     // The lines of the page that starts at `start`.
     bool page(const PageStart& start, TextPage& out, std::string& error);
 
+    ~TextLayout();
+
   private:
+    struct Walk;
     std::istream& in_;
     int width_;
     unsigned linesPerPage_;
     LineWidths widths_;
+    // The walk that read the stream last: another one seeks back to where
+    // it is before it reads on.
+    const void* reader_ = nullptr;
+    std::unique_ptr<Walk> walk_; // the page at a time walk
 };
 
 } // namespace qp

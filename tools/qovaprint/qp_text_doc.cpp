@@ -87,11 +87,26 @@ bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
         return false;
     }
     Shaper* shaper = shaper_.get();
+    const unsigned linesPerPage = (unsigned)std::max(1, height / lineHeight_);
     layout_ = std::make_unique<TextLayout>(
-        *in_, width, (unsigned)(height / lineHeight_),
+        *in_, width, linesPerPage,
         LineWidths([shaper](const std::u16string& line) { return shaper->widths(line); }));
+    if (inOrder_) {
+        // A page's lines are measured just before they are drawn: the
+        // shaper keeps them (and the parts of wrapped ones) for the drawing.
+        shaper_->keep(std::min<size_t>(2 * (size_t)linesPerPage + 4, 1024));
+        layout_->beginPages(pages_);
+        return true;
+    }
     if (!layout_->paginate(pages_, error)) return false;
+    tellMissing();
+    return true;
+}
+
+void TextDocument::tellMissing() {
     // Said once: what no face has prints as the face's missing glyph.
+    if (told_) return;
+    told_ = true;
     if (!shaper_->missing().empty()) {
         err_ << "qovaprint: no installed font has";
         for (char32_t c : shaper_->missing()) {
@@ -101,7 +116,14 @@ bool TextDocument::layout(HDC dc, const JobFacts&, std::string& error) {
         }
         err_ << "; printed as missing glyphs\n";
     }
-    return true;
+}
+
+bool TextDocument::hasPage(unsigned index, std::string& error) {
+    error.clear();
+    if (!inOrder_ || !layout_) return index < pages_.size();
+    if (!layout_->morePages(pages_, (size_t)index + 1, error)) return false;
+    if (layout_->pagesEnded()) tellMissing();
+    return index < pages_.size();
 }
 
 bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {

@@ -30,6 +30,8 @@ class TextDocument : public Document {
     bool empty() const { return empty_; }
     bool layout(HDC dc, const JobFacts& facts, std::string& error) override;
     unsigned pageCount() const override { return (unsigned)pages_.size(); }
+    void drawInOrder() override { inOrder_ = true; }
+    bool hasPage(unsigned index, std::string& error) override;
     bool drawPage(HDC dc, unsigned index, std::string& error) override;
 
   private:
@@ -44,6 +46,9 @@ class TextDocument : public Document {
     int lineHeight_ = 0, ascent_ = 0, width_ = 0;
     std::unique_ptr<TextLayout> layout_;
     std::vector<PageStart> pages_;
+    bool inOrder_ = false; // laid out as drawn
+    bool told_ = false;    // the missing characters
+    void tellMissing();
 };
 
 } // namespace qp
