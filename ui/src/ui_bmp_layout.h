@@ -7,7 +7,7 @@
 // are read through a field reader (values and whether a function constraint
 // disables them), fourteen slots each take one row of a layer table keyed by
 // one of four key bytes, and 21 drawing steps turn the slots' entries into
-// layer specifications {bitmap, source rectangle or whole, x, y}. Only the
+// layer descriptions {bitmap, source rectangle or whole, x, y}. Only the
 // last step needs bitmaps.
 #pragma once
 
