@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +213,92 @@ Image bypassTray(unsigned id, bool landscape, bool transparency) {
     return im;
 }
 
+// A document-type sample of `series` (2000 the standard colours, 2100 full
+// colour, 2200 gray) and picture number n: a sheet with a folded corner, its
+// id at the top and a drawing by n - text, a bar chart, a photograph or
+// text with a chart. An 8-bit DIB with a 16-entry colour table: the drawing
+// uses the base colours and each series has its own table for them.
+std::vector<uint8_t> docTypeSample(unsigned series, unsigned n) {
+    const Rgb base[] = {kWhite,
+                        kBlack,
+                        kDark,
+                        kGray,
+                        kRed,
+                        kGreen,
+                        kBlue,
+                        kYellow,
+                        Rgb{128, 192, 240},
+                        Rgb{0, 112, 48},
+                        Rgb{232, 232, 232}};
+    const int w = 32, h = 40;
+    Image im(w, h, base[0]);
+    im.fill(1, 1, w - 2, h - 2, kWhite);
+    im.frame(1, 1, w - 2, h - 2, kBlack);
+    for (int i = 0; i <= 6; ++i) { // the folded corner: cut above its diagonal
+        im.fill(w - 8 + i + 1, 1 + i, 7 - i, 1, base[0]);
+        im.fill(w - 7, 1 + i, i, 1, base[10]);
+        im.set(w - 8 + i, 1 + i, kBlack);
+    }
+    im.fill(w - 8, 1, 1, 7, kBlack);
+    im.fill(w - 8, 7, 7, 1, kBlack);
+    im.number(3, 3, series + n, 1, kBlack);
+    auto text = [&](int y, int lines) {
+        for (int i = 0; i < lines; ++i)
+            im.fill(4, y + i * 3, i % 3 == 2 ? 16 : 24, 1, kDark);
+    };
+    auto chart = [&](int y, int cy) {
+        im.fill(4, y, 1, cy, kBlack);
+        im.fill(4, y + cy - 1, 24, 1, kBlack);
+        const Rgb bars[] = {kRed, kGreen, kBlue, kYellow};
+        for (int i = 0; i < 4; ++i) {
+            int bh = 3 + (int)((n * 7 + (unsigned)i * 5) % (unsigned)(cy - 4));
+            im.fill(7 + i * 5, y + cy - 1 - bh, 4, bh, bars[i]);
+        }
+    };
+    switch ((n - 1) % 4) {
+    case 0:
+        text(12, 8);
+        break;
+    case 1:
+        chart(12, 24);
+        break;
+    case 2:
+        im.fill(4, 12, 24, 24, base[8]);
+        im.fill(20, 14, 4, 6, kYellow); // the sun
+        im.fill(19, 15, 6, 4, kYellow);
+        for (int x = 0; x < 24; ++x) { // a hill
+            int top = 28 - (x < 12 ? x / 3 : (24 - x) / 3);
+            im.fill(4 + x, top, 1, 36 - top, base[9]);
+        }
+        break;
+    default:
+        text(12, 3);
+        chart(21, 15);
+        break;
+    }
+    std::vector<Rgb> table;
+    for (const Rgb& c : base) {
+        uint8_t grey = (uint8_t)((c.r * 30 + c.g * 59 + c.b * 11) / 100);
+        if (series == 2200)
+            table.push_back(Rgb{grey, grey, grey});
+        else if (series == 2000) // softened towards white
+            table.push_back(Rgb{(uint8_t)(c.r + (255 - c.r) / 3), (uint8_t)(c.g + (255 - c.g) / 3),
+                                (uint8_t)(c.b + (255 - c.b) / 3)});
+        else
+            table.push_back(c);
+    }
+    while (table.size() < 16)
+        table.push_back(kBlack);
+    std::vector<uint8_t> index;
+    for (const Rgb& p : im.px) {
+        uint8_t k = 0;
+        while (k < std::size(base) && !(base[k].r == p.r && base[k].g == p.g && base[k].b == p.b))
+            ++k;
+        index.push_back(k);
+    }
+    return dib8(w, h, table, index);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +351,9 @@ int main(int argc, char** argv) {
     }
     for (const auto& [id, im] : layoutPictures())
         w.add("Bitmap", id, dib24(im));
+    for (unsigned series : {2000u, 2100u, 2200u})
+        for (unsigned n = 1; n <= 16; ++n)
+            w.add("Bitmap", series + n, docTypeSample(series, n));
     w.add("Bitmap", 3000, dib24(bypassTray(3000, false, false)));
     w.add("Bitmap", 3001, dib24(bypassTray(3001, true, false)));
     w.add("Bitmap", 3005, dib24(bypassTray(3005, true, true)));

@@ -82,10 +82,19 @@ TEST(ResourceLibrary, HoldsThePicturesAskedFor) {
         ASSERT_NE(b.data, nullptr) << id;
         expectWholeDib(b, (int)u32(b.data + 8), "bitmap");
     }
-    // The colour-balance sample is palette-based with its colour count given.
-    Loaded sample = find(res, 373, RT_BITMAP);
-    EXPECT_EQ(u16(sample.data + 14), 8u);
-    EXPECT_GE(u32(sample.data + 32), 128u);
+    // The colour-balance sample and the document-type samples of the three
+    // series are palette-based with their colour counts given.
+    std::vector<WORD> paletted = {373};
+    for (WORD series : {2000, 2100, 2200})
+        for (WORD n = 1; n <= 16; ++n)
+            paletted.push_back((WORD)(series + n));
+    for (WORD id : paletted) {
+        Loaded b = find(res, id, RT_BITMAP);
+        ASSERT_NE(b.data, nullptr) << id;
+        expectWholeDib(b, (int)u32(b.data + 8), "bitmap");
+        EXPECT_EQ(u16(b.data + 14), 8u) << id;
+        EXPECT_GE(u32(b.data + 32), id == 373 ? 128u : 2u) << id;
+    }
 
     std::vector<WORD> icons = {126, 127, 252, 253, 254, 1831, 1832, 1833, 1834, 1835};
     for (WORD id = 358; id <= 372; ++id)

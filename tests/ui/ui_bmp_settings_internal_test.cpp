@@ -271,42 +271,6 @@ TEST(BmpDocType, BitmapByRenderModeKindAndPicture) {
             << c.render << " " << c.picture << " " << c.kind;
 }
 
-TEST(BmpDocType, PresetChecksAndAMissingBitmap) {
-    ft::loadResources();
-    qt::PrinterFixture fx;
-    ft::Session s(fx, fx.printerName());
-    BmpPaintContext ctx{ghInstance, nullptr, GetDesktopWindow(), 1285, s.lp, 120, 100};
-    std::vector<DocTypeFileW> presets(2);
-    presets[0].picture = 3;
-    presets[0].graphicsKind = 1;
-    ASSERT_TRUE(ft::setNumber(DDMID_RENDER_MODE, s.dm(), s.pd(), 0));
-    struct Case {
-        DocTypeFileW* list;
-        int count;
-        DWORD index;
-        BmpResult result;
-    } cases[] = {
-        {nullptr, 0, 0, BMP_ERR_DEVMODE},
-        {presets.data(), 0, 0, BMP_ERR_DEVMODE},
-        {presets.data(), 2, 2, BMP_ERR_ARGUMENT},
-        // Neither the series' bitmap nor the fallback is in the library.
-        {presets.data(), 2, 0, BMP_ERR_RESOURCE},
-    };
-    for (const Case& c : cases) {
-        s.lp->uiData->docTypes = c.list;
-        s.lp->uiData->docTypeCount = c.count;
-        if (!ft::setNumber(DDMID_DOC_TYPE_PRESET, s.dm(), s.pd(), c.index)) continue;
-        BmpLayer* layers = (BmpLayer*)1;
-        HPALETTE palette = (HPALETTE)1;
-        EXPECT_EQ(bmp_MakeLayerGraphics(ctx, &layers, &palette), c.result)
-            << c.count << "/" << c.index;
-        EXPECT_EQ(layers, nullptr);
-        EXPECT_EQ(palette, nullptr);
-    }
-    s.lp->uiData->docTypes = nullptr;
-    s.lp->uiData->docTypeCount = 0;
-}
-
 // The pixels of a 32-bit picture.
 std::vector<COLORREF> pixels(HDC dc, int w, int h) {
     std::vector<COLORREF> out;
@@ -314,6 +278,175 @@ std::vector<COLORREF> pixels(HDC dc, int w, int h) {
         for (int x = 0; x < w; ++x)
             out.push_back(GetPixel(dc, x, y));
     return out;
+}
+
+// The colours of an 8-bit bitmap of `module` as drawn, top row first.
+std::vector<COLORREF> dibColours(HMODULE module, int id, LONG* w, LONG* h) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    if (!found) return {};
+    auto* dib = (const BITMAPINFOHEADER*)LockResource(LoadResource(module, found));
+    if (!dib || dib->biBitCount != 8) return {};
+    *w = dib->biWidth;
+    *h = dib->biHeight;
+    const BYTE* table = (const BYTE*)dib + dib->biSize;
+    const BYTE* bits = (const BYTE*)bmp_DibBits(dib);
+    LONG stride = (*w + 3) / 4 * 4;
+    std::vector<COLORREF> out;
+    for (LONG y = *h - 1; y >= 0; --y)
+        for (LONG x = 0; x < *w; ++x) {
+            const BYTE* q = table + 4 * bits[y * stride + x];
+            out.push_back(RGB(q[2], q[1], q[0]));
+        }
+    return out;
+}
+
+// The colours of a device bitmap.
+std::vector<COLORREF> bitmapColours(HBITMAP bitmap, LONG w, LONG h) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<COLORREF> out = pixels(dc, w, h);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+class BmpGraphics : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ft::loadResources();
+        session_ = std::make_unique<ft::Session>(fx_, fx_.printerName());
+        presets_.resize(2);
+        s().lp->uiData->docTypes = presets_.data();
+        s().lp->uiData->docTypeCount = (int)presets_.size();
+    }
+    void TearDown() override {
+        s().lp->uiData->docTypes = nullptr;
+        s().lp->uiData->docTypeCount = 0;
+        session_.reset();
+    }
+    ft::Session& s() { return *session_; }
+    // The sample of preset 1 with picture number `picture` and graphics
+    // kind `kind` in render mode `render`, built from `module`.
+    BmpResult build(HINSTANCE module, DWORD render, DWORD picture, WORD kind, BmpLayer** layers,
+                    HPALETTE* palette) {
+        presets_[1].picture = picture;
+        presets_[1].graphicsKind = kind;
+        EXPECT_TRUE(ft::setNumber(DDMID_RENDER_MODE, s().dm(), s().pd(), render));
+        EXPECT_TRUE(ft::setNumber(DDMID_DOC_TYPE_PRESET, s().dm(), s().pd(), 1));
+        BmpPaintContext ctx{module, nullptr, GetDesktopWindow(), 1285, s().lp, 120, 100};
+        return bmp_MakeLayerGraphics(ctx, layers, palette);
+    }
+    // The one centred layer of a built sample, with its palette, holding
+    // bitmap `id` of `module` as drawn; written to `png` under the build tree.
+    void expectSample(BmpLayer* layers, HPALETTE palette, HMODULE module, int id,
+                      const std::string& png) {
+        ASSERT_NE(layers, nullptr) << id;
+        ASSERT_NE(layers[0].bitmap, nullptr) << id;
+        EXPECT_EQ(layers[1].bitmap, nullptr) << id;
+        EXPECT_EQ(layers[0].x, 0);
+        EXPECT_EQ(layers[0].y, 0);
+        EXPECT_NE(palette, nullptr) << id;
+        LONG w = 0, h = 0;
+        std::vector<COLORREF> want = dibColours(module, id, &w, &h);
+        ASSERT_FALSE(want.empty()) << "bitmap " << id << " is not an 8-bit bitmap of the library";
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(layers[0].bitmap, sizeof info, &info), (int)sizeof info);
+        EXPECT_EQ(info.bmWidth, w) << id;
+        EXPECT_EQ(info.bmHeight, h) << id;
+        EXPECT_EQ(bitmapColours(layers[0].bitmap, w, h), want) << id;
+        EXPECT_TRUE(Standin_SavePng(layers[0].bitmap, (pictureDir() + "/" + png).c_str()));
+    }
+    qt::PrinterFixture fx_;
+    std::unique_ptr<ft::Session> session_;
+    std::vector<DocTypeFileW> presets_;
+};
+
+TEST_F(BmpGraphics, PresetChecks) {
+    struct Case {
+        bool list;
+        int count;
+        DWORD index;
+        BmpResult result;
+    } cases[] = {
+        {false, 0, 0, BMP_ERR_DEVMODE},
+        {true, 0, 0, BMP_ERR_DEVMODE},
+        {true, 2, 2, BMP_ERR_ARGUMENT},
+        {true, 2, 0xFFFFFFFF, BMP_ERR_ARGUMENT},
+    };
+    ASSERT_TRUE(ft::setNumber(DDMID_RENDER_MODE, s().dm(), s().pd(), 0));
+    for (const Case& c : cases) {
+        s().lp->uiData->docTypes = c.list ? presets_.data() : nullptr;
+        s().lp->uiData->docTypeCount = c.count;
+        if (!ft::setNumber(DDMID_DOC_TYPE_PRESET, s().dm(), s().pd(), c.index)) continue;
+        BmpPaintContext ctx{ghInstance, nullptr, GetDesktopWindow(), 1285, s().lp, 120, 100};
+        BmpLayer* layers = (BmpLayer*)1;
+        HPALETTE palette = (HPALETTE)1;
+        EXPECT_EQ(bmp_MakeLayerGraphics(ctx, &layers, &palette), c.result)
+            << c.count << "/" << c.index;
+        EXPECT_EQ(layers, nullptr);
+        EXPECT_EQ(palette, nullptr);
+    }
+}
+
+TEST_F(BmpGraphics, EachRenderModeAndKindLoadsItsBitmap) {
+    struct Case {
+        DWORD render, picture;
+        WORD kind;
+        int id;
+        bool gray;
+    } cases[] = {
+        {0, 1, 1, 2001, false}, {0, 6, 0, 2006, false},  {0, 16, 1, 2016, false},
+        {0, 3, 2, 2203, true},  {0, 4, 3, 2104, false},  {1, 2, 1, 2202, true},
+        {1, 16, 3, 2216, true}, {2, 8, 2, 2108, false},  {2, 15, 1, 2115, false},
+        {0, 0, 2, 2201, true},  {2, 17, 3, 2101, false}, {1, 0xFFFFFFFF, 1, 2201, true},
+    };
+    for (const Case& c : cases) {
+        BmpLayer* layers = nullptr;
+        HPALETTE palette = nullptr;
+        ASSERT_EQ(build(ghInstance, c.render, c.picture, c.kind, &layers, &palette), BMP_OK)
+            << c.id;
+        std::string png = "doctype_" + std::to_string(c.render) + "_" + std::to_string(c.kind) +
+                          "_" + std::to_string(c.id) + ".png";
+        expectSample(layers, palette, ghInstance, c.id, png);
+        if (layers && layers[0].bitmap && c.gray) {
+            BITMAP info{};
+            GetObjectW(layers[0].bitmap, sizeof info, &info);
+            for (COLORREF px : bitmapColours(layers[0].bitmap, info.bmWidth, info.bmHeight))
+                ASSERT_TRUE(GetRValue(px) == GetGValue(px) && GetGValue(px) == GetBValue(px))
+                    << c.id << " has colour " << std::hex << px;
+        }
+        if (palette) DeleteObject(palette);
+        bmp_FreeBitmap(layers);
+    }
+}
+
+TEST_F(BmpGraphics, MissingBitmapFallsBackToTheFirstPicture) {
+    // The sparse library lacks the colour series' picture 5.
+    HMODULE sparse = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqovares_sparse.so").c_str());
+    ASSERT_NE(sparse, nullptr);
+    ASSERT_EQ(FindResourceW(sparse, MAKEINTRESOURCEW(2105), RT_BITMAP), nullptr);
+    BmpLayer* layers = nullptr;
+    HPALETTE palette = nullptr;
+    ASSERT_EQ(build(sparse, 2, 5, 1, &layers, &palette), BMP_OK);
+    expectSample(layers, palette, sparse, BMP_DOC_TYPE_FALLBACK, "doctype_fallback_2001.png");
+    // The fallback is not the picture the full library gives for the same choice.
+    LONG w = 0, h = 0;
+    std::vector<COLORREF> chosen = dibColours(ghInstance, 2105, &w, &h);
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_NE(bitmapColours(layers[0].bitmap, w, h), chosen);
+    if (palette) DeleteObject(palette);
+    bmp_FreeBitmap(layers);
+    EXPECT_TRUE(FreeLibrary(sparse));
+
+    // A library holding neither the chosen bitmap nor the fallback.
+    HMODULE bare = LoadLibraryW(qt::W(qt::buildDir() + "/lib/libqova_test_nores.so").c_str());
+    ASSERT_NE(bare, nullptr);
+    layers = (BmpLayer*)1;
+    palette = (HPALETTE)1;
+    EXPECT_EQ(build(bare, 2, 5, 1, &layers, &palette), BMP_ERR_RESOURCE);
+    EXPECT_EQ(layers, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    EXPECT_TRUE(FreeLibrary(bare));
 }
 
 TEST(BmpDocType, NameDrawnOverTheTileAtTheBottom) {

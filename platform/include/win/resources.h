@@ -104,6 +104,7 @@ constexpr bool hashNumber(const WCHAR* s, WORD& out) {
 }
 
 constexpr bool sameKey(const QOVA_RES_KEY& a, const QOVA_RES_KEY& b) {
+    if (!a.name && !b.name) return a.id == b.id;
     WORD na = a.id, nb = b.id;
     bool numA = !a.name || hashNumber(a.name, na);
     bool numB = !b.name || hashNumber(b.name, nb);
@@ -135,7 +136,9 @@ template <size_t N> constexpr bool dataWellFormed(const QOVA_DATA_RES (&d)[N]) {
         if (d[i].type.name && !*d[i].type.name) return false;
         if (d[i].name.name && !*d[i].name.name) return false;
         for (size_t j = 0; j < i; ++j)
-            if (sameKey(d[i].type, d[j].type) && sameKey(d[i].name, d[j].name)) return false;
+            // Names first: they tell most entries apart, which keeps the
+            // check within the compiler's budget for constant evaluation.
+            if (sameKey(d[i].name, d[j].name) && sameKey(d[i].type, d[j].type)) return false;
     }
     return true;
 }
