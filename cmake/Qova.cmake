@@ -44,6 +44,11 @@ function(qova_fuzz name)
   if(NOT F_SEED)
     set(F_SEED 1)
   endif()
+  # An input costs many times more under the sanitizers: their build runs a
+  # quarter of the inputs from the same seed; the Release build runs them all.
+  if(QOVA_SANITIZE OR QOVA_TSAN)
+    math(EXPR F_RUNS "(${F_RUNS} + 3) / 4")
+  endif()
   # Where the sources and the build are, for a run outside ctest.
   set(dirs QOVA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}" QOVA_BUILD_DIR_DEFAULT="${CMAKE_BINARY_DIR}")
   add_executable(${name} ${F_SOURCES})

@@ -16,8 +16,14 @@ std::atomic<size_t> g_refuseFrom{0}; // 0: every size is given
 
 } // namespace
 
-// The sanitizers keep the allocation functions to themselves.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers keep the allocation functions to themselves (gcc names
+// AddressSanitizer with a macro, clang through __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOVA_ASAN_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QOVA_ASAN_BUILD)
 #define QOVA_OWN_NEW 0
 #else
 #define QOVA_OWN_NEW 1
