@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,73 @@ TEST(QovaprintJobBytes, EveryJobIsTheOneTheEarlierCodeWrote) {
         }
         EXPECT_EQ(job.size(), j.size);
         EXPECT_EQ(digest, j.digest) << std::hex << digest;
+    }
+}
+
+// A text that wraps within and across pages, breaks pages at form feeds
+// (at a line's start, within it, twice over, at the end), has right to left
+// lines that wrap and a line of more than 4096 UTF-16 units, in several
+// faces, and lines met twice.
+std::string pagedText() {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ";
+    std::string t;
+    for (int line = 1; line <= 55; ++line)
+        t += "Line " + std::to_string(line) + " of the first page.\n";
+    // Wrapped parts on both sides of the page's end.
+    for (int i = 0; i < 20; ++i)
+        t += "Words that wrap across the end of the page " + std::to_string(i) + ". ";
+    t += "\n\fAfter a feed at the line's start\n";
+    t += "before a feed\fafter it on the same line\n\f\f";
+    // Right to left, wrapped, with Latin and digits in it, then one that is
+    // right to left only by its first strong character.
+    for (int i = 0; i < 30; ++i)
+        t += hebrew + "abc " + std::to_string(1000 + i) + " ";
+    t += "\n123 " + hebrew + "\n\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xB0\n";
+    std::string longLine;
+    for (int i = 0; longLine.size() < 6000; ++i) // some 5700 units
+        longLine += (i % 40 == 39 ? hebrew : "") + "unit" + std::to_string(i) + " ";
+    t += longLine + "\n";
+    // A face first met on a late page; lines whose paragraph direction is
+    // not their first strong character's: right to left only inside an
+    // isolate, and two paragraphs in one line.
+    t += "\xE4\xB8\xAD\xE6\x96\x87 CJK\n\xE2\x81\xA7" + hebrew + "\xE2\x81\xA9 abc def\n";
+    t += "abc \xE2\x80\xA9" + hebrew + "abc def\n";
+    t += "The same line twice.\nThe same line twice.\n" + hebrew + "\n" + hebrew + "\n\f";
+    return t;
+}
+
+// A text printed with every page in order is laid out as it is drawn; asked
+// for pages or progress, it is paginated whole first. The jobs are the same.
+TEST(QovaprintJobBytes, TextLaidOutAsDrawnIsTheTextPaginatedFirst) {
+    struct Path {
+        const char* what;
+        std::vector<std::string> args;
+        bool terminal;
+    };
+    const Path whole[] = {{"every page chosen", {"--pages", "1-"}, false},
+                          {"progress told", {}, true}};
+    for (const char* size : {"10", "7"}) {
+        SCOPED_TRACE(std::string("font size ") + size);
+        qt::QovaprintRun first;
+        const std::string input = first.input(pagedText());
+        qt::Printed p = first.run({"--font-size", size, input});
+        ASSERT_EQ(p.status, 0) << p.err;
+        const std::string drawn = normalised(qt::readFile(first.output()));
+        for (const Path& path : whole) {
+            SCOPED_TRACE(path.what);
+            qt::QovaprintRun q;
+            std::vector<std::string> args = path.args;
+            args.insert(args.end(), {"--font-size", size, input});
+            qt::Printed w = q.run(args, true, path.terminal);
+            ASSERT_EQ(w.status, 0) << w.err;
+            // The path asked for was the one taken.
+            EXPECT_EQ(w.err.find("page 1 of ") != std::string::npos, path.terminal) << w.err;
+            const std::string paginated = normalised(qt::readFile(q.output()));
+            ASSERT_EQ(drawn.size(), paginated.size());
+            const size_t at =
+                std::mismatch(drawn.begin(), drawn.end(), paginated.begin()).first - drawn.begin();
+            EXPECT_EQ(at, drawn.size()) << "the jobs differ from byte " << at;
+        }
     }
 }
 
