@@ -1416,6 +1416,112 @@ TEST(LayoutLint, CatchesEachKindOfBadRow) {
     EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
 }
 
+// What a composed picture shows out of place: every numeral layer (page
+// numbers, first and last cell) must lie inside the sheet of its entry.
+std::vector<std::string> NumeralsOutsideSheets(const std::vector<BmpLayoutSpec>& specs) {
+    std::vector<std::string> faults;
+    auto extent = [](const BmpLayoutSpec& s, RECT* r) {
+        SIZE size{s.srcWidth, s.srcHeight};
+        if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
+        *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
+        return true;
+    };
+    RECT sheet[2]{};
+    bool haveSheet[2]{};
+    for (const BmpLayoutSpec& s : specs)
+        if (s.slot == BMP_SLOT_SHEETS && s.entry < 2)
+            haveSheet[s.entry] = extent(s, &sheet[s.entry]);
+    for (const BmpLayoutSpec& s : specs) {
+        if (s.slot != BMP_SLOT_NUMBERS && s.slot != BMP_SLOT_FIRST_CELL &&
+            s.slot != BMP_SLOT_LAST_CELL)
+            continue;
+        std::string what = "slot " + std::to_string(s.slot) + " entry " + std::to_string(s.entry) +
+                           " bitmap " + std::to_string(s.bitmapId);
+        RECT r{};
+        if (s.entry > 1 || !haveSheet[s.entry]) {
+            faults.push_back(what + ": no sheet under the numeral");
+        } else if (!extent(s, &r)) {
+            faults.push_back(what + ": missing");
+        } else {
+            const RECT& p = sheet[s.entry];
+            if (r.left < p.left || r.top < p.top || r.right > p.right || r.bottom > p.bottom)
+                faults.push_back(what + " at (" + std::to_string(r.left) + ", " +
+                                 std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+                                 std::to_string(r.bottom) + ") outside its sheet (" +
+                                 std::to_string(p.left) + ", " + std::to_string(p.top) + ")-(" +
+                                 std::to_string(p.right) + ", " + std::to_string(p.bottom) + ")");
+        }
+    }
+    return faults;
+}
+
+// Every N-up code and every custom grid up to 6 x 6, in each order, sheet
+// orientation, layout orientation and rotation.
+TEST(LayoutLint, NumeralsLieInsideTheirSheets) {
+    ASSERT_NE(Resources(), nullptr);
+    auto check = [](const BmpLayoutInputs& in, const std::string& name) {
+        for (const std::string& f : NumeralsOutsideSheets(Specs(Select(in))))
+            ADD_FAILURE() << name << ": " << f;
+    };
+    for (LONG orientation : {1, 2})
+        for (LONG rotated : {0, 1})
+            for (LONG sheet : {0, 1, 2}) {
+                BmpLayoutInputs in = Plain();
+                in.orientation = orientation, in.rotated = rotated, in.layoutOrientation = sheet;
+                std::string base = "orientation " + std::to_string(orientation) + " rotated " +
+                                   std::to_string(rotated) + " layout orientation " +
+                                   std::to_string(sheet);
+                for (LONG nup = 1; nup <= 18; ++nup) {
+                    BmpLayoutInputs n = in;
+                    n.nup = nup;
+                    check(n, base + " N-up " + std::to_string(nup));
+                }
+                for (LONG order = 0; order <= 3; ++order)
+                    for (LONG columns = 1; columns <= 6; ++columns)
+                        for (LONG rows = 1; rows <= 6; ++rows) {
+                            BmpLayoutInputs c = in;
+                            c.layout = 1, c.order = order, c.columns = columns, c.rows = rows;
+                            check(c, base + " order " + std::to_string(order) + " custom " +
+                                         std::to_string(columns) + " x " + std::to_string(rows));
+                        }
+            }
+}
+
+TEST(LayoutLint, NumeralCheckCatchesEachWayOut) {
+    ASSERT_NE(Resources(), nullptr);
+    SIZE sheet{}, numeral{};
+    ASSERT_TRUE(LibraryBitmap(350, &sheet));
+    ASSERT_TRUE(LibraryBitmap(4176, &numeral));
+    auto spec = [](LONG id, LONG x, LONG y, BYTE slot, BYTE entry) {
+        return BmpLayoutSpec{id, FALSE, 0, 0, 0, 0, x, y, slot, entry};
+    };
+    const LONG sx = 35, sy = 24;
+    const LONG right = sx + sheet.cx - numeral.cx, bottom = sy + sheet.cy - numeral.cy;
+    struct Case {
+        BmpLayoutSpec numeral;
+        const char* what; // null: inside
+    };
+    const Case cases[] = {
+        {spec(4176, sx, sy, BMP_SLOT_FIRST_CELL, 1), nullptr},
+        {spec(4176, right, bottom, BMP_SLOT_LAST_CELL, 1), nullptr},
+        {spec(4176, right + 1, bottom, BMP_SLOT_LAST_CELL, 1), "outside its sheet"},
+        {spec(4176, right, bottom + 1, BMP_SLOT_NUMBERS, 1), "outside its sheet"},
+        {spec(4176, sx - 1, sy, BMP_SLOT_FIRST_CELL, 1), "outside its sheet"},
+        {spec(4176, sx, sy - 1, BMP_SLOT_FIRST_CELL, 1), "outside its sheet"},
+        {spec(4176, sx, sy, BMP_SLOT_FIRST_CELL, 0), "no sheet"},
+        {spec(286, sx, sy, BMP_SLOT_FIRST_CELL, 1), "missing"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> faults =
+            NumeralsOutsideSheets({spec(350, sx, sy, BMP_SLOT_SHEETS, 1), c.numeral});
+        if (!c.what) {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults[0].find(c.what), std::string::npos) << faults[0];
+    }
+}
 // ---- The gallery ----
 
 // Pictures of a set of settings, composed over the tiled background as the
