@@ -11,20 +11,18 @@
 #include <vector>
 
 namespace qinst {
-namespace {
 
-struct Printer {
-    HANDLE handle = nullptr;
-    ~Printer() {
-        if (handle) ClosePrinter(handle);
-    }
-};
+OpenedPrinter::~OpenedPrinter() {
+    if (handle) ClosePrinter(handle);
+}
 
-bool openPrinter(const std::u16string& name, Printer& p) {
+bool openPrinter(const std::u16string& name, OpenedPrinter& p) {
     std::u16string n = name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     return OpenPrinterW(n.data(), &p.handle, &defaults);
 }
+
+namespace {
 
 // The driver files brought up to date, the printer added when it is new, and
 // its user interface loaded. A new printer is initialised; an existing one is
@@ -33,7 +31,7 @@ std::unique_ptr<UiModule> preparePrinter(const PrinterSetup& r, bool& installed,
                                          std::string& error) {
     DriverFiles files;
     if (!installDriverFiles(r.buildDir, r.root, files, error)) return nullptr;
-    Printer p;
+    OpenedPrinter p;
     if (!openPrinter(r.printer, p)) {
         if (!r.install) {
             error = "the printer \"" + toUtf8(r.printer) + "\" is not installed; " +

@@ -24,6 +24,18 @@ struct PrinterSetup {
     bool install = false; // a printer of this name is added when the root has none
 };
 
+// A printer opened for use, closed when it goes.
+struct OpenedPrinter {
+    HANDLE handle = nullptr;
+    OpenedPrinter() = default;
+    OpenedPrinter(const OpenedPrinter&) = delete;
+    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+    ~OpenedPrinter();
+};
+
+// Opens the printer with PRINTER_ACCESS_USE; false when the spooler refuses.
+bool openPrinter(const std::u16string& name, OpenedPrinter& p);
+
 // The printers of the system root, as the spooler keeps them, in words:
 // "no printer is installed", "the installed printer is "A"", ...
 std::string installedPrinters();

@@ -36,4 +36,16 @@ std::string toUtf8(const std::u16string& wide) {
     return out;
 }
 
+std::string oneLine(const WCHAR* text) {
+    std::string utf8 = text ? toUtf8(text) : std::string(), line;
+    for (char c : utf8) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 } // namespace qinst

@@ -17,4 +17,8 @@ std::string toUtf8(const std::u16string& wide);
 // `wide` is then empty.
 bool toWideExact(std::string_view utf8, std::u16string& wide);
 
+// A message's text as UTF-8 on one line, as it reads: each run of blanks and
+// line ends one space, none at either end; empty for no text.
+std::string oneLine(const WCHAR* text);
+
 } // namespace qinst

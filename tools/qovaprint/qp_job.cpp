@@ -73,14 +73,7 @@ void tellMessageBoxes(std::ostream& err) {
     for (size_t i = 0; i < Standin_MessageBoxCount(); ++i) {
         STANDIN_MESSAGEBOX box{};
         if (!Standin_GetMessageBox(i, &box)) break;
-        std::string text = box.text ? qinst::toUtf8(box.text) : std::string(), line;
-        for (char c : text) {
-            const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-            if (blank && (line.empty() || line.back() == ' ')) continue;
-            line += blank ? ' ' : c;
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
+        const std::string line = qinst::oneLine(box.text);
         static const char* const kAnswers[] = {
             "none (the box failed)", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
         const char* answer =
@@ -89,19 +82,6 @@ void tellMessageBoxes(std::ostream& err) {
             << "\": " << line << " (answered " << answer << ")\n";
     }
     Standin_ResetMessageBoxes();
-}
-
-struct Printer {
-    HANDLE handle = nullptr;
-    ~Printer() {
-        if (handle) ClosePrinter(handle);
-    }
-};
-
-bool openPrinter(const std::u16string& name, Printer& p) {
-    std::u16string n = name;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    return OpenPrinterW(n.data(), &p.handle, &defaults);
 }
 
 // The printer made ready under the install lock; a new one is told.
@@ -121,10 +101,10 @@ std::unique_ptr<qinst::UiModule> readyPrinter(const JobRequest& r, JobResult& re
 // The printer's device data, and the resource library beside its user
 // interface, where the user interface finds it.
 bool openChoices(const JobRequest& r, PrinterChoices& choices, Stop& stop) {
-    Printer p;
+    qinst::OpenedPrinter p;
     std::u16string ui;
     std::string error;
-    if (!openPrinter(r.printer, p) || !qinst::interfacePath(p.handle, ui)) {
+    if (!qinst::openPrinter(r.printer, p) || !qinst::interfacePath(p.handle, ui)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
         return false;
     }
@@ -282,8 +262,8 @@ void nameCustomPaper(const PrinterChoices& choices, const std::vector<Setting>& 
 
 bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterChoices& choices,
                 const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
-    Printer p;
-    if (!openPrinter(r.printer, p)) {
+    qinst::OpenedPrinter p;
+    if (!qinst::openPrinter(r.printer, p)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
         return false;
     }
@@ -335,8 +315,8 @@ bool checkSettings(const std::u16string& printer, PrinterChoices& choices,
             << valueWords(choices, c.setting->id, c.kept) << " by the driver's checks\n";
     std::vector<Resolution> changes;
     std::string error;
-    Printer p;
-    if (!openPrinter(printer, p)) {
+    qinst::OpenedPrinter p;
+    if (!qinst::openPrinter(printer, p)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
         return false;
     }

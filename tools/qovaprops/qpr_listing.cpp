@@ -291,15 +291,7 @@ std::vector<std::string> listWindow(const Frame& f) {
 }
 
 std::string messageBoxLine(const STANDIN_MESSAGEBOX& box) {
-    // The text on one line, as it reads.
-    std::string text = box.text ? qinst::toUtf8(box.text) : std::string(), line;
-    for (char c : text) {
-        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-        if (blank && (line.empty() || line.back() == ' ')) continue;
-        line += blank ? ' ' : c;
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
+    const std::string line = qinst::oneLine(box.text);
     const char* answer = answerName(box.answer);
     return "message " + quoted(std::string(box.caption ? qinst::toUtf8(box.caption) : "")) + " " +
            quoted(line) + " buttons " + buttonsOf(box.type) + " answered " +
