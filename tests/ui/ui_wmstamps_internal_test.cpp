@@ -384,6 +384,9 @@ TEST(WmDefaultStamps, TheLibrarysTwentyStampsLoadWithDistinctIdsAndTexts) {
         ASSERT_TRUE(loadWMFile(n, &r, &missing)) << n;
         seen.push_back(r.id);
         EXPECT_FALSE(textOf(&r).empty()) << n;
+        // Sizes in tenths of a point, within the default model's range.
+        EXPECT_GE(r.wm.size, 60) << n;
+        EXPECT_LE(r.wm.size, 3000) << n;
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());

@@ -158,11 +158,13 @@ int uiListWMDispStrings(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lPa
     HWND hDlg = info->hDlg;
     HWND list = GetDlgItem(hDlg, row->controlId);
     StampList* stamps = stampsOf(info);
+    // The list's entries, selection and records are this row's own; what
+    // else reaches it (drawing the items) is the list type's.
     switch (message) {
     case WM_INITDIALOG:
         if (stamps && !stamps->head) uiMakeStampList(info->devmode, stamps);
         if (list) SendMessageW(list, LB_SETITEMHEIGHT, 0, kListItemHeight);
-        return 0;
+        return uiListBox(info, message, wParam, lParam, row);
     case UIM_REFRESH:
     case UIM_RESET:
         fillList(hDlg, list, stamps);
@@ -170,11 +172,11 @@ int uiListWMDispStrings(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         if (HIWORD(wParam) == LBN_SELCHANGE)
             return uiWMDispStringsCommand(info, message, wParam, lParam, row);
-        return 0;
+        return uiListBox(info, message, wParam, lParam, row);
     case WM_NOTIFY:
         break;
     default:
-        return 0;
+        return uiListBox(info, message, wParam, lParam, row);
     }
     switch (notification(message, lParam)) {
     case PSN_SETACTIVE: {
