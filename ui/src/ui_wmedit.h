@@ -8,6 +8,8 @@
 #include "ui_session.h"
 #include "ui_watermark.h"
 
+#include "ui/printer_ui.h"
+
 #include "common/cddd.h"
 
 #include "win/advapi32.h"
@@ -200,3 +202,73 @@ int uiButtonWMDelRegist(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lPa
                         const UiIdTbl* row);
 int uiWMButtonDefault(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                       const UiIdTbl* row);
+
+// ---- The page image, the preview and its dragging ----
+
+constexpr int IDC_WM_FACE = 16128;
+constexpr int IDC_WM_SIZE_EDIT = 16130;
+constexpr int IDC_WM_SIZE_SPIN = 16131;
+constexpr int IDC_WM_STYLE = 16133;
+constexpr int IDC_WM_CENTRE = 16117;
+constexpr int IDC_WM_X_EDIT = 16119;
+constexpr int IDC_WM_Y_EDIT = 16122;
+
+constexpr int IDS_WM_COMMENT = 11910;
+constexpr int IDS_WM_FACE_REFUSED = 11911;
+constexpr int IDS_WM_SIZE_REFUSED = 11912;
+constexpr int IDS_WM_TEXT_REFUSED = 11913;
+constexpr int IDS_WM_STYLE_REFUSED = 11914;
+constexpr int IDS_WM_COMMENT_FIXED = 11915;
+
+// What the preview keeps between messages: one page at a time per process.
+struct WMPreviewState {
+    RECT sRctWMPreviewCtl;   // the item rectangle of the last draw; all 0 before the first
+    RECT sRclWMStringArea;   // the drawn text's bounds in the control's pixels
+    SHORT scptCatchPoint[2]; // where the text was caught, from its centre
+    BOOL bWmPreviewMouse;    // a press on the text is being dragged
+    HCURSOR hCursorOnStr;    // over the text (loaded with the page)
+    HCURSOR hCursorCatchStr; // while dragging it
+};
+WMPreviewState& uiWMPreviewState();
+
+// The printable page of the DEVMODE's paper in printer pixels and its
+// resolution. FALSE when the paper or a resolution cannot be had or the page
+// has no size.
+BOOL uiWMGetCurrentPrinterInfo(HWND hDlg, WMPaperInfo* out);
+BOOL uiWMGetPaperInfo(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                      WMPaperInfo* out);
+// The page image in a control: centred in the control shrunk by 2 pixels on
+// each side, the page's shape. FALSE (an empty image) for a page without size.
+BOOL uiWMGetImagePaperSize(RECT* out, const RECT* control, LONG pageWidth, LONG pageHeight);
+// 1 when the record's text fits the page's 50 inches (or the preview was never
+// drawn), 0 otherwise or without printer information.
+int CheckMeasureText(HWND hDlg, const WMInfoFile* wm, const RECT* preview);
+
+int uiWMPreview(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
+BOOL uiWMPreviewDrawItem(HWND hDlg, const DRAWITEMSTRUCT* item);
+// The window procedure installed in the preview control (an export of
+// printer_ui.h): uiWMPreviewCtlProc.
+
+// ---- The edit rows, the comment line and the face list ----
+
+// The plain face of each TrueType family on the screen, each name once in
+// the order found; rebuilt on each activation of the page.
+BOOL uiMakeTTFontList(HWND hDlg);
+int uiWMGetFaceCount();
+void uiWMFreeTTFontList();
+
+int uiWMComment(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
+int uiWMStringsEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                    const UiIdTbl* row);
+int uiWMFontSizeEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                     const UiIdTbl* row);
+int uiWMFontSizeSpin(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                     const UiIdTbl* row);
+int uiWMFontFace(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
+int uiWMFontStyle(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
+int uiEditWMPrevewUpDate(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                         const UiIdTbl* row);
+int uiCbWMPreviewUpDate(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                        const UiIdTbl* row);
+int uiCheckWMCenter(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                    const UiIdTbl* row);
