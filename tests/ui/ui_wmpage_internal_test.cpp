@@ -40,11 +40,7 @@ UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 constexpr int kWatermarkTab = 2; // paper, graphics, watermark, ...
 
 RegStampData stamp(WORD id, const std::u16string& text) {
-    RegStampData r{};
-    r.id = id;
-    WMInfoFile wm = qt::WmRecord().text(text).as<WMInfoFile>();
-    std::memcpy(&r.wm, &wm, sizeof wm);
-    return r;
+    return qt::WmRecord().text(text).asStamp<RegStampData>(id);
 }
 
 std::u16string textOf(const WMInfoFile& wm) {
@@ -70,17 +66,21 @@ class WmPage : public ::testing::Test {
 
     // The model's stamp key holding these stamps (ids in order from 1).
     void seed(const std::vector<std::u16string>& texts) {
+        std::vector<RegStampData> records;
+        WORD id = 1;
+        for (const auto& t : texts)
+            records.push_back(stamp(id++, t));
+        seedRecords(records);
+    }
+    void seedRecords(const std::vector<RegStampData>& records) {
         uiWMDeleteStampRegistKey(s().dm());
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, uiWMRegistLocation(s().dm()), 0, nullptr, 0,
                                   KEY_ALL_ACCESS, nullptr, &k, nullptr),
                   ERROR_SUCCESS);
-        WORD id = 1;
-        for (const auto& t : texts) {
-            RegStampData r = stamp(id++, t);
+        for (const RegStampData& r : records)
             ASSERT_TRUE(uiWMRegistStamp(k, &r));
-        }
-        ASSERT_TRUE(uiWMSetRegistStampNum(k, (DWORD)texts.size()));
+        ASSERT_TRUE(uiWMSetRegistStampNum(k, (DWORD)records.size()));
         RegCloseKey(k);
     }
     // The stored stamps' texts by id order.
@@ -297,17 +297,9 @@ TEST_F(WmPage, DefaultMergesTheDefaultStampsOnceAndResetsTheUserCopy) {
     ASSERT_TRUE(loadWMFile(0, &first, &missing));
     WMInfoFile fwm;
     std::memcpy(&fwm, &first.wm, sizeof fwm);
-    // The first default stamp is there already, under another text's id.
-    uiWMDeleteStampRegistKey(s().dm());
-    {
-        HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, uiWMRegistLocation(s().dm()), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
-        first.id = 20;
-        ASSERT_TRUE(uiWMRegistStamp(k, &first));
-        RegCloseKey(k);
-    }
+    // The first default stamp is there already, under another id.
+    first.id = 20;
+    seedRecords({first});
     setSelection(1);
     setRecord(WM_RECORD_USER, u"MINE");
     {

@@ -42,11 +42,7 @@ WMInfoFile fullRecord() {
 }
 
 RegStampData stamp(WORD id, const std::u16string& text) {
-    RegStampData r{};
-    r.id = id;
-    WMInfoFile wm = qt::WmRecord().text(text).as<WMInfoFile>();
-    std::memcpy(&r.wm, &wm, sizeof wm);
-    return r;
+    return qt::WmRecord().text(text).asStamp<RegStampData>(id);
 }
 
 std::u16string textOf(const RegStampData* r) {

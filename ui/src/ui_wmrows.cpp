@@ -63,9 +63,28 @@ template <class Change> bool fits(HWND hDlg, const WMInfoFile& now, Change chang
     return CheckMeasureText(hDlg, &copy, &uiWMPreviewState().sRctWMPreviewCtl) != 0;
 }
 
+bool sizeFits(HWND hDlg, const WMInfoFile& now, long size) {
+    return size >= 0 && size <= 0xFFFF &&
+           fits(hDlg, now, [&](WMInfoFile& w) { w.size = (WORD)size; });
+}
+
 void refuse(HWND hDlg, int stringId, HWND focus) {
     showString(hDlg, IDC_WM_COMMENT, stringId);
     if (focus) SetFocus(focus);
+}
+
+// An edit row checked on each change: `check` answers whether the change
+// stands (it shows a refusal itself); a refused change goes no further.
+template <class Check>
+int checkedEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row,
+                Check check) {
+    if (!info || !row) return 0;
+    UINT code = commandCode(message, wParam);
+    if (code == EN_KILLFOCUS) refreshComment(row, info);
+    if (code != EN_CHANGE) return uiEdit(info, message, wParam, lParam, row);
+    if (!check(info->hDlg)) return 0;
+    repaintPreview(info->hDlg);
+    return uiEdit(info, message, wParam, lParam, row);
 }
 
 bool writeText(VrmDevmode* devmode, DDMID id, const WCHAR* text) {
@@ -256,57 +275,43 @@ int uiWMComment(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, con
 
 int uiWMStringsEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                     const UiIdTbl* row) {
-    if (!info || !row) return 0;
-    HWND hDlg = info->hDlg;
-    UINT code = commandCode(message, wParam);
-    if (code == EN_KILLFOCUS) refreshComment(row, info);
-    if (code != EN_CHANGE) return uiEdit(info, message, wParam, lParam, row);
-    WCHAR typed[WM_TEXT_CHARS] = {};
-    GetDlgItemTextW(hDlg, row->controlId, typed, WM_TEXT_CHARS);
-    WMInfoFile now{};
-    if (current(hDlg, &now)) {
+    return checkedEdit(info, message, wParam, lParam, row, [&](HWND hDlg) {
+        WCHAR typed[WM_TEXT_CHARS] = {};
+        GetDlgItemTextW(hDlg, row->controlId, typed, WM_TEXT_CHARS);
+        WMInfoFile now{};
+        if (!current(hDlg, &now)) return true;
         WMTexts stored(&now);
-        if (std::u16string_view(typed) != std::u16string_view(stored.text)) {
-            bool ok = fits(hDlg, now, [&](WMInfoFile& w) {
-                std::memset(w.text, 0, sizeof w.text);
-                std::memcpy(w.text, typed, sizeof typed);
-            });
-            if (!ok) {
-                HWND edit = GetDlgItem(hDlg, row->controlId);
-                refuse(hDlg, IDS_WM_TEXT_REFUSED, edit);
-                SetDlgItemTextW(hDlg, row->controlId, stored.text);
-                return 0;
-            }
-            refreshComment(row, info);
+        if (std::u16string_view(typed) == std::u16string_view(stored.text)) return true;
+        bool ok = fits(hDlg, now, [&](WMInfoFile& w) {
+            std::memset(w.text, 0, sizeof w.text);
+            std::memcpy(w.text, typed, sizeof typed);
+        });
+        if (!ok) {
+            refuse(hDlg, IDS_WM_TEXT_REFUSED, GetDlgItem(hDlg, row->controlId));
+            SetDlgItemTextW(hDlg, row->controlId, stored.text);
+            return false;
         }
-    }
-    repaintPreview(hDlg);
-    return uiEdit(info, message, wParam, lParam, row);
+        refreshComment(row, info);
+        return true;
+    });
 }
 
 int uiWMFontSizeEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                      const UiIdTbl* row) {
-    if (!info || !row) return 0;
-    HWND hDlg = info->hDlg;
-    UINT code = commandCode(message, wParam);
-    if (code == EN_KILLFOCUS) refreshComment(row, info);
-    if (code != EN_CHANGE) return uiEdit(info, message, wParam, lParam, row);
-    BOOL number = FALSE;
-    int typed = (int)GetDlgItemInt(hDlg, row->controlId, &number, TRUE);
-    WMInfoFile now{};
-    if (number && current(hDlg, &now) && (long)typed * 10 != (long)now.size) {
-        long size = (long)typed * 10;
-        bool ok = size >= 0 && size <= 0xFFFF &&
-                  fits(hDlg, now, [&](WMInfoFile& w) { w.size = (WORD)size; });
-        if (!ok) {
+    return checkedEdit(info, message, wParam, lParam, row, [&](HWND hDlg) {
+        BOOL number = FALSE;
+        int typed = (int)GetDlgItemInt(hDlg, row->controlId, &number, TRUE);
+        WMInfoFile now{};
+        // What is not a number is not checked.
+        if (!number || !current(hDlg, &now) || (long)typed * 10 == (long)now.size) return true;
+        if (!sizeFits(hDlg, now, (long)typed * 10)) {
             refuse(hDlg, IDS_WM_SIZE_REFUSED, GetDlgItem(hDlg, row->controlId));
             SetDlgItemInt(hDlg, row->controlId, now.size / 10, TRUE);
-            return 0;
+            return false;
         }
         refreshComment(row, info);
-    }
-    repaintPreview(hDlg);
-    return uiEdit(info, message, wParam, lParam, row);
+        return true;
+    });
 }
 
 int uiWMFontSizeSpin(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
@@ -319,9 +324,7 @@ int uiWMFontSizeSpin(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam
         WMInfoFile now{};
         long size = (long)position * 10;
         if (spin && current(hDlg, &now) && size != (long)now.size) {
-            bool ok = size >= 0 && size <= 0xFFFF &&
-                      fits(hDlg, now, [&](WMInfoFile& w) { w.size = (WORD)size; });
-            if (!ok) {
+            if (!sizeFits(hDlg, now, size)) {
                 refuse(hDlg, IDS_WM_SIZE_REFUSED, nullptr);
                 SendMessageW(spin, UDM_SETPOS, 0, MAKELPARAM(now.size / 10, 0));
             } else {
