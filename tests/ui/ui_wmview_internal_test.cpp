@@ -25,6 +25,7 @@ const DevSel kText[] = {{DDMID_WM_TEXT, UI_REFRESH_ALL}};
 const DevSel kCentre[] = {{DDMID_WM_CENTER, UI_REFRESH_ALL}};
 const DevSel kFace[] = {{DDMID_WM_FACE_NAME, UI_REFRESH_ALL}};
 const DevSel kSize[] = {{DDMID_WM_SIZE, UI_REFRESH_ALL}};
+const DevSel kStyle[] = {{DDMID_WM_STYLE, UI_REFRESH_ALL}};
 const DevSel kX[] = {{DDMID_WM_X, UI_REFRESH_ALL}};
 const DevSel kY[] = {{DDMID_WM_Y, UI_REFRESH_ALL}};
 EditTbl kOffsetEdit = {
@@ -38,6 +39,7 @@ const UiIdTbl kRows[] = {
     {16128, 1, kFace, UI_CTL_COMBO, uiWMFontFace, nullptr, -1, -1, nullptr},
     {16130, 1, kSize, UI_CTL_EDIT, uiWMFontSizeEdit, nullptr, -1, -1, nullptr},
     {16131, 1, kSize, UI_CTL_SPIN, uiWMFontSizeSpin, nullptr, -1, -1, nullptr},
+    {16133, 1, kStyle, UI_CTL_COMBO, uiWMFontStyle, nullptr, -1, -1, nullptr},
     {16117, 1, kCentre, UI_CTL_CHECK, uiCheckWMCenter, nullptr, -1, -1, nullptr},
     {16119, 1, kX, UI_CTL_EDIT, uiEditWMPrevewUpDate, &kOffsetEdit, -1, -1, nullptr},
     {16122, 1, kY, UI_CTL_EDIT, uiEditWMPrevewUpDate, &kOffsetEdit, -1, -1, nullptr},
@@ -295,6 +297,58 @@ TEST_F(WmView, TheFaceListHoldsThePlainFaceOfEachTrueTypeFamilyOnce) {
     activate();
     EXPECT_EQ(uiWMGetFaceCount(), 0);
     EXPECT_FALSE(IsWindowEnabled(combo));
+}
+
+TEST_F(WmView, AFaceThatMakesTheTextTooWideIsRefusedAndTheOldOneSelectedAgain) {
+    const STANDIN_ENUM_FACE faces[] = {
+        {u"DejaVu Sans", u"DejaVu Sans", TRUETYPE_FONTTYPE},
+        {u"DejaVu Sans Mono", u"DejaVu Sans Mono", TRUETYPE_FONTTYPE},
+    };
+    Standin_GdiSetEnumFontSet(faces, (ULONG)std::size(faces));
+    page();
+    // 64 narrow letters at 150 points: within 50 inches in the proportional
+    // face, far beyond them in the monospaced one.
+    setCurrent(qt::WmRecord().text(std::u16string(64, u'i')).face(u"DejaVu Sans").size(1500));
+    activate();
+    uiWMPreviewState().sRctWMPreviewCtl = kControl;
+    HWND combo = GetDlgItem(page(), IDC_WM_FACE);
+    ASSERT_TRUE(Standin_SelectItemText(combo, u"DejaVu Sans Mono"));
+    EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_FACE_REFUSED));
+    EXPECT_EQ(currentFace(), u"DejaVu Sans");
+    WCHAR selected[64] = {};
+    GetWindowTextW(combo, selected, 64);
+    EXPECT_EQ(std::u16string(selected), u"DejaVu Sans");
+
+    // A short text takes the face, and the comment line is refreshed.
+    setCurrent(qt::WmRecord().text(u"iii").face(u"DejaVu Sans").size(1500));
+    ASSERT_TRUE(Standin_SelectItemText(combo, u"DejaVu Sans Mono"));
+    EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_COMMENT));
+    EXPECT_EQ(currentFace(), u"DejaVu Sans Mono");
+}
+
+TEST_F(WmView, AStyleThatMakesTheTextTooWideIsRefusedAndTheOldItemSelectedAgain) {
+    page();
+    // 64 narrow letters at 180 points: within 50 inches upright and regular,
+    // beyond them in bold.
+    setCurrent(qt::WmRecord().text(std::u16string(64, u'i')).size(1800).style(0));
+    // The page becomes active as the sheet makes it: the style's list is
+    // locked for its row.
+    NMHDR active{GetParent(page()), 0, PSN_SETACTIVE};
+    SendMessageW(page(), WM_NOTIFY, 0, (LPARAM)&active);
+    HWND combo = GetDlgItem(page(), IDC_WM_STYLE);
+    for (const char16_t* name : {u"Regular", u"Italic", u"Bold", u"Bold Italic"})
+        SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)name);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    uiWMPreviewState().sRctWMPreviewCtl = kControl;
+    ASSERT_TRUE(Standin_SelectItem(combo, 2));
+    EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_STYLE_REFUSED));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(current().style, 0);
+    // Italic keeps the width: accepted.
+    SetDlgItemTextW(page(), IDC_WM_COMMENT, u"");
+    ASSERT_TRUE(Standin_SelectItem(combo, 1));
+    EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_COMMENT));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
 }
 
 // ---- The preview ----
