@@ -10,6 +10,7 @@
 
 #include "standin/advapi32.h"
 #include "standin/kernel32.h"
+#include "standin/user32.h"
 #include "win/advapi32.h"
 
 #include <algorithm>
@@ -369,6 +370,21 @@ TEST_F(WmFixtureLibrary, TheLoaderTakesTheFieldsAndRefusesRecordsWithoutTerminat
         EXPECT_EQ(missing, c.missing) << c.n;
         EXPECT_EQ(out.id, 99) << c.n; // untouched on failure
     }
+}
+
+TEST_F(WmFixtureLibrary, AWarningBoxNeedsBothItsStrings) {
+    Standin_ResetMessageBoxes();
+    uiErrMsgWindow(nullptr, -1);
+    uiErrMsgWindow(nullptr, 4242); // no such string
+    EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+    uiErrMsgWindow(nullptr, IDS_WM_NO_STAMP_ID);
+    ASSERT_EQ(Standin_MessageBoxCount(), 1u);
+    STANDIN_MESSAGEBOX box{};
+    ASSERT_TRUE(Standin_GetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string(box.text), u"No free stamp.");
+    EXPECT_EQ(std::u16string(box.caption), u"Warning");
+    EXPECT_EQ(box.type, (UINT)(MB_OK | MB_ICONWARNING));
+    Standin_ResetMessageBoxes();
 }
 
 TEST(WmDefaultStamps, TheLibrarysTwentyStampsLoadWithDistinctIdsAndTexts) {

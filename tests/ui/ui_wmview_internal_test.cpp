@@ -3,6 +3,7 @@
 // texts and sizes wider than 50 inches, the comment line, the centre check
 // box, the face list from a font set, and dragging the text.
 #include "ui_frame_support.h"
+#include "ui_model.h"
 #include "ui_wmedit.h"
 #include "wm_record.h"
 
@@ -252,6 +253,26 @@ TEST_F(WmView, TheCommentLineAndTheCentreCheckBox) {
     setCurrent(qt::WmRecord().text(u"A").corner(1));
     activate();
     EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_COMMENT_FIXED));
+}
+
+TEST(WmComment, TheCommentLineIsEmptyWhileItsFieldIsDisabled) {
+    ft::startFrame(kDirectory, [](UiControlInfo* d) {
+        d[UI_DLG_WATERMARK] = {kRows, (WORD)std::size(kRows), 0, 4100};
+    });
+    {
+        qt::PrinterFixture fx(
+            qt::modelWithFieldDimmedWithoutDuplexUnit(DDMID_WM_CENTER, "No duplex unit."));
+        ft::Session s(fx, fx.printerName());
+        ASSERT_TRUE(ft::setNumber(DDMID_DUPLEX_UNIT, s.dm(), s.pd(), 0));
+        HWND page = ft::makePage(33, uiDlgWaterMark, s);
+        SetDlgItemTextW(page, IDC_WM_COMMENT, u"stale");
+        NMHDR active{GetParent(page), 0, PSN_SETACTIVE};
+        SendMessageW(page, WM_NOTIFY, 0, (LPARAM)&active);
+        EXPECT_EQ(ft::windowText(GetDlgItem(page, IDC_WM_COMMENT)), u"");
+        Standin_User32Reset();
+        uiWMRemoveAllList(&s.lp->uiData->stamps, 100);
+    }
+    ft::endFrame();
 }
 
 // ---- The face list ----
