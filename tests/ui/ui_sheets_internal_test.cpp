@@ -505,6 +505,33 @@ TEST_F(Sheets, TheCallbacksRefuseWhatTheyCannotServe) {
     EXPECT_EQ(out.dm.dmSize + out.dm.dmDriverExtra, kDevmodeBytes);
 }
 
+TEST_F(Sheets, EverySheetStartChecksTheSpoolSideModuleName) {
+    std::u16string value = u"SPLUserModePrinterDriver";
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "document");
+        ASSERT_EQ(DeletePrinterDataW(printer_, value.data()), (DWORD)ERROR_SUCCESS);
+        Standin_ResetMessageBoxes();
+        gScript = press(PSBTN_CANCEL);
+        if (device) {
+            EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+        } else {
+            VrmDevmode out{};
+            EXPECT_EQ(properties(&out, nullptr, DM_PROMPT | DM_COPY), IDCANCEL);
+        }
+        // Two warnings with the library's caption, then the name is written again.
+        ASSERT_EQ(Standin_MessageBoxCount(), 2u);
+        STANDIN_MESSAGEBOX box{};
+        ASSERT_TRUE(Standin_GetMessageBox(1, &box));
+        EXPECT_EQ(qt::U8(box.caption), "Printer Driver Warning");
+        DWORD type = 0, needed = 0;
+        WCHAR name[64] = {};
+        EXPECT_EQ(
+            GetPrinterDataW(printer_, value.data(), &type, (LPBYTE)name, sizeof name - 2, &needed),
+            (DWORD)ERROR_SUCCESS);
+        EXPECT_EQ(qt::U8(name), "libqovaspl.so");
+    }
+}
+
 // ---- The document-monitor page ----
 
 class MonitorSheets : public Sheets {
