@@ -344,4 +344,42 @@ TEST_F(WmPage, DefaultMergesTheDefaultStampsOnceAndResetsTheUserCopy) {
     });
 }
 
+// The page with its own control table: the list shows the stamps, the
+// comment line its hint, and registering reaches the stamps.
+TEST(WmBuiltInPage, TheControlTableRunsTheListAndTheComment) {
+    ft::loadResources();
+    Standin_User32Reset();
+    uiFrameInstallDirectory(nullptr, nullptr, 0);
+    ui_Init();
+    {
+        qt::PrinterFixture fx;
+        ft::Session s(fx, fx.printerName());
+        ASSERT_TRUE(ft::setNumber(DDMID_WM_SELECT, s.dm(), s.pd(), 1));
+        bool ran = false;
+        ft::runSheet(s, UI_SHEET_DOCUMENT, [&](HWND sheet) {
+            ASSERT_TRUE(Standin_SheetSelect(sheet, kWatermarkTab));
+            HWND page = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+            ASSERT_NE(page, nullptr);
+            ran = true;
+            // A fresh model got the twenty default stamps.
+            EXPECT_EQ(SendMessageW(GetDlgItem(page, IDC_WM_LIST), LB_GETCOUNT, 0, 0), 22);
+            EXPECT_EQ(SendMessageW(GetDlgItem(page, IDC_WM_LIST), LB_GETCURSEL, 0, 0), 1);
+            WCHAR hint[128] = {}, want[128] = {};
+            GetDlgItemTextW(page, IDC_WM_COMMENT, hint, 128);
+            LoadStringW(ghInstance, IDS_WM_COMMENT, want, 128);
+            EXPECT_EQ(std::u16string(hint), want);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_WM_REGIST)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_WM_DELETE)));
+            EXPECT_EQ((WNDPROC)GetWindowLongPtrW(GetDlgItem(page, IDC_WM_PREVIEW), GWLP_WNDPROC),
+                      uiWMPreviewCtlProc);
+            Standin_SheetPress(sheet, PSBTN_CANCEL);
+        });
+        EXPECT_TRUE(ran);
+        uiWMRemoveAllList(&s.lp->uiData->stamps, 100);
+    }
+    Standin_User32Reset();
+    ui_End();
+    Standin_SetModalScript(nullptr, nullptr);
+}
+
 } // namespace

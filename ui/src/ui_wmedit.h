@@ -6,6 +6,7 @@
 
 #include "ui_frame.h"
 #include "ui_session.h"
+#include "ui_tables_handlers.h"
 #include "ui_watermark.h"
 
 #include "ui/printer_ui.h"
@@ -187,21 +188,13 @@ RegStampData* uiWMRegStampFindNext(const VrmDevmode* devmode, HKEY* key);
 // is a failure with `missing` FALSE.
 BOOL loadWMFile(int n, RegStampData* out, BOOL* missing);
 
-// ---- The page's rows ----
+// ---- The page's rows (their handlers are declared with the tables) ----
 
 // A warning box of string `id` with caption 265; nothing for id -1 or when
 // either string is missing.
 void uiErrMsgWindow(HWND owner, int id);
-int uiListWMDispStrings(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                        const UiIdTbl* row);
 int uiWMDispStringsCommand(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                            const UiIdTbl* row);
-int uiButtonWMRegist(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                     const UiIdTbl* row);
-int uiButtonWMDelRegist(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                        const UiIdTbl* row);
-int uiWMButtonDefault(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                      const UiIdTbl* row);
 
 // ---- The page image, the preview and its dragging ----
 
@@ -244,7 +237,6 @@ BOOL uiWMGetImagePaperSize(RECT* out, const RECT* control, LONG pageWidth, LONG 
 // drawn), 0 otherwise or without printer information.
 int CheckMeasureText(HWND hDlg, const WMInfoFile* wm, const RECT* preview);
 
-int uiWMPreview(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
 BOOL uiWMPreviewDrawItem(HWND hDlg, const DRAWITEMSTRUCT* item);
 // The window procedure installed in the preview control (an export of
 // printer_ui.h): uiWMPreviewCtlProc.
@@ -256,19 +248,3 @@ BOOL uiWMPreviewDrawItem(HWND hDlg, const DRAWITEMSTRUCT* item);
 BOOL uiMakeTTFontList(HWND hDlg);
 int uiWMGetFaceCount();
 void uiWMFreeTTFontList();
-
-int uiWMComment(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
-int uiWMStringsEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                    const UiIdTbl* row);
-int uiWMFontSizeEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                     const UiIdTbl* row);
-int uiWMFontSizeSpin(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                     const UiIdTbl* row);
-int uiWMFontFace(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
-int uiWMFontStyle(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
-int uiEditWMPrevewUpDate(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                         const UiIdTbl* row);
-int uiCbWMPreviewUpDate(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                        const UiIdTbl* row);
-int uiCheckWMCenter(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                    const UiIdTbl* row);
