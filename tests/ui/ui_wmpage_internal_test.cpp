@@ -372,6 +372,13 @@ TEST(WmBuiltInPage, TheControlTableRunsTheListAndTheComment) {
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_WM_DELETE)));
             EXPECT_EQ((WNDPROC)GetWindowLongPtrW(GetDlgItem(page, IDC_WM_PREVIEW), GWLP_WNDPROC),
                       uiWMPreviewCtlProc);
+            // Painted as a person sees it, the preview draws the page and
+            // remembers where.
+            uiWMPreviewState() = WMPreviewState{};
+            EXPECT_TRUE(Standin_SnapshotWindow(sheet, (qt::buildDir() + "/wm_page.png").c_str()));
+            RECT drawn = uiWMPreviewState().sRctWMPreviewCtl;
+            EXPECT_GT(drawn.right - drawn.left, 0);
+            EXPECT_GT(drawn.bottom - drawn.top, 0);
             Standin_SheetPress(sheet, PSBTN_CANCEL);
         });
         EXPECT_TRUE(ran);
