@@ -223,7 +223,7 @@ TEST_F(WmPage, RegisteringInsertsInTextOrderSelectsTheNewStampAndKeepsEmptyTexts
                   (std::vector<std::u16string>{u"<New watermark>", u"<Current text>", u"A", u"M"}));
         EXPECT_EQ(selection(), 2);
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(s().lp->uiData->stamps.head->record->id, 2); // the lowest free id
+        EXPECT_EQ(+s().lp->uiData->stamps.head->record->id, 2); // the lowest free id
 
         // An empty text registers nothing.
         setRecord(WM_RECORD_CURRENT, u"");
@@ -330,12 +330,12 @@ TEST_F(WmPage, DefaultMergesTheDefaultStampsOnceAndResetsTheUserCopy) {
         ASSERT_TRUE(uiWMReadRecord(s().dm(), WM_RECORD_USER, WM_FIELDS_ALL, &uwm));
         std::memcpy(&dwm, &defaults.wm, sizeof dwm);
         EXPECT_EQ(textOf(uwm), textOf(dwm));
-        EXPECT_EQ(uwm.color, dwm.color);
-        EXPECT_EQ(uwm.userColor, dwm.userColor);
+        EXPECT_EQ(+uwm.color, +dwm.color);
+        EXPECT_EQ(+uwm.userColor, +dwm.userColor);
         WMInfoFile cwm{};
         ASSERT_TRUE(uiWMReadRecord(s().dm(), WM_RECORD_CURRENT, WM_FIELDS_ALL, &cwm));
-        EXPECT_EQ(cwm.color, dwm.color);
-        EXPECT_EQ(cwm.userColor, dwm.userColor);
+        EXPECT_EQ(+cwm.color, +dwm.color);
+        EXPECT_EQ(+cwm.userColor, +dwm.userColor);
         // A second press finds every default stamp listed and adds nothing.
         ASSERT_TRUE(Standin_Click(GetDlgItem(page, IDC_WM_DEFAULT)));
         EXPECT_EQ(uiWMGetRegistStampNum(&l), 20);

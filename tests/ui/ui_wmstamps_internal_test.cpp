@@ -113,9 +113,9 @@ TEST_F(WmRecords, TheDrawnFieldsLeaveCentreAndColourChoicesAlone) {
     WMInfoFile now{};
     ASSERT_TRUE(uiWMReadRecord(s.dm(), WM_RECORD_CURRENT, WM_FIELDS_ALL, &now));
     EXPECT_EQ(std::u16string(WMTexts(&now).text), u"Other");
-    EXPECT_EQ(now.centre, 1u);
-    EXPECT_EQ(now.colorChoice, WM_CUSTOM_COLOR);
-    EXPECT_EQ(now.userColor, 0xABCDEFu);
+    EXPECT_EQ(+now.centre, 1u);
+    EXPECT_EQ(+now.colorChoice, WM_CUSTOM_COLOR);
+    EXPECT_EQ(+now.userColor, 0xABCDEFu);
     // Reading the drawn fields keeps the caller's last three.
     WMInfoFile into{};
     into.centre = 9;
@@ -123,7 +123,7 @@ TEST_F(WmRecords, TheDrawnFieldsLeaveCentreAndColourChoicesAlone) {
     into.userColor = 7;
     ASSERT_TRUE(uiWMReadRecord(s.dm(), WM_RECORD_CURRENT, WM_FIELDS_DRAWN, &into));
     EXPECT_EQ(std::u16string(WMTexts(&into).text), u"Other");
-    EXPECT_EQ(into.centre + into.colorChoice + into.userColor, 24u);
+    EXPECT_EQ(+into.centre + +into.colorChoice + +into.userColor, 24u);
 }
 
 TEST_F(WmRecords, AFieldThatCannotBeWrittenLeavesNoHalfWrittenWatermark) {
@@ -155,13 +155,13 @@ TEST_F(WmRecords, TextsOfTheDevmodeAreReadWithinTheirFields) {
 TEST_F(WmRecords, DefaultsAreTheDeviceDatasOwn) {
     RegStampData d{};
     ASSERT_TRUE(uiWMReadDefaultRecord(s.lp->uiData->ddd, &d));
-    EXPECT_EQ(d.id, WM_STAMP_ID_CURRENT);
+    EXPECT_EQ(+d.id, WM_STAMP_ID_CURRENT);
     WMInfoFile wm;
     std::memcpy(&wm, &d.wm, sizeof wm);
-    EXPECT_EQ(wm.size, 720); // the model's default size
+    EXPECT_EQ(+wm.size, 720); // the model's default size
     EXPECT_EQ(std::u16string(WMTexts(&wm).face), u"Arial");
-    EXPECT_EQ(wm.x, 0);
-    EXPECT_EQ(wm.colorChoice, 0u);
+    EXPECT_EQ(+wm.x, 0);
+    EXPECT_EQ(+wm.colorChoice, 0u);
     EXPECT_FALSE(uiWMReadDefaultRecord(nullptr, &d));
 }
 
@@ -326,24 +326,24 @@ TEST_F(WmFixtureLibrary, TheLoaderTakesTheFieldsAndRefusesRecordsWithoutTerminat
     BOOL missing = TRUE;
     ASSERT_TRUE(loadWMFile(0, &r, &missing));
     EXPECT_FALSE(missing);
-    EXPECT_EQ(r.id, 7);
+    EXPECT_EQ(+r.id, 7);
     WMInfoFile wm;
     std::memcpy(&wm, &r.wm, sizeof wm);
     EXPECT_EQ(std::u16string(wm.text), u"Text");
     EXPECT_EQ(std::u16string(wm.faceName), u"Face");
-    EXPECT_EQ(wm.centre, 1u);
-    EXPECT_EQ(wm.corner, 0u);
-    EXPECT_EQ(wm.firstPage, 0u);
-    EXPECT_EQ(wm.transparent, 1u);
-    EXPECT_EQ(wm.frame, 2);
-    EXPECT_EQ(wm.size, 384);
-    EXPECT_EQ(wm.style, 2);
-    EXPECT_EQ(wm.angle, -30);
-    EXPECT_EQ(wm.color, 0x030201u);
-    EXPECT_EQ(wm.colorChoice, 0x030201u);
-    EXPECT_EQ(wm.userColor, 0xFFFFFFu);
-    EXPECT_EQ(wm.x, 0);
-    EXPECT_EQ(wm.y, 0);
+    EXPECT_EQ(+wm.centre, 1u);
+    EXPECT_EQ(+wm.corner, 0u);
+    EXPECT_EQ(+wm.firstPage, 0u);
+    EXPECT_EQ(+wm.transparent, 1u);
+    EXPECT_EQ(+wm.frame, 2);
+    EXPECT_EQ(+wm.size, 384);
+    EXPECT_EQ(+wm.style, 2);
+    EXPECT_EQ(+wm.angle, -30);
+    EXPECT_EQ(+wm.color, 0x030201u);
+    EXPECT_EQ(+wm.colorChoice, 0x030201u);
+    EXPECT_EQ(+wm.userColor, 0xFFFFFFu);
+    EXPECT_EQ(+wm.x, 0);
+    EXPECT_EQ(+wm.y, 0);
 
     // A face longer than its field is cut to 63 characters.
     ASSERT_TRUE(loadWMFile(1, &r, &missing));
@@ -368,7 +368,7 @@ TEST_F(WmFixtureLibrary, TheLoaderTakesTheFieldsAndRefusesRecordsWithoutTerminat
         missing = !c.missing;
         EXPECT_EQ(loadWMFile(c.n, &out, &missing), c.loads) << c.n;
         EXPECT_EQ(missing, c.missing) << c.n;
-        EXPECT_EQ(out.id, 99) << c.n; // untouched on failure
+        EXPECT_EQ(+out.id, 99) << c.n; // untouched on failure
     }
 }
 
@@ -397,8 +397,8 @@ TEST(WmDefaultStamps, TheLibrarysTwentyStampsLoadWithDistinctIdsAndTexts) {
         seen.push_back(r.id);
         EXPECT_FALSE(textOf(&r).empty()) << n;
         // Sizes in tenths of a point, within the default model's range.
-        EXPECT_GE(r.wm.size, 60) << n;
-        EXPECT_LE(r.wm.size, 3000) << n;
+        EXPECT_GE(+r.wm.size, 60) << n;
+        EXPECT_LE(+r.wm.size, 3000) << n;
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());

@@ -222,7 +222,7 @@ TEST_F(WmView, ASizeThatMakesTheTextTooWideIsRefusedAndTheSpinReturns) {
     SetDlgItemTextW(page(), IDC_WM_SIZE_EDIT, u"300");
     EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_SIZE_REFUSED));
     EXPECT_EQ(text(IDC_WM_SIZE_EDIT), u"72");
-    EXPECT_EQ(current().size, 720);
+    EXPECT_EQ(+current().size, 720);
 
     SetDlgItemTextW(page(), IDC_WM_COMMENT, u"");
     SetDlgItemTextW(page(), IDC_WM_SIZE_EDIT, u"80");
@@ -244,8 +244,8 @@ TEST_F(WmView, TheCommentLineAndTheCentreCheckBox) {
     EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_COMMENT));
     CheckDlgButton(page(), IDC_WM_CENTRE, BST_UNCHECKED);
     ASSERT_TRUE(Standin_Click(GetDlgItem(page(), IDC_WM_CENTRE)));
-    EXPECT_EQ(current().x, 0);
-    EXPECT_EQ(current().y, 0);
+    EXPECT_EQ(+current().x, 0);
+    EXPECT_EQ(+current().y, 0);
     // Centred or in the corners, the comment says the position is fixed.
     setCurrent(qt::WmRecord().text(u"A"), 1);
     activate();
@@ -364,7 +364,7 @@ TEST_F(WmView, AStyleThatMakesTheTextTooWideIsRefusedAndTheOldItemSelectedAgain)
     ASSERT_TRUE(Standin_SelectItem(combo, 2));
     EXPECT_EQ(text(IDC_WM_COMMENT), str(IDS_WM_STYLE_REFUSED));
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(current().style, 0);
+    EXPECT_EQ(+current().style, 0);
     // Italic keeps the width: accepted.
     SetDlgItemTextW(page(), IDC_WM_COMMENT, u"");
     ASSERT_TRUE(Standin_SelectItem(combo, 1));
