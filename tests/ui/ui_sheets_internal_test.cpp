@@ -88,15 +88,22 @@ struct Observed {
     PFNCOMPROPSHEET host = nullptr;
     int reasons[4] = {};
     std::vector<HANDLE> added;
-    std::vector<HANDLE> kept; // the session's page handles after INIT
+    std::vector<HANDLE> kept;            // the session's page handles after INIT
+    std::vector<HPROPSHEETPAGE> offered; // every page the callback added
+    int refuseAdd = -1;                  // that add answers 0 without the host
     PROPSHEETUI_INFO_HEADER header{};
     std::vector<LONG> results;
 };
 Observed* gObserved = nullptr;
 
 LONG_PTR recordingHost(HANDLE h, UINT function, LPARAM a, LPARAM b) {
-    LONG_PTR r = gObserved->host(h, function, a, b);
-    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) gObserved->added.push_back((HANDLE)r);
+    Observed& o = *gObserved;
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) {
+        o.offered.push_back((HPROPSHEETPAGE)a);
+        if ((int)o.offered.size() - 1 == o.refuseAdd) return 0;
+    }
+    LONG_PTR r = o.host(h, function, a, b);
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) o.added.push_back((HANDLE)r);
     return r;
 }
 
@@ -324,16 +331,30 @@ TEST_F(Sheets, TheInformationHeaderNamesThePrinterWithItsIcon) {
 }
 
 TEST_F(Sheets, AZeroPageHandleFailsInitCleanlyAndALaterSheetOpens) {
-    for (unsigned failures : {1u, 3u}) {
-        SCOPED_TRACE(failures);
-        Standin_FailComPropSheetAdds(failures);
+    struct Case {
+        const char* what;
+        unsigned hostFailures; // the host's own adds that fail
+        int refuseAdd;         // or the add refused past the host
+    } cases[] = {
+        {"the first page", 1, -1},
+        {"every page", 3, -1},
+        {"the third page", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Standin_FailComPropSheetAdds(c.hostFailures);
         DOCUMENTPROPERTYHEADER doc{sizeof doc, 0, printer_, name_.data(), nullptr, nullptr, 0, 0};
         Observed o;
+        o.refuseAdd = c.refuseAdd;
         DWORD result = 0;
         EXPECT_LT(observe(o, DrvDocumentPropertySheets, (LPARAM)&doc, &result, nullptr), 0);
         EXPECT_EQ(o.reasons[PROPSHEETUI_REASON_DESTROY], 0);
         while (Standin_TakeComPropSheetAddFailure()) {
         }
+        // The pages the host took and the one it refused are gone.
+        ASSERT_FALSE(o.offered.empty());
+        for (HPROPSHEETPAGE page : o.offered)
+            EXPECT_FALSE(DestroyPropertySheetPage(page));
         EXPECT_EQ(Standin_User32WindowCount(), 0u);
         expectNothingLeft();
     }
