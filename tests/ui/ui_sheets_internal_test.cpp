@@ -93,6 +93,7 @@ struct Observed {
     int refuseAdd = -1;                  // that add answers 0 without the host
     PROPSHEETUI_INFO_HEADER header{};
     std::vector<LONG> results;
+    std::vector<HANDLE> resultHandles; // the page each result came under
 };
 Observed* gObserved = nullptr;
 
@@ -121,7 +122,10 @@ LONG observing(PROPSHEETUI_INFO* info, LPARAM lParam) {
     }
     if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
         o.header = *(PROPSHEETUI_INFO_HEADER*)lParam;
-    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) o.results.push_back(r);
+    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) {
+        o.results.push_back(r);
+        o.resultHandles.push_back(((SETRESULT_INFO*)lParam)->hSetResult);
+    }
     return r;
 }
 
@@ -577,17 +581,25 @@ TEST_F(MonitorSheets, TheMonitorPageIsAddedOnlyWithAWorkingClient) {
         if (c.client) qt::jbwInstall(qt::jbwFakePath("jbwfake"));
         std::vector<std::u16string> shown;
         VrmDevmode out{};
-        gScript = [&](HWND sheet) {
-            shown = tabs(sheet);
-            // Apply reports the result under the last page's own handle too.
-            writeOnPage(sheet, UI_DLG_PAPER, kPaperRows[0], kLandscape);
-            Standin_SheetPress(sheet, PSBTN_OK);
-        };
-        EXPECT_EQ(properties(&out, nullptr, DM_PROMPT | DM_COPY), IDOK);
+        DOCUMENTPROPERTYHEADER doc{sizeof doc, 0,       printer_,      name_.data(),
+                                   nullptr,    &out.dm, kDevmodeBytes, DM_PROMPT | DM_COPY};
+        Observed o;
+        DWORD result = 0;
+        EXPECT_EQ(observe(o, DrvDocumentPropertySheets, (LPARAM)&doc, &result,
+                          [&](HWND sheet) {
+                              shown = tabs(sheet);
+                              writeOnPage(sheet, UI_DLG_PAPER, kPaperRows[0], kLandscape);
+                              // The last page reports under its own handle.
+                              EXPECT_TRUE(Standin_SheetSelect(sheet, (int)shown.size() - 1));
+                              Standin_SheetPress(sheet, PSBTN_OK);
+                          }),
+                  CPSUI_OK);
+        EXPECT_EQ(result, 1u);
         EXPECT_EQ(shown, c.tabs);
         EXPECT_EQ(out.dm.dmOrientation, kLandscape);
-        if (!c.client) continue;
-        qt::jbwUninstall();
+        ASSERT_EQ(o.added.size(), c.tabs.size());
+        EXPECT_EQ(o.resultHandles, (std::vector<HANDLE>{o.added.front(), o.added.back()}));
+        if (c.client) qt::jbwUninstall();
     }
 }
 
