@@ -2,7 +2,8 @@
 // resources. The same sources build three libraries, chosen by
 // QOVA_RES_VARIANT: 0 the full library, 1 the sparse one (documented texts
 // left out for the literal fallbacks and empty texts, bitmap 374, the
-// colour document-type sample 2105, icon 127, the stamps from 258 on, a
+// colour document-type sample 2105, the page-layout picture's binding-edge
+// mark 316, icon 127, the stamps from 258 on, a
 // line-height ratio with divisor 0), 2 the broken
 // one (template 101 cut short, template 505 counting more controls than it
 // holds, a 2-byte line-height record, a short font record, stamp 256 shorter
@@ -504,6 +505,7 @@ constexpr bool keepData(const QOVA_DATA_RES& e) {
     if (kVariant != 1) return true;
     if (isEntry(e, 2, 374)) return false;  // RT_BITMAP
     if (isEntry(e, 2, 2105)) return false; // the document-type sample falls back
+    if (isEntry(e, 2, 316)) return false;  // the page-layout picture fails
     if (isEntry(e, 14, 127)) return false; // RT_GROUP_ICON
     return !(isStamp(e) && e.name.id >= 258);
 }

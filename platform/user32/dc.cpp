@@ -152,6 +152,7 @@ QOVA_API HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     }
     HDC dc = windowDc(window);
     if (!dc) return nullptr;
+    if (WindowPtr w = find(window)) w->invalid = false;
     ps->hdc = dc;
     GetClientRect(window, &ps->rcPaint);
     ps->fErase = TRUE;

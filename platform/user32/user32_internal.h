@@ -52,6 +52,9 @@ struct Window {
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
+    // The client area was invalidated and has not been painted since: the
+    // whole area stands for any update region.
+    bool invalid = false;
     std::vector<BYTE> extra;
     std::vector<std::pair<std::u16string, HANDLE>> props;
     // A dialog's.

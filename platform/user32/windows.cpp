@@ -805,12 +805,32 @@ QOVA_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 QOVA_API BOOL InvalidateRect(HWND window, const RECT* r, BOOL erase) {
     (void)r;
     (void)erase;
-    // Nothing is painted until window DCs draw; the window must exist.
-    return !window || find(window) != nullptr;
+    // The whole client area waits for the next WM_PAINT: UpdateWindow sends
+    // it, BeginPaint validates. Null stands for every window, which nothing
+    // here repaints; any other window must exist.
+    if (!window) return TRUE;
+    WindowPtr w = find(window);
+    if (!w) return FALSE;
+    w->invalid = true;
+    return TRUE;
 }
 
 QOVA_API BOOL UpdateWindow(HWND window) {
-    return find(window) != nullptr;
+    WindowPtr w = find(window);
+    if (!w) return FALSE;
+    if (w->invalid) send(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+QOVA_API BOOL GetUpdateRect(HWND window, RECT* r, BOOL erase) {
+    (void)erase;
+    WindowPtr w = find(window);
+    bool invalid = w && w->invalid;
+    if (r) {
+        *r = RECT{};
+        if (invalid) GetClientRect(window, r);
+    }
+    return invalid ? TRUE : FALSE;
 }
 
 QOVA_API HWND SetFocus(HWND window) {

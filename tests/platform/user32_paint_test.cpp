@@ -45,15 +45,59 @@ LRESULT plain(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, m, w, l);
 }
 
+bool registerClass(const WCHAR* name, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
+int gPaints = 0;
+LRESULT painting(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
+    ++gPaints;
+    PAINTSTRUCT ps{};
+    if (BeginPaint(h, &ps)) EndPaint(h, &ps);
+    return 0;
+}
+
 } // namespace
+
+TEST(WindowPaint, AnInvalidatedWindowIsPaintedOnceByUpdateWindow) {
+    Fresh f;
+    ASSERT_TRUE(registerClass(u"QovaPaintCounting", painting));
+    HWND w = CreateWindowExW(0, u"QovaPaintCounting", u"w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 30,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    UpdateWindow(w);
+    gPaints = 0;
+    RECT r{1, 1, 1, 1};
+    EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
+    EXPECT_TRUE(IsRectEmpty(&r));
+    EXPECT_TRUE(UpdateWindow(w));
+    EXPECT_EQ(gPaints, 0) << "nothing to paint";
+
+    EXPECT_TRUE(InvalidateRect(w, nullptr, FALSE));
+    EXPECT_TRUE(InvalidateRect(w, nullptr, TRUE));
+    EXPECT_TRUE(GetUpdateRect(w, &r, FALSE));
+    EXPECT_EQ(r.right, 60);
+    EXPECT_EQ(r.bottom, 30);
+    EXPECT_TRUE(UpdateWindow(w));
+    EXPECT_EQ(gPaints, 1) << "two invalidations, one paint";
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE)) << "BeginPaint validated it";
+    EXPECT_TRUE(UpdateWindow(w));
+    EXPECT_EQ(gPaints, 1);
+
+    DestroyWindow(w);
+    EXPECT_FALSE(InvalidateRect(w, nullptr, FALSE));
+    EXPECT_FALSE(UpdateWindow(w));
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+}
 
 TEST(WindowPaint, WindowDcsDrawAtTheirOriginWithinTheirAncestors) {
     Fresh f;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = plain;
-    wc.lpszClassName = u"QovaPaintPlain";
-    ASSERT_TRUE(RegisterClassExW(&wc));
+    ASSERT_TRUE(registerClass(u"QovaPaintPlain", plain));
     HWND top = CreateWindowExW(0, u"QovaPaintPlain", u"top", WS_POPUP | WS_VISIBLE, 50, 50, 100, 80,
                                nullptr, nullptr, nullptr, nullptr);
     HWND mid = CreateWindowExW(0, u"QovaPaintPlain", u"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40,

@@ -66,7 +66,7 @@ TEST_F(Variant, SparseLacksExactlyItsListedResources) {
             WCHAR text[4];
             LoadStringW(module, id, text, 4);
         }
-    for (WORD id : {222, 223, 224, 225, 226, 373, 374, 3000, 3001, 3005, 3006})
+    for (WORD id : {222, 223, 224, 225, 226, 314, 315, 316, 317, 373, 374, 3000, 3001, 3005, 3006})
         FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
     for (WORD series : {2000, 2100, 2200})
         for (WORD n = 1; n <= 16; ++n)
@@ -77,7 +77,7 @@ TEST_F(Variant, SparseLacksExactlyItsListedResources) {
         FindResourceW(module, MAKEINTRESOURCEW(id), u"RCWM");
     std::set<std::string> want = {"#6 #77",   "#6 #78",   "#6 #81",   "#6 #3050",
                                   "#6 #3057", "#6 #3058", "#6 #3059", "#6 #5018",
-                                  "#2 #374",  "#2 #2105", "#14 #127"};
+                                  "#2 #316",  "#2 #374",  "#2 #2105", "#14 #127"};
     for (int id = 258; id <= 275; ++id)
         want.insert("RCWM #" + std::to_string(id));
     EXPECT_EQ(misses(), want); // 77 and 78 are in no library

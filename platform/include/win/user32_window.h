@@ -279,8 +279,13 @@ QOVA_API BOOL ClientToScreen(HWND window, POINT* pt);
 // Answers the offset applied, x in the low word and y in the high word.
 QOVA_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 
+// A window's client area is invalid from InvalidateRect until BeginPaint;
+// UpdateWindow sends WM_PAINT to an invalid window at once. GetUpdateRect
+// answers whether the window is invalid, with its client area as the
+// rectangle (empty when it is valid).
 QOVA_API BOOL InvalidateRect(HWND window, const RECT* r, BOOL erase);
 QOVA_API BOOL UpdateWindow(HWND window);
+QOVA_API BOOL GetUpdateRect(HWND window, RECT* r, BOOL erase);
 
 // Answer the window that had the focus (capture) before.
 QOVA_API HWND SetFocus(HWND window);
