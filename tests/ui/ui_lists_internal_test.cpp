@@ -26,111 +26,45 @@
 
 namespace {
 
-// ---- Rows as the control tables give them ----
+// ---- The pages ----
 
-constexpr UiLbCbTbl kNormal = {UI_LB_KIND_ITEMS, 0, 0, UI_LB_PIC_STATE};
-constexpr UiLbCbTbl kShade = {UI_LB_KIND_ITEMS, 0, 0, UI_LB_PIC_COLOUR};
-constexpr UiLbCbTbl kIntConst = {UI_LB_KIND_FIELDS, UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM, 150, 1};
-constexpr UiLbCbTbl kOptions = {UI_LB_KIND_FIELDS, UI_LB_TEXT_NAME, 0, UI_LB_PIC_ICON};
-
-const DevSel kPaperSize[] = {{DDMID_PAPER_SIZE, UI_REFRESH_ALL}};
-const DevSel kOutput[] = {{DDMID_OUTPUT_PAPER, UI_REFRESH_ALL}};
-const DevSel kSource[] = {{DDMID_INPUT_TRAY, UI_REFRESH_ALL}};
-const DevSel kDuplex[] = {{DDMID_DUPLEX, UI_REFRESH_ALL}};
-const DevSel kGraphicsKind[] = {{DDMID_GRAPHICS_KIND, UI_REFRESH_ALL}};
-const DevSel kShowAll[] = {{DDMID_DOC_TYPE_SHOW_ALL, 0}};
-const DevSel kPreset[] = {{DDMID_DOC_TYPE_PRESET, 0}};
-const DevSel kPhoto[] = {{DDMID_PHOTO_CORRECTION, UI_REFRESH_ALL}};
-const DevSel kCollate[] = {{DDMID(334), UI_REFRESH_ALL}};
-const DevSel kColour[] = {{DDMID_WM_COLOR_CHOICE, UI_REFRESH_ALL}};
-const DevSel kUnit[] = {{DDMID_BINDING_SHIFT_UNIT, UI_REFRESH_ALL}};
-const DevSel kFront[] = {{DDMID_FRONT_BINDING_SHIFT, UI_REFRESH_ALL}};
-const DevSel kFeed[] = {{DDMID_PAPER_DIRECTION, UI_REFRESH_ALL}};
-const DevSel kInitConst[] = {
-    {DDMID(1061), UI_REFRESH_ALL}, {DDMID(1063), UI_REFRESH_ALL}, {DDMID(1028), UI_REFRESH_ALL},
-    {DDMID(1029), UI_REFRESH_ALL}, {DDMID(1066), UI_REFRESH_ALL}, {DDMID(1069), UI_REFRESH_ALL},
-    {DDMID(1070), UI_REFRESH_ALL}, {DDMID(1073), UI_REFRESH_ALL}, {DDMID(1051), UI_REFRESH_ALL},
-    {DDMID(1067), UI_REFRESH_ALL}, {DDMID(1031), UI_REFRESH_ALL}, {DDMID(1032), UI_REFRESH_ALL},
-};
-// Fields the model has no list for: a field list without lines.
-const DevSel kNoLists[] = {{DDMID(790), UI_REFRESH_ALL}, {DDMID(791), UI_REFRESH_ALL}};
-
-const UiCtlId kUnitIds[] = {1601, 1602};
-const UiRadioTbl kUnitGroup = {2, kUnitIds};
-const UiCtlId kFeedIds[] = {1804, 1803};
-const UiRadioTbl kFeedGroup = {2, kFeedIds};
-
-// The document-type list names its items after the session's presets, as
-// the page's own handler does, then behaves as a list box.
-int docTypeRow(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
-    bool activating =
-        message == WM_NOTIFY && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_SETACTIVE;
-    if (activating) {
-        UiData* data = uiGetHwndUiData(info->hDlg);
-        CdmSelectInfo* sel = uiGetNowSelInfo(row);
-        for (int i = 0; data && sel && i < data->docTypeCount; ++i)
-            cdmSetSelectItemName(sel, (WORD)i, data->docTypes[i].name);
-    }
-    return uiListBox(info, message, wParam, lParam, row);
-}
-
-const UiIdTbl kPaperRows[] = {
-    {1006, 1, kPaperSize, UI_CTL_COMBO, nullptr, &kNormal, 1174, 425, nullptr},
-    {1008, 1, kOutput, UI_CTL_COMBO, nullptr, &kNormal, 1175, 426, nullptr},
-    {1012, 1, kDuplex, UI_CTL_COMBO, nullptr, &kNormal, 1179, 429, nullptr},
-    {1016, 1, kSource, UI_CTL_COMBO, nullptr, &kNormal, 1182, 432, nullptr},
-    {1031, 1, kCollate, UI_CTL_CHECK, nullptr, nullptr, -1, -1, nullptr},
-};
-const UiIdTbl kGraphicsRows[] = {
-    {1079, 1, kGraphicsKind, UI_CTL_COMBO, nullptr, &kNormal, -1, 434, nullptr},
-    {1801, 1, kShowAll, UI_CTL_CHECK, nullptr, nullptr, -1, 438, nullptr},
-    {1961, 1, kPhoto, UI_CTL_LIST, nullptr, &kNormal, 1960, 427, nullptr},
-    {1224, 1, kPreset, UI_CTL_LIST, docTypeRow, &kNormal, -1, 439, nullptr},
-};
-const UiIdTbl kWatermarkRows[] = {
-    {16108, 1, kColour, UI_CTL_COMBO, nullptr, &kShade, -1, -1, nullptr},
-};
-const UiIdTbl kInitRows[] = {
-    {1032, (int)std::size(kInitConst), kInitConst, UI_CTL_LIST, nullptr, &kIntConst, -1, -1,
-     nullptr},
-};
-const UiIdTbl kOptionRows[] = {
-    {1046, UI_OPTION_FIELDS, DevSelOptList, UI_CTL_LIST, nullptr, &kOptions, -1, -1, nullptr},
-};
-const UiIdTbl kMarginRows[] = {
-    {1601, 1, kUnit, UI_CTL_RADIO, nullptr, &kUnitGroup, -1, -1, nullptr},
-    {1602, 1, kUnit, UI_CTL_RADIO, nullptr, &kUnitGroup, -1, -1, nullptr},
-    {1204, 1, kFront, UI_CTL_EDIT, nullptr, nullptr, 1202, 456, nullptr},
-    {1208, 1, kFront, UI_CTL_STATIC_TEXT, uiMarginValiUnit, nullptr, -1, -1, nullptr},
-    {1207, 0, nullptr, UI_CTL_PICTURE, uiMarginValiLimit, nullptr, -1, -1, nullptr},
-    {1386, 0, nullptr, UI_CTL_PICTURE, uiMarginValiLimit, nullptr, -1, -1, nullptr},
-};
-const UiIdTbl kOrientRows[] = {
-    {1804, 1, kFeed, UI_CTL_RADIO, nullptr, &kFeedGroup, -1, -1, nullptr},
-    {1803, 1, kFeed, UI_CTL_RADIO, nullptr, &kFeedGroup, -1, -1, nullptr},
-};
-
-UiControlInfo gDirectory[UI_DIALOG_COUNT] = {};
-
-template <size_t N> void put(int dlg, const UiIdTbl (&rows)[N]) {
-    gDirectory[dlg] = {rows, (WORD)N, 0, 0};
-}
-
+// The real control tables run every page; a few tests put rows of their own
+// on a page.
 class Lists : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::startFrame(gDirectory, [](UiControlInfo(&)[UI_DIALOG_COUNT]) {
-            put(UI_DLG_PAPER, kPaperRows);
-            put(UI_DLG_GRAPHICS, kGraphicsRows);
-            put(UI_DLG_WATERMARK, kWatermarkRows);
-            put(UI_DLG_INIT, kInitRows);
-            put(UI_DLG_OPTION, kOptionRows);
-            put(UI_DLG_MARGIN, kMarginRows);
-            put(UI_DLG_MSI_ORIENT, kOrientRows);
-        });
+        ft::loadResources();
+        Standin_User32Reset();
+        uiFrameInstallDirectory(nullptr, nullptr, 0);
+        ui_Init();
         Standin_ResetMessageBoxes();
     }
     void TearDown() override { ft::endFrame(); }
+};
+
+const DevSel kPhoto[] = {{DDMID_PHOTO_CORRECTION, UI_REFRESH_ALL}};
+const DevSel kColour[] = {{DDMID_WM_COLOR_CHOICE, UI_REFRESH_ALL}};
+// Fields the model has no list for: a field list without lines.
+const DevSel kNoLists[] = {{DDMID(790), UI_REFRESH_ALL}, {DDMID(791), UI_REFRESH_ALL}};
+// The watermark page's colour list without the page's own handler, which
+// comes with the watermark editor.
+const UiIdTbl kWatermarkRows[] = {
+    {16108, 1, kColour, UI_CTL_COMBO, nullptr, &LbCbNormalBitmapWMShade, -1, -1, nullptr},
+};
+const UiIdTbl kNoListRows[] = {
+    {1032, 2, kNoLists, UI_CTL_LIST, nullptr, &UiLbCbTblIntConst, -1, -1, nullptr},
+};
+UiControlInfo gDirectory[UI_DIALOG_COUNT] = {};
+
+class ListRows : public Lists {
+  protected:
+    void SetUp() override {
+        ft::startFrame(gDirectory, [](UiControlInfo(&d)[UI_DIALOG_COUNT]) {
+            d[UI_DLG_WATERMARK] = {kWatermarkRows, 1, 0, 0};
+            d[UI_DLG_INIT] = {kNoListRows, 1, 0, 0};
+        });
+        Standin_ResetMessageBoxes();
+    }
 };
 
 // A page or child dialog of the session, activated as the sheet does.
@@ -141,13 +75,14 @@ struct Page {
             DLGPROC proc;
             bool child;
         };
-        Made m = dlgNo == UI_DLG_PAPER       ? Made{101, uiDlgPaperOutput, false}
-                 : dlgNo == UI_DLG_GRAPHICS  ? Made{505, uiDlgGraphics, false}
-                 : dlgNo == UI_DLG_WATERMARK ? Made{33, uiDlgWaterMark, false}
-                 : dlgNo == UI_DLG_INIT      ? Made{501, uiDlgInit, false}
-                 : dlgNo == UI_DLG_OPTION    ? Made{503, uiDlgOption, false}
-                 : dlgNo == UI_DLG_MARGIN    ? Made{508, uiDlgMargin, true}
-                                             : Made{1802, uiDlgMsiOrient, true};
+        Made m = dlgNo == UI_DLG_PAPER          ? Made{101, uiDlgPaperOutput, false}
+                 : dlgNo == UI_DLG_GRAPHICS     ? Made{505, uiDlgGraphics, false}
+                 : dlgNo == UI_DLG_WATERMARK    ? Made{33, uiDlgWaterMark, false}
+                 : dlgNo == UI_DLG_INIT         ? Made{501, uiDlgInit, false}
+                 : dlgNo == UI_DLG_OPTION       ? Made{503, uiDlgOption, false}
+                 : dlgNo == UI_DLG_MARGIN       ? Made{508, uiDlgMargin, true}
+                 : dlgNo == UI_DLG_EXTRA_LAYOUT ? Made{408, uiDlgExtraLayout, true}
+                                                : Made{1802, uiDlgMsiOrient, true};
         hwnd = ft::makePage(m.templateId, m.proc, s, m.child);
         ShowWindow(hwnd, SW_SHOW); // as the sheet shows its page
         uiInitMsgInfo(hwnd, GetParent(hwnd), dlg, &info);
@@ -470,7 +405,7 @@ TEST_F(Lists, FieldListLinesCarryNameAndItem) {
     set(s, DDMID(1061), 2);
     Page p(s, UI_DLG_INIT);
     Texts listed = lines(p.item(1032));
-    ASSERT_EQ(listed.size(), std::size(kInitConst));
+    ASSERT_EQ(listed.size(), (size_t)UI_INIT_CONST_FIELDS);
     EXPECT_EQ(listed[0], u"Banner Page\tAt the End");
     EXPECT_EQ(listed[2], u"Driver Graphics Capability\tOff");
     // The current field's line is selected.
@@ -531,7 +466,7 @@ TEST_F(Lists, KeysMoveByClassAndAnswerAsHandled) {
     Page p(s, UI_DLG_INIT);
     const UiIdTbl* row = p.row(1032);
     HWND list = p.item(1032);
-    LRESULT last = (LRESULT)std::size(kInitConst) - 1;
+    LRESULT last = (LRESULT)(size_t)UI_INIT_CONST_FIELDS - 1;
     struct Case {
         UINT key;
         int caret;
@@ -558,7 +493,7 @@ TEST_F(Lists, KeysMoveByClassAndAnswerAsHandled) {
         LRESULT want = c.selection < 0 ? c.caret : c.selection;
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), want) << c.key;
         if (c.answer == -2 && c.selection >= 0) {
-            EXPECT_EQ(uiGetNowDmData(row), &kInitConst[want]) << c.key;
+            EXPECT_EQ(uiGetNowDmData(row), &DevSelInitConst[want]) << c.key;
         }
     }
     // A kind-1 list stores the item of the line moved to.
@@ -589,16 +524,13 @@ TEST_F(Lists, AFailedAddStopsFillingWithTheFailureAnswer) {
     EXPECT_EQ(lines(paper.item(1016)).size(), 4u);
 }
 
-TEST_F(Lists, AFieldListWithoutFieldsShowsOneLine) {
-    const UiIdTbl rows[] = {{1032, 2, kNoLists, UI_CTL_LIST, nullptr, &kIntConst, -1, -1, nullptr}};
-    gDirectory[UI_DLG_INIT] = {rows, 1, 0, 0};
+TEST_F(ListRows, AFieldListWithoutFieldsShowsOneLine) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     Page p(s, UI_DLG_INIT);
     WCHAR text[64] = {};
     LoadStringW(ghInstance, IDS_NO_LINES, text, 64);
     EXPECT_EQ(lines(p.item(1032)), (Texts{text}));
-    put(UI_DLG_INIT, kInitRows);
 }
 
 // ---- Owner drawing ----
@@ -726,9 +658,9 @@ TEST_F(Lists, PicturesAndTheTextOffsetOfALine) {
     };
     // No picture: the text starts 3 pixels in; with pictures 19.
     EXPECT_TRUE(starts(callsOf(drawLine(list, &kPlain, 0), "ExtTextOutW"), "3 "));
-    EXPECT_TRUE(starts(callsOf(drawLine(list, &kNormal, 0), "ExtTextOutW"), "19 "));
+    EXPECT_TRUE(starts(callsOf(drawLine(list, &LbCbNormalBitmap, 0), "ExtTextOutW"), "19 "));
     // A state bitmap at the line's left, centred in its height.
-    auto records = drawLine(list, &kNormal, (ULONG_PTR)uiGetCommonBitmap(0));
+    auto records = drawLine(list, &LbCbNormalBitmap, (ULONG_PTR)uiGetCommonBitmap(0));
     BITMAP bm{};
     ASSERT_TRUE(GetObjectW(uiGetCommonBitmap(0), sizeof bm, &bm));
     // The stand-in's BitBlt records itself as the stretch it is.
@@ -736,9 +668,9 @@ TEST_F(Lists, PicturesAndTheTextOffsetOfALine) {
     ASSERT_EQ(blits.size(), 1u);
     EXPECT_TRUE(starts(blits, ("0, " + std::to_string((15 - bm.bmHeight) / 2) + ",").c_str()))
         << blits[0];
-    EXPECT_TRUE(callsOf(drawLine(list, &kNormal, 0), "StretchBlt").empty());
+    EXPECT_TRUE(callsOf(drawLine(list, &LbCbNormalBitmap, 0), "StretchBlt").empty());
     // A swatch: a square of the text's height in the colour, black outline.
-    records = drawLine(list, &kShade, 0x00FF00);
+    records = drawLine(list, &LbCbNormalBitmapWMShade, 0x00FF00);
     std::vector<std::string> squares = callsOf(records, "Rectangle");
     ASSERT_EQ(squares.size(), 1u);
     int l = 0, t = 0, r = 0, b = 0;
@@ -750,7 +682,8 @@ TEST_F(Lists, PicturesAndTheTextOffsetOfALine) {
             EXPECT_EQ(rec.state.pen, GetStockObject(BLACK_PEN));
         }
     }
-    EXPECT_TRUE(callsOf(drawLine(list, &kShade, CLR_INVALID), "Rectangle").empty());
+    EXPECT_TRUE(
+        callsOf(drawLine(list, &LbCbNormalBitmapWMShade, CLR_INVALID), "Rectangle").empty());
     // An icon at the line's top left.
     records = drawLine(list, &kIcons, (ULONG_PTR)uiGetCommonIcon(1));
     bool drawn = false;
@@ -759,7 +692,7 @@ TEST_F(Lists, PicturesAndTheTextOffsetOfALine) {
     EXPECT_TRUE(drawn);
 }
 
-TEST_F(Lists, SwatchesShowTheColourAndTheCustomColour) {
+TEST_F(ListRows, SwatchesShowTheColourAndTheCustomColour) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     set(s, DDMID_WM_COLOR_CHOICE, 255);
@@ -774,6 +707,30 @@ TEST_F(Lists, SwatchesShowTheColourAndTheCustomColour) {
 }
 
 // ---- Radio and check-box rows ----
+
+TEST_F(Lists, RadioGroupsShowTheStoredItemAndDimTheirDimmedItems) {
+    qt::PrinterFixture fx;
+    const int ids[] = {5001, 5002, 5003, 5004, 5005};
+    for (DWORD unit : {0u, 1u}) {
+        ft::Session s(fx, fx.printerName());
+        set(s, DDMID(775), unit);
+        set(s, DDMID(341), 2);
+        Page p(s, UI_DLG_EXTRA_LAYOUT);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(IsDlgButtonChecked(p.hwnd, ids[i]), i == 2 ? BST_CHECKED : BST_UNCHECKED)
+                << unit << " " << i;
+            // Booklets need the duplex unit.
+            EXPECT_EQ(IsWindowEnabled(p.item(ids[i])) != FALSE, i != 4 || unit == 1)
+                << unit << " " << i;
+        }
+        ASSERT_TRUE(Standin_Click(p.item(5002)));
+        EXPECT_EQ(get(s, DDMID(341)), 1u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(IsDlgButtonChecked(p.hwnd, ids[i]), i == 1 ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(Standin_Click(p.item(5005)) != FALSE, unit == 1);
+        EXPECT_EQ(get(s, DDMID(341)), unit == 1 ? 4u : 1u);
+    }
+}
 
 TEST_F(Lists, BypassFeedPairShowsTheStoredFeed) {
     qt::PrinterFixture fx;
@@ -913,7 +870,12 @@ TEST_F(Lists, MarginLimitAndUnitTextsInBothUnits) {
         p.activate();
         EXPECT_EQ(ft::windowText(p.item(1207)), c.limits);
         EXPECT_EQ(ft::windowText(p.item(1386)), c.limits);
+        // The unit texts are set by the margin edits as they show a value.
+        NMHDR hdr{p.hwnd, 0, (UINT)PSN_SETACTIVE};
+        uiMarginValiUnit(&p.info, WM_NOTIFY, 0, (LPARAM)&hdr, p.row(1208));
+        uiMarginValiUnit(&p.info, WM_NOTIFY, 0, (LPARAM)&hdr, p.row(1209));
         EXPECT_EQ(ft::windowText(p.item(1208)), c.unitName);
+        EXPECT_EQ(ft::windowText(p.item(1209)), c.unitName);
     }
     std::u16string text;
     EXPECT_TRUE(uiMarginRangeText(UI_MARGIN_INCH, 0, 3, &text));
