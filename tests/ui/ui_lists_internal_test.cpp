@@ -318,10 +318,14 @@ struct Presets {
             block->yellow = (WORD)(10 + i);
         }
     }
-    void attach(ft::Session& s) {
+    // The session takes the presets; the page will show them with the
+    // graphics mode and show-all switch given.
+    void attach(ft::Session& s, DWORD graphicsKind, DWORD showAll) {
         s.lp->uiData->docTypes = records;
         s.lp->uiData->docTypeCount = (int)std::size(kPresets);
         s.lp->uiData->presetListRebuild = TRUE;
+        set(s, DDMID_GRAPHICS_KIND, graphicsKind);
+        set(s, DDMID_DOC_TYPE_SHOW_ALL, showAll);
     }
     DocTypeFileW records[std::size(kPresets)] = {};
 };
@@ -340,9 +344,7 @@ TEST_F(Lists, DocumentTypesOfTheOtherGraphicsKindAndShowAllPresetsAreHidden) {
     };
     for (const Case& c : cases) {
         ft::Session s(fx, fx.printerName());
-        presets.attach(s);
-        set(s, DDMID_GRAPHICS_KIND, c.graphicsKind);
-        set(s, DDMID_DOC_TYPE_SHOW_ALL, c.showAll);
+        presets.attach(s, c.graphicsKind, c.showAll);
         Page p(s, UI_DLG_GRAPHICS);
         EXPECT_EQ(lines(p.item(1224)), c.listed) << c.graphicsKind << " " << c.showAll;
         EXPECT_FALSE(s.lp->uiData->presetListRebuild);
@@ -354,9 +356,7 @@ TEST_F(Lists, TheDocumentTypeListIsRefilledOnlyAfterGraphicsModeOrShowAll) {
     qt::PrinterFixture fx;
     Presets presets(fx);
     ft::Session s(fx, fx.printerName());
-    presets.attach(s);
-    set(s, DDMID_GRAPHICS_KIND, 0);
-    set(s, DDMID_DOC_TYPE_SHOW_ALL, 1);
+    presets.attach(s, 0, 1);
     Page p(s, UI_DLG_GRAPHICS);
     Texts all = {u"Office", u"Photo", u"Drawing", u"Special"};
     ASSERT_EQ(lines(p.item(1224)), all);
@@ -380,9 +380,7 @@ TEST_F(Lists, ChoosingADocumentTypeLoadsItsPreset) {
     qt::PrinterFixture fx;
     Presets presets(fx);
     ft::Session s(fx, fx.printerName());
-    presets.attach(s);
-    set(s, DDMID_GRAPHICS_KIND, 0);
-    set(s, DDMID_DOC_TYPE_SHOW_ALL, 1);
+    presets.attach(s, 0, 1);
     set(s, DDMID_ROP_PROTECT, 2);
     Page p(s, UI_DLG_GRAPHICS);
     ASSERT_TRUE(Standin_SelectItemText(p.item(1224), u"Photo"));
@@ -427,6 +425,25 @@ TEST_F(Lists, DoubleClickStepsTheFieldToItsNextNamedItem) {
     ASSERT_TRUE(Standin_DoubleClickItem(list, 8));
     EXPECT_EQ(uiGetNowDmData(p.row(1032))->ddmid, DDMID(1051));
     EXPECT_EQ(get(s, DDMID(1051)), 1u);
+}
+
+TEST_F(Lists, ADoubleClickWithoutAnotherNamedItemStoresNothing) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    set(s, DDMID(1061), 1);
+    Page p(s, UI_DLG_INIT);
+    CdmSelectInfo* sel = cdmGetSelectInfo(DDMID(1061));
+    ASSERT_NE(sel, nullptr);
+    ASSERT_EQ(cdmGetSelectItemNum(sel), 3);
+    const WCHAR* names[3];
+    for (WORD i = 0; i < 3; ++i)
+        names[i] = cdmGetSelectItemName(sel, i);
+    cdmSetSelectItemName(sel, 0, nullptr);
+    cdmSetSelectItemName(sel, 2, nullptr);
+    EXPECT_TRUE(uiLbCbToggle(&p.info, p.row(1032), 0));
+    EXPECT_EQ(get(s, DDMID(1061)), 1u);
+    for (WORD i = 0; i < 3; ++i)
+        cdmSetSelectItemName(sel, i, names[i]);
 }
 
 TEST_F(Lists, OptionListTogglesByClickAndSpace) {
