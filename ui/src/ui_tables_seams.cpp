@@ -13,16 +13,17 @@ int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiMargify(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiPoInputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
+// TODO(seam): the paper lists do not yet name the user-defined sizes after
+// their dimensions; they behave as combo boxes.
+int uiPoInputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                   const UiIdTbl* row) {
+    return uiComboBox(info, message, wParam, lParam, row);
 }
-int uiPoOutputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
+int uiPoOutputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                    const UiIdTbl* row) {
+    return uiComboBox(info, message, wParam, lParam, row);
 }
 int uiPoVersion(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiGrDocType(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiGrDTComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
@@ -41,12 +42,6 @@ int uiStaticVersionNum(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiStaticBDVDriver(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiMarginValiLimit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiMarginValiUnit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 

@@ -16,6 +16,10 @@
 #define IDS_COLOR_GROUP_LAST 1681
 #define IDS_RANGE_FIRST 261     // pieces of a range warning: 261..263
 #define IDS_WARNING_CAPTION 265 // caption of every warning box
+#define IDS_RANGE_TO 284        // between the limits of a range text
+#define IDS_NO_LINES 391        // the one line of a field list without fields
+#define IDS_UNIT_INCH 5017      // unit names of the margins
+#define IDS_UNIT_MM 5018
 // The spool-side module name is missing from the printer data: two boxes, one
 // pair for a user who may not change printer settings, one for one who may.
 #define IDS_SPLNAME_MISSING_USER 397
