@@ -35,17 +35,12 @@ int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 
-// TODO(seam): the default stamps, the saved-settings list and the change
-// markers with their tool tips come with the watermark editor, the saved
-// user settings and the markers; until then a page has no stamps, no
-// settings list and no markers.
+// TODO(seam): the default stamps and the change markers with their tool
+// tips come with the watermark editor and the markers; until then a page has
+// no stamps and no markers.
 BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
     return TRUE;
 }
-BOOL uiInitUserSetting(UiMsgInfo*) {
-    return TRUE;
-}
-void UsUpdateItems(UiMsgInfo*) {}
 int uiMarkerCreateOnDlg(HWND, int) {
     return 0;
 }
