@@ -1,7 +1,6 @@
 // Saved user settings: the list, its registry storage on a fresh machine,
 // equality with the settings in force, the tree of an entry, and the page
 // with its dialogs run as a user would, with scripted message boxes.
-#include "ui_buttons_nest.h"
 #include "ui_frame_support.h"
 #include "ui_usersetting.h"
 
@@ -42,25 +41,6 @@ Text flagName(int n) {
     t.push_back((char16_t)(u'0' + n % 10));
     return t;
 }
-
-// ---- The page's tables, as the control tables give them ----
-
-const UiIdTbl kPageRows[] = {
-    {US_IDC_LIST, 0, nullptr, UI_CTL_LIST, uiUserSettingList, nullptr, -1, -1, nullptr},
-    {US_IDC_NEW, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonUsNewSetting, -1, -1, nullptr},
-    {US_IDC_CHANGE, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonUsChangeSetting, -1, -1, nullptr},
-    {US_IDC_DELETE, 0, nullptr, UI_CTL_BUTTON, uiUserSettingDelete, nullptr, -1, -1, nullptr},
-    {US_IDC_APPLY, 0, nullptr, UI_CTL_BUTTON, uiUserSettingReaction, nullptr, -1, -1, nullptr},
-    {US_IDC_COMMENT, 0, nullptr, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr},
-};
-const UiIdTbl kNewRows[] = {
-    {US_IDC_DLG_COMMENT, 0, nullptr, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr},
-};
-const UiIdTbl kChangeRows[] = {
-    {US_IDC_CHANGE_NAME, 0, nullptr, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr},
-    {US_IDC_DLG_COMMENT, 0, nullptr, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr},
-};
-UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 
 // ---- Registry helpers ----
 
@@ -144,19 +124,20 @@ struct OwnedList {
     ~OwnedList() { UsDeleteAllUserSetDevMode(&list); }
 };
 
+// Every test runs on the built-in control tables.
 class UserSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::startFrame(kDirectory, [](UiControlInfo* d) {
-            d[UI_DLG_USER_SETTING] = {kPageRows, (WORD)std::size(kPageRows), 0, 7100};
-            d[UI_DLG_US_NEW] = {kNewRows, (WORD)std::size(kNewRows), 0, 7200};
-            d[UI_DLG_US_CHANGE] = {kChangeRows, (WORD)std::size(kChangeRows), 0, 7300};
-        });
+        ft::loadResources();
+        Standin_User32Reset();
         Standin_ResetMessageBoxes();
+        uiFrameInstallDirectory(nullptr, nullptr, 0);
+        ui_Init();
         UsResetUpdateItemsFlag();
     }
     void TearDown() override {
         ft::endFrame();
+        Standin_FailRegistryWriteAfter(-1);
         Standin_ResetMessageBoxes();
     }
 };
@@ -490,6 +471,45 @@ TEST_F(UserSettings, TheTreeGroupsTheSettingsAndMarksWhatDiffersFromTheDefaults)
     Text withMonitor = t.build(t.defaults, TRUE);
     EXPECT_TRUE(hasLine(withMonitor, u"Document monitor"));
     EXPECT_NE(withMonitor.find(u"Document monitor\n   Document Monitor : Off\n"), Text::npos);
+}
+
+TEST_F(UserSettings, OptionAndDetailRowsReadTheirOwnBit) {
+    struct Case {
+        int ddmid, optionBit, detailBit;
+    };
+    const Case cases[] = {
+        {769, 0, -1},  {798, 29, -1}, {799, -1, -1}, {800, 31, -1}, {801, 30, -1},
+        {768, -1, -1}, {511, -1, -1}, {512, -1, 0},  {543, -1, 31}, {544, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsConvJVDMOPTIONtoVRMOPTION(c.ddmid), c.optionBit) << c.ddmid;
+        EXPECT_EQ(UsConvJVDMGDETAILtoVRMGDETAIL(c.ddmid), c.detailBit) << c.ddmid;
+    }
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    VrmDevmode dm = *s.dm();
+    PrinterDataBlock pd = *s.pd();
+    pd.deviceOptions = 1u << 30;
+    dm.optionFlags = 1u << 31;
+    DWORD v = 7;
+    ASSERT_TRUE(UsSearchUiStringValueOption(801, &dm, &pd, &v));
+    EXPECT_EQ(v, 1u);
+    ASSERT_TRUE(UsSearchUiStringValueOption(800, &dm, &pd, &v));
+    EXPECT_EQ(v, 0u);
+    ASSERT_TRUE(UsSearchUiStringValueOption(543, &dm, &pd, &v));
+    EXPECT_EQ(v, 1u);
+    EXPECT_FALSE(UsSearchUiStringValueOption(801, &dm, nullptr, &v)) << "no printer data";
+
+    UsTreeSource src{&dm, &pd, nullptr, nullptr, s.lp->uiData->ddd, nullptr, 0, FALSE};
+    WCHAR text[256];
+    const UsTreeRow on{1, 0, 801, 0, nullptr}, off{1, 0, 769, 0, nullptr};
+    ASSERT_TRUE(UsTree_ViewNameOPT(&on, &src, text, std::size(text)));
+    EXPECT_TRUE(Text(text).ends_with(u" : On")) << n8(text);
+    ASSERT_TRUE(UsTree_ViewNameOPT(&off, &src, text, std::size(text)));
+    EXPECT_TRUE(Text(text).ends_with(u" : Off")) << n8(text);
+    const UsTreeRow notOption{1, 0, 7, 0, nullptr};
+    EXPECT_FALSE(UsTree_ViewNameOPT(&notOption, &src, text, std::size(text)));
+    EXPECT_EQ(text[0], 0);
 }
 
 // ---- The page ----
@@ -863,6 +883,55 @@ TEST_F(UserSettings, ARegistryThatRefusesWritesLosesNothingAndSaysSo) {
     EXPECT_EQ(p.listed(), (std::vector<Text>{u"Default settings", u"A", u"B"}));
     Standin_SetUserIsAdministrator(TRUE);
     EXPECT_EQ(subkeys(s.dm()).size(), 3u);
+}
+
+TEST_F(UserSettings, AFailedSaveAfterADeleteKeepsEverySettingThatWasStored) {
+    struct Case {
+        long successes; // registry changes that go through
+        std::vector<Text> shown;
+    };
+    // Four value writes an entry; the fourth subkey goes last.
+    const Case cases[] = {
+        {0, {u"Default settings", u"A", u"B", u"C"}},
+        {6, {u"Default settings", u"B", u"B", u"C"}},
+        {12, {u"Default settings", u"B", u"C", u"C"}},
+    };
+    for (const Case& c : cases) {
+        qt::PrinterFixture fx;
+        ft::Session s(fx, fx.printerName());
+        std::vector<VrmDevmode> kept;
+        {
+            PageRun p(s);
+            for (const char16_t* n : {u"A", u"B", u"C"}) {
+                ASSERT_TRUE(ft::setNumber(DDMID_COPIES, s.dm(), s.pd(), 2 + (n[0] - u'A')));
+                p.newSetting(n);
+                if (n[0] != u'A') kept.push_back(*s.dm());
+            }
+            ASSERT_TRUE(Standin_SelectItem(p.item(US_IDC_LIST), 1));
+            Standin_ResetMessageBoxes();
+            answer({IDYES});
+            Standin_FailRegistryWriteAfter(c.successes);
+            EXPECT_TRUE(Standin_Click(p.item(US_IDC_DELETE)));
+            Standin_FailRegistryWriteAfter(-1);
+            ASSERT_EQ(boxes().size(), 2u) << c.successes;
+            EXPECT_EQ(boxes()[1].text,
+                      u"The settings could not be saved. The list shows the settings that are "
+                      u"stored.");
+            EXPECT_EQ(p.listed(), c.shown) << c.successes;
+        }
+        // B and C are stored whole, each with its own settings.
+        Standin_RegistryReload();
+        OwnedList stored;
+        ASSERT_TRUE(RegLoadUsdmList(&stored.list, s.dm()));
+        EXPECT_EQ(names(stored.list), c.shown);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            bool found = false;
+            for (const UsdmEntry* e = stored.list.head; e; e = e->next)
+                found |= Text(e->name) == (k ? u"C" : u"B") &&
+                         std::memcmp(&e->devmode, &kept[k], sizeof(VrmDevmode)) == 0;
+            EXPECT_TRUE(found) << c.successes << " " << k;
+        }
+    }
 }
 
 // ---- The owner-drawn list ----
