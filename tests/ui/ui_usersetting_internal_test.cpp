@@ -942,24 +942,55 @@ TEST_F(UserSettings, TheListDrawsTheIconAndTheNameAndMeasuresByTheAscentRecord) 
     PageRun p(s);
     p.newSetting(u"Drawn");
     HWND list = p.item(US_IDC_LIST);
+    ASSERT_EQ(p.selected(), 1);
+
+    // The height the ratio record gives for the list's font.
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(list, WM_GETFONT, 0, 0));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const UINT height = UsListItemHeight(ghInstance, tm.tmAscent);
+    EXPECT_GE(height, (UINT)GetSystemMetrics(SM_CYICON) / 2);
     STANDIN_LIST_ITEM it{};
-    ASSERT_TRUE(Standin_ListItem(list, 0, &it));
-    const UINT measured = it.height;
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Standin_ListItem(list, i, &it));
+        EXPECT_EQ(it.height, height) << i;
+    }
 
     ASSERT_TRUE(Standin_RecordWindowDCs(list, TRUE));
     ASSERT_TRUE(Standin_PaintWindow(list));
-    std::vector<STANDIN_GDI_RECORD> rec(512);
+    std::vector<STANDIN_GDI_RECORD> rec(1024);
     ULONG n = Standin_WindowDCRecords(list, rec.data(), (ULONG)rec.size());
     rec.resize(std::min<ULONG>(n, (ULONG)rec.size()));
-    std::vector<std::string> calls;
-    for (const STANDIN_GDI_RECORD& r : rec)
-        calls.push_back(std::string(r.call) + "(" + r.args + ")");
-    std::string all;
-    for (const std::string& c : calls)
-        all += c + "\n";
-    EXPECT_NE(all.find("DrawTextW"), std::string::npos) << all;
-    EXPECT_NE(all.find("SetBkMode(1"), std::string::npos) << all;
-    (void)measured;
+    // Per item: the icon at its top left, then its text in the colour of
+    // its state, single-line and centred.
+    std::vector<std::string> icons, texts;
+    std::string colour;
+    for (const STANDIN_GDI_RECORD& r : rec) {
+        if (std::strcmp(r.call, "SetTextColor") == 0) colour = r.args;
+        if (std::strcmp(r.call, "StretchBlt") == 0) icons.push_back(r.args);
+        if (std::strcmp(r.call, "DrawTextW") == 0) {
+            char flags[32];
+            std::snprintf(flags, sizeof flags, "-1 0x%X", (unsigned)(DT_SINGLELINE | DT_VCENTER));
+            EXPECT_EQ(std::string(r.args), flags);
+            texts.push_back(colour);
+        }
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    char want[2][16];
+    std::snprintf(want[0], 16, "0x%06X", (unsigned)GetSysColor(COLOR_WINDOWTEXT));
+    std::snprintf(want[1], 16, "0x%06X", (unsigned)GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_EQ(texts[0], want[0]);
+    EXPECT_EQ(texts[1], want[1]) << "the selected item";
+    for (int i = 0; i < 2; ++i) {
+        std::string at = "0, " + std::to_string(i * (int)height) + ", 32, 32,";
+        bool drawn = false;
+        for (const std::string& icon : icons)
+            drawn |= icon.rfind(at, 0) == 0;
+        EXPECT_TRUE(drawn) << "icon of item " << i;
+    }
 }
 
 TEST_F(UserSettings, TheItemHeightFollowsTheAscentRecordOrHalfTheIcon) {

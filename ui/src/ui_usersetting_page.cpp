@@ -352,6 +352,12 @@ int uiUserSettingList(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lPara
     (void)row;
     if (!info) return 0;
     switch (message) {
+    case WM_INITDIALOG:
+        // The list measured itself while it was made, before the page had
+        // its session; its items take the height now.
+        SendDlgItemMessageW(info->hDlg, US_IDC_LIST, LB_SETITEMHEIGHT, 0,
+                            (LPARAM)UsListItemHeight(ghInstance, listAscent(info->hDlg)));
+        return 0;
     case WM_MEASUREITEM: {
         auto* m = (MEASUREITEMSTRUCT*)lParam;
         if (!m || m->CtlID != US_IDC_LIST) return 0;
