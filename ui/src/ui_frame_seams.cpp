@@ -35,12 +35,8 @@ int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 
-// TODO(seam): the default stamps and the change markers with their tool
-// tips come with the watermark editor and the markers; until then a page has
-// no stamps and no markers.
-BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
-    return TRUE;
-}
+// TODO(seam): the change markers with their tool tips come with the
+// markers; until then a page has no markers.
 int uiMarkerCreateOnDlg(HWND, int) {
     return 0;
 }
