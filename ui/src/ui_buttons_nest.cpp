@@ -17,10 +17,10 @@
 
 // ---- The dialogs and the buttons ----
 
-// TODO(seam): the version and engine-switch dialogs, the ICC profile page,
-// the font substitution and user paper dialogs and the new- and
-// change-setting dialogs are built with their own pieces; until then each
-// handles no message and its dialog shows its template only.
+// TODO(seam): the version and engine-switch dialogs, the ICC profile page
+// and the font substitution and user paper dialogs are built with their own
+// pieces; until then each handles no message and its dialog shows its
+// template only.
 INT_PTR uiDlgVersion(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
@@ -34,12 +34,6 @@ INT_PTR uiDlgFontSubst(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgUserDefine(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUsNewSetting(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUsChangeSetting(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgDebugExtra(HWND, UINT, WPARAM, LPARAM) {

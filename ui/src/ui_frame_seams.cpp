@@ -22,13 +22,8 @@ int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 
-// TODO(seam): the saved-settings list and the change markers with their
-// tool tips come with the saved user settings and the markers; until then a
-// page has no settings list and no markers.
-BOOL uiInitUserSetting(UiMsgInfo*) {
-    return TRUE;
-}
-void UsUpdateItems(UiMsgInfo*) {}
+// TODO(seam): the change markers with their tool tips come with the
+// markers; until then a page has no markers.
 int uiMarkerCreateOnDlg(HWND, int) {
     return 0;
 }

@@ -4,9 +4,8 @@
 // handler follows).
 #include "ui_tables_handlers.h"
 
-// TODO(seam): the own handlers of the paper, graphics, user-settings,
-// version and margin rows come with their controls; until
-// then such a row does nothing.
+// TODO(seam): the own handlers of the paper, graphics, version and margin
+// rows come with their controls; until then such a row does nothing.
 int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -27,15 +26,6 @@ int uiPoVersion(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiGrDTComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingList(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingDelete(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingReaction(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiStaticVersionNum(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {

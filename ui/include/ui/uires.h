@@ -27,12 +27,16 @@
 #define IDS_SPLNAME_MISSING_ADMIN 399
 #define IDS_SPLNAME_MISSING_ADMIN_HINT 400
 #define IDS_DEFAULT_USER_SETTING 530 // name of the one entry of a fresh settings list
+// A saved setting that cannot be applied ("%s" its name), and the registry
+// refusing the saved settings.
+#define IDS_US_ENTRY_UNUSABLE 3083
+#define IDS_US_NOT_SAVED 3084
 // A setting's default stays constrained after it was set again; "%d" is its id.
 #define IDS_DEFAULT_SET_ERROR 5505
 
 // Also asked for, and named here by the code that asks: strings 80, 82,
 // 262-264, 270-288, 372-396, 401, 422-470 (labels and edit texts of the
-// control table), 1819-1823, 1839, 2000-2002, 3004-3078, 5008-5055,
+// control table), 1819-1823, 1839, 2000-2002, 3004-3082, 5008-5055,
 // 5500-5504, 11910-11917; dialog templates 33, 101, 408, 501-511, 513-515,
 // 520-522, 531, 532, 1802; bitmaps 225, 374 and the preview pictures; icons
 // 126, 127, 254 and the preview icons.
