@@ -229,3 +229,8 @@ void cnstMsgXL_MakeUniqueList(CnstTableRow* rows, WORD* count);
 // plain file name, cannot be read, or the path does not fit `capacity`
 // (at most 260) characters.
 BOOL cnstGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity);
+// A value of that driver key, as RegQueryValueExW reads it (`*bytes` the
+// buffer's size in, the value's out). ERROR_FILE_NOT_FOUND when the model
+// name is not a plain name or the key or value is missing.
+LONG cnstGetDriverValue(const VrmDevmode* devmode, const WCHAR* name, DWORD* type, BYTE* data,
+                        DWORD* bytes);
