@@ -121,6 +121,47 @@ TEST_F(Version, CtrlShiftDoubleClickOnItsPlaceRevealsTheButtonWithPermission) {
     }
 }
 
+// The version dialog's debug row as its control table holds it.
+const SubIdTbl kAdmin = {1, nullptr};
+const UiIdTbl kVersionRows[] = {
+    {kButton, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonVerExtra, -1, -1, &kAdmin},
+};
+
+struct VersionRows : ::testing::Test {
+    UiControlInfo directory[UI_DIALOG_COUNT];
+    void SetUp() override {
+        ft::startFrame(directory, [](UiControlInfo(&d)[UI_DIALOG_COUNT]) {
+            d[UI_DLG_VERSION] = {kVersionRows, 1, 0, 0};
+        });
+    }
+    void TearDown() override { ft::endFrame(); }
+};
+
+TEST_F(VersionRows, TheDebugButtonOpensTheSwitchesOverTheSession) {
+    qt::PrinterFixture fx;
+    std::vector<BYTE> word = wide(u"KESTRAL", true);
+    dt::printerValue(fx, UI_DEBUG_DIALOG_VALUE, REG_SZ, word.data(), (DWORD)word.size());
+    ft::Session s(fx, fx.printerName());
+    s.dm()->ExtraField = 0;
+    s.dm()->DebugField = 0;
+    HWND d = ft::makePage(510, uiDlgVersion, s, true);
+    ShowWindow(d, SW_SHOW);
+    int opened = 0;
+    dt::Script script = [&](HWND w, const STANDIN_MODAL_INFO& info) {
+        if (info.kind != STANDIN_MODAL_DIALOG || info.templateId != 531) return;
+        ++opened;
+        Standin_SelectItem(GetDlgItem(w, 1654), 1);
+        Standin_Click(GetDlgItem(w, 1092));
+    };
+    dt::setScript(script);
+    ASSERT_TRUE(Standin_Click(GetDlgItem(d, kButton)));
+    Standin_SetModalScript(nullptr, nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(s.dm()->ExtraField, 2u);
+    EXPECT_EQ(s.lp->level, 0);
+    DestroyWindow(GetParent(d));
+}
+
 TEST_F(Version, TheWatermarkPageHoldsItsDragCursorsWhileItLives) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());

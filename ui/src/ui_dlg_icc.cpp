@@ -8,6 +8,7 @@
 
 #include "common/cdm_fields.h"
 #include "common/cmn_colour.h"
+#include "common/cmn_user.h"
 #include "common/ddm_field.h"
 #include "ui/uires.h"
 

@@ -4,7 +4,7 @@
 // the driver key; it is compared and forgotten, never shown or logged.
 #include "ui_dialogs.h"
 
-#include "common/cnst_msg.h"
+#include "common/cmn_user.h"
 
 #include "win/advapi32.h"
 #include "win/winspool.h"
@@ -47,7 +47,7 @@ BOOL uiDebugWordMatches(HANDLE printer, const VrmDevmode* devmode) {
     alignas(WCHAR) BYTE word[UI_DEBUG_WORD_BYTES] = {};
     alignas(WCHAR) BYTE value[UI_DEBUG_WORD_BYTES] = {};
     DWORD wordType = 0, wordBytes = UI_DEBUG_WORD_BYTES;
-    LONG rc = cnstGetDriverValue(devmode, UI_DEBUG_WORD_VALUE, &wordType, word, &wordBytes);
+    LONG rc = uiGetDriverValue(devmode, UI_DEBUG_WORD_VALUE, &wordType, word, &wordBytes);
     if (rc == ERROR_FILE_NOT_FOUND) {
         wordType = REG_SZ;
         wordBytes = sizeof kDefaultWord;

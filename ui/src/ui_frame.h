@@ -509,9 +509,6 @@ int uiReset(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const U
 // WM_CONTEXTMENU the topic of a control from the dialog's help table. 0
 // when nothing was opened (no table, no help file).
 int uiHelp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int n);
-// The driver's help file for the model of `devmode` into `path` (260
-// characters); FALSE with an empty path when there is none.
-BOOL uiGetHelpFileName(const VrmDevmode* devmode, WCHAR* path);
 
 // Page hooks: default stamps, the saved-settings list, change markers.
 BOOL uiWMRegistDefaultStamp(UiMsgInfo* info);

@@ -3,8 +3,6 @@
 // without the feature needs.
 #include "ui_frame.h"
 
-#include "common/cnst_msg.h"
-
 // TODO(seam): the handlers of the list, combo, radio, button, check and
 // help-text rows, and of the edit, scroll, spin and static-text rows, are
 // built with their controls; until then a row of these types answers 0 and
@@ -65,9 +63,3 @@ BOOL uiMakerShowToolHintText(HWND, int, NMTTDISPINFOW* request) {
     return FALSE;
 }
 void uiMarkerDeleteAll() {}
-
-// TODO(seam): the help path of the dialogs comes with the font substitution
-// and user paper dialogs; until then it is the framework's help file.
-BOOL uiGetHelpFileName(const VrmDevmode* devmode, WCHAR* path) {
-    return cnstGetHelpFileName(devmode, path, UI_HELP_FILE_CHARS);
-}

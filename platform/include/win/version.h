@@ -187,8 +187,8 @@ constexpr QOVA_VERSION_IMAGE makeVersion(const char* version) {
 // Defines the module's version block `name` for `version` and places it in
 // the module's version section.
 #define QOVA_DEFINE_VERSION_BLOCK(name, version)                                                   \
-    __attribute__((section(QOVA_VERSION_SECTION), used)) alignas(                                  \
-        4) constexpr QOVA_VERSION_IMAGE name = qova_ver::makeVersion(version);                     \
+    alignas(4) constexpr QOVA_VERSION_IMAGE name                                                   \
+        __attribute__((section(QOVA_VERSION_SECTION), used)) = qova_ver::makeVersion(version);     \
     static_assert(name.size != 0, "the version block must fit its section")
 
 // The table entry of a block defined by QOVA_DEFINE_VERSION_BLOCK.
