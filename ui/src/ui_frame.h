@@ -503,6 +503,9 @@ INT_PTR uiDlgOhpSheet(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgExtraLayout(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgMsiOrient(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgMargin(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+// The watermark page's drag cursors (0: over a text, 1: dragging it),
+// loaded while the page lives; null otherwise.
+HCURSOR uiGetWMDragCursor(int i);
 
 // ---- Handlers of the control types and the pieces built elsewhere ----
 

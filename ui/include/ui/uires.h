@@ -11,6 +11,13 @@
 #define IDS_ADJUST_OBJECT_LAST 62
 #define IDS_PROPSHEET_CAPTION 76
 #define IDS_NO_PROFILE 79
+#define IDS_PRINTER_PROFILE 80 // the image profile is the printer's standard one
+// The colour-matching page's file dialog and warnings.
+#define IDS_ICC_PATH_TOO_LONG 380
+#define IDS_ICC_NOT_FOUND 381 // then 382, a line break and the path
+#define IDS_ICC_NOT_FOUND_2 382
+#define IDS_ICC_DIALOG_TITLE 386
+#define IDS_ICC_UNUSABLE 388
 #define IDS_NO_SUBSTITUTION 81     // first printer-font choice
 #define IDS_COLOR_GROUP_FIRST 1679 // prefixes naming the object group of a colour setting
 #define IDS_COLOR_GROUP_LAST 1681
