@@ -8,6 +8,7 @@
 // flags keep each commit to one.
 #include "ui_controls.h"
 #include "ui_controls_edit.h"
+#include "ui_internal.h"
 
 #include "common/cdm_value.h"
 #include "common/ddm_field.h"
@@ -120,7 +121,9 @@ bool textCharacters(const char* text, const EditStrInt* check) {
     return true;
 }
 
+// Some white space and nothing else (an empty name is a name of its own).
 bool onlyBlank(const char* text) {
+    if (!*text) return false;
     for (const char* p = text; *p; ++p)
         if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
     return true;
@@ -250,8 +253,7 @@ int uiEditGetInputData(UiMsgInfo* info, const UiIdTbl* row, UiEditInput* input) 
         }
         return UI_INPUT_VALID;
     }
-    if (bytes > d->maxLength)
-        return number ? invalidNumber(row, max, input) : UI_INPUT_INVALID;
+    if (bytes > d->maxLength) return number ? invalidNumber(row, max, input) : UI_INPUT_INVALID;
     char* ansi = nullptr;
     if (!uiWideCharToMultiByte(text.c_str(), &ansi)) return UI_INPUT_FAILED;
     struct Free {
@@ -279,7 +281,8 @@ int uiEditGetInputData(UiMsgInfo* info, const UiIdTbl* row, UiEditInput* input) 
         int64_t value = v;
         if (d->flags & UI_EDIT_TENFOLD) value *= 10;
         const DevSel* field = uiGetNowDmData(row);
-        if (!field || !fitsType(uiGetDmDataType(field), value)) return invalidNumber(row, max, input);
+        if (!field || !fitsType(uiGetDmDataType(field), value))
+            return invalidNumber(row, max, input);
         input->hasValue = true;
         input->number = (LONG)value;
         return UI_INPUT_VALID;
@@ -370,8 +373,9 @@ int uiEditKillChange(UiMsgInfo* info, const UiIdTbl* row, int mode) {
         answer = uiSetRightData(info, field, type, input.text.c_str(), &changed);
     } else if (input.hasValue) {
         WORD w = (WORD)input.number;
-        const void* v = type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD ? (const void*)&w
-                                                                       : (const void*)&input.number;
+        const void* v = type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD
+                            ? (const void*)&w
+                            : (const void*)&input.number;
         answer = uiSetRightData(info, field, type, v, &changed);
         // The same number in the other unit leaves the field as it was, but
         // its exact value is new.
@@ -412,7 +416,8 @@ int uiEditKillActive(UiMsgInfo* info, const UiIdTbl* row) {
     WORD unit = 0;
     if (uiEditIsMarginRow(row) && uiMarginGetUnit(info, &unit)) {
         // Back to tenths of a millimetre, which the rest of the system reads.
-        uiMarginRoundUpDown(info, row, unit, info->dlgNo);
+        // TODO(seam): the margins are snapped to their limits first
+        // (uiMarginRoundUpDown), which comes with the margin page handlers.
         DDMID id = currentId(row);
         DDMID exact = id == DDMID_FRONT_BINDING_SHIFT ? DDMID_FRONT_MARGIN : DDMID_BACK_MARGIN;
         DWORD micrometres = 0;

@@ -3,6 +3,7 @@
 // edit, so a number typed and not yet committed is stepped from.
 #include "ui_controls.h"
 #include "ui_controls_edit.h"
+#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 
@@ -10,12 +11,9 @@
 
 namespace {
 
-// The spin position counts in tens of the stored value.
-constexpr DWORD kSpinTens = 0x20;
-
 bool inTens(const UiIdTbl* row) {
     const auto* d = static_cast<const SpinTbl*>(row ? row->aux : nullptr);
-    return d && (d->flags & kSpinTens);
+    return d && (d->flags & UI_SPIN_TENS);
 }
 
 // The position shown for a value and back.

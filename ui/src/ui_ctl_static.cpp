@@ -1,6 +1,8 @@
 // Static-text rows: they follow the constraint state of their field, and the
 // version dialogs' statics show the version, the model and the system.
 #include "ui_controls_edit.h"
+#include "ui_internal.h"
+#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 
@@ -37,7 +39,8 @@ int uiStaticStringSetString(UiMsgInfo* info, UINT, WPARAM, LPARAM, const UiIdTbl
         SetWindowTextW(control, rec->text);
         return 1;
     }
-    if (rec && rec->stringId && LoadStringW(ghInstance, (UINT)rec->stringId, text, kStaticTextMax + 1) <= 0)
+    if (rec && rec->stringId &&
+        LoadStringW(ghInstance, (UINT)rec->stringId, text, kStaticTextMax + 1) <= 0)
         return 0;
     SetWindowTextW(control, text);
     return 1;
@@ -58,8 +61,8 @@ int uiStaticBDVDriver(UiMsgInfo* info, UINT message, WPARAM, LPARAM lParam, cons
         ((const NMHDR*)lParam)->code != (UINT)PSN_SETACTIVE)
         return 0;
     DWORD size = 0;
-    const auto* name = (const WCHAR*)ddm_GetText(DDMID_MODEL_NAME, info->devmode,
-                                                 info->printerData, &size);
+    const auto* name =
+        (const WCHAR*)ddm_GetText(DDMID_MODEL_NAME, info->devmode, info->printerData, &size);
     if (!name) return 0;
     // The name as it stands in its field, never read past it.
     size_t n = 0;

@@ -4,16 +4,13 @@
 #include "ui_frame.h"
 
 // TODO(seam): the handlers of the list, combo, radio, button, check and
-// help-text rows, and of the edit, scroll, spin and static-text rows, are
-// built with their controls; until then a row of these types answers 0 and
+// help-text rows, and of the scroll, spin and static-text rows, are built
+// with their controls; until then a row of these types answers 0 and
 // does nothing.
 int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiListBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {

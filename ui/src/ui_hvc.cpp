@@ -1,8 +1,11 @@
 // The colour-balance rows of the colour page show the field of the object
 // kind being adjusted: one row set serves text, graphics, images and all
 // objects at once.
+#include "ui_controls.h"
 #include "ui_controls_edit.h"
 #include "ui_lcc_tables.h"
+
+#include "common/ddm_field.h"
 
 namespace {
 
@@ -34,4 +37,18 @@ DDMID uiHVCFieldOf(DWORD eachObject, DWORD objectType, int controlId) {
     int column = columnOf(controlId);
     if (!fields || column < 0) return 0;
     return fields[column];
+}
+
+int uiHVCSelectFuncID(UiMsgInfo* info, UINT, WPARAM, LPARAM, const UiIdTbl* row, const void*) {
+    if (!info || !row) return 0;
+    DWORD each = 0, object = 0;
+    if (!ddm_ReadNumber(DDMID_ADJUST_EACH_OBJECT, info->devmode, info->printerData, &each) ||
+        (each &&
+         !ddm_ReadNumber(DDMID_ADJUST_OBJECT_CHOICE, info->devmode, info->printerData, &object)))
+        return 0;
+    DDMID id = uiHVCFieldOf(each, object, row->controlId);
+    int index = 0;
+    if (!id || !uiSerchDevSelNum(row, id, &index)) return 0;
+    uiSetNowDevSelPos(row, index);
+    return 1;
 }

@@ -9,6 +9,8 @@
 #include "common/ddd_query.h"
 #include "common/ddm_field.h"
 
+#include "win/kernel32.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -159,7 +161,8 @@ BOOL uiEditZoomSetScale(UiMsgInfo* info, const UiIdTbl* row) {
     const DevSel* field = uiGetNowDmData(row);
     HWND control = GetDlgItem(info->hDlg, row->controlId);
     DWORD zoom = 0, scale = 0;
-    if (!field || !control || !ddm_ReadNumber(DDMID_FIXED_ZOOM, info->devmode, info->printerData, &zoom))
+    if (!field || !control ||
+        !ddm_ReadNumber(DDMID_FIXED_ZOOM, info->devmode, info->printerData, &zoom))
         return FALSE;
     bool readOnly = (GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0;
     if (zoom) {
@@ -191,8 +194,8 @@ BOOL uiEditZoomSetScale(UiMsgInfo* info, const UiIdTbl* row) {
 
 int uiEditZoom(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
     if (!info || !row) return 0;
-    bool shows = message == UIM_REFRESH ||
-                 (message == WM_NOTIFY && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_SETACTIVE);
+    bool shows = message == UIM_REFRESH || (message == WM_NOTIFY && lParam &&
+                                            ((const NMHDR*)lParam)->code == (UINT)PSN_SETACTIVE);
     if (shows && !uiEditZoomSetScale(info, row)) return 0;
     return uiEdit(info, message, wParam, lParam, row);
 }
