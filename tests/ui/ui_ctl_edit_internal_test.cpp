@@ -12,6 +12,7 @@
 #include "standin/kernel32.h"
 #include "standin/user32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -408,6 +409,205 @@ TEST_F(Edit, ALiveTextRowCutsBackToTheStoredText) {
     EXPECT_EQ(textOf(s, DDMID_WM_TEXT), full);
     // No warning box for the watermark text.
     EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Margins ----
+
+struct MarginState {
+    DWORD unit, front, exact;
+};
+
+void setMargin(ft::Session& s, MarginState m) {
+    ASSERT_TRUE(ft::setNumber(DDMID_BINDING_SHIFT_UNIT, s.dm(), s.pd(), m.unit));
+    ASSERT_TRUE(ft::setNumber(DDMID_FRONT_BINDING_SHIFT, s.dm(), s.pd(), m.front));
+    ASSERT_TRUE(ft::setNumber(DDMID_FRONT_MARGIN, s.dm(), s.pd(), m.exact));
+}
+
+TEST_F(Edit, MarginsRoundTripBetweenUnits) {
+    qt::PrinterFixture fx;
+    // clang-format off
+    struct Case {
+        const char* what;
+        MarginState before;
+        const char16_t* shown; // in the dialog's unit
+        const char16_t* typed;
+        LONG held;             // DDMID 269 while the dialog is open
+        LONG exact;            // micrometres
+        LONG left;             // DDMID 269 once the dialog is left
+        const char16_t* after; // shown again
+    } cases[] = {
+        {"millimetres", {0, 50, 5000}, u"5.0", u"12.5", 125, 12500, 125, u"12.5"},
+        {"a whole number of millimetres", {0, 50, 5000}, u"5.0", u"3", 30, 3000, 30, u"3.0"},
+        {"inches", {1, 50, 5080}, u"0.20", u"0.25", 25, 6350, 63, u"0.25"},
+        {"hundredths keep their zero", {1, 50, 1270}, u"0.05", u"1", 100, 25400, 254, u"1.00"},
+        {"micrometres rounded half up to hundredths", {1, 50, 1397}, u"0.06", u"0.06", 6, 1524, 15,
+         u"0.06"},
+        // The field holds 20 tenths of a millimetre; 0.20 inch is the same
+        // number in the other unit, and its exact length is new all the same.
+        {"the same number in the other unit", {1, 20, 2000}, u"0.08", u"0.20", 20, 5080, 50,
+         u"0.20"},
+        // 30 mm is the maximum: 1.18 inch.
+        {"beyond the maximum in inches", {1, 50, 5080}, u"0.20", u"1.19", 50, 5080, 50, u"0.20"},
+        {"the maximum in inches", {1, 50, 5080}, u"0.20", u"1.18", 118, 29972, 299, u"1.18"},
+        {"beyond the maximum in millimetres", {0, 50, 5000}, u"5.0", u"30.1", 50, 5000, 50, u"5.0"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ft::Session s(fx, fx.printerName());
+        setMargin(s, c.before);
+        Page page(s, kMargin);
+        EXPECT_EQ(page.text(1204), c.shown);
+        page.type(1204, c.typed);
+        page.leave(1204, 1010);
+        EXPECT_EQ(number(s, DDMID_FRONT_BINDING_SHIFT), c.held);
+        EXPECT_EQ(number(s, DDMID_FRONT_MARGIN), c.exact);
+        EXPECT_EQ(page.text(1204), c.after);
+        // Leaving the dialog brings the coarse field back to tenths of a
+        // millimetre; the shown text stays in the unit.
+        SetFocus(nullptr);
+        EXPECT_EQ(page.kill(), 0);
+        EXPECT_EQ(number(s, DDMID_FRONT_BINDING_SHIFT), c.left);
+        EXPECT_EQ(number(s, DDMID_FRONT_MARGIN), c.exact);
+        uiSetActivePass(&page.info, kMarginRows, 2);
+        EXPECT_EQ(page.text(1204), c.after);
+        ui_End();
+        ui_Init();
+    }
+}
+
+TEST_F(Edit, AnInchMarginShowsInMillimetresOnceTheUnitChanges) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    setMargin(s, {1, 0, 0});
+    Page page(s, kMargin);
+    page.type(1204, u"0.20");
+    page.leave(1204, 1010);
+    EXPECT_EQ(number(s, DDMID_FRONT_MARGIN), 5080);
+    SetFocus(nullptr);
+    page.kill();
+    EXPECT_EQ(number(s, DDMID_FRONT_BINDING_SHIFT), 50);
+    ASSERT_TRUE(ft::setNumber(DDMID_BINDING_SHIFT_UNIT, s.dm(), s.pd(), 0));
+    uiSetActivePass(&page.info, kMarginRows, 2);
+    EXPECT_EQ(page.text(1204), u"5.0");
+}
+
+TEST_F(Edit, ARejectedMarginKeepsTheDialog) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    setMargin(s, {0, 50, 5000});
+    Page page(s, kMargin);
+    // Typed and not committed (the focus stays): leaving the dialog commits
+    // it, and a refusal keeps the dialog.
+    page.type(1204, u"99");
+    EXPECT_EQ(page.kill(), 1);
+    EXPECT_EQ(number(s, DDMID_FRONT_BINDING_SHIFT), 50);
+    EXPECT_EQ(page.text(1204), u"5.0");
+    EXPECT_EQ(Standin_MessageBoxCount(), 1u); // the change check's range message
+}
+
+// ---- The scale edit ----
+
+// Messages a stand-in sheet window hears.
+std::vector<UINT> gSheetHeard;
+LRESULT sheetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    gSheetHeard.push_back(m);
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+bool readOnly(HWND control) {
+    return (GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+TEST_F(Edit, TheScaleFollowsThePapersWhileTheZoomIsOff) {
+    qt::PrinterFixture fx;
+    // clang-format off
+    struct Case {
+        const char* what;
+        DWORD paper, output;
+        DWORD userWidth, userLength; // of user size 1
+        LONG scale;
+    } cases[] = {
+        {"A4 to A3", 9, 8, 0, 0, 141},
+        {"A3 to B5", 8, 13, 0, 0, 61},
+        {"A5 to A4", 11, 9, 0, 0, 141},
+        // Letter 207.5 x 271.0 mm imageable to A4 201.6 x 288.6 mm.
+        {"by the imageable areas", 1, 9, 0, 0, 97},
+        // User size 1: 150 x 200 mm less 4.2 mm margins each side.
+        {"from a user size", 262, 9, 1500, 2000, 142},
+        {"to a user size", 9, 262, 1500, 2000, 66},
+        {"same as the paper", 9, 267, 0, 0, 100},
+        // Margins as wide as the paper: nothing is imageable.
+        {"no output width", 9, 262, 84, 2000, 100},
+        {"margins wider than the paper", 262, 9, 60, 2000, 100},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ft::Session s(fx, fx.printerName());
+        ASSERT_TRUE(ft::setNumber(DDMID_FIXED_ZOOM, s.dm(), s.pd(), 0));
+        ASSERT_TRUE(ft::setNumber(DDMID_SCALE_PERCENT, s.dm(), s.pd(), 100));
+        ASSERT_TRUE(ft::setNumber(DDMID_PAPER_SIZE, s.dm(), s.pd(), c.paper));
+        ASSERT_TRUE(ft::setNumber(DDMID_OUTPUT_PAPER, s.dm(), s.pd(), c.output));
+        if (c.userWidth) {
+            ASSERT_TRUE(ft::setNumber(DDMID_USER_PAPER_WIDTH_FIRST, s.dm(), s.pd(), c.userWidth));
+            ASSERT_TRUE(ft::setNumber(DDMID_USER_PAPER_LENGTH_FIRST, s.dm(), s.pd(), c.userLength));
+        }
+        Page page(s, kPaper);
+        EXPECT_EQ(uiEditZoomGetScaleValue(&page.info, (WORD)c.paper, (WORD)c.output), c.scale);
+        // The page's own check of the settings may have moved a paper the
+        // model does not take; where both stand, the edit shows the scale.
+        if (number(s, DDMID_PAPER_SIZE) == (LONG)c.paper &&
+            number(s, DDMID_OUTPUT_PAPER) == (LONG)c.output) {
+            EXPECT_TRUE(readOnly(page.item(1010)));
+            EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), c.scale);
+            std::string shown = std::to_string(c.scale);
+            EXPECT_EQ(page.text(1010), std::u16string(shown.begin(), shown.end()));
+        }
+        ui_End();
+        ui_Init();
+    }
+}
+
+TEST_F(Edit, TheScaleEditTurnsWritableWithTheZoomAndKeepsWhatWasTyped) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_TRUE(ft::setNumber(DDMID_FIXED_ZOOM, s.dm(), s.pd(), 0));
+    ASSERT_TRUE(ft::setNumber(DDMID_PAPER_SIZE, s.dm(), s.pd(), 9));
+    ASSERT_TRUE(ft::setNumber(DDMID_OUTPUT_PAPER, s.dm(), s.pd(), 8));
+    Page page(s, kPaper);
+    SetWindowLongPtrW(GetParent(page.hwnd), GWLP_WNDPROC, (LONG_PTR)sheetProc);
+    gSheetHeard.clear();
+    uiSetActivePass(&page.info, kPaperRows, 1);
+    EXPECT_TRUE(readOnly(page.item(1010)));
+    EXPECT_EQ(page.text(1010), u"141");
+    // Stored silently: the sheet is not marked changed.
+    EXPECT_EQ(std::count(gSheetHeard.begin(), gSheetHeard.end(), (UINT)PSM_CHANGED), 0);
+
+    // The zoom on: writable, with the model's default scale.
+    ASSERT_TRUE(ft::setNumber(DDMID_FIXED_ZOOM, s.dm(), s.pd(), 1));
+    uiSetActivePass(&page.info, kPaperRows, 1);
+    EXPECT_FALSE(readOnly(page.item(1010)));
+    EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), 100);
+    EXPECT_EQ(page.text(1010), u"100");
+    page.type(1010, u"250");
+    SetFocus(nullptr);
+    EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), 250);
+    // Shown again while the zoom stays on: the typed scale stays.
+    uiSetActivePass(&page.info, kPaperRows, 1);
+    EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), 250);
+    EXPECT_EQ(page.text(1010), u"250");
+
+    // Off again: read-only, from the papers.
+    ASSERT_TRUE(ft::setNumber(DDMID_FIXED_ZOOM, s.dm(), s.pd(), 0));
+    uiSetActivePass(&page.info, kPaperRows, 1);
+    EXPECT_TRUE(readOnly(page.item(1010)));
+    EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), 141);
+    SetWindowLongPtrW(GetParent(page.hwnd), GWLP_WNDPROC, (LONG_PTR)DefWindowProcW);
 }
 
 } // namespace
