@@ -223,7 +223,7 @@ TEST_F(Edit, TypedNumbersAreStoredOrRejectedAndTheStoredValueShown) {
         EXPECT_EQ(GetFocus() == page.item(c.control), c.focusKept);
         // A rejected number brings no box of the edit's own: at most the
         // change check's one range message.
-        EXPECT_LE(Standin_MessageBoxCount(), c.focusKept ? 1u : 0u);
+        EXPECT_EQ(Standin_MessageBoxCount(), c.focusKept ? 1u : 0u);
         ui_End();
         ui_Init();
     }

@@ -61,6 +61,10 @@ BOOL uiEditGetFloatData(const char* text, int places, BOOL signedRow, LONG* out)
 // Whether a margin row (front or back margin field) is the current field.
 BOOL uiEditIsMarginRow(const UiIdTbl* row);
 
+// A number through the write path (uiSetRightData) in the field's own type
+// and width.
+int uiSetRightNumber(UiMsgInfo* info, const DevSel* field, LONG value, WORD** changed);
+
 // Reads and checks the text of an edit row: 0 valid, -2 invalid (a number
 // row then holds the field's maximum + 1 when that fits the field's type,
 // else no value), -1 failure.

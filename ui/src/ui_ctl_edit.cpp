@@ -226,6 +226,14 @@ void truncateTyped(UiMsgInfo* info, const UiIdTbl* row) {
 
 } // namespace
 
+int uiSetRightNumber(UiMsgInfo* info, const DevSel* field, LONG value, WORD** changed) {
+    WORD type = field ? uiGetDmDataType(field) : 0;
+    WORD w = (WORD)value;
+    const void* v =
+        type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD ? (const void*)&w : (const void*)&value;
+    return uiSetRightData(info, field, type, v, changed);
+}
+
 BOOL uiEditIsMarginRow(const UiIdTbl* row) {
     DDMID id = currentId(row);
     return id == DDMID_FRONT_BINDING_SHIFT || id == DDMID_BACK_BINDING_SHIFT;
@@ -372,11 +380,7 @@ int uiEditKillChange(UiMsgInfo* info, const UiIdTbl* row, int mode) {
     if (!number) {
         answer = uiSetRightData(info, field, type, input.text.c_str(), &changed);
     } else if (input.hasValue) {
-        WORD w = (WORD)input.number;
-        const void* v = type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD
-                            ? (const void*)&w
-                            : (const void*)&input.number;
-        answer = uiSetRightData(info, field, type, v, &changed);
+        answer = uiSetRightNumber(info, field, input.number, &changed);
         // The same number in the other unit leaves the field as it was, but
         // its exact value is new.
         if (margin && answer == UI_SET_UNCHANGED && read == UI_INPUT_VALID &&

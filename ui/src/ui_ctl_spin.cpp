@@ -24,15 +24,6 @@ LONG fromPosition(const UiIdTbl* row, LONG position) {
     return inTens(row) ? position * 10 : position;
 }
 
-// Writes a number through the change check in the field's own width.
-int writeNumber(UiMsgInfo* info, const DevSel* field, LONG value, WORD** changed) {
-    WORD type = uiGetDmDataType(field);
-    WORD w = (WORD)value;
-    const void* v =
-        type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD ? (const void*)&w : (const void*)&value;
-    return uiSetRightData(info, field, type, v, changed);
-}
-
 void showStored(UiMsgInfo* info, const UiIdTbl* row, const UiIdTbl* buddy) {
     uiSpinUpdate(info, row);
     if (buddy) uiEditSetNowDataToControl(info, buddy);
@@ -130,7 +121,7 @@ int uiSpinVscroll(UiMsgInfo* info, WPARAM wParam, const UiIdTbl* row) {
     if (inches) next = std::min(next, hi);
 
     WORD* changed = nullptr;
-    int answer = writeNumber(info, field, next, &changed);
+    int answer = uiSetRightNumber(info, field, next, &changed);
     if (answer == UI_SET_ACCEPTED || answer == UI_SET_FOLLOW_UP_FAILED) {
         if (margin) uiMarginSetTransData(info, field->ddmid, (DWORD)next, unit);
         if (changed) uiUpdateDisplay(row, changed, info);

@@ -181,14 +181,15 @@ BOOL uiEditZoomSetScale(UiMsgInfo* info, const UiIdTbl* row) {
         scale = uiEditZoomGetScaleValue(info, (WORD)from, (WORD)to);
     }
     // Stored silently: the scale follows the papers and marks nothing changed.
+    WORD* changed = nullptr;
+    uiSetRightNumber(info, field, (LONG)scale, &changed);
+    if (changed) GlobalFree(changed);
+    // The binding shows the scale even where the check kept another.
     WORD type = uiGetDmDataType(field);
     WORD w = (WORD)scale;
-    const void* v =
-        type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD ? (const void*)&w : (const void*)&scale;
-    WORD* changed = nullptr;
-    uiSetRightData(info, field, type, v, &changed);
-    if (changed) GlobalFree(changed);
-    cdmSetData(type, uiGetDmDevData(field), v);
+    cdmSetData(type, uiGetDmDevData(field),
+               type == CDM_TYPE_SHORT || type == CDM_TYPE_WORD ? (const void*)&w
+                                                               : (const void*)&scale);
     return TRUE;
 }
 
