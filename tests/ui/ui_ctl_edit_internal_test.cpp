@@ -23,6 +23,7 @@ namespace {
 const DevSel kSheets[] = {{DDMID_SHEETS_PER_BOOKLET, UI_REFRESH_ALL}};
 const DevSel kZoom[] = {{DDMID_SCALE_PERCENT, UI_REFRESH_ALL}};
 const DevSel kColumns[] = {{DDMID_LAYOUT_COLUMNS, UI_REFRESH_ALL}};
+const DevSel kRows[] = {{DDMID_LAYOUT_ROWS, UI_REFRESH_ALL}};
 const DevSel kCreep[] = {{DDMID_CREEP_WIDTH, UI_REFRESH_ALL}};
 const DevSel kLightness[] = {
     {281, UI_REFRESH_ALL}, {282, UI_REFRESH_ALL}, {283, UI_REFRESH_ALL}, {284, UI_REFRESH_ALL}};
@@ -38,6 +39,8 @@ const DevSel kWmText[] = {{DDMID_WM_TEXT, UI_REFRESH_ALL}};
 // The descriptions of the rows.
 constexpr EditTbl kUnsigned3 = {0x0201, 0, 3, 0, 0, 0, nullptr, 0};
 constexpr EditTbl kUnsigned2 = {0x0201, 0, 2, 0, 0, 0, nullptr, 0};
+// Room for numbers beyond a 16-bit field.
+constexpr EditTbl kUnsigned6 = {0x0201, 0, 6, 0, 0, 0, nullptr, 0};
 constexpr EditTbl kFloat = {0x0211, 1, 4, 0, 0, 0, nullptr, 0};
 constexpr EditTbl kSigned = {0x0101, 0, 4, 0, 0, 0, nullptr, 0};
 constexpr EditTbl kFontSize = {0x2221, 0, 3, 0, 0, 0, nullptr, 0};
@@ -76,6 +79,7 @@ const UiIdTbl kLayoutRows[] = {
     {1359, 1, kColumns, UI_CTL_EDIT, nullptr, &kUnsigned2, -1, -1, nullptr},
     {5021, 1, kCreep, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
     {5016, 1, kSheets, UI_CTL_EDIT, nullptr, &kUnsigned3, -1, -1, nullptr},
+    {1360, 1, kRows, UI_CTL_EDIT, nullptr, &kUnsigned6, -1, -1, nullptr},
 };
 const UiIdTbl kColorRows[] = {
     {1094, 4, kLightness, UI_CTL_EDIT, nullptr, &kSigned, -1, -1, &kHVCSub},
@@ -103,7 +107,7 @@ struct PageKind {
 const PageKind kPaper = {101, uiDlgPaperOutput, UI_DLG_PAPER, kPaperRows, 1, false};
 const PageKind kInit = {501, uiDlgInit, UI_DLG_INIT, kInitRows, 3, false};
 const PageKind kInitNotLive = {501, uiDlgInit, UI_DLG_INIT, kInitNotLiveRows, 1, false};
-const PageKind kLayout = {408, uiDlgExtraLayout, UI_DLG_EXTRA_LAYOUT, kLayoutRows, 3, true};
+const PageKind kLayout = {408, uiDlgExtraLayout, UI_DLG_EXTRA_LAYOUT, kLayoutRows, 4, true};
 const PageKind kColor = {506, uiDlgColor, UI_DLG_COLOR, kColorRows, 1, false};
 const PageKind kMargin = {508, uiDlgMargin, UI_DLG_MARGIN, kMarginRows, 2, true};
 const PageKind kWm = {33, uiDlgWaterMark, UI_DLG_WATERMARK, kWmRows, 3, false};
@@ -191,6 +195,11 @@ TEST_F(Edit, TypedNumbersAreStoredOrRejectedAndTheStoredValueShown) {
         {&kLayout, 1359, 5021, DDMID_LAYOUT_COLUMNS, 2, u"8", 8, u"8", false},
         {&kLayout, 1359, 5021, DDMID_LAYOUT_COLUMNS, 2, u"9", 2, u"2", true},
         {&kLayout, 1359, 5021, DDMID_LAYOUT_COLUMNS, 2, u"-1", 2, u"2", true},
+        // Rows (1 to 8, unsigned 16-bit): a number beyond the field's type
+        // never wraps into the range.
+        {&kLayout, 1360, 1359, DDMID_LAYOUT_ROWS, 2, u"65537", 2, u"2", true},
+        {&kLayout, 1360, 1359, DDMID_LAYOUT_ROWS, 2, u"-65535", 2, u"2", true},
+        {&kLayout, 1360, 1359, DDMID_LAYOUT_ROWS, 2, u"000007", 7, u"7", false},
         // Creep width: one decimal place, 0 to 5.0 mm in tenths.
         {&kLayout, 5021, 1359, DDMID_CREEP_WIDTH, 0, u"1.5", 15, u"1.5", false},
         {&kLayout, 5021, 1359, DDMID_CREEP_WIDTH, 0, u"5", 50, u"5.0", false},
