@@ -258,6 +258,18 @@ TEST_F(Edit, LiveRowsCommitWhileTypingAndAnEmptyFieldOnlyWhenLeft) {
     Standin_Type(page.item(16112), u"3");
     EXPECT_EQ(number(s, DDMID_WM_ANGLE), -3);
 
+    // A number the range refuses while typing: the stored angle shows again.
+    page.type(16112, u"20");
+    Standin_Type(page.item(16112), u"0");
+    EXPECT_EQ(number(s, DDMID_WM_ANGLE), 20);
+    EXPECT_EQ(page.text(16112), u"20");
+    EXPECT_EQ(GetFocus(), page.item(16112));
+
+    // A refused 0 stays as typed, so that more digits can follow it.
+    page.type(16130, u"0");
+    EXPECT_EQ(number(s, DDMID_WM_SIZE), 720);
+    EXPECT_EQ(page.text(16130), u"0");
+
     // The size counts tenfold: 9 points are 90.
     page.type(16130, u"9");
     EXPECT_EQ(number(s, DDMID_WM_SIZE), 90);
