@@ -3,7 +3,6 @@
 // edit, so a number typed and not yet committed is stepped from.
 #include "ui_controls.h"
 #include "ui_controls_edit.h"
-#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 

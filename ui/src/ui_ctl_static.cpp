@@ -2,7 +2,6 @@
 // version dialogs' statics show the version, the model and the system.
 #include "ui_controls_edit.h"
 #include "ui_internal.h"
-#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 

@@ -4,9 +4,8 @@
 #include "ui_frame.h"
 
 // TODO(seam): the handlers of the list, combo, radio, button, check and
-// help-text rows, and of the scroll, spin and static-text rows, are built
-// with their controls; until then a row of these types answers 0 and
-// does nothing.
+// help-text rows are built with their controls; until then a row of these
+// types answers 0 and does nothing.
 int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -17,15 +16,6 @@ int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiCheckBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiScroll(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
