@@ -1,7 +1,7 @@
 // The plain pieces of the edit, scroll and scale rows and of the
 // colour-balance selector: byte lengths and cuts in single- and double-byte
 // code pages, decimal numbers, the scroll requests, the scale tables.
-#include "ui_controls_edit.h"
+#include "ui_controls.h"
 #include "ui_lcc_tables.h"
 
 #include "standin/kernel32.h"

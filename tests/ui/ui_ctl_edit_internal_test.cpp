@@ -4,7 +4,6 @@
 // byte limits in single- and double-byte code pages; the margin edits in
 // both units; the scale edit of the paper page.
 #include "ui_controls.h"
-#include "ui_controls_edit.h"
 #include "ui_frame_support.h"
 
 #include "common/ddm_field.h"

@@ -3,7 +3,6 @@
 // scroll requests on bars over a range with a negative minimum; statics
 // following their field's constraint; the version dialogs' texts.
 #include "ui_controls.h"
-#include "ui_controls_edit.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

@@ -7,7 +7,6 @@
 // notifications back into the row while it commits; its busy and suppressed
 // flags keep each commit to one.
 #include "ui_controls.h"
-#include "ui_controls_edit.h"
 #include "ui_internal.h"
 
 #include "common/cdm_value.h"

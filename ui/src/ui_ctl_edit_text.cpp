@@ -1,7 +1,7 @@
 // The text side of the edit rows: lengths in ANSI bytes, cutting a text to
 // a byte limit without splitting a double-byte character, and decimal
 // numbers as scaled integers.
-#include "ui_controls_edit.h"
+#include "ui_controls.h"
 
 #include "win/kernel32.h"
 

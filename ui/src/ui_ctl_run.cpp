@@ -1,7 +1,7 @@
 // What edit and spin rows keep while a page is open. The control tables are
 // constant and their descriptions shared between rows, so each row's state
 // lives here, keyed by the row; WM_INITDIALOG clears the flags.
-#include "ui_controls_edit.h"
+#include "ui_controls.h"
 
 #include <unordered_map>
 

@@ -2,7 +2,6 @@
 // moves the bar's own range to start at 0, since a bar's thumb position
 // arrives as an unsigned 16-bit word.
 #include "ui_controls.h"
-#include "ui_controls_edit.h"
 
 #include <algorithm>
 

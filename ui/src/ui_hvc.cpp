@@ -2,7 +2,6 @@
 // kind being adjusted: one row set serves text, graphics, images and all
 // objects at once.
 #include "ui_controls.h"
-#include "ui_controls_edit.h"
 #include "ui_lcc_tables.h"
 
 #include "common/ddm_field.h"

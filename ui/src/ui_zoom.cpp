@@ -1,7 +1,7 @@
 // The scale edit of the paper page: writable with the user's scale while
 // the zoom is on, read-only with the scale from the paper to the output
 // paper while it is off.
-#include "ui_controls_edit.h"
+#include "ui_controls.h"
 
 #include "common/cddd.h"
 #include "common/cdm_fields.h"
