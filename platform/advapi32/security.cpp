@@ -1,6 +1,7 @@
 // The user, the process token and security identifiers. The token lists the
 // groups Windows gives an interactive user; the built-in Administrators group
-// is among them when the stand-in is told the user is an administrator.
+// is among them when the stand-in is told the user is an administrator, and
+// listed for deny only (as in a filtered token) when told so.
 #include "identity.h"
 
 #include "standin/advapi32.h"
@@ -20,7 +21,8 @@ namespace {
 std::mutex g_lock;
 bool g_userSet = false;
 std::u16string g_user;
-bool g_admin = true;
+enum class Admin { Absent, Member, DenyOnly };
+Admin g_admin = Admin::Member;
 
 std::u16string widen(const char* utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
@@ -59,17 +61,31 @@ std::vector<BYTE> makeSid(const BYTE (&authority)[6], std::initializer_list<DWOR
 const BYTE kWorld[6] = {0, 0, 0, 0, 0, 1};
 const BYTE kNt[6] = {0, 0, 0, 0, 0, 5};
 
-struct Token {
-    DWORD access = 0;
-    std::vector<std::vector<BYTE>> groups;
+constexpr DWORD kEnabled = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED;
+
+struct Group {
+    std::vector<BYTE> sid;
+    DWORD attributes;
 };
 
-std::vector<std::vector<BYTE>> groupsFor(bool admin) {
-    std::vector<std::vector<BYTE>> g;
-    g.push_back(makeSid(kWorld, {SECURITY_WORLD_RID}));
-    if (admin) g.push_back(makeSid(kNt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}));
-    g.push_back(makeSid(kNt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}));
-    g.push_back(makeSid(kNt, {SECURITY_AUTHENTICATED_USER_RID}));
+struct Token {
+    DWORD access = 0;
+    std::vector<Group> groups;
+};
+
+Admin adminState() {
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_admin;
+}
+
+std::vector<Group> groupsFor(Admin admin) {
+    std::vector<Group> g;
+    g.push_back({makeSid(kWorld, {SECURITY_WORLD_RID}), kEnabled});
+    if (admin != Admin::Absent)
+        g.push_back({makeSid(kNt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}),
+                     admin == Admin::Member ? kEnabled : SE_GROUP_USE_FOR_DENY_ONLY});
+    g.push_back({makeSid(kNt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}), kEnabled});
+    g.push_back({makeSid(kNt, {SECURITY_AUTHENTICATED_USER_RID}), kEnabled});
     return g;
 }
 
@@ -87,10 +103,13 @@ bool validSid(const void* sid) {
     return b[0] == 1 && b[1] <= 15;
 }
 
-bool member(const std::vector<std::vector<BYTE>>& groups, PSID sid) {
+// Membership as access checks see it: a group for deny only does not grant.
+bool member(const std::vector<Group>& groups, PSID sid) {
     size_t n = sidLength(sid);
     for (const auto& g : groups)
-        if (g.size() == n && std::memcmp(g.data(), sid, n) == 0) return true;
+        if ((g.attributes & SE_GROUP_ENABLED) && g.sid.size() == n &&
+            std::memcmp(g.sid.data(), sid, n) == 0)
+            return true;
     return false;
 }
 
@@ -102,8 +121,7 @@ std::u16string standin_currentUser() {
 }
 
 bool standin_userIsAdministrator() {
-    std::lock_guard<std::mutex> g(g_lock);
-    return g_admin;
+    return adminState() == Admin::Member;
 }
 
 QOVA_API void Standin_SetUserName(const WCHAR* name) {
@@ -114,7 +132,12 @@ QOVA_API void Standin_SetUserName(const WCHAR* name) {
 
 QOVA_API void Standin_SetUserIsAdministrator(BOOL isAdministrator) {
     std::lock_guard<std::mutex> g(g_lock);
-    g_admin = isAdministrator != FALSE;
+    g_admin = isAdministrator ? Admin::Member : Admin::Absent;
+}
+
+QOVA_API void Standin_SetAdministratorsDenyOnly(void) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_admin = Admin::DenyOnly;
 }
 
 QOVA_API BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
@@ -189,7 +212,7 @@ QOVA_API BOOL OpenProcessToken(HANDLE process, DWORD desired, PHANDLE token) {
     }
     auto* t = new Token;
     t->access = desired;
-    t->groups = groupsFor(standin_userIsAdministrator());
+    t->groups = groupsFor(adminState());
     HANDLE h = Standin_CreateObjectHandle(t, closeToken);
     if (!h) {
         delete t;
@@ -214,7 +237,7 @@ QOVA_API BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClas
     size_t head = offsetof(TOKEN_GROUPS, Groups) + t->groups.size() * sizeof(SID_AND_ATTRIBUTES);
     size_t total = head;
     for (const auto& g : t->groups)
-        total += g.size();
+        total += g.sid.size();
     *needed = (DWORD)total;
     if (!info || infoBytes < total) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -225,11 +248,10 @@ QOVA_API BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClas
     std::memcpy(base, &count, sizeof count);
     size_t at = head;
     for (size_t i = 0; i < t->groups.size(); ++i) {
-        SID_AND_ATTRIBUTES sa{base + at,
-                              SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED};
+        SID_AND_ATTRIBUTES sa{base + at, t->groups[i].attributes};
         std::memcpy(base + offsetof(TOKEN_GROUPS, Groups) + i * sizeof sa, &sa, sizeof sa);
-        std::memcpy(base + at, t->groups[i].data(), t->groups[i].size());
-        at += t->groups[i].size();
+        std::memcpy(base + at, t->groups[i].sid.data(), t->groups[i].sid.size());
+        at += t->groups[i].sid.size();
     }
     return TRUE;
 }
@@ -240,7 +262,7 @@ QOVA_API BOOL CheckTokenMembership(HANDLE token, PSID sid, PBOOL isMember) {
         return FALSE;
     }
     if (!token) {
-        *isMember = member(groupsFor(standin_userIsAdministrator()), sid);
+        *isMember = member(groupsFor(adminState()), sid);
         return TRUE;
     }
     // Every token here is a process (primary) token, which Windows refuses:

@@ -3,6 +3,8 @@
 // file's name from the DEVMODE and the driver key.
 #include "cnst_msg_fixture.h"
 
+#include "common/cmn_user.h"
+
 #include "standin/advapi32.h"
 #include "standin/sheets.h"
 #include "win/advapi32.h"
@@ -261,7 +263,7 @@ class Help : public Conflict {
     }
     std::u16string helpFile() {
         WCHAR out[260] = {u'x'};
-        cnstGetHelpFileName(&dm, out, 260);
+        uiGetHelpFileName(&dm, out, 260);
         return out;
     }
     std::unique_ptr<qt::FreshMachine> machine;
@@ -332,6 +334,16 @@ TEST_F(Help, NamesThatAreNotPlainGiveNoHelpFile) {
     longName.resize(216);
     driverKey(u"Qova Model", longName.c_str());
     EXPECT_EQ(helpFile().size(), 259u) << "259 characters and the terminator fit";
+    // A value longer than the path itself may be is not read at all.
+    driverKey(u"Qova Model", std::u16string(300, u'v').c_str());
+    EXPECT_EQ(helpFile(), u"");
+    // The path's own buffer of 260 characters is the default room.
+    driverKey(u"Qova Model", u"qova.hlp");
+    WCHAR out[UI_HELP_PATH_CHARS] = {u'x'};
+    EXPECT_TRUE(uiGetHelpFileName(&dm, out));
+    EXPECT_EQ(std::u16string(out), kExpected);
+    EXPECT_FALSE(uiGetHelpFileName(nullptr, out));
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST_F(Help, WithoutAHelpFileHelpShowsNothing) {

@@ -348,6 +348,16 @@ TEST_F(ModuleNameCheck, AnEmptyValueWarnsAUserWhoCannotRepairIt) {
     EXPECT_FALSE(ValidateRegistryData(user, PD_CHECK_SPLNAME)) << "the user may not write it";
 }
 
+TEST_F(ModuleNameCheck, AnAdministratorsGroupForDenyOnlyIsNoAdministrator) {
+    // A filtered token lists the group but may not use it: the user is told
+    // to ask an administrator, and indeed cannot write the value.
+    Standin_SetAdministratorsDenyOnly();
+    EXPECT_EQ(CheckRegistryData(user, res, PD_CHECK_SPLNAME, 0), PD_CHECK_SPLNAME);
+    expectBoxes(397, 398);
+    EXPECT_FALSE(ValidateRegistryData(user, PD_CHECK_SPLNAME));
+    EXPECT_FALSE(raw(u"SPLUserModePrinterDriver"));
+}
+
 TEST_F(ModuleNameCheck, OtherFlagsCheckNothing) {
     EXPECT_EQ(CheckRegistryData(user, res, 0, 0), 0);
     EXPECT_EQ(Standin_MessageBoxCount(), 0u);

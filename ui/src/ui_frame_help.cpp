@@ -2,7 +2,7 @@
 // help file, its contents, the dialog's topic, and the topic of a control.
 #include "ui_frame.h"
 
-#include "common/cnst_msg.h"
+#include "common/cmn_user.h"
 
 #include "win/help.h"
 
@@ -14,7 +14,7 @@ const WCHAR* helpFile(HWND hwnd) {
     UiData* data = session ? session->uiData : nullptr;
     if (!data || !session->devmode) return nullptr;
     if (!data->helpFile[0] &&
-        !cnstGetHelpFileName(session->devmode, data->helpFile, UI_HELP_FILE_CHARS)) {
+        !uiGetHelpFileName(session->devmode, data->helpFile, UI_HELP_FILE_CHARS)) {
         data->helpFile[0] = 0;
         return nullptr;
     }

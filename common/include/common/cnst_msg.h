@@ -222,10 +222,3 @@ BOOL cnstMsgXL_MakeConditionString(const CnstMsgContext* ctx, BOOL withSize, DDM
                                    const void* value, BOOL current, CnstTableRow* row);
 // Removes every row equal in all three cells to an earlier one.
 void cnstMsgXL_MakeUniqueList(CnstTableRow* rows, WORD* count);
-
-// The help file of the printer driver: the "Help File" value of the driver
-// key named by the DEVMODE's model name, in the driver directory under the
-// Windows directory. Empty (and FALSE) when the name or the value is not a
-// plain file name, cannot be read, or the path does not fit `capacity`
-// (at most 260) characters.
-BOOL cnstGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity);

@@ -66,6 +66,11 @@ DWORD pd_QueryPrinterValue(HANDLE printer, const WCHAR* name, DWORD* type, BYTE*
 
 #ifndef QOVA_KERNEL_MODE
 
+// The printer opened again by its name (printer information level 2) with
+// PRINTER_ALL_ACCESS, for writing; closed with ClosePrinter. Null when the
+// user does not hold those rights or the name cannot be read.
+HANDLE pd_OpenPrinterForWriting(HANDLE printer);
+
 // Stores the block (and rewrites "SPLUserModePrinterDriver" first, whose
 // result does not count). 1 on success, 0 on failure.
 int pd_SetPrinterData(HANDLE printer, const PrinterDataBlock* block);

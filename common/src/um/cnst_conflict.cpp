@@ -4,6 +4,8 @@
 // so one dialog is open at a time.
 #include "cnst_msg_internal.h"
 
+#include "common/cmn_user.h"
+
 #include "win/help.h"
 #include "win/kernel32.h"
 
@@ -111,7 +113,7 @@ void insertRow(HWND list, int row, CnstTableRow& cells, const int* order, int co
 void showHelp(HWND window, UINT command) {
     if (!g_conflict.request) return;
     WCHAR file[260];
-    if (!cnstGetHelpFileName(g_conflict.request->ctx.devmode, file, sizeof file / sizeof file[0]))
+    if (!uiGetHelpFileName(g_conflict.request->ctx.devmode, file, sizeof file / sizeof file[0]))
         return;
     WinHelpW(window, file, command, reinterpret_cast<ULONG_PTR>(kHelpIds));
 }

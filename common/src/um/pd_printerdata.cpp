@@ -4,6 +4,7 @@
 #include "common/pd_printerdata.h"
 
 #include "common/cddd.h"
+#include "common/cmn_user.h"
 #include "common/cmn_platform.h"
 #include "common/ddd_query.h"
 #include "common/textconv.h"
@@ -24,9 +25,16 @@ constexpr UINT kWarningCaption = 265;
 constexpr UINT kMissingUser = 397, kMissingUserHint = 398;
 constexpr UINT kMissingAdmin = 399, kMissingAdminHint = 400;
 
-// The printer opened again by its name with every right, for writing; null
-// when the user does not hold them.
-HANDLE openForWriting(HANDLE printer) {
+void warn(HINSTANCE resources, const WCHAR* caption, UINT text) {
+    WCHAR buffer[512];
+    LoadStringW(resources, text, buffer, (int)(sizeof buffer / sizeof buffer[0]));
+    MessageBoxW(nullptr, buffer, caption, MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+HANDLE pd_OpenPrinterForWriting(HANDLE printer) {
+    if (!printer) return nullptr;
     auto* info = (PRINTER_INFO_2W*)MyGetPrinter(printer, 2);
     if (!info) return nullptr;
     HANDLE writer = nullptr;
@@ -37,47 +45,12 @@ HANDLE openForWriting(HANDLE printer) {
     return writer;
 }
 
-// Whether the calling process belongs to the built-in Administrators group;
-// such a user may change the printer's settings.
-bool userIsAdministrator() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID admins = nullptr;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
-                                  0, 0, 0, 0, 0, &admins))
-        return false;
-    bool member = false;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        DWORD needed = 0;
-        if (!GetTokenInformation(token, TokenGroups, nullptr, 0, &needed) &&
-            GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed >= sizeof(TOKEN_GROUPS)) {
-            auto* groups = (TOKEN_GROUPS*)GlobalAlloc(GPTR, needed);
-            if (groups && GetTokenInformation(token, TokenGroups, groups, needed, &needed)) {
-                for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
-                    member = EqualSid(groups->Groups[i].Sid, admins) != FALSE;
-            }
-            if (groups) GlobalFree(groups);
-        }
-        CloseHandle(token);
-    }
-    FreeSid(admins);
-    return member;
-}
-
-void warn(HINSTANCE resources, const WCHAR* caption, UINT text) {
-    WCHAR buffer[512];
-    LoadStringW(resources, text, buffer, (int)(sizeof buffer / sizeof buffer[0]));
-    MessageBoxW(nullptr, buffer, caption, MB_OK | MB_ICONWARNING);
-}
-
-} // namespace
-
 BOOL jvSavePrinterDataToRegistry(HANDLE printer, const void* data, DWORD length, DWORD index,
                                  DWORD flag) {
     (void)flag;
     if (index >= PD_REG_COUNT || !printer || !data || length == 0 || length > PD_MAX_BLOB_BYTES)
         return FALSE;
-    HANDLE writer = openForWriting(printer);
+    HANDLE writer = pd_OpenPrinterForWriting(printer);
     if (!writer) return FALSE;
     const BYTE* bytes = (const BYTE*)data;
     WCHAR name[PD_CHUNK_NAME_CHARS];
@@ -122,7 +95,7 @@ BOOL SetSPLUMName(HANDLE printer) {
     size_t chars = cmn_WcsLen(name);
     BOOL ok = FALSE;
     if (chars > 0 && chars < 0x7FFFFFFF / sizeof(WCHAR)) {
-        HANDLE writer = openForWriting(printer);
+        HANDLE writer = pd_OpenPrinterForWriting(printer);
         if (writer) {
             // Stored without its terminator, as the spooler has always found it.
             ok = SetPrinterDataW(writer, (LPWSTR)kSplUserModeValue, REG_SZ, (LPBYTE)name,
@@ -145,7 +118,7 @@ WORD CheckRegistryData(HANDLE printer, HINSTANCE resources, WORD flags, DWORD re
     if ((rc == ERROR_MORE_DATA || rc == ERROR_SUCCESS) && needed > 0) return 0;
     WCHAR caption[256];
     LoadStringW(resources, kWarningCaption, caption, (int)(sizeof caption / sizeof caption[0]));
-    if (userIsAdministrator()) {
+    if (uiGetUserPermission()) {
         warn(resources, caption, kMissingAdmin);
         warn(resources, caption, kMissingAdminHint);
     } else {

@@ -13,6 +13,11 @@ QOVA_API void Standin_SetUserName(const WCHAR* name);
 // the situation of installing a printer). Tokens opened later follow it.
 // Only administrators open keys of HKEY_LOCAL_MACHINE for writing.
 QOVA_API void Standin_SetUserIsAdministrator(BOOL isAdministrator);
+// The built-in Administrators group in the token for deny only (as in a
+// filtered token): tokens opened later list it with
+// SE_GROUP_USE_FOR_DENY_ONLY and not enabled, and no access check counts the
+// user as an administrator. Standin_SetUserIsAdministrator ends it.
+QOVA_API void Standin_SetAdministratorsDenyOnly(void);
 // Forgets the registry in memory, as a new process would; the next call
 // loads it again from the system root. Open keys become invalid.
 QOVA_API void Standin_RegistryReload(void);

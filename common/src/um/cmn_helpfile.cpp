@@ -2,7 +2,7 @@
 // DEVMODE carries. Both names come from outside (an application's DEVMODE,
 // the registry), so each must be a plain name before it becomes part of a
 // registry path or a file path.
-#include "common/cnst_msg.h"
+#include "common/cmn_user.h"
 
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr char16_t kDriversKey[] = u"System\\CurrentControlSet\\Control\\Print\\Environments\\windo"
                                    u"ws NT x86\\Drivers\\Version-2\\";
 constexpr char16_t kDriverDirectory[] = u"\\system32\\spool\\drivers\\w32x86\\2\\";
-constexpr size_t kMaxPath = 260;
+constexpr size_t kMaxPath = UI_HELP_PATH_CHARS;
 constexpr size_t kModelNameChars = 32; // the 64-byte field
 constexpr DWORD kMaxHelpFileBytes = kMaxPath * sizeof(WCHAR);
 
@@ -65,7 +65,7 @@ bool helpFileValue(const std::u16string& model, std::u16string* out) {
 
 } // namespace
 
-BOOL cnstGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity) {
+BOOL uiGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity) {
     if (!out || !capacity) return FALSE;
     out[0] = 0;
     if (!devmode) return FALSE;
