@@ -5,6 +5,7 @@
 // both units; the scale edit of the paper page.
 #include "ui_controls.h"
 #include "ui_frame_support.h"
+#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 
@@ -24,8 +25,10 @@ const DevSel kZoom[] = {{DDMID_SCALE_PERCENT, UI_REFRESH_ALL}};
 const DevSel kColumns[] = {{DDMID_LAYOUT_COLUMNS, UI_REFRESH_ALL}};
 const DevSel kRows[] = {{DDMID_LAYOUT_ROWS, UI_REFRESH_ALL}};
 const DevSel kCreep[] = {{DDMID_CREEP_WIDTH, UI_REFRESH_ALL}};
-const DevSel kLightness[] = {
-    {281, UI_REFRESH_ALL}, {282, UI_REFRESH_ALL}, {283, UI_REFRESH_ALL}, {284, UI_REFRESH_ALL}};
+const DevSel kLightness[] = {{DDMID{281}, UI_REFRESH_ALL},
+                             {DDMID{282}, UI_REFRESH_ALL},
+                             {DDMID{283}, UI_REFRESH_ALL},
+                             {DDMID{284}, UI_REFRESH_ALL}};
 const DevSel kUserName[] = {{DDMID_JOB_USER_NAME, UI_REFRESH_ALL}};
 const DevSel kHostName[] = {{DDMID_JOB_HOST_NAME, UI_REFRESH_ALL}};
 const DevSel kBanner[] = {{DDMID_BANNER_TITLE, UI_REFRESH_ALL}};
@@ -35,62 +38,43 @@ const DevSel kWmSize[] = {{DDMID_WM_SIZE, UI_REFRESH_ALL}};
 const DevSel kWmAngle[] = {{DDMID_WM_ANGLE, UI_REFRESH_ALL}};
 const DevSel kWmText[] = {{DDMID_WM_TEXT, UI_REFRESH_ALL}};
 
-// The descriptions of the rows.
-constexpr EditTbl kUnsigned3 = {0x0201, 0, 3, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kUnsigned2 = {0x0201, 0, 2, 0, 0, 0, nullptr, 0};
-// Room for numbers beyond a 16-bit field.
+// Descriptions beside the pages' own: room for numbers beyond a 16-bit
+// field, a name committed only when left, and a name that takes lower-case
+// letters only (the text check's character range, which no built-in
+// description sets).
 constexpr EditTbl kUnsigned6 = {0x0201, 0, 6, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kFloat = {0x0211, 1, 4, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kSigned = {0x0101, 0, 4, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kFontSize = {0x2221, 0, 3, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kAngle = {0x2101, 0, 3, 0, 0, 0, nullptr, 0};
-constexpr EditStrInt kUserCheck = {0, 0, {}, nullptr, 422, 0};
-constexpr EditStrInt kHostCheck = {0, 0, {}, nullptr, 468, 0};
-constexpr EditStrInt kWmCheck = {0, 0, {}, nullptr, -1, 0};
-constexpr EditTbl kUser = {0x3002, 0, 32, 0, 0, 0, &kUserCheck, 0};
-constexpr EditTbl kHost = {0x3002, 0, 32, 0, 0, 0, &kHostCheck, 0};
-// The user name committed only when left: the cut keeps what was typed.
-constexpr EditTbl kUserNotLive = {0x1002, 0, 32, 0, 0, 0, &kUserCheck, 0};
-constexpr EditTbl kWmString = {0x2002, 0, 64, 0, 0, 0, &kWmCheck, 0};
-// A name that takes lower-case letters only: the text check's character
-// range, which no built-in description sets.
+constexpr EditTbl kUserNotLive = {0x1002, 0, 32, 0, 0, 0, &StrCheckUserName, 0};
 constexpr EditStrInt kLettersCheck = {'a', 'z', {}, "-", 423, 0};
 constexpr EditTbl kLetters = {0x3002, 0, 32, 0, 0, 0, &kLettersCheck, 0};
 
-int hvc(UiMsgInfo* info, UINT m, WPARAM w, LPARAM l, const UiIdTbl* row, const void* data) {
-    return uiHVCSelectFuncID(info, m, w, l, row, data);
-}
-const SubFunc kHVCFunc = {3, 0, hvc, nullptr};
-const SubIdTbl kHVCSub = {0, &kHVCFunc};
-
 const UiIdTbl kPaperRows[] = {
-    {1010, 1, kZoom, UI_CTL_EDIT, uiEditZoom, &kUnsigned3, -1, -1, nullptr},
+    {1010, 1, kZoom, UI_CTL_EDIT, uiEditZoom, &EditTbl_Num_Zoom, -1, -1, nullptr},
 };
 const UiIdTbl kInitRows[] = {
-    {1343, 1, kUserName, UI_CTL_EDIT, nullptr, &kUser, -1, -1, nullptr},
-    {1498, 1, kHostName, UI_CTL_EDIT, nullptr, &kHost, -1, -1, nullptr},
+    {1343, 1, kUserName, UI_CTL_EDIT, nullptr, &EditIntUserName, -1, -1, nullptr},
+    {1498, 1, kHostName, UI_CTL_EDIT, nullptr, &EditIntHostName, -1, -1, nullptr},
     {1347, 1, kBanner, UI_CTL_EDIT, nullptr, &kLetters, -1, -1, nullptr},
 };
 const UiIdTbl kInitNotLiveRows[] = {
     {1343, 1, kUserName, UI_CTL_EDIT, nullptr, &kUserNotLive, -1, -1, nullptr},
 };
 const UiIdTbl kLayoutRows[] = {
-    {1359, 1, kColumns, UI_CTL_EDIT, nullptr, &kUnsigned2, -1, -1, nullptr},
-    {5021, 1, kCreep, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
-    {5016, 1, kSheets, UI_CTL_EDIT, nullptr, &kUnsigned3, -1, -1, nullptr},
+    {1359, 1, kColumns, UI_CTL_EDIT, nullptr, &EditTbl_Num_MNup, -1, -1, nullptr},
+    {5021, 1, kCreep, UI_CTL_EDIT, nullptr, &EditTbl_Num_Float, -1, -1, nullptr},
+    {5016, 1, kSheets, UI_CTL_EDIT, nullptr, &EditTbl_Num_Unsigned, -1, -1, nullptr},
     {1360, 1, kRows, UI_CTL_EDIT, nullptr, &kUnsigned6, -1, -1, nullptr},
 };
 const UiIdTbl kColorRows[] = {
-    {1094, 4, kLightness, UI_CTL_EDIT, nullptr, &kSigned, -1, -1, &kHVCSub},
+    {1094, 4, kLightness, UI_CTL_EDIT, nullptr, &EditTbl_Num_Signed, -1, -1, &SubIdTblClrtHVC},
 };
 const UiIdTbl kMarginRows[] = {
-    {1204, 1, kFront, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
-    {1010, 1, kBack, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
+    {1204, 1, kFront, UI_CTL_EDIT, nullptr, &EditTbl_Num_Float, -1, -1, nullptr},
+    {1010, 1, kBack, UI_CTL_EDIT, nullptr, &EditTbl_Num_Float, -1, -1, nullptr},
 };
 const UiIdTbl kWmRows[] = {
-    {16130, 1, kWmSize, UI_CTL_EDIT, nullptr, &kFontSize, -1, -1, nullptr},
-    {16112, 1, kWmAngle, UI_CTL_EDIT, nullptr, &kAngle, -1, -1, nullptr},
-    {16106, 1, kWmText, UI_CTL_EDIT, nullptr, &kWmString, -1, -1, nullptr},
+    {16130, 1, kWmSize, UI_CTL_EDIT, nullptr, &EditTbl_Num_FontSize, -1, -1, nullptr},
+    {16112, 1, kWmAngle, UI_CTL_EDIT, nullptr, &EditTbl_Num_Angle, -1, -1, nullptr},
+    {16106, 1, kWmText, UI_CTL_EDIT, nullptr, &EditStrWMStrings, -1, -1, nullptr},
 };
 
 UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};

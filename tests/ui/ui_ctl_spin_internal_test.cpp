@@ -5,6 +5,7 @@
 #include "ui_controls.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
+#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 
@@ -19,53 +20,44 @@ const DevSel kRows[] = {{DDMID_LAYOUT_ROWS, UI_REFRESH_ALL}};
 const DevSel kCreep[] = {{DDMID_CREEP_WIDTH, UI_REFRESH_ALL}};
 const DevSel kFront[] = {{DDMID_FRONT_BINDING_SHIFT, UI_REFRESH_ALL}};
 const DevSel kWmSize[] = {{DDMID_WM_SIZE, UI_REFRESH_ALL}};
-const DevSel kLightness[] = {
-    {281, UI_REFRESH_ALL}, {282, UI_REFRESH_ALL}, {283, UI_REFRESH_ALL}, {284, UI_REFRESH_ALL}};
-const DevSel kRed[] = {
-    {384, UI_REFRESH_ALL}, {385, UI_REFRESH_ALL}, {386, UI_REFRESH_ALL}, {387, UI_REFRESH_ALL}};
-const DevSel kRedLabel[] = {
-    {384, UI_REFRESH_ALL}, {385, UI_REFRESH_ALL}, {386, UI_REFRESH_ALL}, {387, UI_REFRESH_ALL}};
+const DevSel kLightness[] = {{DDMID{281}, UI_REFRESH_ALL},
+                             {DDMID{282}, UI_REFRESH_ALL},
+                             {DDMID{283}, UI_REFRESH_ALL},
+                             {DDMID{284}, UI_REFRESH_ALL}};
+const DevSel kRed[] = {{DDMID{384}, UI_REFRESH_ALL},
+                       {DDMID{385}, UI_REFRESH_ALL},
+                       {DDMID{386}, UI_REFRESH_ALL},
+                       {DDMID{387}, UI_REFRESH_ALL}};
+const DevSel kRedLabel[] = {{DDMID{384}, UI_REFRESH_ALL},
+                            {DDMID{385}, UI_REFRESH_ALL},
+                            {DDMID{386}, UI_REFRESH_ALL},
+                            {DDMID{387}, UI_REFRESH_ALL}};
 const DevSel kFixedZoom[] = {{DDMID_FIXED_ZOOM, UI_REFRESH_ALL}};
 
-// The descriptions of the rows, as the pages have them.
-constexpr EditTbl kMNup = {0x0201, 0, 2, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kFloat = {0x0211, 1, 4, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kFontSize = {0x2221, 0, 3, 0, 0, 0, nullptr, 0};
-constexpr EditTbl kSigned = {0x0101, 0, 4, 0, 0, 0, nullptr, 0};
-const SpinTbl kSpinCommon = {0, 0};
-const SpinTbl kSpinTens = {UI_SPIN_TENS, 0};
-const UiScrollTbl kHorizontal = {UI_SCROLL_HORIZONTAL, 10};
-const StaticStringRec kSystemLine = {nullptr, 384};
 // A bar whose description says vertical.
 const UiScrollTbl kVertical = {0, 10};
 
-int hvc(UiMsgInfo* info, UINT m, WPARAM w, LPARAM l, const UiIdTbl* row, const void* data) {
-    return uiHVCSelectFuncID(info, m, w, l, row, data);
-}
-const SubFunc kHVCFunc = {3, 0, hvc, nullptr};
-const SubIdTbl kHVCSub = {0, &kHVCFunc};
-
 const UiIdTbl kLayoutRows[] = {
-    {1359, 1, kColumns, UI_CTL_EDIT, nullptr, &kMNup, -1, -1, nullptr},
-    {1378, 1, kColumns, UI_CTL_SPIN, nullptr, &kSpinCommon, -1, -1, nullptr},
+    {1359, 1, kColumns, UI_CTL_EDIT, nullptr, &EditTbl_Num_MNup, -1, -1, nullptr},
+    {1378, 1, kColumns, UI_CTL_SPIN, nullptr, &SpinTbl_Common, -1, -1, nullptr},
     // A spin without an edit of its own array.
-    {1379, 1, kRows, UI_CTL_SPIN, nullptr, &kSpinCommon, -1, -1, nullptr},
-    {5021, 1, kCreep, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
-    {5022, 1, kCreep, UI_CTL_SPIN, nullptr, &kSpinCommon, -1, -1, nullptr},
+    {1379, 1, kRows, UI_CTL_SPIN, nullptr, &SpinTbl_Common, -1, -1, nullptr},
+    {5021, 1, kCreep, UI_CTL_EDIT, nullptr, &EditTbl_Num_Float, -1, -1, nullptr},
+    {5022, 1, kCreep, UI_CTL_SPIN, nullptr, &SpinTbl_Common, -1, -1, nullptr},
 };
 const UiIdTbl kMarginRows[] = {
-    {1204, 1, kFront, UI_CTL_EDIT, nullptr, &kFloat, -1, -1, nullptr},
-    {1029, 1, kFront, UI_CTL_SPIN, nullptr, &kSpinCommon, -1, -1, nullptr},
+    {1204, 1, kFront, UI_CTL_EDIT, nullptr, &EditTbl_Num_Float, -1, -1, nullptr},
+    {1029, 1, kFront, UI_CTL_SPIN, nullptr, &SpinTbl_Common, -1, -1, nullptr},
 };
 const UiIdTbl kWmRows[] = {
-    {16130, 1, kWmSize, UI_CTL_EDIT, nullptr, &kFontSize, -1, -1, nullptr},
-    {16131, 1, kWmSize, UI_CTL_SPIN, nullptr, &kSpinTens, -1, -1, nullptr},
+    {16130, 1, kWmSize, UI_CTL_EDIT, nullptr, &EditTbl_Num_FontSize, -1, -1, nullptr},
+    {16131, 1, kWmSize, UI_CTL_SPIN, nullptr, &SpinTbl_FontSize, -1, -1, nullptr},
 };
 const UiIdTbl kColorRows[] = {
-    {1094, 4, kLightness, UI_CTL_EDIT, nullptr, &kSigned, -1, -1, &kHVCSub},
-    {1097, 4, kLightness, UI_CTL_SCROLL, nullptr, &kHorizontal, -1, -1, &kHVCSub},
-    {1117, 4, kRed, UI_CTL_SCROLL, nullptr, &kVertical, -1, -1, &kHVCSub},
-    {1153, 4, kRedLabel, UI_CTL_STATIC_TEXT, nullptr, nullptr, -1, -1, &kHVCSub},
+    {1094, 4, kLightness, UI_CTL_EDIT, nullptr, &EditTbl_Num_Signed, -1, -1, &SubIdTblClrtHVC},
+    {1097, 4, kLightness, UI_CTL_SCROLL, nullptr, &ScrollTbl, -1, -1, &SubIdTblClrtHVC},
+    {1117, 4, kRed, UI_CTL_SCROLL, nullptr, &kVertical, -1, -1, &SubIdTblClrtHVC},
+    {1153, 4, kRedLabel, UI_CTL_STATIC_TEXT, nullptr, nullptr, -1, -1, &SubIdTblClrtHVC},
 };
 const UiIdTbl kPaperRows[] = {
     {1185, 1, kFixedZoom, UI_CTL_STATIC_TEXT, nullptr, nullptr, -1, -1, nullptr},
@@ -365,8 +357,10 @@ TEST_F(Rows, VersionStatics) {
         const void* rec;
         int answer;
         std::u16string text;
-    } cases[] = {
-        {&kSystemLine, 1, system}, {&fixed, 1, u"Fixed"}, {&none, 1, u""}, {&missing, 0, u"x"}};
+    } cases[] = {{&uiStaticString_OS, 1, system},
+                 {&fixed, 1, u"Fixed"},
+                 {&none, 1, u""},
+                 {&missing, 0, u"x"}};
     for (const Case& c : cases) {
         SetDlgItemTextW(dlg, 1223, u"x");
         const UiIdTbl row = {1223, 0, nullptr, UI_CTL_STATIC_TEXT, nullptr, c.rec, -1, -1, nullptr};

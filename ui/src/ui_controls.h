@@ -63,25 +63,6 @@ DWORD uiMarginTenthsToHundredths(DWORD tenths);
 // ---- Edit, spin, scroll and static-text rows, the scale edit and the
 // colour-balance selector ----
 
-// The descriptions the spin, scroll and static rows read.
-
-struct SpinTbl {
-    DWORD flags; // UI_SPIN_TENS
-    DWORD busy;  // run time, kept beside the table by the spin rows
-};
-constexpr DWORD UI_SPIN_TENS = 0x20; // the position counts in tens of the stored value
-
-struct UiScrollTbl {
-    DWORD orientation; // UI_SCROLL_HORIZONTAL, otherwise vertical
-    DWORD pageStep;
-};
-constexpr DWORD UI_SCROLL_HORIZONTAL = 1;
-
-struct StaticStringRec {
-    const WCHAR* text;
-    int stringId;
-};
-
 // ---- What a row keeps while a page is open ----
 
 // An edit row's own state. The description (EditTbl) is shared by every row

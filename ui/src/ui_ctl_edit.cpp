@@ -39,7 +39,7 @@ bool acceptsEmpty(int controlId) {
 
 DDMID currentId(const UiIdTbl* row) {
     const DevSel* field = uiGetNowDmData(row);
-    return field ? field->ddmid : UI_NO_DDMID;
+    return field ? (DDMID)field->ddmid : UI_NO_DDMID;
 }
 
 std::u16string windowText(HWND control) {

@@ -2,6 +2,7 @@
 // moves the bar's own range to start at 0, since a bar's thumb position
 // arrives as an unsigned 16-bit word.
 #include "ui_controls.h"
+#include "ui_tables.h"
 
 #include <algorithm>
 

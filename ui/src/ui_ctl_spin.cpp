@@ -2,6 +2,7 @@
 // row bound to the same fields. A step starts from what is typed in that
 // edit, so a number typed and not yet committed is stepped from.
 #include "ui_controls.h"
+#include "ui_tables.h"
 
 #include "common/ddm_field.h"
 

@@ -1,6 +1,7 @@
 // Static-text rows: they follow the constraint state of their field, and the
 // version dialogs' statics show the version, the model and the system.
 #include "ui_controls.h"
+#include "ui_tables.h"
 #include "ui_internal.h"
 
 #include "common/ddm_field.h"

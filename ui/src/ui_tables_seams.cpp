@@ -5,11 +5,8 @@
 #include "ui_tables_handlers.h"
 
 // TODO(seam): the own handlers of the paper, graphics, watermark,
-// user-settings, version and margin rows come with their controls; until
-// then such a row does nothing.
-int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
+// user-settings and margin rows come with their controls; until then such a
+// row does nothing.
 int uiMargify(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -79,12 +76,6 @@ int uiUserSettingDelete(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiUserSettingReaction(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiStaticVersionNum(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiStaticBDVDriver(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 int uiMarginValiLimit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -93,11 +84,8 @@ int uiMarginValiUnit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 }
 
 // TODO(seam): the sub-functions (markers, rows shown for one setting, the
-// colour-balance and current-field selectors, the operating-system text)
-// come with their controls; until then the row's own handler always follows.
-int uiStaticStringSetString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
+// current-field selector) come with their controls; until then the row's own
+// handler always follows.
 int uiMarkerOHPCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
     return 1;
 }
@@ -120,8 +108,5 @@ int uiShowWindowBannerTitle(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, co
     return 1;
 }
 int uiShowWindowExLayout(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiHVCSelectFuncID(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
     return 1;
 }
