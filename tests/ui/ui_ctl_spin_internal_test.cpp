@@ -5,6 +5,7 @@
 #include "ui_controls.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
+#include "ui_lcc_tables.h"
 #include "ui_tables.h"
 
 #include "common/ddm_field.h"
@@ -372,6 +373,88 @@ TEST_F(Rows, VersionStatics) {
     const UiIdTbl absent = {4242, 0, nullptr, UI_CTL_STATIC_TEXT, nullptr, &fixed, -1, -1, nullptr};
     EXPECT_EQ(uiStaticStringSetString(&info, WM_NOTIFY, 0, (LPARAM)&active, &absent, nullptr), 0);
     DestroyWindow(dlg);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The pages' own tables ----
+
+class RealTables : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ft::loadResources();
+        Standin_User32Reset();
+        uiFrameInstallDirectory(nullptr, nullptr, 0);
+        ui_Init();
+        Standin_ResetMessageBoxes();
+    }
+    void TearDown() override { ft::endFrame(); }
+};
+
+struct RealPage {
+    RealPage(ft::Session& s, int templateId, DLGPROC proc, int n, bool child) : n(n) {
+        hwnd = ft::makePage(templateId, proc, s, child);
+        ShowWindow(hwnd, SW_SHOW);
+        uiInitMsgInfo(hwnd, GetParent(hwnd), n, &info);
+        uiSetActivePass(&info, uiGetControlInfo(n), uiGetControlInfoNum(n));
+    }
+    ~RealPage() { DestroyWindow(hwnd); }
+    HWND item(int id) const { return GetDlgItem(hwnd, id); }
+    std::u16string text(int id) const { return ft::windowText(item(id)); }
+    int n;
+    HWND hwnd;
+    UiMsgInfo info;
+};
+
+TEST_F(RealTables, TheColourPageShowsTheObjectKindsFieldsOnEveryRow) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_TRUE(ft::setNumber(DDMID_ADJUST_EACH_OBJECT, s.dm(), s.pd(), 1));
+    ASSERT_TRUE(ft::setNumber(DDMID_ADJUST_OBJECT_CHOICE, s.dm(), s.pd(), 0));
+    for (int k = 0; k < UI_LCC_FIELDS; ++k)
+        ASSERT_TRUE(ft::setNumber(wDDMIDTEXT[k], s.dm(), s.pd(), (DWORD)(k + 1)));
+    RealPage page(s, 506, uiDlgColor, UI_DLG_COLOR, false);
+    // Lightness, chroma and contrast edits, then red, green and blue.
+    const int edits[UI_LCC_FIELDS] = {1094, 1099, 1103, 1095, 1112, 1116};
+    const int bars[UI_LCC_FIELDS] = {1097, 1101, 1104, 1117, 1111, 1115};
+    for (int k = 0; k < UI_LCC_FIELDS; ++k) {
+        std::string v = std::to_string(k + 1);
+        EXPECT_EQ(page.text(edits[k]), std::u16string(v.begin(), v.end())) << edits[k];
+        EXPECT_EQ(GetScrollPos(page.item(bars[k]), SB_CTL), k + 1 + 50) << bars[k];
+    }
+    // The red bar moves the text objects' red, and its edit follows.
+    ASSERT_TRUE(Standin_Scroll(page.item(1117), SB_PAGERIGHT, 0));
+    EXPECT_EQ(number(s, 384), 14);
+    EXPECT_EQ(page.text(1095), u"14");
+    EXPECT_EQ(number(s, 387), 0);
+}
+
+TEST_F(RealTables, TheMarginDialogsSpinAndEditShareTheirField) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_TRUE(ft::setNumber(DDMID_BINDING_SHIFT_UNIT, s.dm(), s.pd(), 0));
+    ASSERT_TRUE(ft::setNumber(DDMID_BACK_BINDING_SHIFT, s.dm(), s.pd(), 20));
+    ASSERT_TRUE(ft::setNumber(DDMID_BACK_MARGIN, s.dm(), s.pd(), 2000));
+    RealPage page(s, 508, uiDlgMargin, UI_DLG_MARGIN, true);
+    EXPECT_EQ(page.text(1010), u"2.0");
+    ASSERT_TRUE(Standin_Spin(page.item(1206), 3));
+    EXPECT_EQ(number(s, DDMID_BACK_BINDING_SHIFT), 23);
+    EXPECT_EQ(number(s, DDMID_BACK_MARGIN), 2300);
+    EXPECT_EQ(page.text(1010), u"2.3");
+}
+
+TEST_F(RealTables, ThePaperPagesScaleEdit) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_TRUE(ft::setNumber(DDMID_FIXED_ZOOM, s.dm(), s.pd(), 0));
+    ASSERT_TRUE(ft::setNumber(DDMID_PAPER_SIZE, s.dm(), s.pd(), 8));
+    ASSERT_TRUE(ft::setNumber(DDMID_OUTPUT_PAPER, s.dm(), s.pd(), 9));
+    RealPage page(s, 101, uiDlgPaperOutput, UI_DLG_PAPER, false);
+    EXPECT_EQ(page.text(1010), u"70");
+    EXPECT_EQ(number(s, DDMID_SCALE_PERCENT), 70);
+    EXPECT_TRUE((GetWindowLongPtrW(page.item(1010), GWL_STYLE) & ES_READONLY) != 0);
 }
 
 } // namespace
