@@ -22,13 +22,9 @@ int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 
-// TODO(seam): the default stamps, the saved-settings list and the change
-// markers with their tool tips come with the watermark editor, the saved
-// user settings and the markers; until then a page has no stamps, no
-// settings list and no markers.
-BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
-    return TRUE;
-}
+// TODO(seam): the saved-settings list and the change markers with their
+// tool tips come with the saved user settings and the markers; until then a
+// page has no settings list and no markers.
 BOOL uiInitUserSetting(UiMsgInfo*) {
     return TRUE;
 }
