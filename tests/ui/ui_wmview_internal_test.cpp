@@ -4,6 +4,7 @@
 // box, the face list from a font set, and dragging the text.
 #include "ui_frame_support.h"
 #include "ui_model.h"
+#include "ui_tables.h"
 #include "ui_wmedit.h"
 #include "wm_record.h"
 
@@ -39,7 +40,7 @@ const UiIdTbl kRows[] = {
     {16103, 1, kSel, UI_CTL_LIST, uiListWMDispStrings, nullptr, -1, -1, nullptr},
     {16128, 1, kFace, UI_CTL_COMBO, uiWMFontFace, nullptr, -1, -1, nullptr},
     {16130, 1, kSize, UI_CTL_EDIT, uiWMFontSizeEdit, nullptr, -1, -1, nullptr},
-    {16131, 1, kSize, UI_CTL_SPIN, uiWMFontSizeSpin, nullptr, -1, -1, nullptr},
+    {16131, 1, kSize, UI_CTL_SPIN, uiWMFontSizeSpin, &SpinTbl_FontSize, -1, -1, nullptr},
     {16133, 1, kStyle, UI_CTL_COMBO, uiWMFontStyle, nullptr, -1, -1, nullptr},
     {16117, 1, kCentre, UI_CTL_CHECK, uiCheckWMCenter, nullptr, -1, -1, nullptr},
     {16119, 1, kX, UI_CTL_EDIT, uiEditWMPrevewUpDate, &kOffsetEdit, -1, -1, nullptr},

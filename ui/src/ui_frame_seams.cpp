@@ -3,21 +3,8 @@
 // without the feature needs.
 #include "ui_frame.h"
 
-// TODO(seam): the handlers of the help-text rows, and of the edit, scroll,
-// spin and static-text rows, are built with their controls; until then a
-// row of these types answers 0 and does nothing.
-int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiScroll(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
+// TODO(seam): the handler of the help-text rows is built with the help
+// texts; until then such a row answers 0 and does nothing.
 int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }

@@ -6,9 +6,6 @@
 
 // TODO(seam): the own handlers of the paper, graphics, version and margin
 // rows come with their controls; until then such a row does nothing.
-int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 int uiMargify(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -28,19 +25,10 @@ int uiPoVersion(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiGrDTComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiStaticVersionNum(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiStaticBDVDriver(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 
 // TODO(seam): the sub-functions (markers, rows shown for one setting, the
 // colour-balance and current-field selectors, the operating-system text)
 // come with their controls; until then the row's own handler always follows.
-int uiStaticStringSetString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
 int uiMarkerOHPCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
     return 1;
 }
@@ -63,8 +51,5 @@ int uiShowWindowBannerTitle(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, co
     return 1;
 }
 int uiShowWindowExLayout(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiHVCSelectFuncID(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
     return 1;
 }
