@@ -92,6 +92,7 @@ struct Observed {
     std::vector<HPROPSHEETPAGE> offered; // every page the callback added
     int refuseAdd = -1;                  // that add answers 0 without the host
     PROPSHEETUI_INFO_HEADER header{};
+    std::u16string title; // the header's title, read while the session lives
     std::vector<LONG> results;
     std::vector<HANDLE> resultHandles; // the page each result came under
 };
@@ -120,8 +121,10 @@ LONG observing(PROPSHEETUI_INFO* info, LPARAM lParam) {
         const UiData* d = ((UiLParam*)info->UserData)->uiData;
         o.kept.assign(d->pageHandles, d->pageHandles + d->pageCount);
     }
-    if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
+    if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER) {
         o.header = *(PROPSHEETUI_INFO_HEADER*)lParam;
+        if (o.header.pTitle) o.title = o.header.pTitle;
+    }
     if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) {
         o.results.push_back(r);
         o.resultHandles.push_back(((SETRESULT_INFO*)lParam)->hSetResult);
@@ -328,7 +331,7 @@ TEST_F(Sheets, TheInformationHeaderNamesThePrinterWithItsIcon) {
         observe(o, c.callback, c.header, &result, press(PSBTN_CANCEL));
         EXPECT_EQ(o.header.Flags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
         ASSERT_NE(o.header.pTitle, nullptr);
-        EXPECT_EQ(std::u16string(o.header.pTitle), c.title);
+        EXPECT_EQ(o.title, c.title);
         EXPECT_EQ(o.header.hInst, ghInstance);
         EXPECT_EQ(o.header.IconID, 64082u);
     }

@@ -418,9 +418,10 @@ int uiEditKillActive(UiMsgInfo* info, const UiIdTbl* row) {
     int answer = guardedCommit(info, row, UI_COMMIT_LEAVING, UI_SET_UNCHANGED);
     WORD unit = 0;
     if (uiEditIsMarginRow(row) && uiMarginGetUnit(info, &unit)) {
-        // Back to tenths of a millimetre, which the rest of the system reads.
-        // TODO(seam): the margins are snapped to their limits first
-        // (uiMarginRoundUpDown), which comes with the margin page handlers.
+        // Snapped to their limits first (its answer is not used: a margin
+        // further out was refused when it was typed), then back to tenths of
+        // a millimetre, which the rest of the system reads.
+        uiMarginRoundUpDown(info, row, unit, info->dlgNo);
         DDMID id = currentId(row);
         DDMID exact = id == DDMID_FRONT_BINDING_SHIFT ? DDMID_FRONT_MARGIN : DDMID_BACK_MARGIN;
         DWORD micrometres = 0;
