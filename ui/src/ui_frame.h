@@ -540,3 +540,5 @@ BOOL uiMarkerDrawItem(HWND page, const DRAWITEMSTRUCT* item);
 int uiMarkerJudge(HWND page, int buttonId);
 BOOL uiMakerShowToolHintText(HWND page, int buttonId, NMTTDISPINFOW* request);
 void uiMarkerDeleteAll();
+// Repaints the change marker of a button.
+void uiMarkerInvalidate(int buttonId);

@@ -3,9 +3,9 @@
 // without the feature needs.
 #include "ui_frame.h"
 
-// TODO(seam): the handlers of the list, combo, radio, button, check and
-// help-text rows, and of the edit, scroll, spin and static-text rows, are
-// built with their controls; until then a row of these types answers 0 and
+// TODO(seam): the handlers of the list, combo, radio and check rows, and
+// of the edit, scroll, spin and static-text rows, are built with their
+// controls; until then a row of these types answers 0 and
 // does nothing.
 int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
@@ -31,14 +31,10 @@ int uiSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 
-// TODO(seam): the default stamps, the saved-settings list and the change
-// markers with their tool tips come with the watermark editor, the saved
-// user settings and the markers; until then a page has no stamps, no
-// settings list and no markers.
+// TODO(seam): the default stamps and the saved-settings list come with the
+// watermark editor and the saved user settings; until then a page has no
+// stamps and no settings list.
 BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
     return TRUE;
 }
@@ -46,20 +42,3 @@ BOOL uiInitUserSetting(UiMsgInfo*) {
     return TRUE;
 }
 void UsUpdateItems(UiMsgInfo*) {}
-int uiMarkerCreateOnDlg(HWND, int) {
-    return 0;
-}
-HWND uiMarkerHintCreateOnDlg(HWND, int) {
-    return nullptr;
-}
-BOOL uiMarkerDrawItem(HWND, const DRAWITEMSTRUCT*) {
-    return FALSE;
-}
-int uiMarkerJudge(HWND, int) {
-    return 0;
-}
-BOOL uiMakerShowToolHintText(HWND, int, NMTTDISPINFOW* request) {
-    if (request) request->lpszText = nullptr;
-    return FALSE;
-}
-void uiMarkerDeleteAll() {}

@@ -10,24 +10,6 @@
 int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiMargify(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiPoInputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiPoOutputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiPoVersion(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiGrDocType(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiGrDTComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 int uiWMPreview(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
@@ -96,30 +78,6 @@ int uiMarginValiUnit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 // colour-balance and current-field selectors, the operating-system text)
 // come with their controls; until then the row's own handler always follows.
 int uiStaticStringSetString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiMarkerOHPCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiMarkerMarginCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiMarkerNupCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiColorDTFCnst(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiConstSelectFuncID(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiShowWindow(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiShowWindowBannerTitle(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
-    return 1;
-}
-int uiShowWindowExLayout(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
     return 1;
 }
 int uiHVCSelectFuncID(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*, const void*) {
