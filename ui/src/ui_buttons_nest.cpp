@@ -17,32 +17,13 @@
 
 // ---- The dialogs and the buttons ----
 
-// TODO(seam): the version and engine-switch dialogs, the ICC profile page,
-// the font substitution and user paper dialogs and the new- and
-// change-setting dialogs are built with their own pieces; until then each
-// handles no message and its dialog shows its template only.
-INT_PTR uiDlgVersion(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgBDVersion(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgICCProfile(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
+// TODO(seam): the font substitution and user paper dialogs are built with
+// their own pieces; until then each handles no message and its dialog shows
+// its template only.
 INT_PTR uiDlgFontSubst(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgUserDefine(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUsNewSetting(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUsChangeSetting(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgDebugExtra(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 

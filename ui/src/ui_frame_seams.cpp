@@ -3,23 +3,10 @@
 // without the feature needs.
 #include "ui_frame.h"
 
-// TODO(seam): the handlers of the list, combo, radio and check rows, and
-// of the edit, scroll, spin and static-text rows, are built with their
-// controls; until then a row of these types answers 0 and
-// does nothing.
-int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiListBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
+// TODO(seam): the handlers of the edit, scroll, spin and static-text rows
+// are built with their controls; until then a row of these types answers 0
+// and does nothing.
 int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiCheckBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiScroll(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
@@ -31,14 +18,3 @@ int uiSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
 int uiStaticString(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-
-// TODO(seam): the default stamps and the saved-settings list come with the
-// watermark editor and the saved user settings; until then a page has no
-// stamps and no settings list.
-BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
-    return TRUE;
-}
-BOOL uiInitUserSetting(UiMsgInfo*) {
-    return TRUE;
-}
-void UsUpdateItems(UiMsgInfo*) {}

@@ -1,6 +1,5 @@
 // The own handlers of single rows: the version button, the paper lists with
-// the sizes of the user-defined papers, the document-type list and its
-// comment, and the range text of the scale.
+// the sizes of the user-defined papers, the document-type comment, and the range text of the scale.
 #include "ui_internal.h"
 #include "ui_buttons_nest.h"
 #include "ui_controls.h"
@@ -137,7 +136,7 @@ int uiPoOutputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
     return uiPoPaperMessage(info, message, wParam, lParam, row, 2);
 }
 
-// ---- Document types ----
+// ---- The document-type comment ----
 
 const DocTypeFileW* uiSelectedPreset(const UiMsgInfo* info, int* index) {
     const UiData* data = sessionData(info);
@@ -148,21 +147,6 @@ const DocTypeFileW* uiSelectedPreset(const UiMsgInfo* info, int* index) {
         return nullptr;
     if (index) *index = (int)p;
     return &data->docTypes[p];
-}
-
-int uiGrDocType(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
-    if (!info || !row) return 0;
-    const UiData* data = sessionData(info);
-    CdmSelectInfo* list = uiGetNowSelInfo(row);
-    if (data && data->docTypes && list) {
-        const bool naming =
-            message == WM_INITDIALOG || notifyCode(message, lParam) == (UINT)PSN_SETACTIVE;
-        if (naming || leaving(message, lParam)) {
-            for (WORD i = 0; i < cdmGetSelectItemNum(list) && i < data->docTypeCount; ++i)
-                cdmSetSelectItemName(list, i, naming ? data->docTypes[i].name : nullptr);
-        }
-    }
-    return uiListBox(info, message, wParam, lParam, row);
 }
 
 int uiGrDTComment(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
