@@ -266,14 +266,52 @@ int openDocument(UiMsgInfo* info, const ButtonInfo* button) {
 
 } // namespace
 
-int uiButtonCommand(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                    const UiIdTbl* row) {
-    const ButtonInfo* button = buttonOf(row);
-    if (!info || !button) return 0;
+namespace {
+
+// The buttons whose change markers a page shows, by dialog number.
+void invalidateMarkers(int dlgNo) {
+    static const int paper[] = {1001, 1002, 1004}, graphics[] = {1087, 1088, 1089},
+                     device[] = {1065};
+    auto all = [](const auto& ids) {
+        for (int id : ids)
+            uiMarkerInvalidate(id);
+    };
+    if (dlgNo == UI_DLG_PAPER) all(paper);
+    if (dlgNo == UI_DLG_GRAPHICS) all(graphics);
+    if (dlgNo == UI_DLG_INIT) all(device);
+}
+
+// After a click on a marked button its own marker follows what its dialog
+// changed; the layout button's dialog also moves the margins.
+void invalidateOwnMarker(int controlId) {
+    switch (controlId) {
+    case 1004:
+        uiMarkerInvalidate(1002);
+        [[fallthrough]];
+    case 1001:
+    case 1002:
+    case 1065:
+    case 1087:
+    case 1088:
+    case 1089:
+        uiMarkerInvalidate(controlId);
+        break;
+    default:
+        break;
+    }
+}
+
+int runButton(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row,
+              const ButtonInfo* button) {
     switch (button->kind) {
     case UI_BTN_OK:
     case UI_BTN_CANCEL:
         return uiButtonEnd(info, message, wParam, lParam, row);
+    case UI_BTN_DEFAULT: {
+        int result = uiButtonDefault(row, info);
+        invalidateMarkers(info->dlgNo);
+        return result == UI_DEFAULT_FAILED ? 1 : 0;
+    }
     case UI_BTN_DIALOG:
     case UI_BTN_SHEET:
         return uiButtonMakeScreen(info, row) ? 0 : 1;
@@ -286,14 +324,20 @@ int uiButtonCommand(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
         uiHelp(info->hDlg, WM_NOTIFY, 0, (LPARAM)&note, info->dlgNo);
         return 0;
     }
-    case UI_BTN_DEFAULT:
-        // TODO(seam): the Default button resets the page's settings with
-        // the list and check controls; until then it does nothing and
-        // reports so.
-        return 1;
     default:
         return 0;
     }
+}
+
+} // namespace
+
+int uiButtonCommand(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                    const UiIdTbl* row) {
+    const ButtonInfo* button = buttonOf(row);
+    if (!info || !button) return 0;
+    int result = runButton(info, message, wParam, lParam, row, button);
+    invalidateOwnMarker(row->controlId);
+    return result;
 }
 
 int uiButton(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {

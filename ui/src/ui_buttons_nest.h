@@ -28,6 +28,15 @@ int uiButtonEnd(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, con
 int uiButtonCommand(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                     const UiIdTbl* row);
 
+// Answers of uiButtonDefault.
+constexpr int UI_DEFAULT_FAILED = 0;   // the working data as it was
+constexpr int UI_DEFAULT_DONE = 1;     // the page's settings at their defaults
+constexpr int UI_DEFAULT_DECLINED = 2; // the user kept the data as it was
+// The Default button of the row's page: every setting the page shows at
+// its default with the settings tied to it, the constraints resolved and
+// their changes confirmed; the page refreshed in every case.
+int uiButtonDefault(const UiIdTbl* row, UiMsgInfo* info);
+
 // The longest document address a kind-6 button opens.
 constexpr int UI_DOCUMENT_CHARS = 259;
 
