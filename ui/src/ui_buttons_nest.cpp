@@ -18,9 +18,9 @@
 // ---- The dialogs and the buttons ----
 
 // TODO(seam): the version and engine-switch dialogs, the ICC profile page,
-// the font substitution and user paper dialogs and the new- and
-// change-setting dialogs are built with their own pieces; until then each
-// handles no message and its dialog shows its template only.
+// the user paper dialog and the new- and change-setting dialogs are built
+// with their own pieces; until then each handles no message and its dialog
+// shows its template only.
 INT_PTR uiDlgVersion(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
@@ -28,9 +28,6 @@ INT_PTR uiDlgBDVersion(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgICCProfile(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgFontSubst(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgUserDefine(HWND, UINT, WPARAM, LPARAM) {

@@ -23,6 +23,9 @@
 #define IDS_SPLNAME_MISSING_ADMIN 399
 #define IDS_SPLNAME_MISSING_ADMIN_HINT 400
 #define IDS_DEFAULT_USER_SETTING 530 // name of the one entry of a fresh settings list
+// A dialog's OK could not store its settings (the printer, its data or its
+// forms refused the write).
+#define IDS_SETTINGS_NOT_STORED 5510
 // A setting's default stays constrained after it was set again; "%d" is its id.
 #define IDS_DEFAULT_SET_ERROR 5505
 
