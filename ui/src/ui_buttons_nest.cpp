@@ -17,10 +17,9 @@
 
 // ---- The dialogs and the buttons ----
 
-// TODO(seam): the version and engine-switch dialogs, the ICC profile page,
-// the user paper dialog and the new- and change-setting dialogs are built
-// with their own pieces; until then each handles no message and its dialog
-// shows its template only.
+// TODO(seam): the version and engine-switch dialogs, the ICC profile page
+// and the new- and change-setting dialogs are built with their own pieces;
+// until then each handles no message and its dialog shows its template only.
 INT_PTR uiDlgVersion(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
@@ -28,9 +27,6 @@ INT_PTR uiDlgBDVersion(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgICCProfile(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUserDefine(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 INT_PTR uiDlgUsNewSetting(HWND, UINT, WPARAM, LPARAM) {

@@ -66,11 +66,7 @@ bool addPaperForm(HANDLE printer, DddHandle* ddd, const DddPaper* paper) {
     if (userSizeOf(id, &k)) {
         name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
         if (!name || formExists(printer, name, ddd)) return true;
-        if (!defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, &width) ||
-            !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, &length)) {
-            width = kUserWidthFallback;
-            length = kUserLengthFallback;
-        }
+        uiUserPaperDefaultSize(ddd, &width, &length);
     } else {
         const DddPOINT* lower = ddd_GetPaperLower(paper);
         if (!name || !lower) return true;
@@ -87,6 +83,14 @@ bool addPaperForm(HANDLE printer, DddHandle* ddd, const DddPaper* paper) {
 }
 
 } // namespace
+
+void uiUserPaperDefaultSize(DddHandle* ddd, LONG* width, LONG* length) {
+    if (!ddd || !defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, width) ||
+        !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, length)) {
+        *width = kUserWidthFallback;
+        *length = kUserLengthFallback;
+    }
+}
 
 // Every paper is tried: one the spooler refuses or that cannot be read fails
 // the call, but the papers after it still get their forms.
