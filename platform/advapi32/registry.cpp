@@ -4,6 +4,7 @@
 // the first write instead of being overwritten, so nothing in it is lost.
 #include "identity.h"
 #include "regtree.h"
+#include "standin_countdown.h"
 
 #include "../shared/names.h"
 #include "../shared/wstr.h"
@@ -51,6 +52,7 @@ std::optional<Hive> g_hive;
 uint64_t g_generation = 0;
 std::unordered_map<uintptr_t, OpenKey> g_open;
 uintptr_t g_nextHandle = 0x1000;
+StandinCountdown g_failWriteAfter;
 
 std::string storePath(const std::string& root) {
     return root + "/registry.dat";
@@ -131,7 +133,7 @@ LONG save(Hive& h) {
 // Applies a change, then writes the store; when the write fails the change
 // is undone so that memory and file never disagree.
 LONG commit(Hive& h, const std::function<void()>& undo) {
-    LONG rc = save(h);
+    LONG rc = g_failWriteAfter.fire() ? ERROR_WRITE_FAULT : save(h);
     if (rc != ERROR_SUCCESS) undo();
     return rc;
 }
@@ -470,6 +472,10 @@ QOVA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChar
     std::memcpy(name, v.name.c_str(), (v.name.size() + 1) * sizeof(WCHAR));
     *nameChars = (DWORD)v.name.size();
     return copyData(v, type, data, dataBytes);
+}
+
+QOVA_API void Standin_FailRegistryWriteAfter(long successes) {
+    g_failWriteAfter.set(successes);
 }
 
 QOVA_API void Standin_RegistryReload(void) {

@@ -123,6 +123,20 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
             }
         }
         j = base + span;
+        if (m == ~0ull && base - lastEnd < kShortOffset && 3 * 64 + 1 <= limit - length &&
+            j + DELTAROW_MAX_RUN <= n) [[unlikely]] {
+            // Every byte of the window changed (a photograph's grain): eight
+            // commands of eight bytes, the first with the gap before it.
+            BYTE* p = commands + length;
+            for (DWORD k = 0; k < kWindow; k += DELTAROW_MAX_RUN) {
+                p[0] = BYTE(((DELTAROW_MAX_RUN - 1) << 5) | (k ? 0 : base - lastEnd));
+                std::memcpy(p + 1, row + base + k, DELTAROW_MAX_RUN);
+                p += 1 + DELTAROW_MAX_RUN;
+            }
+            length = DWORD(p - commands);
+            lastEnd = j;
+            continue;
+        }
         // Bit i of `on` set where bytes i to i + 8 all changed: a command
         // at i carries 8 bytes and the run goes on into another at i + 8.
         uint64_t on = m & (m >> 1);

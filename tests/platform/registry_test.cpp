@@ -22,6 +22,7 @@ class Registry : public ::testing::Test {
         Standin_RegistryReload();
     }
     void TearDown() override {
+        Standin_FailRegistryWriteAfter(-1);
         Standin_SetUserIsAdministrator(TRUE);
         Standin_SetUserName(nullptr);
         Standin_RegistryReload();
@@ -330,6 +331,51 @@ TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
     EXPECT_EQ(RegQueryValueExW(again, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
     EXPECT_EQ(v, 1u);
     RegCloseKey(again);
+}
+
+TEST_F(Registry, WritesFailAfterTheInjectedCountOfSuccesses) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
+    ASSERT_EQ(setDword(k, u"Before", 1), ERROR_SUCCESS);
+    Standin_FailRegistryWriteAfter(2);
+    EXPECT_EQ(setDword(k, u"One", 1), ERROR_SUCCESS);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(k, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_SUCCESS);
+    // Every kind of change fails from here on and leaves nothing behind.
+    HKEY other = nullptr;
+    EXPECT_EQ(setDword(k, u"Two", 2), ERROR_WRITE_FAULT);
+    EXPECT_EQ(setDword(k, u"Before", 9), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegDeleteValueW(k, u"One"), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegCreateKeyExW(k, u"Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr),
+              ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegDeleteKeyW(k, u"Sub"), ERROR_WRITE_FAULT);
+    // Reads and opening what exists are no changes.
+    HKEY again = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(k, u"Sub", 0, nullptr, 0, KEY_READ, nullptr, &again, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(again);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(k, u"Before", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(RegQueryValueExW(k, u"Two", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(k, u"Other", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
+
+    Standin_FailRegistryWriteAfter(-1);
+    EXPECT_EQ(setDword(k, u"Two", 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(k, u"Sub"), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    RegCloseKey(k);
+    // What the store holds is what succeeded.
+    Standin_RegistryReload();
+    HKEY read = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", 0, KEY_READ, &read),
+              ERROR_SUCCESS);
+    for (auto [name, want] : {std::pair{u"Before", 1u}, {u"One", 1u}, {u"Two", 2u}}) {
+        size = 4;
+        EXPECT_EQ(RegQueryValueExW(read, name, nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+        EXPECT_EQ(v, want);
+    }
+    RegCloseKey(read);
 }
 
 TEST_F(Registry, OnlyAdministratorsChangeTheMachineHive) {

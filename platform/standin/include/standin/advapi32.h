@@ -1,6 +1,6 @@
 // Controls of the registry and security stand-in: the user the process runs
-// as, whether that user is an administrator, reloading the registry, and the
-// spooler's own access to its keys. Tools and tests use them; the system
+// as, whether that user is an administrator, reloading the registry, failing
+// its writes, and the spooler's own access to its keys. Tools and tests use them; the system
 // never sees them.
 #pragma once
 
@@ -24,3 +24,10 @@ QOVA_API void Standin_RegistryReload(void);
 // The spooler's own access to its keys: it runs as the local system account,
 // so these open (or create) a key with every right whatever the user is.
 QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PHKEY result);
+
+// Write failure injection: after `successes` more successful changes of the
+// registry (a value set or deleted, a key created or deleted), every further
+// change fails with ERROR_WRITE_FAULT and is undone, as when the store cannot
+// be written, until reset with -1. Reads and opening existing keys are not
+// changes and never fail by it.
+QOVA_API void Standin_FailRegistryWriteAfter(long successes);
