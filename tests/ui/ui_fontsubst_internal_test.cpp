@@ -26,7 +26,7 @@ const std::u16string kLongSlot = u"Lonely Font With A Rather Long N";
 
 // The default model with three printer fonts and the substitution setting
 // that pairs them with TrueType faces.
-std::string fontModel() {
+std::string fontModel(int secondFontRecord = 4) {
     nlohmann::json m = qt::defaultModel();
     m["fonts"] = nlohmann::json::array(
         {{{"id", 3}, {"name", "Courier"}, {"faces", {"Courier New", "Lucida Console"}}},
@@ -34,7 +34,8 @@ std::string fontModel() {
          {{"id", 5}, {"name", kLongFont}, {"faces", nlohmann::json::array()}}});
     nlohmann::json items = nlohmann::json::array();
     items.push_back({{"name", "Courier"}, {"ref", {11, 3}}, {"type", 6}, {"value", 1}});
-    items.push_back({{"name", "Gothic"}, {"ref", {11, 4}}, {"type", 6}, {"value", 2}});
+    items.push_back(
+        {{"name", "Gothic"}, {"ref", {11, secondFontRecord}}, {"type", 6}, {"value", 2}});
     nlohmann::json option = {
         {"id", 32772}, {"name", "Font substitution"}, {"method", 2}, {"default", 1}};
     option["items"] = items;
@@ -219,6 +220,26 @@ TEST_F(FontSubst, WithoutPermissionTheListOnlyShows) {
     EXPECT_EQ(before, after);
     EXPECT_EQ(stored(),
               (std::vector<std::u16string>{u"Courier New", u"Courier", u"Verdana", u"Helvetica"}));
+}
+
+TEST_F(FontSubst, WithoutItsTableTheDialogStaysEmptyAndOnlyCloses) {
+    // No table stored, and the model's default names a font record that is
+    // not there: the printer has no table to show.
+    fx.reset();
+    fx = std::make_unique<qt::PrinterFixture>(fontModel(9));
+    ft::Session s(*fx, fx->printerName());
+    INT_PTR r = run(s, [&](HWND d) {
+        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kList)).empty());
+        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kCombo)).empty());
+        Standin_Click(GetDlgItem(d, kDefaults));
+        Standin_Click(GetDlgItem(d, kOk));
+        EXPECT_TRUE(IsWindow(d)) << "OK does nothing";
+        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kList)).empty());
+        Standin_Click(GetDlgItem(d, kCancel));
+    });
+    EXPECT_EQ(r, kCancel);
+    EXPECT_EQ(s.lp->uiData->fontInfo, nullptr);
+    EXPECT_EQ(dt::boxes().size(), 0u);
 }
 
 TEST_F(FontSubst, HelpOpensTheDialogsTopics) {
