@@ -533,6 +533,10 @@ INT_PTR uiDlgUserDefine(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         uiModalHelp(hDlg, message, wParam, lParam, userDefineDialogHelpID);
         return TRUE;
+    case WM_DESTROY:
+        // However the dialog goes, its records go with it.
+        freeNodes(dialogOf(hDlg).data);
+        return FALSE;
     default:
         return FALSE;
     }
