@@ -282,6 +282,17 @@ TEST_F(UserDefine, OkWritesFormsNamesExactAndCoarseSizesAndTheUnit) {
     });
     EXPECT_EQ(r, kOk);
     EXPECT_EQ(form(2), std::make_pair(LONG(215900), LONG(296900))) << "whole tenths of a mm";
+    // The spooler's own record, under the model's prefix.
+    std::vector<BYTE> raw(512);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetFormW(admin, (LPWSTR)(u"Custom" + formName(2)).c_str(), 1, raw.data(),
+                         (DWORD)raw.size(), &needed));
+    const auto* spooled = (const FORM_INFO_1W*)raw.data();
+    EXPECT_EQ(spooled->Size.cx, 215900);
+    EXPECT_EQ(spooled->Size.cy, 296900);
+    EXPECT_EQ(spooled->ImageableArea.right, 215900);
+    EXPECT_EQ(spooled->ImageableArea.bottom, 296900);
+    EXPECT_EQ(spooled->Flags, 0u);
     EXPECT_NE(form(4).first, -1) << "a deleted form is written again";
     PrinterDataBlock stored{};
     ASSERT_EQ(pd_GetPrinterData(admin, &stored, ddd), 1);
