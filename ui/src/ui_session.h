@@ -6,6 +6,7 @@
 
 #include "ui_watermark.h"
 
+#include "common/cmn_user.h"
 #include "common/devmode.h"
 
 #include "win/compstui.h"
@@ -80,7 +81,7 @@ struct UsdmList {
     WORD count;
 };
 
-constexpr int UI_HELP_FILE_CHARS = 260;
+constexpr int UI_HELP_FILE_CHARS = (int)UI_HELP_PATH_CHARS;
 constexpr int UI_PORT_NAME_CHARS = 256;
 constexpr int UI_CONST_MSG_SLOTS = 2;
 
