@@ -10,6 +10,7 @@
 #include "standin/user32.h"
 #include "win/advapi32.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ inline STANDIN_WINDOW_INFO info(HWND w) {
     STANDIN_WINDOW_INFO i{};
     Standin_WindowInfo(w, 0, &i);
     return i;
+}
+
+// A picture of the dialog as painted, under the build tree's pictures/.
+inline bool snapshot(HWND dialog, const std::string& name) {
+    std::string dir = qt::buildDir() + "/pictures";
+    std::filesystem::create_directories(dir);
+    return Standin_SnapshotWindow(dialog, (dir + "/" + name + ".png").c_str()) != FALSE;
 }
 
 // The "Help File" value for the DEVMODE's model, as the driver's

@@ -114,6 +114,8 @@ TEST_F(FontSubst, EveryFaceWithItsPrinterFontOrNone) {
         }
         for (int id : {1303, kCombo, kDefaults, kOk})
             EXPECT_TRUE(dt::info(GetDlgItem(d, id)).enabled) << id;
+        // For a person to look at.
+        EXPECT_TRUE(dt::snapshot(d, "fontsubst"));
         Standin_Click(GetDlgItem(d, kCancel));
     });
     EXPECT_EQ(r, kCancel);

@@ -135,6 +135,7 @@ TEST_F(UserDefine, TheSizesAsStoredAndAMissingFormAsItsDefault) {
         EXPECT_EQ(missing->lengthExact, DWORD(dl) * 100);
         EXPECT_EQ(node(s, 0)->minWidth, kMinWidth);
         EXPECT_EQ(node(s, 4)->maxLength, kMaxLength);
+        EXPECT_TRUE(dt::snapshot(d, "userdefine"));
         // A line picked shows its size.
         Standin_SelectItem(GetDlgItem(d, kList), 1);
         EXPECT_EQ(textOf(d, kWidth), uiFormatUnitValue(dw, UI_UNIT_MM));

@@ -267,6 +267,8 @@ INT_PTR uiDlgFontSubst(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         uiModalHelp(hDlg, message, wParam, lParam, fontSubstDialogHelpID);
         return TRUE;
+    case WM_DRAWITEM:
+        return wParam == kCombo && uiModalDrawComboText((const DRAWITEMSTRUCT*)lParam);
     case WM_DESTROY:
         // However the dialog goes, its records go with it.
         uiFreeFontInfo(dataOf(hDlg));

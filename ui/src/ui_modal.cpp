@@ -6,6 +6,8 @@
 #include "common/cmn_user.h"
 #include "ui/uires.h"
 
+#include "win/gdi32.h"
+#include "win/gdi_text.h"
 #include "win/help.h"
 #include "win/user32.h"
 
@@ -54,4 +56,21 @@ BOOL uiModalHelpContext(HWND dlg, DWORD context) {
     WCHAR file[UI_HELP_PATH_CHARS];
     if (!helpFile(dlg, file)) return FALSE;
     return WinHelpW(dlg, file, HELP_CONTEXT, context);
+}
+
+BOOL uiModalDrawComboText(const DRAWITEMSTRUCT* item) {
+    if (!item || item->CtlType != ODT_COMBOBOX || !item->hDC) return FALSE;
+    bool selected = (item->itemState & ODS_SELECTED) != 0;
+    RECT r = item->rcItem;
+    FillRect(item->hDC, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (item->itemID == (UINT)-1) return TRUE; // an empty field
+    WCHAR text[kTextChars] = {};
+    LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
+    if (length < 0 || length >= kTextChars) return TRUE;
+    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, (LPARAM)text);
+    SetBkMode(item->hDC, TRANSPARENT);
+    SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    r.left += 2;
+    DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
+    return TRUE;
 }

@@ -19,6 +19,11 @@ void uiModalNotStored(HWND dlg);
 // help file.
 BOOL uiModalHelp(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table);
 BOOL uiModalHelpContext(HWND dlg, DWORD context);
+// An owner-drawn combo box item with strings, drawn as a plain one: its
+// text on the window colour, or highlighted when selected. FALSE for an
+// item of another kind of control.
+struct DRAWITEMSTRUCT;
+BOOL uiModalDrawComboText(const DRAWITEMSTRUCT* item);
 
 // The dialogs' help tables.
 extern const DWORD fontSubstDialogHelpID[];
