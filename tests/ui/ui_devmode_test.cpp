@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -133,10 +134,12 @@ TEST_F(Devmode, PrintersDefaultDevmodeComesBeforeTheCallers) {
     ClosePrinter(printer);
 }
 
-TEST_F(Devmode, PromptFailsAndDeviceWithoutDataFails) {
+TEST_F(Devmode, PromptWithoutTheSheetHostAndDeviceWithoutDataFail) {
     VrmDevmode out;
     std::memset(&out, 0x55, sizeof out);
     VrmDevmode before = out;
+    // The prompt is the common property-sheet host's sheet.
+    std::filesystem::remove(fixture_.root() + "/system32/compstui.dll");
     EXPECT_LT(properties((DEVMODEW*)&out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), 0);
     EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
 

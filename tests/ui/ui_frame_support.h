@@ -175,11 +175,11 @@ inline void endFrame() {
     Standin_SetModalScript(nullptr, nullptr);
 }
 
-// The framework's page list of `kind` over the session in a property sheet
-// of the window stand-in; `script` acts once the sheet is shown. Answers
-// what PropertySheetW answers.
+// The framework's page list of `kind` (with the document-monitor page when
+// `monitor`) over the session in a property sheet of the window stand-in;
+// `script` acts once the sheet is shown. Answers what PropertySheetW answers.
 inline INT_PTR runSheet(Session& s, int kind, std::function<void(HWND)> script,
-                        DWORD flags = PSH_NOAPPLYNOW) {
+                        DWORD flags = PSH_NOAPPLYNOW, BOOL monitor = FALSE) {
     struct Run {
         std::vector<PROPSHEETPAGEW> pages;
         std::function<void(HWND)> script;
@@ -187,7 +187,8 @@ inline INT_PTR runSheet(Session& s, int kind, std::function<void(HWND)> script,
     static Run* current = nullptr;
     Run run;
     int count = 0;
-    PROPSHEETPAGEW* list = ui_PropSheetInit(kind, &count, FALSE);
+    PROPSHEETPAGEW* list = ui_PropSheetInit(kind, &count, monitor);
+    s.lp->uiData->monitorPage = monitor;
     for (int i = 0; i < count; ++i) {
         PROPSHEETPAGEW p = list[i];
         p.dwSize = sizeof p; // a record of this platform's layout

@@ -18,6 +18,10 @@ UiModule::UiModule(const std::u16string& path) {
     bind(DrvUpgradePrinter, "DrvUpgradePrinter");
     bind(DrvPrinterEvent, "DrvPrinterEvent");
     bind(DrvDocumentProperties, "DrvDocumentProperties");
+    bind(DrvDocumentPropertySheets, "DrvDocumentPropertySheets");
+    bind(DrvDevicePropertySheets, "DrvDevicePropertySheets");
+    bind(DrvAdvancedDocumentProperties, "DrvAdvancedDocumentProperties");
+    bind(PrinterProperties, "PrinterProperties");
 }
 
 UiModule::~UiModule() {

@@ -31,6 +31,10 @@ class UiModule {
     PFN_DrvUpgradePrinter DrvUpgradePrinter = nullptr;
     PFN_DrvPrinterEvent DrvPrinterEvent = nullptr;
     PFN_DrvDocumentProperties DrvDocumentProperties = nullptr;
+    PFN_DrvDocumentPropertySheets DrvDocumentPropertySheets = nullptr;
+    PFN_DrvDevicePropertySheets DrvDevicePropertySheets = nullptr;
+    PFN_DrvAdvancedDocumentProperties DrvAdvancedDocumentProperties = nullptr;
+    PFN_PrinterProperties PrinterProperties = nullptr;
 
   private:
     template <class F> void bind(F& f, const char* name);

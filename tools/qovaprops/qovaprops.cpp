@@ -35,9 +35,6 @@ namespace {
 
 constexpr char kTool[] = "qovaprops";
 
-// The printer sheet's entry point of a printer interface.
-typedef BOOL (*PFN_PrinterProperties)(HWND window, HANDLE printer);
-
 struct Options {
     std::string root;
     std::string printer = qp::kDefaultPrinter;
@@ -324,8 +321,6 @@ struct Run {
     }
 
     int printerSheet(std::vector<Action> actions) {
-        auto entry = GetProcAddressAs<PFN_PrinterProperties>(ui->module(), "PrinterProperties");
-        if (!entry) return fail("the user interface does not export PrinterProperties");
         std::string error;
         PrinterDataBlock before{};
         {
@@ -339,7 +334,7 @@ struct Run {
         User user(std::move(actions), snapshots, out, err);
         user.start();
         SetLastError(0);
-        const BOOL shown = entry(nullptr, p.handle);
+        const BOOL shown = ui->PrinterProperties(nullptr, p.handle);
         const DWORD why = GetLastError();
         // The entry answers whether the sheet ran; how it closed is what
         // the user did.

@@ -296,12 +296,21 @@ BmpResult bmp_DrawTPEIcon(HINSTANCE module, HWND dialog, const VrmDevmode* dm,
 
 namespace {
 
+// Whether the dialog holds the control. The lists below name the pictures of
+// every page and each page holds a few of them: asked of the children, so
+// that the others are no failed lookups.
+bool HasControl(HWND dialog, int id) {
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgCtrlID(c) == id) return true;
+    return false;
+}
+
 void RedrawIcons(UiMsgInfo* info) {
     HWND dlg = info->hDlg;
     for (int id : {ID_MARGIN_ICON, ID_MARGIN_ICON_ROTATED, ID_BOOKLET_ICON_1, ID_BOOKLET_ICON_2})
-        if (GetDlgItem(dlg, id))
+        if (HasControl(dlg, id))
             bmp_DrawMarginIcon(ghInstance, dlg, id, info->devmode, info->printerData);
-    if (GetDlgItem(dlg, ID_PHOTO_ICON))
+    if (HasControl(dlg, ID_PHOTO_ICON))
         bmp_DrawTPEIcon(ghInstance, dlg, info->devmode, info->printerData);
 }
 
@@ -333,12 +342,12 @@ int uiBitmap(UiMsgInfo* info, UINT message, WPARAM, LPARAM lParam, const UiIdTbl
         }
     } else if (message == UIM_REFRESH) {
         for (int id : kRefreshed)
-            if (GetDlgItem(info->hDlg, id)) bmp_SendWmPaintMsg(info->hDlg, id);
+            if (HasControl(info->hDlg, id)) bmp_SendWmPaintMsg(info->hDlg, id);
         RedrawIcons(info);
     } else if (message == WM_NOTIFY && lParam && ((const NMHDR*)lParam)->code == PSN_SETACTIVE) {
         RedrawIcons(info);
         for (int id : kActivated)
-            if (GetDlgItem(info->hDlg, id)) bmp_SendWmPaintMsg(info->hDlg, id);
+            if (HasControl(info->hDlg, id)) bmp_SendWmPaintMsg(info->hDlg, id);
     }
     return 0;
 }

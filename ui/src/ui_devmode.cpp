@@ -37,12 +37,8 @@ bool writeDefaultDevmode(LPWSTR printerName, DEVMODEW* out) {
 
 } // namespace
 
-BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
-                       PrinterDataBlock* printerData) {
-    if (!printer || !devmode || !printerData) return FALSE;
-    DddHandle* ddd = cddd_Open(printer);
-    if (!ddd) return FALSE;
-    auto* info = (PRINTER_INFO_2W*)MyGetPrinter(printer, 2);
+BOOL uiMergeJobDevmode(HANDLE printer, DddHandle* ddd, const PRINTER_INFO_2W* info,
+                       const DEVMODEW* in, VrmDevmode* devmode, PrinterDataBlock* printerData) {
     BOOL ok = info &&
               cdm_SetDefaultDevmode(ddd, devmode, printerData,
                                     info->pDriverName ? info->pDriverName : u"") == 1 &&
@@ -53,6 +49,16 @@ BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
     // A user without the right to add forms still gets his settings; the
     // forms come with the next session of someone who has it.
     if (ok) AddPrinterForms(printer, ddd);
+    return ok;
+}
+
+BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
+                       PrinterDataBlock* printerData) {
+    if (!printer || !devmode || !printerData) return FALSE;
+    DddHandle* ddd = cddd_Open(printer);
+    if (!ddd) return FALSE;
+    auto* info = (PRINTER_INFO_2W*)MyGetPrinter(printer, 2);
+    BOOL ok = uiMergeJobDevmode(printer, ddd, info, in, devmode, printerData);
     if (info) GlobalFree(info);
     cddd_Close(ddd);
     return ok;
@@ -83,18 +89,18 @@ LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header) {
 
 LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
                           DWORD mode) {
-    (void)hwnd;
     // The caller's buffer holds the DEVMODE whose size the size query gave.
     DOCUMENTPROPERTYHEADER header{
         sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, in, out, kDevmodeBytes, mode};
-    if (mode & DM_PROMPT) {
-        // TODO(seam): the document sheet runs through the property-sheet
-        // library (CallCompstui with DrvDocumentPropertySheets); until the
-        // sheets exist a prompt cannot be shown and the call fails.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return -1;
-    }
-    return SimpleDocumentProperties(&header);
+    if (!(mode & DM_PROMPT)) return SimpleDocumentProperties(&header);
+    DWORD result = 0;
+    LONG answer = CallCompstui(hwnd, DrvDocumentPropertySheets, (LPARAM)&header, &result);
+    if (answer < 0) return answer;
+    if (answer == CPSUI_CANCEL) return 0;
+    // Confirmed: the sheet's result says whether the caller got the
+    // DEVMODE, which fails only for want of room.
+    if ((LONG)result < 0) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return (LONG)result;
 }
 
 QOVA_API LONG DrvDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,

@@ -41,7 +41,6 @@ constexpr int kUnitChars = 32; // a unit name
 constexpr int kEditChars = 64; // what is read back from an edit
 constexpr int kUpDownMax = 10000;
 constexpr WORD kA4 = 9;
-constexpr LONG kFallbackWidth = 2100, kFallbackLength = 2970;
 constexpr size_t kStoredNameChars = 15; // a display name in the printer data, with its NUL
 
 struct Dialog {
@@ -340,8 +339,8 @@ void defaults(HWND dlg) {
     if (!cdddGetDefaultPaperSize(ddd, DDMID_PAPER_SIZE, &w, &l, nullptr) &&
         !cdddGetPaperSize(ddd, DDMID_PAPER_SIZE, &paper, &w, &l, nullptr, nullptr, &type,
                           nullptr)) {
-        w = kFallbackWidth;
-        l = kFallbackLength;
+        w = (WORD)UI_USER_SIZE_FALLBACK_WIDTH;
+        l = (WORD)UI_USER_SIZE_FALLBACK_LENGTH;
     }
     for (DefineInfo* n = d.head; n; n = n->next) {
         n->widthExact = (DWORD)w * 100;

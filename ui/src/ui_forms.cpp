@@ -16,23 +16,11 @@
 namespace {
 
 constexpr WORD kFirstDriverPaper = 256;
-constexpr LONG kUserWidthFallback = 2100; // 0.1 mm, A4
-constexpr LONG kUserLengthFallback = 2970;
 
 bool userSizeOf(WORD paper, WORD* k) {
     if (paper < CDM_USER_PAPER_FIRST_ID || paper >= CDM_USER_PAPER_FIRST_ID + CDM_USER_PAPERS)
         return false;
     *k = WORD(paper - CDM_USER_PAPER_FIRST_ID + 1);
-    return true;
-}
-
-bool defaultOf(DddHandle* ddd, DDMID id, LONG* out) {
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue value{};
-    if (cdmGetDefaultData(ddd, id, &type, &size, &value) != 1) return false;
-    *out = (LONG)cdmDmConvertDWORD(type, cdmSetValueData(type, &value));
-    cdmDmIdDefaultDataFree(id, &value, type);
     return true;
 }
 
@@ -84,11 +72,21 @@ bool addPaperForm(HANDLE printer, DddHandle* ddd, const DddPaper* paper) {
 
 } // namespace
 
+bool uiDefaultNumber(DddHandle* ddd, DDMID id, LONG* out) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue value{};
+    if (cdmGetDefaultData(ddd, id, &type, &size, &value) != 1) return false;
+    *out = (LONG)cdmDmConvertDWORD(type, cdmSetValueData(type, &value));
+    cdmDmIdDefaultDataFree(id, &value, type);
+    return true;
+}
+
 void uiUserPaperDefaultSize(DddHandle* ddd, LONG* width, LONG* length) {
-    if (!ddd || !defaultOf(ddd, DDMID_USER_PAPER_WIDTH_FIRST, width) ||
-        !defaultOf(ddd, DDMID_USER_PAPER_LENGTH_FIRST, length)) {
-        *width = kUserWidthFallback;
-        *length = kUserLengthFallback;
+    if (!ddd || !uiDefaultNumber(ddd, DDMID_USER_PAPER_WIDTH_FIRST, width) ||
+        !uiDefaultNumber(ddd, DDMID_USER_PAPER_LENGTH_FIRST, length)) {
+        *width = UI_USER_SIZE_FALLBACK_WIDTH;
+        *length = UI_USER_SIZE_FALLBACK_LENGTH;
     }
 }
 

@@ -19,6 +19,8 @@
 #include "win/propsheet.h"
 #include "win/user32.h"
 
+#include <concepts>
+
 // ---- Private page messages ----
 
 constexpr UINT UIM_REFRESH =
@@ -109,9 +111,30 @@ typedef int (*UiRowHandler)(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM
 typedef int (*UiSubFuncProc)(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                              const UiIdTbl* row, const void* userData);
 
+// The two kinds of number a table holds, each in a type of its own so that
+// one cannot be written where the other belongs: a control id of a dialog
+// template takes an int (a literal), a field id only a DDMID (a name of
+// common/ddmid.h). Both read back as plain numbers.
+struct UiCtlId {
+    int id;
+    UiCtlId() = default;
+    template <class T>
+    requires std::same_as<T, int>
+    constexpr UiCtlId(T value) : id(value) {}
+    constexpr operator int() const { return id; }
+};
+struct UiDdmId {
+    DDMID id;
+    UiDdmId() = default;
+    template <class T>
+    requires std::same_as<T, DDMID>
+    constexpr UiDdmId(T value) : id(value) {}
+    constexpr operator DDMID() const { return id; }
+};
+
 // One field a row shows.
 struct DevSel {
-    DDMID ddmid;       // UI_NO_DDMID: none
+    UiDdmId ddmid;     // UI_NO_DDMID: none
     DWORD refreshMask; // UI_REFRESH_* bits
 };
 
@@ -138,13 +161,13 @@ struct SubIdTbl {
 
 // One control of a dialog.
 struct UiIdTbl {
-    int controlId; // -1: a row that only binds fields
+    UiCtlId controlId; // -1: a row that only binds fields
     int fieldCount;
     const DevSel* fields;
     int type;             // UiControlType
     UiRowHandler handler; // null: the handler of the type
     const void* aux;      // type-specific description
-    int labelControl;     // static showing the field's name, -1 none
+    UiCtlId labelControl; // static showing the field's name, -1 none
     int labelString;      // string giving the label's mnemonic, -1 none
     const SubIdTbl* sub;
 };

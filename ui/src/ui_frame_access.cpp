@@ -146,7 +146,7 @@ CdmValue* uiGetDmDevData(const DevSel* field) {
 }
 
 DDMID uiGetDmDdmId(const DevSel* field) {
-    return field ? field->ddmid : UI_NO_DDMID;
+    return field ? DDMID(field->ddmid) : UI_NO_DDMID;
 }
 
 HINSTANCE uiGetDlgHInst(HWND hwnd) {

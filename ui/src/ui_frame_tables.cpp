@@ -3,6 +3,7 @@
 // dimming lists and the help tables, with the run-time block beside them.
 #include "ui_frame_state.h"
 #include "ui_frame_testing.h"
+#include "ui_tables.h"
 
 #include "common/ddmid.h"
 
@@ -10,30 +11,29 @@ namespace {
 
 // ---- Directory ----
 
-// TODO(seam): the control tables of the pages and dialogs (UiIdTblPaperOutput
-// ... UiIdTblMsiOrient, 27 13 40 3 8 3 2 6 1 2 5 5 5 28 4 15 40 4 rows) come
-// with the tables themselves; until then every dialog has no rows.
+#define UI_TABLE(table) table, (WORD)std::size(table), 0
 constexpr UiControlInfo kControlInfo[UI_DIALOG_COUNT + 1] = {
-    {nullptr, 0, 0, 1100}, // 0 paper and output
-    {nullptr, 0, 0, 2100}, // 1 graphics
-    {nullptr, 0, 0, 4100}, // 2 watermark
-    {nullptr, 0, 0, 3100}, // 3 fonts
-    {nullptr, 0, 0, 5100}, // 4 initial settings
-    {nullptr, 0, 0, 6100}, // 5 installed options
-    {nullptr, 0, 0, 8100}, // 6 document monitor
-    {nullptr, 0, 0, 7100}, // 7 user settings
-    {nullptr, 0, 0, 7200}, // 8 new setting
-    {nullptr, 0, 0, 7300}, // 9 change setting
-    {nullptr, 0, 0, 0},    // 10 version
-    {nullptr, 0, 0, 0},    // 11 second version
-    {nullptr, 0, 0, 1200}, // 12 transparency interleave
-    {nullptr, 0, 0, 2200}, // 13 colour
-    {nullptr, 0, 0, 2400}, // 14 graphics detail
-    {nullptr, 0, 0, 1500}, // 15 margin
-    {nullptr, 0, 0, 1600}, // 16 extra layout
-    {nullptr, 0, 0, 1400}, // 17 bypass-tray orientation
+    {UI_TABLE(UiIdTblPaperOutput), 1100},     // 0 paper and output
+    {UI_TABLE(UiIdTblGraphics), 2100},        // 1 graphics
+    {UI_TABLE(UiIdTblWaterMark), 4100},       // 2 watermark
+    {UI_TABLE(UiIdTblFont), 3100},            // 3 fonts
+    {UI_TABLE(UiIdTblInit), 5100},            // 4 initial settings
+    {UI_TABLE(UiIdTblOption), 6100},          // 5 installed options
+    {UI_TABLE(UiIdTblBrightdesk), 8100},      // 6 document monitor
+    {UI_TABLE(UiIdTblUserSetting), 7100},     // 7 user settings
+    {UI_TABLE(UiIdTblUsNewSetting), 7200},    // 8 new setting
+    {UI_TABLE(UiIdTblUsChangeSetting), 7300}, // 9 change setting
+    {UI_TABLE(UiIdTblVersion), 0},            // 10 version
+    {UI_TABLE(UiIdTblBDVersion), 0},          // 11 second version
+    {UI_TABLE(UiIdTblOhpSheet), 1200},        // 12 transparency interleave
+    {UI_TABLE(UiIdTblColor), 2200},           // 13 colour
+    {UI_TABLE(UiIdTblDetAil), 2400},          // 14 graphics detail
+    {UI_TABLE(UiIdTblMargin), 1500},          // 15 margin
+    {UI_TABLE(UiIdTblExtraLayout), 1600},     // 16 extra layout
+    {UI_TABLE(UiIdTblMsiOrient), 1400},       // 17 bypass-tray orientation
     {nullptr, 0, 0, 0},
 };
+#undef UI_TABLE
 
 // ---- Help tables ----
 
@@ -151,51 +151,51 @@ const ButtonInfo ButtonCancel = {UI_BTN_CANCEL, nullptr, 0, -1, 0, 0};
 const ButtonInfo ButtonDefault = {UI_BTN_DEFAULT, nullptr, 0, -1, 0, 0};
 const ButtonInfo ButtonHelp = {UI_BTN_HELP, nullptr, 0, -1, 0, 0};
 
-namespace {
-constexpr SubIdTbl kComAdmin = {1, nullptr};
-} // namespace
-
 const UiIdTbl UiIdTblComButton[UI_COM_BUTTON_ROWS] = {
-    {1092, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonOk, -1, -1, &kComAdmin},
-    {1091, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonCancel, -1, -1, &kComAdmin},
-    {IDCANCEL, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonCancel, -1, -1, &kComAdmin},
+    {1092, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonOk, -1, -1, &SubIdTbl_Admin},
+    {1091, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonCancel, -1, -1, &SubIdTbl_Admin},
+    {IDCANCEL, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonCancel, -1, -1, &SubIdTbl_Admin},
     {1090, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonDefault, -1, -1, nullptr},
-    {1341, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonHelp, -1, -1, &kComAdmin},
+    {1341, 0, nullptr, UI_CTL_BUTTON, nullptr, &ButtonHelp, -1, -1, &SubIdTbl_Admin},
 };
 
+// The installed options in bit order, then bits 30 (801) and 31 (800).
 const DevSel DevSelOptList[UI_OPTION_FIELDS] = {
-    {769, 3},
-    {770, 3},
-    {771, 3},
-    {772, 3},
-    {773, 3},
-    {774, 3},
-    {775, 3},
-    {776, 3},
-    {777, 3},
-    {778, 3},
-    {779, 3},
-    {780, 3},
-    {781, 3},
-    {782, 3},
-    {783, 3},
-    {784, 3},
-    {785, 3},
-    {786, 3},
-    {787, 3},
-    {788, 3},
-    {789, 3},
-    {790, 3},
-    {791, 3},
-    {792, 3},
-    {793, 3},
-    {794, 3},
-    {795, 3},
-    {796, 3},
-    {797, 3},
-    {798, 3},
-    {DDMID_INSTALLED_BIT30, 3},
-    {DDMID_INSTALLED_BIT31, 3},
+#define UI_OPTION(bit)                                                                             \
+    { DDMID(DDMID_INSTALLED_FIRST + (bit)), UI_REFRESH_ALL }
+    UI_OPTION(0),
+    UI_OPTION(1),
+    UI_OPTION(2),
+    UI_OPTION(3),
+    UI_OPTION(4),
+    UI_OPTION(5),
+    UI_OPTION(6),
+    UI_OPTION(7),
+    UI_OPTION(8),
+    UI_OPTION(9),
+    UI_OPTION(10),
+    UI_OPTION(11),
+    UI_OPTION(12),
+    UI_OPTION(13),
+    UI_OPTION(14),
+    UI_OPTION(15),
+    UI_OPTION(16),
+    UI_OPTION(17),
+    UI_OPTION(18),
+    UI_OPTION(19),
+    UI_OPTION(20),
+    UI_OPTION(21),
+    UI_OPTION(22),
+    UI_OPTION(23),
+    UI_OPTION(24),
+    UI_OPTION(25),
+    UI_OPTION(26),
+    UI_OPTION(27),
+    UI_OPTION(28),
+    UI_OPTION(29),
+#undef UI_OPTION
+    {DDMID_INSTALLED_BIT30, UI_REFRESH_ALL},
+    {DDMID_INSTALLED_BIT31, UI_REFRESH_ALL},
 };
 static_assert(DDMID_INSTALLED_LAST - DDMID_INSTALLED_FIRST + 1 == 30);
 

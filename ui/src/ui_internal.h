@@ -6,6 +6,9 @@
 #include "common/devmode.h"
 #include "ui/printer_ui.h"
 
+#include "win/compstui.h"
+#include "win/spooltypes.h"
+
 #include "win/types.h"
 
 #include <cstdarg>
@@ -73,9 +76,26 @@ BOOL UpgradeTrueTypeSubstTable(HANDLE printer, DddHandle* ddd);
 // be used, when the device data cannot be read or a merge fails.
 BOOL uiBuildJobDevmode(HANDLE printer, const DEVMODEW* in, VrmDevmode* devmode,
                        PrinterDataBlock* printerData);
+// The same over device data already open and the printer's PRINTER_INFO_2
+// (null fails).
+BOOL uiMergeJobDevmode(HANDLE printer, DddHandle* ddd, const PRINTER_INFO_2W* info,
+                       const DEVMODEW* in, VrmDevmode* devmode, PrinterDataBlock* printerData);
 LONG PsDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
                           DWORD mode);
 LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header);
+
+// ---- Property sheets ----
+
+struct UiLParam;
+
+// Runs a sheet callback through the common property-sheet library
+// ("compstui.dll"), loaded for the call: the library's answer, -1 when the
+// library or its entry point is missing.
+LONG CallCompstui(HWND hwnd, PFNPROPSHEETUI callback, LPARAM header, DWORD* result);
+// The page callback of every page of the sheets: pages are always made.
+UINT PrnPropSheetPageProc(HWND hwnd, UINT message, PROPSHEETPAGEW* page);
+// Stores the session's working printer data. FALSE when it cannot be stored.
+BOOL ntif_updateDeviceProperty(UiLParam* session);
 
 // ---- Device capabilities ----
 
@@ -119,6 +139,12 @@ DWORD DQPvsprintf(HINSTANCE module, LPWSTR buffer, DWORD capacity, DWORD* needed
 
 // Every merge takes the public fields, our private part and the public check.
 constexpr WORD UI_MERGE_ALL = 15;
+
+// The size of a user-defined size whose model gives no default, 0.1 mm (A4).
+constexpr LONG UI_USER_SIZE_FALLBACK_WIDTH = 2100;
+constexpr LONG UI_USER_SIZE_FALLBACK_LENGTH = 2970;
+// The model's default of a number setting. FALSE when it has none.
+bool uiDefaultNumber(DddHandle* ddd, DDMID id, LONG* out);
 
 // The model's default DEVMODE and PrinterDataBlock for the printer, built
 // with the driver's name. FALSE when the driver cannot be read or the

@@ -152,3 +152,14 @@ DevPrt* uiAllocDevPrt();
 // the slot's own included, is null.
 BOOL uiMemcpyDevPrtData(DevPrt* slot, const VrmDevmode* devmode,
                         const PrinterDataBlock* printerData);
+
+// A new session over the printer: the job DEVMODE with `in` merged (null:
+// none), the printer data with the user-defined sizes of the spooler's forms,
+// the document-type presets of the driver directory, the working copies and
+// the three save slots (a slot that cannot be had stays null). The device
+// data is closed again: the sheet opens it when it starts. Null when the
+// printer's settings cannot be read or merged or memory runs out; nothing is
+// left allocated then.
+UiLParam* FillUiLParam(HANDLE printer, const DEVMODEW* in);
+// Releases the session with everything it holds; null is ignored.
+void destroyUiLParam(UiLParam* session);

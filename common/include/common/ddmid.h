@@ -49,6 +49,7 @@ constexpr DDMID DDMID_FIXED_ZOOM = 262;
 constexpr DDMID DDMID_NUP = 263;
 constexpr DDMID DDMID_INPUT_TRAY = 264;
 constexpr DDMID DDMID_OUTPUT_BIN = 265;
+constexpr DDMID DDMID_OFFSET_STACKING = 266;
 constexpr DDMID DDMID_PRIVATE_MEDIA_TYPE = 267;
 constexpr DDMID DDMID_MARGIN_SHIFT = 268;
 constexpr DDMID DDMID_FRONT_BINDING_SHIFT = 269;
@@ -62,11 +63,20 @@ constexpr DDMID DDMID_GRAY_NO_MATCHING = 276;
 constexpr DDMID DDMID_DOC_TYPE_PRESET = 277;
 constexpr DDMID DDMID_ADJUST_OBJECT_CHOICE = 278;
 constexpr DDMID DDMID_ADJUST_OBJECTS = 279; // bit per object
-// The six groups of per-object colour adjustments, four ids each (text,
-// graphics, image, common).
+// The six groups of per-object colour adjustments, four ids each: text (the
+// group's _FIRST), graphics, image, all objects.
 constexpr DDMID DDMID_BRIGHTNESS_FIRST = 281;
+constexpr DDMID DDMID_BRIGHTNESS_GRAPHICS = 282;
+constexpr DDMID DDMID_BRIGHTNESS_IMAGE = 283;
+constexpr DDMID DDMID_BRIGHTNESS_ALL = 284;
 constexpr DDMID DDMID_CHROMA_FIRST = 285;
+constexpr DDMID DDMID_CHROMA_GRAPHICS = 286;
+constexpr DDMID DDMID_CHROMA_IMAGE = 287;
+constexpr DDMID DDMID_CHROMA_ALL = 288;
 constexpr DDMID DDMID_CONTRAST_FIRST = 289;
+constexpr DDMID DDMID_CONTRAST_GRAPHICS = 290;
+constexpr DDMID DDMID_CONTRAST_IMAGE = 291;
+constexpr DDMID DDMID_CONTRAST_ALL = 292;
 constexpr DDMID DDMID_ICC_MATCHING = 308; // 0 off, 1 white point and gamma, 2 profiles
 constexpr DDMID DDMID_WHITE_POINT = 309;
 constexpr DDMID DDMID_GAMMA = 310;
@@ -127,8 +137,17 @@ constexpr DDMID DDMID_USER_WM_CENTER = 381;
 constexpr DDMID DDMID_BINDING_SHIFT_UNIT = 382;
 constexpr DDMID DDMID_USER_WM_TRANSPARENT = 383;
 constexpr DDMID DDMID_RED_FIRST = 384;
+constexpr DDMID DDMID_RED_GRAPHICS = 385;
+constexpr DDMID DDMID_RED_IMAGE = 386;
+constexpr DDMID DDMID_RED_ALL = 387;
 constexpr DDMID DDMID_GREEN_FIRST = 388;
+constexpr DDMID DDMID_GREEN_GRAPHICS = 389;
+constexpr DDMID DDMID_GREEN_IMAGE = 390;
+constexpr DDMID DDMID_GREEN_ALL = 391;
 constexpr DDMID DDMID_BLUE_FIRST = 392;
+constexpr DDMID DDMID_BLUE_GRAPHICS = 393;
+constexpr DDMID DDMID_BLUE_IMAGE = 394;
+constexpr DDMID DDMID_BLUE_ALL = 395;
 constexpr DDMID DDMID_SLIP_SHEET_KIND = 396;
 constexpr DDMID DDMID_PAPER_DIRECTION = 397; // 0 short edge first, 1 long edge first
 constexpr DDMID DDMID_FRONT_MARGIN = 398;
@@ -192,6 +211,7 @@ constexpr DDMID DEBUG_FONT_HEADER_SPACING = 485;
 // Bits 6..31 of DebugField (486..511) are reserved.
 
 // The third flag word: one id per bit (512 + bit).
+constexpr DDMID DDMID_FAST_GRAPHICS = 512;
 constexpr DDMID DDMID_MONOCHROME_DEVICE = 513; // one bit per pixel, two colours
 constexpr DDMID DDMID_FAST_CMS = 515;          // also: no DLUT tables are loaded
 constexpr DDMID DDMID_NO_AUTO_GRAY = 516;      // widens the grey test of colour detection
@@ -208,6 +228,9 @@ constexpr DDMID DDMID_DUPLEX_UNIT = 775;
 constexpr DDMID DDMID_DOC_MONITOR = 1025;
 constexpr DDMID DDMID_JOB_USER_NAME = 1027;
 constexpr DDMID DDMID_GRAPHICS_CAPS = 1028; // 0 adds a capability
+constexpr DDMID DDMID_TONER_SAVE = 1029;
+constexpr DDMID DDMID_SLEEP_MODE = 1031;
+constexpr DDMID DDMID_QUIET_MODE = 1032;
 // The five user-defined paper sizes: width, length and name of size n are
 // DDMID_USER_PAPER_WIDTH_FIRST + n - 1 and so on.
 constexpr DDMID DDMID_USER_PAPER_WIDTH_FIRST = 1033;

@@ -90,3 +90,15 @@ struct DOCUMENTPROPERTYHEADER {
     DWORD fMode;
 };
 typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
+
+// The device-properties request: the printer whose settings the sheet shows.
+// cbSize is the record's size (12 where pointers have 32 bits).
+struct DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags; // DPS_* bits
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+};
+typedef DEVICEPROPERTYHEADER* PDEVICEPROPERTYHEADER;
+// The caller may not change the printer's settings.
+#define DPS_NOPERMISSION 0x0001

@@ -12,6 +12,7 @@
 #include "common/pd_printerdata.h"
 #include "shared/dlg_template.h"
 
+#include "win/compstui.h"
 #include "win/driverui.h"
 #include "win/kernel32.h"
 #include "win/propsheet.h"
@@ -395,4 +396,18 @@ FAKE_UI_EXPORT BOOL DrvUpgradePrinter(DWORD, BYTE*) {
 FAKE_UI_EXPORT BOOL DrvPrinterEvent(LPWSTR, INT, DWORD, LPARAM) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
+}
+// The sheets above run on the window stand-in directly, not through the
+// common property-sheet library.
+FAKE_UI_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO*, LPARAM) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+}
+FAKE_UI_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO*, LPARAM) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+}
+FAKE_UI_EXPORT LONG DrvAdvancedDocumentProperties(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
 }

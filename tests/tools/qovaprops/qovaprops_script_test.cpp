@@ -123,10 +123,13 @@ TEST(QovapropsScript, ThePrinterSheetChangesThePrintersData) {
     EXPECT_EQ(r.line("control 4001 "),
               "control 4001 Edit visible enabled focused text \"45\" limit 30000");
     EXPECT_TRUE(r.lines("changed").empty());
-    // qovaui has no printer sheet yet.
-    r = q.run({"--device", "ok"}, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "the user interface does not export PrinterProperties")) << r.err;
+    // qovaui's own printer sheet: its pages, and OK stores the data unchanged.
+    r = q.run({"--device", "list", "ok"}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "  page 1 \"Initial Settings\" *")) << r.out;
+    EXPECT_TRUE(has(r.out, "  page 2 \"Options\"")) << r.out;
+    EXPECT_EQ(r.line("closed: "), "closed: OK");
+    EXPECT_EQ(r.line("changed "), "changed nothing") << r.out;
 }
 
 } // namespace

@@ -231,16 +231,24 @@ TEST(QovapropsSheet, APageThatKeepsTheSheetIsShownAsItIs) {
     EXPECT_TRUE(has(r.err, "the actions ended with the sheet \"Fake document properties\" open"));
 }
 
-TEST(QovapropsSheet, TheInterfacesOwnSheetThatFailsIsReported) {
+TEST(QovapropsSheet, TheInterfacesOwnDocumentSheetOpensAndCloses) {
     QovapropsRun q;
     const std::string out = q.file("dm.bin");
-    // qovaui offers no document sheet yet: the prompt fails.
-    PropsRun r = q.run({"-o", out, "ok"}, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.line("closed: "), "closed: failed (the request is not supported (error 50))")
-        << r.out;
-    EXPECT_TRUE(has(r.err, "1 action (from \"ok\") not done: no window opened")) << r.err;
+    // Cancel writes nothing.
+    PropsRun r = q.run({"-o", out, "cancel"}, true);
+    EXPECT_EQ(r.status, qprops::kCancelled) << r.err;
+    EXPECT_EQ(r.line("closed: "), "closed: cancelled") << r.out;
     EXPECT_FALSE(std::filesystem::exists(out));
+    // OK hands back the DEVMODE.
+    r = q.run({"-o", out, "list", "ok"}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "  page 1 \"Paper\" *")) << r.out;
+    EXPECT_EQ(r.line("closed: "), "closed: OK") << r.out;
+    // Nothing was touched; OK's one-time conversions name the paper source
+    // that the input tray stands for.
+    EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed dmDefaultSource: 0 -> 7"})
+        << r.out;
+    EXPECT_EQ(std::filesystem::file_size(out), 2072u);
 }
 
 } // namespace

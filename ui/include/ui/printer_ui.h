@@ -9,6 +9,10 @@
 #include "win/driverui.h"
 #include "win/types.h"
 
+// The record the common property-sheet library hands a sheet callback
+// (win/compstui.h); kernel-mode builds of the tools see this header too.
+struct PROPSHEETUI_INFO;
+
 // The entry points, as callers bind them by name.
 // DrvConvertDevMode takes the modes of common/cdm_convert.h: CDM_CONVERT (1),
 // CDM_CONVERT351 (2) and CDM_DRIVER_DEFAULT (4).
@@ -21,6 +25,19 @@ typedef BOOL (*PFN_DrvUpgradePrinter)(DWORD level, BYTE* info);
 typedef BOOL (*PFN_DrvPrinterEvent)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
 typedef LONG (*PFN_DrvDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR deviceName,
                                           DEVMODEW* out, DEVMODEW* in, DWORD mode);
+// The sheet callbacks the common property-sheet library calls (PFNPROPSHEETUI).
+// With a null info record the document callback serves lParam, a
+// DOCUMENTPROPERTYHEADER, without a user interface.
+typedef LONG (*PFN_DrvDocumentPropertySheets)(PROPSHEETUI_INFO* info, LPARAM lParam);
+typedef LONG (*PFN_DrvDevicePropertySheets)(PROPSHEETUI_INFO* info, LPARAM lParam);
+// The document sheet as an application's advanced settings: 1 when the
+// user confirmed it and the DEVMODE was written, 0 otherwise; the DEVMODE
+// size for a null output.
+typedef LONG (*PFN_DrvAdvancedDocumentProperties)(HWND hwnd, HANDLE printer, LPWSTR deviceName,
+                                                  DEVMODEW* out, DEVMODEW* in);
+// The printer's own sheet; FALSE when it could not be shown or its settings
+// not stored. A user who may not write the printer's data sees them only.
+typedef BOOL (*PFN_PrinterProperties)(HWND hwnd, HANDLE printer);
 
 #ifdef QOVA_UI_BUILD
 // The window procedure of the preview picture controls: paints the picture
@@ -38,4 +55,9 @@ QOVA_API BOOL DrvUpgradePrinter(DWORD level, BYTE* info);
 QOVA_API BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
 QOVA_API LONG DrvDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
                                     DEVMODEW* in, DWORD mode);
+QOVA_API LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+QOVA_API LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+QOVA_API LONG DrvAdvancedDocumentProperties(HWND hwnd, HANDLE printer, LPWSTR deviceName,
+                                            DEVMODEW* out, DEVMODEW* in);
+QOVA_API BOOL PrinterProperties(HWND hwnd, HANDLE printer);
 #endif
