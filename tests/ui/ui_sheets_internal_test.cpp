@@ -88,15 +88,23 @@ struct Observed {
     PFNCOMPROPSHEET host = nullptr;
     int reasons[4] = {};
     std::vector<HANDLE> added;
-    std::vector<HANDLE> kept; // the session's page handles after INIT
+    std::vector<HANDLE> kept;            // the session's page handles after INIT
+    std::vector<HPROPSHEETPAGE> offered; // every page the callback added
+    int refuseAdd = -1;                  // that add answers 0 without the host
     PROPSHEETUI_INFO_HEADER header{};
     std::vector<LONG> results;
+    std::vector<HANDLE> resultHandles; // the page each result came under
 };
 Observed* gObserved = nullptr;
 
 LONG_PTR recordingHost(HANDLE h, UINT function, LPARAM a, LPARAM b) {
-    LONG_PTR r = gObserved->host(h, function, a, b);
-    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) gObserved->added.push_back((HANDLE)r);
+    Observed& o = *gObserved;
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) {
+        o.offered.push_back((HPROPSHEETPAGE)a);
+        if ((int)o.offered.size() - 1 == o.refuseAdd) return 0;
+    }
+    LONG_PTR r = o.host(h, function, a, b);
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) o.added.push_back((HANDLE)r);
     return r;
 }
 
@@ -114,7 +122,10 @@ LONG observing(PROPSHEETUI_INFO* info, LPARAM lParam) {
     }
     if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
         o.header = *(PROPSHEETUI_INFO_HEADER*)lParam;
-    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) o.results.push_back(r);
+    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) {
+        o.results.push_back(r);
+        o.resultHandles.push_back(((SETRESULT_INFO*)lParam)->hSetResult);
+    }
     return r;
 }
 
@@ -324,16 +335,30 @@ TEST_F(Sheets, TheInformationHeaderNamesThePrinterWithItsIcon) {
 }
 
 TEST_F(Sheets, AZeroPageHandleFailsInitCleanlyAndALaterSheetOpens) {
-    for (unsigned failures : {1u, 3u}) {
-        SCOPED_TRACE(failures);
-        Standin_FailComPropSheetAdds(failures);
+    struct Case {
+        const char* what;
+        unsigned hostFailures; // the host's own adds that fail
+        int refuseAdd;         // or the add refused past the host
+    } cases[] = {
+        {"the first page", 1, -1},
+        {"every page", 3, -1},
+        {"the third page", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Standin_FailComPropSheetAdds(c.hostFailures);
         DOCUMENTPROPERTYHEADER doc{sizeof doc, 0, printer_, name_.data(), nullptr, nullptr, 0, 0};
         Observed o;
+        o.refuseAdd = c.refuseAdd;
         DWORD result = 0;
         EXPECT_LT(observe(o, DrvDocumentPropertySheets, (LPARAM)&doc, &result, nullptr), 0);
         EXPECT_EQ(o.reasons[PROPSHEETUI_REASON_DESTROY], 0);
         while (Standin_TakeComPropSheetAddFailure()) {
         }
+        // The pages the host took and the one it refused are gone.
+        ASSERT_FALSE(o.offered.empty());
+        for (HPROPSHEETPAGE page : o.offered)
+            EXPECT_FALSE(DestroyPropertySheetPage(page));
         EXPECT_EQ(Standin_User32WindowCount(), 0u);
         expectNothingLeft();
     }
@@ -556,17 +581,25 @@ TEST_F(MonitorSheets, TheMonitorPageIsAddedOnlyWithAWorkingClient) {
         if (c.client) qt::jbwInstall(qt::jbwFakePath("jbwfake"));
         std::vector<std::u16string> shown;
         VrmDevmode out{};
-        gScript = [&](HWND sheet) {
-            shown = tabs(sheet);
-            // Apply reports the result under the last page's own handle too.
-            writeOnPage(sheet, UI_DLG_PAPER, kPaperRows[0], kLandscape);
-            Standin_SheetPress(sheet, PSBTN_OK);
-        };
-        EXPECT_EQ(properties(&out, nullptr, DM_PROMPT | DM_COPY), IDOK);
+        DOCUMENTPROPERTYHEADER doc{sizeof doc, 0,       printer_,      name_.data(),
+                                   nullptr,    &out.dm, kDevmodeBytes, DM_PROMPT | DM_COPY};
+        Observed o;
+        DWORD result = 0;
+        EXPECT_EQ(observe(o, DrvDocumentPropertySheets, (LPARAM)&doc, &result,
+                          [&](HWND sheet) {
+                              shown = tabs(sheet);
+                              writeOnPage(sheet, UI_DLG_PAPER, kPaperRows[0], kLandscape);
+                              // The last page reports under its own handle.
+                              EXPECT_TRUE(Standin_SheetSelect(sheet, (int)shown.size() - 1));
+                              Standin_SheetPress(sheet, PSBTN_OK);
+                          }),
+                  CPSUI_OK);
+        EXPECT_EQ(result, 1u);
         EXPECT_EQ(shown, c.tabs);
         EXPECT_EQ(out.dm.dmOrientation, kLandscape);
-        if (!c.client) continue;
-        qt::jbwUninstall();
+        ASSERT_EQ(o.added.size(), c.tabs.size());
+        EXPECT_EQ(o.resultHandles, (std::vector<HANDLE>{o.added.front(), o.added.back()}));
+        if (c.client) qt::jbwUninstall();
     }
 }
 

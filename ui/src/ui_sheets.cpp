@@ -30,7 +30,6 @@ struct SheetKind {
     BOOL permission; // the caller lets the user change settings
     HANDLE printer;
     const DEVMODEW* in;
-    LPWSTR title;
 };
 
 // Ends INIT that failed after the session was built: the framework is
@@ -200,7 +199,7 @@ QOVA_API LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     if (info->Reason == PROPSHEETUI_REASON_INIT)
         return initSheet(info,
                          SheetKind{UI_SHEET_DOCUMENT, FALSE, !(header->fMode & DM_NOPERMISSION),
-                                   header->hPrinter, header->pdmIn, header->pszPrinterName});
+                                   header->hPrinter, header->pdmIn});
     UiLParam* session = sessionOf(info);
     if (!session) return kFailed;
     switch (info->Reason) {
@@ -221,7 +220,7 @@ QOVA_API LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     if (!header) return kFailed;
     if (info->Reason == PROPSHEETUI_REASON_INIT)
         return initSheet(info, SheetKind{UI_SHEET_DEVICE, TRUE, !(header->Flags & DPS_NOPERMISSION),
-                                         header->hPrinter, nullptr, header->pszPrinterName});
+                                         header->hPrinter, nullptr});
     UiLParam* session = sessionOf(info);
     if (!session) return kFailed;
     session->uiData->deviceSheet = TRUE;
