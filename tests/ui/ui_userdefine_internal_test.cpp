@@ -134,6 +134,8 @@ TEST_F(UserDefine, TheSizesAsStoredAndAMissingFormAsItsDefault) {
         EXPECT_EQ(missing->widthExact, DWORD(dw) * 100);
         EXPECT_EQ(missing->lengthExact, DWORD(dl) * 100);
         EXPECT_EQ(node(s, 0)->minWidth, kMinWidth);
+        EXPECT_EQ(node(s, 2)->minLength, kMinLength);
+        EXPECT_EQ(node(s, 3)->maxWidth, kMaxWidth);
         EXPECT_EQ(node(s, 4)->maxLength, kMaxLength);
         EXPECT_TRUE(dt::snapshot(d, "userdefine"));
         // A line picked shows its size.
