@@ -32,9 +32,10 @@ constexpr size_t length(const char* s) {
     return n;
 }
 
-// A default stamp: the id and the flags, frame, size, style, colour and
-// angle as 16-bit fields, then the face name and, after its NUL and one
-// filler byte, the text (both ASCII, so the same in every code page).
+// A default stamp: the id and the flags, frame, size (tenths of a point, as
+// the watermark record holds it), style, colour and angle as 16-bit fields,
+// then the face name and, after its NUL and one filler byte, the text (both
+// ASCII, so the same in every code page).
 struct StampFields {
     unsigned id, centre, corner, firstPage, transparent, frame, size, style, red, green, blue,
         angle;

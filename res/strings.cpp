@@ -22,7 +22,7 @@ constexpr QOVA_STRING_RES kAllStrings[] = {
     {IDS_ADJUST_OBJECT_LAST, u"Photo"},
     {76, u"Printer Properties"},
     {79, u"None"},
-    {80, u"Use the printer's profile"},
+    {IDS_PRINTER_PROFILE, u"Use the printer's profile"},
     {81, u"No substitution"},
     {82, u"Printer default"},
     {261, u" must lie between"},
@@ -57,15 +57,17 @@ constexpr QOVA_STRING_RES kAllStrings[] = {
     {377, u"The length must not be smaller than the width."},
     {378, u"Left"},
     {379, u"The width must not be larger than the length."},
-    {380, u"Top"},
-    {381, u"Bottom"},
-    {382, u"Normal"},
+    {IDS_ICC_PATH_TOO_LONG,
+     u"The path of the profile is too long. Choose a profile in a folder with a shorter path."},
+    {IDS_ICC_NOT_FOUND, u"The colour profile cannot be found. "},
+    {IDS_ICC_NOT_FOUND_2, u"It is no longer used:"},
     {383, u"Booklet"},
     {384, u"Linux"},
     {385, u"Poster"},
-    {386, u"Repeat"},
+    {IDS_ICC_DIALOG_TITLE, u"Choose a Colour Profile"},
     {387, u"Pages per sheet"},
-    {388, u"Black and white"},
+    {IDS_ICC_UNUSABLE, u"This file is not a colour profile the printer can use: it must be an RGB "
+                       u"monitor or scanner profile."},
     {389, u"Colour"},
     {390, u"Gray scale"},
     {391, u"Installed"},
@@ -325,6 +327,9 @@ constexpr QOVA_STRING_RES kAllStrings[] = {
     {3080, u"Saved setting item 77"},
     {3081, u"Left/Up"},
     {3082, u"Right/Down"},
+    {IDS_US_ENTRY_UNUSABLE, u"The setting \"%s\" cannot be used with this printer."},
+    {IDS_US_NOT_SAVED,
+     u"The settings could not be saved. The list shows the settings that are stored."},
     {5008, u"Layout option 1"},
     {5009, u"Layout option 2"},
     {5010, u" x "},
@@ -396,42 +401,42 @@ constexpr QOVA_STRING_RES kAllStrings[] = {
 };
 
 constexpr auto kStamp1 =
-    qres::stamp({1, 1, 0, 0, 0, 0, 72, 1, 255, 0, 0, 45, "Arial", "CONFIDENTIAL"});
+    qres::stamp({1, 1, 0, 0, 0, 0, 720, 1, 255, 0, 0, 45, "Arial", "CONFIDENTIAL"});
 constexpr auto kStamp2 =
-    qres::stamp({2, 1, 0, 0, 1, 0, 96, 1, 128, 128, 128, 45, "Times New Roman", "DRAFT"});
-constexpr auto kStamp3 = qres::stamp({3, 1, 0, 0, 1, 1, 96, 0, 0, 0, 255, 0, "Arial", "COPY"});
+    qres::stamp({2, 1, 0, 0, 1, 0, 960, 1, 128, 128, 128, 45, "Times New Roman", "DRAFT"});
+constexpr auto kStamp3 = qres::stamp({3, 1, 0, 0, 1, 1, 960, 0, 0, 0, 255, 0, "Arial", "COPY"});
 constexpr auto kStamp4 =
-    qres::stamp({4, 0, 1, 1, 0, 0, 48, 1, 255, 0, 0, 0, "Times New Roman", "URGENT"});
+    qres::stamp({4, 0, 1, 1, 0, 0, 480, 1, 255, 0, 0, 0, "Times New Roman", "URGENT"});
 constexpr auto kStamp5 =
-    qres::stamp({5, 1, 0, 0, 0, 0, 60, 1, 255, 0, 0, 30, "Arial", "DO NOT COPY"});
+    qres::stamp({5, 1, 0, 0, 0, 0, 600, 1, 255, 0, 0, 30, "Arial", "DO NOT COPY"});
 constexpr auto kStamp6 =
-    qres::stamp({6, 1, 0, 0, 1, 0, 96, 2, 0, 128, 0, 45, "Times New Roman", "SAMPLE"});
-constexpr auto kStamp7 = qres::stamp({7, 0, 1, 0, 0, 1, 48, 1, 0, 128, 0, 0, "Arial", "APPROVED"});
+    qres::stamp({6, 1, 0, 0, 1, 0, 960, 2, 0, 128, 0, 45, "Times New Roman", "SAMPLE"});
+constexpr auto kStamp7 = qres::stamp({7, 0, 1, 0, 0, 1, 480, 1, 0, 128, 0, 0, "Arial", "APPROVED"});
 constexpr auto kStamp8 =
-    qres::stamp({8, 0, 1, 1, 0, 1, 40, 0, 0, 0, 0, 0, "Times New Roman", "ORIGINAL"});
+    qres::stamp({8, 0, 1, 1, 0, 1, 400, 0, 0, 0, 0, 0, "Times New Roman", "ORIGINAL"});
 constexpr auto kStamp9 =
-    qres::stamp({9, 1, 0, 0, 1, 0, 64, 1, 0, 0, 128, 30, "Arial", "FOR REVIEW"});
+    qres::stamp({9, 1, 0, 0, 1, 0, 640, 1, 0, 0, 128, 30, "Arial", "FOR REVIEW"});
 constexpr auto kStamp10 =
-    qres::stamp({10, 1, 0, 0, 0, 0, 48, 0, 128, 0, 0, 0, "Times New Roman", "INTERNAL USE ONLY"});
-constexpr auto kStamp11 = qres::stamp({11, 1, 0, 0, 1, 1, 120, 1, 255, 0, 0, 45, "Arial", "VOID"});
+    qres::stamp({10, 1, 0, 0, 0, 0, 480, 0, 128, 0, 0, 0, "Times New Roman", "INTERNAL USE ONLY"});
+constexpr auto kStamp11 = qres::stamp({11, 1, 0, 0, 1, 1, 1200, 1, 255, 0, 0, 45, "Arial", "VOID"});
 constexpr auto kStamp12 =
-    qres::stamp({12, 0, 1, 0, 0, 1, 60, 1, 0, 128, 0, 0, "Times New Roman", "PAID"});
+    qres::stamp({12, 0, 1, 0, 0, 1, 600, 1, 0, 128, 0, 0, "Times New Roman", "PAID"});
 constexpr auto kStamp13 =
-    qres::stamp({13, 0, 1, 1, 0, 1, 40, 0, 0, 0, 255, 0, "Arial", "RECEIVED"});
+    qres::stamp({13, 0, 1, 1, 0, 1, 400, 0, 0, 0, 255, 0, "Arial", "RECEIVED"});
 constexpr auto kStamp14 =
-    qres::stamp({14, 1, 0, 0, 1, 0, 96, 1, 0, 0, 0, 45, "Times New Roman", "FINAL"});
+    qres::stamp({14, 1, 0, 0, 1, 0, 960, 1, 0, 0, 0, 45, "Times New Roman", "FINAL"});
 constexpr auto kStamp15 =
-    qres::stamp({15, 1, 0, 0, 0, 0, 72, 2, 128, 0, 128, 45, "Arial", "PRIVATE"});
+    qres::stamp({15, 1, 0, 0, 0, 0, 720, 2, 128, 0, 128, 45, "Arial", "PRIVATE"});
 constexpr auto kStamp16 =
-    qres::stamp({16, 1, 0, 0, 0, 1, 64, 1, 255, 0, 0, 0, "Times New Roman", "TOP SECRET"});
+    qres::stamp({16, 1, 0, 0, 0, 1, 640, 1, 255, 0, 0, 0, "Times New Roman", "TOP SECRET"});
 constexpr auto kStamp17 =
-    qres::stamp({17, 1, 0, 0, 1, 0, 60, 0, 128, 128, 128, 30, "Arial", "PRELIMINARY"});
+    qres::stamp({17, 1, 0, 0, 1, 0, 600, 0, 128, 128, 128, 30, "Arial", "PRELIMINARY"});
 constexpr auto kStamp18 =
-    qres::stamp({18, 1, 0, 0, 0, 0, 48, 1, 255, 0, 0, 15, "Times New Roman", "NOT FOR RELEASE"});
+    qres::stamp({18, 1, 0, 0, 0, 0, 480, 1, 255, 0, 0, 15, "Times New Roman", "NOT FOR RELEASE"});
 constexpr auto kStamp19 =
-    qres::stamp({19, 1, 0, 0, 1, 1, 84, 1, 255, 0, 0, 45, "Arial", "CANCELLED"});
+    qres::stamp({19, 1, 0, 0, 1, 1, 840, 1, 255, 0, 0, 45, "Arial", "CANCELLED"});
 constexpr auto kStamp20 =
-    qres::stamp({20, 0, 0, 1, 1, 0, 40, 2, 0, 0, 255, 0, "Times New Roman", "THANK YOU"});
+    qres::stamp({20, 0, 0, 1, 1, 0, 400, 2, 0, 0, 255, 0, "Times New Roman", "THANK YOU"});
 constexpr auto kLogFont = qres::logFont(700, 0, "Arial");
 // The line height is a x tmAscent / b.
 alignas(8) constexpr BYTE kAscent[] = {3, 0, 2, 0};

@@ -4,6 +4,7 @@
 #include "fonts_internal.h"
 #include "gdi32_internal.h"
 
+#include "standin/winspool.h"
 #include "win/winspool.h"
 
 #include <cstring>
@@ -265,4 +266,28 @@ QOVA_API int ExtEscape(HDC hdc, int escape, int cjInput, LPCSTR inData, int cjOu
         return call(-1);
     return call((int)Standin_DdiHostEscape(dc->host, (ULONG)escape, (ULONG)cjInput,
                                            const_cast<char*>(inData), (ULONG)cjOutput, outData));
+}
+
+QOVA_API int EnumICMProfilesW(HDC hdc, ICMENUMPROCW proc, LPARAM data) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return 0;
+    if (!proc || dc->type != Dc::Printer || !dc->printer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD needed = 0;
+    Standin_GetColorProfiles(dc->printer, nullptr, 0, &needed);
+    if (needed == 0) return 0;
+    std::u16string list(needed, u'\0');
+    if (!Standin_GetColorProfiles(dc->printer, list.data(), needed, &needed)) return 0;
+    int answer = -1;
+    for (size_t at = 0; at < list.size() && list[at];) {
+        size_t end = list.find(u'\0', at);
+        // The callback gets a copy of its own, which it may change.
+        std::u16string name = list.substr(at, end - at);
+        answer = proc(name.data(), data);
+        if (answer == 0) break;
+        at = end + 1;
+    }
+    return answer;
 }

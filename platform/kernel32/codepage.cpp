@@ -204,6 +204,33 @@ QOVA_API int lstrlenA(LPCSTR s) {
     return s ? (int)std::strlen(s) : 0;
 }
 
+namespace {
+// Letters of the basic Latin and Latin-1 ranges without their case, the
+// comparison's first level.
+WCHAR caseless(WCHAR c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return (WCHAR)(c + 32);
+    return c;
+}
+int sign(int v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+} // namespace
+
+// The user locale's order as far as the system needs it: letters without
+// their case first, then a small letter before its capital, then the code
+// units; only identical texts compare equal. A null text sorts first.
+QOVA_API int lstrcmpW(LPCWSTR a, LPCWSTR b) {
+    if (!a || !b) return a == b ? 0 : a ? 1 : -1;
+    size_t i = 0;
+    for (; a[i] && b[i]; ++i)
+        if (caseless(a[i]) != caseless(b[i]))
+            return sign((int)caseless(a[i]) - (int)caseless(b[i]));
+    if (a[i] || b[i]) return a[i] ? 1 : -1;
+    for (i = 0; a[i]; ++i)
+        if (a[i] != b[i]) return caseless(a[i]) != a[i] ? 1 : -1; // the capital sorts after
+    return 0;
+}
+
 QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dst,
                                  int dstChars) {
     if (!src || dstChars < 0 || srcBytes < -1 || srcBytes == 0) {

@@ -74,6 +74,8 @@ bool validPrinterName(std::u16string_view n) {
 }
 
 // A driver file: a bare name lies in the driver directory's version folder.
+constexpr char16_t kColorProfiles[] = u"Color Profiles";
+
 std::optional<std::u16string> driverFilePath(const std::optional<std::u16string>& file) {
     if (!file || file->empty()) return std::nullopt;
     if (file->find_first_of(u"\\/:") != std::u16string::npos) return file;
@@ -484,5 +486,55 @@ QOVA_API BOOL Standin_SetPrinterAccess(LPCWSTR printerName, LPCWSTR userName, AC
         SetLastError((DWORD)rc);
         return FALSE;
     }
+    return TRUE;
+}
+
+// The colour profiles associated with a printer, kept as a list in its key
+// in the order they were associated, as the colour system keeps them.
+QOVA_API BOOL Standin_AssociateColorProfile(LPCWSTR printerName, LPCWSTR profile) {
+    if (!printerName || !validPrinterName(printerName) || !profile || !*profile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Key k;
+    if (k.open(printerPath(printerName), false) != ERROR_SUCCESS) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    std::u16string list = readString(k.get(), kColorProfiles).value_or(u"");
+    while (!list.empty() && list.back() == 0)
+        list.pop_back();
+    if (!list.empty()) list.push_back(0);
+    list += profile;
+    list.push_back(0);
+    list.push_back(0);
+    LONG rc = RegSetValueExW(k.get(), kColorProfiles, 0, REG_MULTI_SZ, (const BYTE*)list.data(),
+                             (DWORD)(list.size() * sizeof(char16_t)));
+    if (rc != ERROR_SUCCESS) {
+        SetLastError((DWORD)rc);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+QOVA_API BOOL Standin_GetColorProfiles(HANDLE printer, LPWSTR buffer, DWORD chars, LPDWORD needed) {
+    Printer p;
+    if (!lookup(printer, 0, p)) return FALSE;
+    Key k;
+    if (k.open(printerPath(p.name), false) != ERROR_SUCCESS) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::u16string list = readString(k.get(), kColorProfiles).value_or(u"");
+    while (!list.empty() && list.back() == 0)
+        list.pop_back();
+    list.push_back(0);
+    list.push_back(0);
+    if (needed) *needed = (DWORD)list.size();
+    if (!buffer || chars < list.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    list.copy(buffer, list.size());
     return TRUE;
 }

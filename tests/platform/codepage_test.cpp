@@ -153,3 +153,26 @@ TEST(CodePages, JohabIsDoubleByteWithItsOwnLeadBytes) {
     EXPECT_EQ(out[1], u'\uAC01');
     EXPECT_EQ(out[2], u'A');
 }
+
+TEST(CodePages, LstrcmpWOrdersWithoutCaseFirstAndEqualsOnlyIdenticalTexts) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {u"Office", u"Office", 0}, {u"", u"", 0},        {u"apple", u"Banana", -1},
+        {u"Banana", u"apple", 1},  {u"abc", u"ABC", -1}, {u"ABC", u"abc", 1},
+        {u"ab", u"abc", -1},       {u"abc", u"ab", 1},   {u"\u00e9t\u00e9", u"\u00c9t\u00e9", -1},
+        {u"a", nullptr, 1},        {nullptr, u"a", -1},  {nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        int r = lstrcmpW(c.a, c.b);
+        EXPECT_EQ(r < 0   ? -1
+                  : r > 0 ? 1
+                          : 0,
+                  c.sign)
+            << (c.a ? std::u16string(c.a).size() : 0) << " "
+            << (c.b ? std::u16string(c.b).size() : 0);
+    }
+}

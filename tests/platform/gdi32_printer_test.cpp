@@ -391,3 +391,37 @@ TEST(GdiScreen, ScreenDcMeasuresAndPrintsNothing) {
     EXPECT_EQ(GetDeviceCaps(rec, HORZRES), 100);
     DeleteDC(rec);
 }
+
+TEST_F(Printer, ColourProfilesOfThePrinterAreListedInTheOrderAssociated) {
+    struct Seen {
+        std::vector<std::u16string> names;
+        int stopAfter;
+    };
+    auto proc = [](LPWSTR name, LPARAM data) -> int {
+        auto* seen = (Seen*)data;
+        seen->names.push_back(name);
+        name[0] = u'#'; // the callback's copy: the next one is unchanged
+        return (int)seen->names.size() < seen->stopAfter ? 7 : 0;
+    };
+    HDC dc = printerDC();
+    ASSERT_NE(dc, nullptr);
+    Seen none{{}, 9};
+    EXPECT_EQ(EnumICMProfilesW(dc, proc, (LPARAM)&none), -1);
+    EXPECT_TRUE(none.names.empty());
+
+    ASSERT_TRUE(Standin_AssociateColorProfile(kPrinter, u"C:\\WINDOWS\\system32\\a.icm"));
+    ASSERT_TRUE(Standin_AssociateColorProfile(kPrinter, u"C:\\WINDOWS\\system32\\b.icm"));
+    EXPECT_FALSE(Standin_AssociateColorProfile(u"No Such Printer", u"c.icm"));
+    Seen all{{}, 9};
+    EXPECT_EQ(EnumICMProfilesW(dc, proc, (LPARAM)&all), 7);
+    EXPECT_EQ(all.names, (std::vector<std::u16string>{u"C:\\WINDOWS\\system32\\a.icm",
+                                                      u"C:\\WINDOWS\\system32\\b.icm"}));
+    Seen first{{}, 1};
+    EXPECT_EQ(EnumICMProfilesW(dc, proc, (LPARAM)&first), 0);
+    EXPECT_EQ(first.names.size(), 1u);
+    DeleteDC(dc);
+
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(EnumICMProfilesW(screen, proc, (LPARAM)&all), 0);
+    DeleteDC(screen);
+}

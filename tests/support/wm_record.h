@@ -50,6 +50,15 @@ struct WmRecord {
     void writeTo(void* devmode) const {
         std::memcpy(static_cast<BYTE*>(devmode) + kDevmodeOffset, bytes.data(), kSize);
     }
+    // As a stored stamp: the id in front of the record.
+    template <typename T> T asStamp(WORD id) const {
+        static_assert(sizeof(T) == kSize + 2, "a stamp record");
+        T t;
+        BYTE* p = reinterpret_cast<BYTE*>(&t);
+        cmn_PutLE16(p, id);
+        std::memcpy(p + 2, bytes.data(), kSize);
+        return t;
+    }
     template <typename T> T as() const {
         static_assert(sizeof(T) == kSize, "a watermark record");
         T t;

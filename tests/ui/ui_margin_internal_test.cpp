@@ -36,12 +36,12 @@ class Shared : public ::testing::Test {
 
 const DevSel kFields[] = {
     {DDMID_FRONT_BINDING_SHIFT, UI_REFRESH_ALL}, // range 0..300
-    {DDMID(284), UI_REFRESH_ALL},                // brightness, -50..50
+    {DDMID_BRIGHTNESS_ALL, UI_REFRESH_ALL},      // brightness, -50..50
     {DDMID_BINDING_SHIFT_UNIT, UI_REFRESH_ALL},  // a list of two items
-    {DDMID(334), UI_REFRESH_ALL},                // on/off
-    {DDMID(360), UI_REFRESH_ALL},                // text input: length 0..63
+    {DDMID_PRIVATE_COLLATE, UI_REFRESH_ALL},     // on/off
+    {DDMID_WM_FACE_NAME, UI_REFRESH_ALL},        // text input: length 0..63
     {DDMID_SCALE_PERCENT, UI_REFRESH_ALL},       // range 25..400
-    {DDMID(1063), UI_REFRESH_ALL},               // range 0..300 of the printer data
+    {DDMID_TIMEOUT, UI_REFRESH_ALL},             // range 0..300 of the printer data
 };
 const UiIdTbl kRow = {
     1204, (int)std::size(kFields), kFields, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -551,6 +552,7 @@ struct Walk {
     std::vector<int> shown;                // templates of the children that opened
     std::set<int> reached;                 // dialogs whose controls were there to press
     bool childOk = true;                   // OK, else Cancel, for every child
+    std::function<void(HWND)> top;         // the top-level sheet, when the script opens it
 };
 Walk* gWalk = nullptr;
 
@@ -601,7 +603,10 @@ void walkPages(HWND sheet, const std::vector<int>& dialogs) {
 
 void walkScript(HWND window, const STANDIN_MODAL_INFO* info, void*) {
     if (!gWalk || info->kind == STANDIN_MODAL_MESSAGEBOX) return; // declined
-    if (info->depth == 1) return; // the top-level sheet runs its own script
+    if (info->depth == 1) {
+        if (gWalk->top) gWalk->top(window);
+        return;
+    }
     ASSERT_FALSE(gWalk->opening.empty());
     const ButtonInfo* button = gWalk->opening.back();
     if (info->kind == STANDIN_MODAL_SHEET) {
@@ -725,4 +730,61 @@ TEST(ControlTables, WalkThroughBothSheets) {
             EXPECT_TRUE(walk.pressed.count({r.dialog, r.row->controlId})) << where(r);
         }
     }
+}
+
+// The same walk through the sheets the system's entry points start on the
+// common property-sheet host, ending with OK (Apply) or Cancel.
+TEST(ControlTables, WalkThroughTheEntryPointsSheets) {
+    qt::PrinterFixture fx;
+    ft::loadResources();
+    Walk walk;
+    for (const Dialog& d : dialogs())
+        walk.dialogOfTemplate[d.templateId] = d.number;
+    HANDLE printer = fx.open(PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    DddHandle* ddd = cddd_Open(printer);
+    ASSERT_NE(ddd, nullptr);
+    ASSERT_TRUE(UpgradePrinterProperties(printer, ddd)); // an installed printer
+    cddd_Close(ddd);
+    std::u16string name = fx.printerName();
+    for (bool device : {false, true}) {
+        for (bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(device ? "device" : "document") + (ok ? ", OK" : ", Cancel"));
+            Standin_User32Reset();
+            Standin_ResetResourceMisses();
+            int count = 0;
+            PROPSHEETPAGEW* list =
+                ui_PropSheetInit(device ? UI_SHEET_DEVICE : UI_SHEET_DOCUMENT, &count, FALSE);
+            std::vector<int> pages;
+            for (int i = 0; i < count; ++i)
+                pages.push_back(walk.dialogOfTemplate.at((int)(intptr_t)list[i].pszTemplate));
+            ui_PropSheetDelete(list);
+            walk.childOk = ok;
+            walk.shown.clear();
+            bool walked = false;
+            walk.top = [&](HWND sheet) {
+                walkPages(sheet, pages);
+                walked = true;
+                Standin_SheetPress(sheet, ok ? PSBTN_OK : PSBTN_CANCEL);
+            };
+            gWalk = &walk;
+            Standin_SetModalScript(walkScript, nullptr);
+            DOCUMENTPROPERTYHEADER doc{sizeof doc, 0, printer, name.data(), nullptr, nullptr, 0, 0};
+            DEVICEPROPERTYHEADER dev{sizeof dev, 0, printer, nullptr};
+            DWORD result = 0;
+            LONG r = device
+                         ? CallCompstui(nullptr, DrvDevicePropertySheets, (LPARAM)&dev, &result)
+                         : CallCompstui(nullptr, DrvDocumentPropertySheets, (LPARAM)&doc, &result);
+            gWalk = nullptr;
+            walk.top = nullptr;
+            Standin_SetModalScript(nullptr, nullptr);
+            EXPECT_EQ(r, ok ? CPSUI_OK : CPSUI_CANCEL);
+            EXPECT_TRUE(walked);
+            EXPECT_FALSE(walk.shown.empty());
+            EXPECT_EQ(Standin_ResourceMissCount() + Standin_User32LogCount("dlgitem"), 0u)
+                << missesText();
+        }
+    }
+    Standin_User32Reset();
+    ClosePrinter(printer);
 }

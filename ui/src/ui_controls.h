@@ -5,7 +5,9 @@
 #pragma once
 
 #include "ui_frame.h"
+#include "ui_tables_handlers.h"
 
+#include <string>
 #include <string_view>
 
 // ---- Shared by the row handlers ----
@@ -58,3 +60,71 @@ BOOL uiMarginNumToStr(WCHAR** text, int places, DWORD value);
 // Hundredths of an inch of a length in tenths of a millimetre (x 100 / 254,
 // rounded half up), as the margin range text and the spin compare them.
 DWORD uiMarginTenthsToHundredths(DWORD tenths);
+
+// ---- Control ids the handlers treat apart ----
+
+constexpr int UI_ID_PAPER_SIZE_LIST = 1006;
+constexpr int UI_ID_OUTPUT_PAPER_LIST = 1008;
+constexpr int UI_ID_GRAPHICS_MODE = 1079;
+constexpr int UI_ID_DOC_TYPE_LIST = 1224;
+constexpr int UI_ID_SHOW_ALL_PRESETS = 1801;
+constexpr int UI_ID_BYPASS_SHORT_EDGE = 1804; // the bypass-tray feed pair
+constexpr int UI_ID_BYPASS_LONG_EDGE = 1803;
+constexpr int UI_ID_FRONT_MARGIN_EDIT = 1204; // its range is the margins' range
+
+// ---- List and combo rows ----
+
+// What a list box (index 0) and a combo box (index 1) are asked and answer.
+struct UiLbCbCmdRow {
+    UINT addString, setItemData, getItemData, getText, getCurSel, getTextLen, resetContent,
+        setCurSel;
+    UINT setTabStops;  // 0: none
+    UINT selNotify;    // the notification that commits a selection
+    UINT refillNotify; // the notification after which the control is filled again, 0 none
+    LRESULT err, errSpace;
+};
+extern const UiLbCbCmdRow UiLbCbCmd[2];
+
+// The handler of both: index 0 list box, 1 combo box.
+int uiLbCbMessage(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row,
+                  int index);
+// The constraint states of every item of the row's current field.
+BOOL uiLbCbConstUpData(UiMsgInfo* info, const UiIdTbl* row);
+// Fills the control from the working data (and commits a substitute
+// selection); FALSE when it cannot be filled.
+BOOL uiLbCbDspApply(UiMsgInfo* info, const UiIdTbl* row, int index);
+// The items of the current field: 0 failure, 1 filled, 2 filled with a
+// substitute selection that must be committed.
+int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabled);
+// One line per field; FALSE when a line cannot be added.
+BOOL uiLbCbManyDisp(UiMsgInfo* info, const UiIdTbl* row, int index);
+// The picture or colour of item `item` of `sel` as the item data of line
+// `pos` (only a swatch when `disabled`).
+BOOL uiLbCbInsertBitmap(const UiIdTbl* row, const CdmSelectInfo* sel, int item, HWND control,
+                        int index, LRESULT pos, BOOL disabled);
+BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index);
+// Stores what the selected line stands for. FALSE on a failure.
+BOOL uiLbCbSelEndOK(UiMsgInfo* info, const UiIdTbl* row, int index);
+// The field of the selected line steps to its next named item.
+BOOL uiLbCbToggle(UiMsgInfo* info, const UiIdTbl* row, int index);
+// WM_VKEYTOITEM: -1 for keys a list keeps, else -2 (handled).
+int uiLbCbVkeyToItem(UiMsgInfo* info, const UiIdTbl* row, int index, WPARAM wParam);
+
+// ---- Radio rows ----
+
+BOOL uiRadioDspApply(UiMsgInfo* info, const UiIdTbl* row);
+BOOL uiRadioCommand(UiMsgInfo* info, const UiIdTbl* row);
+
+// ---- The margin dialog ----
+
+// The range text of the margins from limits in tenths of a millimetre, in
+// the unit: "[0.0 - 30.0 mm]", "[0.00 - 1.18 in]".
+BOOL uiMarginRangeText(WORD unit, LONG min, LONG max, std::u16string* text);
+// The own handlers uiMarginValiLimit (the range text of 1207 and 1386) and
+// uiMarginValiUnit (the unit name of 1208 and 1209) set their texts on
+// PSN_SETACTIVE (ui_tables_handlers.h).
+// Both margins snapped to the range of row 1204 of dialog `dlgNo` in the
+// unit: at most 1 below the minimum is raised to it, at most 2 above the
+// maximum lowered to it. FALSE at the first margin further out (those not
+// yet looked at stay as they are), or when the range cannot be had.
+BOOL uiMarginRoundUpDown(UiMsgInfo* info, const UiIdTbl* row, WORD unit, int dlgNo);

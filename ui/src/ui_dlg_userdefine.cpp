@@ -17,6 +17,7 @@
 #include "common/ddmid.h"
 #include "common/pd_printerdata.h"
 #include "common/textconv.h"
+#include "ui/uires.h"
 
 #include "win/kernel32.h"
 #include "win/user32.h"
@@ -33,7 +34,7 @@ constexpr int kMm = 1611, kInch = 1612, kList = 1286, kWidth = 1010, kLength = 1
               kWidthUnit = 1278, kLengthUnit = 1279, kMinWidth = 1280, kMaxWidth = 1282,
               kMinLength = 1283, kMaxLength = 1284, kNameCheck = 1014, kNameLabel = 1274,
               kName = 1204, kDefaults = 1304, kOk = 1306, kCancel = 1305, kHelp = 1332;
-constexpr UINT kUnitInch = 5017, kUnitMm = 5018, kWiderText = 379, kShorterText = 377;
+constexpr UINT kWiderText = 379, kShorterText = 377;
 constexpr DWORD kHelpContext = 5300;
 constexpr int kTabStops[] = {70, 120};
 constexpr int kSizeChars = 10; // characters a typed size may take
@@ -160,7 +161,7 @@ bool buildNodes(UiLParam* session) {
 
 std::u16string unitName(WORD unit) {
     WCHAR text[kUnitChars] = {};
-    LoadStringW(ghInstance, unit == UI_UNIT_INCH ? kUnitInch : kUnitMm, text, kUnitChars);
+    LoadStringW(ghInstance, unit == UI_UNIT_INCH ? IDS_UNIT_INCH : IDS_UNIT_MM, text, kUnitChars);
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include "win/user32.h"
 
 #include <concepts>
+#include <type_traits>
 
 // ---- Private page messages ----
 
@@ -115,22 +116,19 @@ typedef int (*UiSubFuncProc)(UiMsgInfo* info, UINT message, WPARAM wParam, LPARA
 // one cannot be written where the other belongs: a control id of a dialog
 // template takes an int (a literal), a field id only a DDMID (a name of
 // common/ddmid.h). Both read back as plain numbers.
-struct UiCtlId {
-    int id;
-    UiCtlId() = default;
+template <class Value> struct UiTypedId {
+    Value id;
+    UiTypedId() = default;
     template <class T>
-    requires std::same_as<T, int>
-    constexpr UiCtlId(T value) : id(value) {}
-    constexpr operator int() const { return id; }
+    requires std::same_as<T, Value>
+    constexpr UiTypedId(T value) : id(value) {}
+    constexpr operator Value() const { return id; }
 };
-struct UiDdmId {
-    DDMID id;
-    UiDdmId() = default;
-    template <class T>
-    requires std::same_as<T, DDMID>
-    constexpr UiDdmId(T value) : id(value) {}
-    constexpr operator DDMID() const { return id; }
-};
+using UiCtlId = UiTypedId<int>;
+using UiDdmId = UiTypedId<DDMID>;
+static_assert(std::is_convertible_v<int, UiCtlId> && std::is_convertible_v<DDMID, UiDdmId>);
+static_assert(!std::is_convertible_v<DDMID, UiCtlId> && !std::is_convertible_v<int, UiDdmId>);
+static_assert(!std::is_convertible_v<UiDdmId, UiCtlId> && !std::is_convertible_v<UiCtlId, UiDdmId>);
 
 // One field a row shows.
 struct DevSel {
@@ -505,6 +503,9 @@ INT_PTR uiDlgOhpSheet(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgExtraLayout(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgMsiOrient(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgMargin(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+// The watermark page's drag cursors (0: over a text, 1: dragging it),
+// loaded while the page lives; null otherwise.
+HCURSOR uiGetWMDragCursor(int i);
 
 // ---- Handlers of the control types and the pieces built elsewhere ----
 
@@ -540,3 +541,5 @@ BOOL uiMarkerDrawItem(HWND page, const DRAWITEMSTRUCT* item);
 int uiMarkerJudge(HWND page, int buttonId);
 BOOL uiMakerShowToolHintText(HWND page, int buttonId, NMTTDISPINFOW* request);
 void uiMarkerDeleteAll();
+// Repaints the change marker of a button.
+void uiMarkerInvalidate(int buttonId);

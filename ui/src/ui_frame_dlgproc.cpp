@@ -1,6 +1,20 @@
 // The dialog procedures of the pages and child dialogs that only name their
 // dialog number and hand the message to a common body.
 #include "ui_frame.h"
+#include "ui_internal.h"
+
+#include "ui/uires.h"
+
+namespace {
+
+// The watermark page's drag cursors while the page lives.
+HCURSOR g_wmCursors[2];
+
+} // namespace
+
+HCURSOR uiGetWMDragCursor(int i) {
+    return i == 0 || i == 1 ? g_wmCursors[i] : nullptr;
+}
 
 INT_PTR uiDlgPaperOutput(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     return uiDlgMessage(hDlg, message, wParam, lParam, UI_DLG_PAPER);
@@ -9,8 +23,15 @@ INT_PTR uiDlgGraphics(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     return uiDlgMessage(hDlg, message, wParam, lParam, UI_DLG_GRAPHICS);
 }
 INT_PTR uiDlgWaterMark(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-    // TODO(seam): the page's drag cursors 11920 and 11921 (loaded at
-    // WM_INITDIALOG, destroyed at WM_DESTROY) come with the watermark editor.
+    if (message == WM_INITDIALOG) {
+        g_wmCursors[0] = LoadCursorW(ghInstance, MAKEINTRESOURCEW(IDC_CURSOR_ON_TEXT));
+        g_wmCursors[1] = LoadCursorW(ghInstance, MAKEINTRESOURCEW(IDC_CURSOR_DRAG_TEXT));
+    } else if (message == WM_DESTROY) {
+        for (HCURSOR& cursor : g_wmCursors) {
+            if (cursor) DestroyCursor(cursor);
+            cursor = nullptr;
+        }
+    }
     return uiDlgMessage(hDlg, message, wParam, lParam, UI_DLG_WATERMARK);
 }
 INT_PTR uiDlgFont(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,23 +3,10 @@
 // without the feature needs.
 #include "ui_frame.h"
 
-// TODO(seam): the handlers of the list, combo, radio, button, check and
-// help-text rows, and of the edit, scroll, spin and static-text rows, are
-// built with their controls; until then a row of these types answers 0 and
-// does nothing.
-int uiComboBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiListBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
+// TODO(seam): the handlers of the help-text rows, and of the edit, scroll,
+// spin and static-text rows, are built with their controls; until then a
+// row of these types answers 0 and does nothing.
 int uiEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiRadio(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiCheckBox(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiScroll(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
@@ -35,17 +22,8 @@ int uiHelpText(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 
-// TODO(seam): the default stamps, the saved-settings list and the change
-// markers with their tool tips come with the watermark editor, the saved
-// user settings and the markers; until then a page has no stamps, no
-// settings list and no markers.
-BOOL uiWMRegistDefaultStamp(UiMsgInfo*) {
-    return TRUE;
-}
-BOOL uiInitUserSetting(UiMsgInfo*) {
-    return TRUE;
-}
-void UsUpdateItems(UiMsgInfo*) {}
+// TODO(seam): the change markers with their tool tips come with the
+// markers; until then a page has no markers.
 int uiMarkerCreateOnDlg(HWND, int) {
     return 0;
 }
@@ -63,3 +41,6 @@ BOOL uiMakerShowToolHintText(HWND, int, NMTTDISPINFOW* request) {
     return FALSE;
 }
 void uiMarkerDeleteAll() {}
+// TODO(seam): the change markers come later; until then no marker is
+// repainted.
+void uiMarkerInvalidate(int) {}

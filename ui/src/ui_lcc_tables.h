@@ -10,10 +10,18 @@
 // The lightness, chroma, contrast, red, green and blue fields of one object
 // kind, in this order.
 constexpr int UI_LCC_FIELDS = 6;
-inline constexpr WORD wDDMIDTEXT[UI_LCC_FIELDS] = {281, 285, 289, 384, 388, 392};
-inline constexpr WORD wDDMIDGRAPH[UI_LCC_FIELDS] = {282, 286, 290, 385, 389, 393};
-inline constexpr WORD wDDMIDIMAGE[UI_LCC_FIELDS] = {283, 287, 291, 386, 390, 394};
-inline constexpr WORD wDDMIDALL[UI_LCC_FIELDS] = {284, 288, 292, 387, 391, 395};
+inline constexpr WORD wDDMIDTEXT[UI_LCC_FIELDS] = {DDMID_BRIGHTNESS_FIRST, DDMID_CHROMA_FIRST,
+                                                   DDMID_CONTRAST_FIRST,   DDMID_RED_FIRST,
+                                                   DDMID_GREEN_FIRST,      DDMID_BLUE_FIRST};
+inline constexpr WORD wDDMIDGRAPH[UI_LCC_FIELDS] = {
+    DDMID_BRIGHTNESS_GRAPHICS, DDMID_CHROMA_GRAPHICS, DDMID_CONTRAST_GRAPHICS,
+    DDMID_RED_GRAPHICS,        DDMID_GREEN_GRAPHICS,  DDMID_BLUE_GRAPHICS};
+inline constexpr WORD wDDMIDIMAGE[UI_LCC_FIELDS] = {DDMID_BRIGHTNESS_IMAGE, DDMID_CHROMA_IMAGE,
+                                                    DDMID_CONTRAST_IMAGE,   DDMID_RED_IMAGE,
+                                                    DDMID_GREEN_IMAGE,      DDMID_BLUE_IMAGE};
+inline constexpr WORD wDDMIDALL[UI_LCC_FIELDS] = {DDMID_BRIGHTNESS_ALL, DDMID_CHROMA_ALL,
+                                                  DDMID_CONTRAST_ALL,   DDMID_RED_ALL,
+                                                  DDMID_GREEN_ALL,      DDMID_BLUE_ALL};
 
 // Object kinds, the selectors of the tables above.
 constexpr WORD UI_LCC_TEXT = 0, UI_LCC_GRAPHICS = 1, UI_LCC_IMAGE = 2, UI_LCC_ALL = 3;

@@ -6,6 +6,7 @@
 #include "ui_bmp.h"
 #include "ui_frame.h"
 #include "ui_internal.h"
+#include "ui_usersetting.h"
 
 #include "common/cddd.h"
 #include "common/cdm_forms.h"
@@ -255,9 +256,7 @@ void destroyUiLParam(UiLParam* session) {
     if (UiData* data = session->uiData) {
         if (data->ddd) cddd_Close(data->ddd);
         if (data->pageHandles) GlobalFree(data->pageHandles);
-        // TODO(seam): the saved user settings are released here by
-        // UsDeleteAllUserSetDevMode once they exist; until then the list
-        // is always empty.
+        UsDeleteAllUserSetDevMode(&data->userSettings);
         freePaperNames(data);
         while (data->stamps.head)
             if (!uiWMRemoveAtList(&data->stamps, 0)) break;

@@ -4,91 +4,34 @@
 // handler follows).
 #include "ui_tables_handlers.h"
 
-// TODO(seam): the own handlers of the paper, graphics, watermark,
-// user-settings, version and margin rows come with their controls; until
-// then such a row does nothing.
+// TODO(seam): the own handlers of the paper, graphics, version and margin
+// rows come with their controls; until then such a row does nothing.
 int uiEditZoom(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiMargify(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiPoInputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
+// TODO(seam): the paper lists do not yet name the user-defined sizes after
+// their dimensions; they behave as combo boxes.
+int uiPoInputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                   const UiIdTbl* row) {
+    return uiComboBox(info, message, wParam, lParam, row);
 }
-int uiPoOutputPaper(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
+int uiPoOutputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
+                    const UiIdTbl* row) {
+    return uiComboBox(info, message, wParam, lParam, row);
 }
 int uiPoVersion(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
-int uiGrDocType(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
 int uiGrDTComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMPreview(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMComment(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMStringsEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiListWMDispStrings(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiButtonWMRegist(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiButtonWMDelRegist(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMFontFace(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMFontSizeEdit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMFontSizeSpin(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMFontStyle(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiCbWMPreviewUpDate(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiCheckWMCenter(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiEditWMPrevewUpDate(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiWMButtonDefault(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingList(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingDelete(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiUserSettingReaction(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiStaticVersionNum(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 int uiStaticBDVDriver(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiMarginValiLimit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
-    return 0;
-}
-int uiMarginValiUnit(UiMsgInfo*, UINT, WPARAM, LPARAM, const UiIdTbl*) {
     return 0;
 }
 

@@ -24,3 +24,8 @@ int uiGetUserPermission();
 // plain file name, cannot be read, or the path does not fit `capacity`
 // (at most 260) characters.
 BOOL uiGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity = UI_HELP_PATH_CHARS);
+// A value of that driver key, as RegQueryValueExW reads it (`*bytes` the
+// buffer's size in, the value's out). ERROR_FILE_NOT_FOUND when the model
+// name is not a plain name or the key or value is missing.
+LONG uiGetDriverValue(const VrmDevmode* devmode, const WCHAR* name, DWORD* type, BYTE* data,
+                      DWORD* bytes);

@@ -43,17 +43,23 @@ bool modelName(const VrmDevmode* devmode, std::u16string* out) {
     return false;
 }
 
-// The "Help File" value, read bounded; FALSE for any other type.
-bool helpFileValue(const std::u16string& model, std::u16string* out) {
+// A value of the model's driver key, read bounded.
+LONG driverValue(const std::u16string& model, const WCHAR* name, DWORD* type, BYTE* data,
+                 DWORD* bytes) {
     HKEY key = nullptr;
     std::u16string path = std::u16string(kDriversKey) + model;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegQueryValueExW(key, name, nullptr, type, data, bytes);
+    RegCloseKey(key);
+    return rc;
+}
+
+// The "Help File" value, read bounded; FALSE for any other type.
+bool helpFileValue(const std::u16string& model, std::u16string* out) {
     WCHAR buffer[kMaxPath + 1] = {};
     DWORD type = 0, bytes = kMaxHelpFileBytes;
-    LONG rc = RegQueryValueExW(key, u"Help File", nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                               &bytes);
-    RegCloseKey(key);
+    LONG rc = driverValue(model, u"Help File", &type, reinterpret_cast<BYTE*>(buffer), &bytes);
     if (rc != ERROR_SUCCESS || type != REG_SZ) return false;
     size_t chars = bytes / sizeof(WCHAR);
     size_t n = 0;
@@ -85,5 +91,17 @@ BOOL uiGetHelpFileName(const VrmDevmode* devmode, WCHAR* out, size_t capacity) {
     } catch (const std::bad_alloc&) {
         out[0] = 0;
         return FALSE;
+    }
+}
+
+LONG uiGetDriverValue(const VrmDevmode* devmode, const WCHAR* name, DWORD* type, BYTE* data,
+                      DWORD* bytes) {
+    if (!devmode || !name || !type || !bytes) return ERROR_INVALID_PARAMETER;
+    try {
+        std::u16string model;
+        if (!modelName(devmode, &model) || !plainName(model, false)) return ERROR_FILE_NOT_FOUND;
+        return driverValue(model, name, type, data, bytes);
+    } catch (const std::bad_alloc&) {
+        return ERROR_OUTOFMEMORY;
     }
 }

@@ -580,3 +580,10 @@ QOVA_API HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD i
                                 const void* bits, const BITMAPINFO* info, UINT usage);
 
 #include "win/gdi_text.h"
+
+// Colour profiles of a DC's device: for a printer DC, each profile
+// associated with the printer, first associated first, handed to `proc`
+// until it answers 0. The answer is the last answer of `proc`; -1 when there
+// was no profile to hand over, 0 for a DC that is not a printer's.
+typedef int (*ICMENUMPROCW)(LPWSTR fileName, LPARAM data);
+QOVA_API int EnumICMProfilesW(HDC hdc, ICMENUMPROCW proc, LPARAM data);

@@ -50,6 +50,8 @@ QOVA_API BOOL IsDBCSLeadByte(BYTE b);
 QOVA_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE b);
 QOVA_API int lstrlenW(LPCWSTR s);
 QOVA_API int lstrlenA(LPCSTR s);
+// Compares as the user locale sorts, case-sensitive: below 0, 0 or above 0.
+QOVA_API int lstrcmpW(LPCWSTR a, LPCWSTR b);
 // a x b / c with a 64-bit product, halves rounded away from zero; -1 when c
 // is 0 or the result does not fit.
 QOVA_API int MulDiv(int a, int b, int c);

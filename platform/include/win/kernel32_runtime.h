@@ -101,3 +101,29 @@ QOVA_API void GetLocalTime(LPSYSTEMTIME out);
 QOVA_API void GetSystemTime(LPSYSTEMTIME out);
 // Milliseconds since the machine started; wraps after about 49.7 days.
 QOVA_API DWORD GetTickCount(void);
+
+// File times (100-ns intervals since 1601-01-01 UTC). Local time is the
+// fixed clock's zone while a test fixes it, else the host's zone at that
+// time. FALSE with ERROR_INVALID_PARAMETER for a null pointer or a time with
+// its top bit set.
+QOVA_API BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local);
+QOVA_API BOOL FileTimeToSystemTime(const FILETIME* time, LPSYSTEMTIME out);
+
+// Dates and times as text. The stand-in has one locale, whose short formats
+// are "yyyy/MM/dd" and "HH:mm:ss"; only those (a null format, any locale,
+// flags 0 or LOCALE_NOUSEROVERRIDE) are written. A null time is the local
+// time now. The answer counts the characters with the terminator (needed
+// when `chars` is 0); 0 with ERROR_INSUFFICIENT_BUFFER when they do not fit,
+// ERROR_INVALID_PARAMETER for an invalid time or a format given,
+// ERROR_INVALID_FLAGS for other flags.
+typedef DWORD LCID;
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_USER_DEFAULT 0x0400
+#define LOCALE_NOUSEROVERRIDE 0x80000000u
+#ifndef ERROR_INVALID_FLAGS
+#define ERROR_INVALID_FLAGS 1004L
+#endif
+QOVA_API int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format,
+                            LPWSTR out, int chars);
+QOVA_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
+                            LPWSTR out, int chars);

@@ -45,6 +45,9 @@ typedef BOOL (*PFN_PrinterProperties)(HWND hwnd, HANDLE printer);
 // previous procedure.
 typedef LRESULT (*PFN_bmp_ControlPaintProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 QOVA_API LRESULT bmp_ControlPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The watermark preview's window procedure: dragging the text with the mouse.
+typedef LRESULT (*PFN_uiWMPreviewCtlProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+QOVA_API LRESULT uiWMPreviewCtlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 QOVA_API DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
                                      void* output, DEVMODEW* devmode);

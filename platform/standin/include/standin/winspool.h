@@ -30,6 +30,14 @@ QOVA_API BOOL Standin_AddPrinter(LPCWSTR printerName, LPCWSTR driverName, LPCWST
 // (administrators PRINTER_ALL_ACCESS, other users PRINTER_READ).
 QOVA_API BOOL Standin_SetPrinterAccess(LPCWSTR printerName, LPCWSTR userName, ACCESS_MASK rights);
 
+// Colour profiles associated with a printer (none until one is), as
+// EnumICMProfilesW lists them for a DC of the printer: `profile` is the
+// profile's path. The profiles of a printer handle as a list of texts each
+// ended by NUL and the list by another (`needed` characters); FALSE with
+// ERROR_INSUFFICIENT_BUFFER when they do not fit.
+QOVA_API BOOL Standin_AssociateColorProfile(LPCWSTR printerName, LPCWSTR profile);
+QOVA_API BOOL Standin_GetColorProfiles(HANDLE printer, LPWSTR buffer, DWORD chars, LPDWORD needed);
+
 // Port and job settings belong to a printer of the current system root and apply to jobs that start
 // printing afterwards.
 
