@@ -131,6 +131,20 @@ TEST_F(Forms, OurSizesAreStoredPrefixedAndForeignOnesStarred) {
     ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"User Defined Size 3", 1, buf.data(), need, &need));
     EXPECT_EQ(got->Size.cx, 110000);
 
+    // Deleted meanwhile, our form is added again when it is set; a name that
+    // is not one of ours is not.
+    ASSERT_TRUE(DeleteFormW(printer, (LPWSTR)u"CustomUser Defined Size 3"));
+    FORM_INFO_1W again = form(ours, 130000, 170000);
+    ASSERT_TRUE(XlSetForm(printer, ours.c_str(), 1, &again, h->main, h->linked));
+    buf.assign(512, 0);
+    got = (FORM_INFO_1W*)buf.data();
+    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"CustomUser Defined Size 3", 1, buf.data(), 512, &need));
+    EXPECT_EQ(got->Size.cx, 130000);
+    const std::u16string strangerName = u"No Such Form";
+    FORM_INFO_1W stranger = form(strangerName, 130000, 170000);
+    EXPECT_FALSE(XlSetForm(printer, strangerName.c_str(), 1, &stranger, h->main, h->linked));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FORM_NAME);
+
     // Other names pass through as they are, errors as the spooler set them.
     ASSERT_TRUE(XlGetForm(printer, u"A4", 1, buf.data(), need, &need, h->main, h->linked));
     EXPECT_EQ(text(got->pName), "A4");

@@ -57,10 +57,10 @@ class Variant : public ::testing::Test {
 TEST_F(Variant, SparseLacksExactlyItsListedResources) {
     install("libqovares_sparse.so");
     // Every string the interface asks for, every picture and every stamp.
-    const std::pair<UINT, UINT> asked[] = {{60, 62},     {76, 82},     {261, 265},    {270, 288},
-                                           {372, 401},   {422, 470},   {530, 530},    {1679, 1681},
-                                           {1819, 1823}, {1839, 1839}, {2000, 2002},  {3004, 3082},
-                                           {5008, 5055}, {5500, 5505}, {11910, 11918}};
+    const std::pair<UINT, UINT> asked[] = {
+        {60, 62},     {76, 82},     {261, 265},   {270, 288},    {372, 401},   {422, 470},
+        {530, 530},   {1679, 1681}, {1819, 1823}, {1839, 1839},  {2000, 2002}, {3004, 3082},
+        {5008, 5055}, {5500, 5505}, {5510, 5510}, {11910, 11918}};
     for (auto [first, last] : asked)
         for (UINT id = first; id <= last; ++id) {
             WCHAR text[4];

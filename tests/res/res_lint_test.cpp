@@ -75,6 +75,7 @@ TEST_F(Library, EveryStringAskedForIsThereWithItsCallersDirectives) {
                                                     {3004, 3082},
                                                     {5008, 5055},
                                                     {5500, 5505},
+                                                    {5510, 5510},
                                                     {11910, 11918}})),
               "");
     // The labels of the settings tree, group and row alike.

@@ -628,7 +628,11 @@ void walkScript(HWND window, const STANDIN_MODAL_INFO* info, void*) {
         EndDialog(window, IDCANCEL);
         return;
     }
+    // The font substitution and user paper dialogs have OK and Cancel of
+    // their own; the framework's children close by 1092 and 1091.
     int close = gWalk->childOk ? 1092 : 1091;
+    if (d.templateId == 513) close = gWalk->childOk ? 1307 : 1308;
+    if (d.templateId == 514) close = gWalk->childOk ? 1306 : 1305;
     if (HWND b = GetDlgItem(window, close))
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(close, BN_CLICKED), (LPARAM)b);
 }

@@ -17,16 +17,6 @@
 
 // ---- The dialogs and the buttons ----
 
-// TODO(seam): the font substitution and user paper dialogs are built with
-// their own pieces; until then each handles no message and its dialog shows
-// its template only.
-INT_PTR uiDlgFontSubst(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-INT_PTR uiDlgUserDefine(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 const DialogInfo DialogPprVersioin[1] = {{510, uiDlgVersion, UI_DLG_VERSION, {-1, 0}}};
 const DialogInfo DialogPprBDVersioin[1] = {{511, uiDlgBDVersion, UI_DLG_BD_VERSION, {-1, 0}}};
 const DialogInfo DialogPprExtraLayout[1] = {{408, uiDlgExtraLayout, UI_DLG_EXTRA_LAYOUT, {-1, 0}}};

@@ -149,6 +149,7 @@ void uiFreeFontInfo(UiData* data) {
     }
     ttsb_FreeTrueTypeSubstTable(info->ttSubstTable);
     if (info->buffer) GlobalFree(info->buffer);
+    if (info->printerFontNames) GlobalFree(info->printerFontNames);
     GlobalFree(info);
     data->fontInfo = nullptr;
 }

@@ -54,11 +54,7 @@ bool addPaperForm(HANDLE printer, DddHandle* ddd, const DddPaper* paper) {
     if (userSizeOf(id, &k)) {
         name = cdmGetUserPaperName(ddd->main, ddd->linked, k);
         if (!name || formExists(printer, name, ddd)) return true;
-        if (!uiDefaultNumber(ddd, DDMID_USER_PAPER_WIDTH_FIRST, &width) ||
-            !uiDefaultNumber(ddd, DDMID_USER_PAPER_LENGTH_FIRST, &length)) {
-            width = UI_USER_SIZE_FALLBACK_WIDTH;
-            length = UI_USER_SIZE_FALLBACK_LENGTH;
-        }
+        uiUserPaperDefaultSize(ddd, &width, &length);
     } else {
         const DddPOINT* lower = ddd_GetPaperLower(paper);
         if (!name || !lower) return true;
@@ -84,6 +80,14 @@ bool uiDefaultNumber(DddHandle* ddd, DDMID id, LONG* out) {
     *out = (LONG)cdmDmConvertDWORD(type, cdmSetValueData(type, &value));
     cdmDmIdDefaultDataFree(id, &value, type);
     return true;
+}
+
+void uiUserPaperDefaultSize(DddHandle* ddd, LONG* width, LONG* length) {
+    if (!ddd || !uiDefaultNumber(ddd, DDMID_USER_PAPER_WIDTH_FIRST, width) ||
+        !uiDefaultNumber(ddd, DDMID_USER_PAPER_LENGTH_FIRST, length)) {
+        *width = UI_USER_SIZE_FALLBACK_WIDTH;
+        *length = UI_USER_SIZE_FALLBACK_LENGTH;
+    }
 }
 
 // Every paper is tried: one the spooler refuses or that cannot be read fails

@@ -58,6 +58,9 @@ void uiFreeFontInfo(UiData* data);
 // and each user-defined size that has no form yet. FALSE when a form could
 // not be added for any reason other than its name being in use.
 BOOL AddPrinterForms(HANDLE printer, DddHandle* ddd);
+// The size, in tenths of a millimetre, a user-defined size has before the
+// user sets it: the defaults of the first size's width and length, else A4.
+void uiUserPaperDefaultSize(DddHandle* ddd, LONG* width, LONG* length);
 // Rewrites the stored PrinterDataBlock in the current version (building it
 // from the device data when none is stored, migrating an older one), which
 // also writes the spool-side module name again.

@@ -6,6 +6,7 @@
 
 #include "ui_watermark.h"
 
+#include "common/cmn_user.h"
 #include "common/devmode.h"
 
 #include "win/compstui.h"
@@ -20,12 +21,16 @@ struct LccSample;  // the colour-balance sample picture
 struct StampNode;  // one entry of the watermark stamp list
 struct UsdmEntry;  // one saved user setting
 
-// One installed TrueType face: its full name, a copy of the session's own.
+// One installed TrueType face: its full name, a copy of the session's own,
+// and, in the substitution dialog, the printer font that stands for it.
 struct UiFontNode {
     UiFontNode* next;
     WCHAR* name;
-    DWORD reserved; // always 0
+    DWORD printerFont; // 0: not substituted; n: name slot n (1-based); 0 from the enumeration
 };
+
+// Characters of a printer-font name slot, with its terminator.
+constexpr int UI_PRINTER_FONT_CHARS = 33;
 
 // The faces found by one enumeration, in the order found, each name once.
 struct UiFontInfo {
@@ -38,6 +43,10 @@ struct UiFontInfo {
     // Bytes the names take in the file, 2 x (length + 1) each. 32 bits, so a
     // machine with many fonts still gets its list.
     DWORD totalBytes;
+    // The substitution dialog's printer fonts: the device data's font
+    // records in order, one terminated slot of UI_PRINTER_FONT_CHARS each.
+    WORD printerFontCount;
+    WCHAR* printerFontNames;
 };
 
 // A stored stamp: its id (1..20) and the watermark record.
@@ -72,7 +81,7 @@ struct UsdmList {
     WORD count;
 };
 
-constexpr int UI_HELP_FILE_CHARS = 260;
+constexpr int UI_HELP_FILE_CHARS = (int)UI_HELP_PATH_CHARS;
 constexpr int UI_PORT_NAME_CHARS = 256;
 constexpr int UI_CONST_MSG_SLOTS = 2;
 

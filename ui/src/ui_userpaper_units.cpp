@@ -2,6 +2,7 @@
 // from its windows so that each rule can be checked on its own.
 #include "ui_userpaper.h"
 
+#include "ui_controls.h"
 #include "ui_internal.h"
 
 #include "win/kernel32.h"
@@ -66,8 +67,11 @@ LONG uiUnitFactor(WORD unit) {
     return unit == UI_UNIT_INCH ? 254 : 100;
 }
 
+// The user sizes share the units of the margins.
+static_assert(UI_UNIT_MM == UI_MARGIN_MM && UI_UNIT_INCH == UI_MARGIN_INCH);
+
 int uiUnitPlaces(WORD unit) {
-    return unit == UI_UNIT_INCH ? 2 : 1;
+    return uiMarginGetDotPos(unit);
 }
 
 LONG uiMicronsToUnit(DWORD microns, WORD unit) {
@@ -77,7 +81,7 @@ LONG uiMicronsToUnit(DWORD microns, WORD unit) {
 
 LONG uiLimitToUnit(LONG tenths, WORD unit) {
     if (unit != UI_UNIT_INCH) return tenths;
-    return (LONG)(((long long)tenths * 100 + 127) / 254);
+    return tenths < 0 ? 0 : (LONG)uiMarginTenthsToHundredths((DWORD)tenths);
 }
 
 BOOL uiParseDefineSize(const WCHAR* text, WORD unit, LONG* value) {

@@ -37,6 +37,7 @@ BOOL XlGetForm(HANDLE printer, const WCHAR* name, DWORD level, LPBYTE buffer, DW
                LPDWORD needed, DddFile* main, DddFile* linked);
 #ifndef QOVA_KERNEL_MODE
 // As AddFormW and SetFormW, storing a user-size form under its prefixed name.
+// Setting a user-size form that no longer exists adds it again.
 BOOL XlAddForm(HANDLE printer, DWORD level, const FORM_INFO_1W* form, DddFile* main,
                DddFile* linked);
 BOOL XlSetForm(HANDLE printer, const WCHAR* name, DWORD level, const FORM_INFO_1W* form,

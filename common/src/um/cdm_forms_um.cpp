@@ -58,5 +58,10 @@ BOOL XlSetForm(HANDLE printer, const WCHAR* name, DWORD level, const FORM_INFO_1
     FORM_INFO_1W copy = *form;
     WCHAR newName[kNameChars];
     if (prefixedName(form->pName, newName, main, linked)) copy.pName = newName;
-    return SetFormW(printer, asked, level, (LPBYTE)&copy);
+    if (SetFormW(printer, asked, level, (LPBYTE)&copy)) return TRUE;
+    // A user size whose form was deleted meanwhile gets it back, as the
+    // next session would add it.
+    if (GetLastError() != ERROR_INVALID_FORM_NAME || asked != stored || copy.pName != newName)
+        return FALSE;
+    return AddFormW(printer, level, (LPBYTE)&copy);
 }

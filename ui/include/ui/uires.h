@@ -34,6 +34,9 @@
 #define IDS_SPLNAME_MISSING_ADMIN 399
 #define IDS_SPLNAME_MISSING_ADMIN_HINT 400
 #define IDS_DEFAULT_USER_SETTING 530 // name of the one entry of a fresh settings list
+// A dialog's OK could not store its settings (the printer, its data or its
+// forms refused the write).
+#define IDS_SETTINGS_NOT_STORED 5510
 // A saved setting that cannot be applied ("%s" its name), and the registry
 // refusing the saved settings.
 #define IDS_US_ENTRY_UNUSABLE 3083
