@@ -13,6 +13,7 @@
 #include "win/kernel32.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -150,17 +151,21 @@ const DocTypeFileW* uiSelectedPreset(const UiMsgInfo* info, int* index) {
 }
 
 int uiGrDTComment(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
-    (void)wParam;
     (void)lParam;
     if (!info || !row) return 0;
     if (message != WM_INITDIALOG && message != WM_COMMAND && message != UIM_REFRESH &&
         message != UIM_RESET)
         return 0;
+    // The edit's own notifications are not a change of preset: setting its
+    // text notifies again, and answering those would never end.
+    if (message == WM_COMMAND && (int)LOWORD(wParam) == row->controlId) return 0;
     const DocTypeFileW* preset = uiSelectedPreset(info, nullptr);
     if (!preset) return 0;
     WCHAR comment[DTF_COMMENT_CHARS + 1] = {};
     std::memcpy(comment, preset->comment, sizeof preset->comment);
-    SetDlgItemTextW(info->hDlg, row->controlId, comment);
+    WCHAR shown[DTF_COMMENT_CHARS + 2] = {};
+    GetDlgItemTextW(info->hDlg, row->controlId, shown, (int)std::size(shown));
+    if (lstrcmpW(shown, comment) != 0) SetDlgItemTextW(info->hDlg, row->controlId, comment);
     return 1;
 }
 
