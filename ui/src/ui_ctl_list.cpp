@@ -378,10 +378,21 @@ BOOL uiLbCbSelEndOK(UiMsgInfo* info, const UiIdTbl* row, int index) {
             return FALSE;
     } else {
         CdmSelectInfo* sel = uiGetNowSelInfo(row);
+        // Lines of the same text (the user sizes share one name until they
+        // are named) are told apart by their order: the n-th such line
+        // holds the n-th listed item of that name.
+        int nth = 0;
+        for (LRESULT p = 0; p < pos; ++p)
+            if (lineText(control, cmd, p) == line) ++nth;
         int found = -1;
         for (int i = 0; sel && i < (int)cdmGetSelectItemNum(sel) && found < 0; ++i) {
             const WCHAR* name = cdmGetSelectItemName(sel, (WORD)i);
-            if (name && *name && uiSplitItemName(name).shown == line) found = i;
+            if (!name || !*name || uiSplitItemName(name).shown != line) continue;
+            WORD action = 0;
+            bool listed =
+                cdmGetItemConstAction(sel, (WORD)i, &action, nullptr) && action != CNST_ACT_DIMOUT;
+            if (!listed && nth > 0) continue;
+            if (nth-- == 0) found = i;
         }
         if (!itemValue(sel, found, toggles, &value)) return FALSE;
     }

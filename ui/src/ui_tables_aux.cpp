@@ -150,8 +150,9 @@ const EditTbl EditTbl_Num_FontSize = {
     kNumber | UI_EDIT_TENFOLD | UI_EDIT_UNSIGNED | UI_EDIT_LIVE, 0, 3, 0, 0, 0, nullptr, 0};
 const EditTbl EditTbl_Num_Position = {
     kNumber | UI_EDIT_DECIMAL | UI_EDIT_SIGNED | UI_EDIT_LIVE, 1, 6, 0, 0, 0, nullptr, 0};
+// Three digits and the sign: the angle runs from -180 to 180.
 const EditTbl EditTbl_Num_Angle = {
-    kNumber | UI_EDIT_SIGNED | UI_EDIT_LIVE, 0, 3, 0, 0, 0, nullptr, 0};
+    kNumber | UI_EDIT_SIGNED | UI_EDIT_LIVE, 0, 4, 0, 0, 0, nullptr, 0};
 // The two comment texts have no text check: nothing typed there is refused
 // with a box.
 const EditTbl EditTbl_DTComment = {kText, 0, 128, 0, 0, 0, nullptr, 0};

@@ -84,7 +84,7 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     }
     // A range, a text, a setting with no choices, and fields reached by
     // number and by engine-switch name.
-    EXPECT_EQ(lines["dmCopies"], "dmCopies = 1: range 1 to 999");
+    EXPECT_EQ(lines["dmCopies"], "dmCopies/Copies = 1: range 1 to 999");
     EXPECT_EQ(lines["dmFormName"], "dmFormName = \"A4\": text of up to 31 characters");
     EXPECT_EQ(lines["dmScale"], "dmScale = 100");
     // Names the field model takes from the resource strings; a list without
@@ -197,7 +197,7 @@ TEST_F(QovaprintList, ShownSettingsAreTheJobsAfterTheSettingsAndTheDriversChecks
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_FALSE(fs::exists(q.output()));
     auto lines = byName(p.out);
-    EXPECT_EQ(lines["dmCopies"], "dmCopies = 3: range 1 to 999");
+    EXPECT_EQ(lines["dmCopies"], "dmCopies/Copies = 3: range 1 to 999");
     EXPECT_TRUE(has(lines["dmPaperSize"], "dmPaperSize/Paper Size = 1: ")) << lines["dmPaperSize"];
     EXPECT_TRUE(has(lines["dmPaperSize"], ", *1 \"Letter\"")) << lines["dmPaperSize"];
     EXPECT_EQ(lines["dmFormName"], "dmFormName = \"Letter\": text of up to 31 characters");
@@ -210,7 +210,7 @@ TEST_F(QovaprintList, ShownSettingsAreTheJobsAfterTheSettingsAndTheDriversChecks
     // The defaults stay the printer's.
     Printed defaults = q.run({"--list-settings"});
     ASSERT_EQ(defaults.status, 0) << defaults.err;
-    EXPECT_EQ(byName(defaults.out)["dmCopies"], "dmCopies = 1: range 1 to 999");
+    EXPECT_EQ(byName(defaults.out)["dmCopies"], "dmCopies/Copies = 1: range 1 to 999");
 }
 
 } // namespace

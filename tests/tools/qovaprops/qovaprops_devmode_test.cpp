@@ -51,7 +51,7 @@ TEST(QovapropsDevmode, OkWritesTheDevmodeWithExactlyTheChangedFields) {
     EXPECT_EQ(r.lines("changed "),
               (std::vector<std::string>{
                   "changed dmOrientation/Orientation: 1 \"Portrait\" -> 2 \"Landscape\"",
-                  "changed dmCopies: 1 -> 3"}));
+                  "changed dmCopies/Copies: 1 -> 3"}));
     const std::vector<uint8_t> bytes = qt::readFile(dm);
     ASSERT_EQ(bytes.size(), sizeof(VrmDevmode));
     VrmDevmode written{};

@@ -34,7 +34,7 @@ TEST(QovapropsScript, AScriptDrivesTheSheetBeforeTheCommandLinesActions) {
     EXPECT_EQ(r.lines("changed "),
               (std::vector<std::string>{
                   "changed dmOrientation/Orientation: 1 \"Portrait\" -> 2 \"Landscape\"",
-                  "changed dmCopies: 1 -> 12"}));
+                  "changed dmCopies/Copies: 1 -> 12"}));
 }
 
 TEST(QovapropsScript, BadActionsAreBadUsageWithTheirLine) {

@@ -118,7 +118,7 @@ TEST(QovapropsSheet, AChildDialogTakesTheFollowingActions) {
     // Back on the page, which the dialog's OK changed.
     EXPECT_EQ(r.line("control 1001 "), "control 1001 Edit visible enabled text \"5\" limit 2");
     EXPECT_EQ(r.line("closed: "), "closed: OK");
-    EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed dmCopies: 1 -> 5"});
+    EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed dmCopies/Copies: 1 -> 5"});
 }
 
 TEST(QovapropsSheet, WindowsLeftOpenAreDeclinedAndSaidSo) {
