@@ -482,6 +482,7 @@ class Driver {
             std::vector<std::u16string> ls = lines(c);
             st.choices = ls.size();
             if (ls.empty()) return fail(st, "the list is empty");
+            k = std::min(k, ls.size() - 1);
             const UiLbCbTbl* d = listDesc(row);
             if (d->kind == UI_LB_KIND_FIELDS) {
                 // Each line toggles its own field, found by its name, and
@@ -686,6 +687,8 @@ class RoundTrip : public ::testing::Test {
 
     // Opens the place's sheet, lets `act` work in the dialog that holds the
     // row, confirms (or cancels) everything and reads `id` back.
+    // `returned`: the output buffer as the caller hands it, and what it
+    // holds afterwards.
     std::optional<Value> run(const Place& place, const DDMID& id,
                              const std::function<void(HWND)>& act, bool confirm = true,
                              VrmDevmode* returned = nullptr) {
@@ -698,10 +701,11 @@ class RoundTrip : public ::testing::Test {
                     if (place.nestedPage >= 0) {
                         Standin_SheetSelect(child, place.nestedPage);
                         act(currentPage(child));
-                        Standin_SheetPress(child, confirm ? PSBTN_OK : PSBTN_CANCEL);
+                        Standin_SheetPress(child,
+                                           confirm && !childCancel_ ? PSBTN_OK : PSBTN_CANCEL);
                     } else {
                         act(child);
-                        Standin_Click(GetDlgItem(child, confirm ? 1092 : 1091));
+                        Standin_Click(GetDlgItem(child, confirm && !childCancel_ ? 1092 : 1091));
                     }
                 };
                 if (place.viaBypassTray)
@@ -722,7 +726,8 @@ class RoundTrip : public ::testing::Test {
             out = readValue(id, &dm, &pd);
         } else {
             VrmDevmode in = input_ ? *input_ : printerDevmode();
-            VrmDevmode dm{};
+            const VrmDevmode given = in;
+            VrmDevmode dm = returned ? *returned : VrmDevmode{};
             LONG r =
                 DrvDocumentProperties(nullptr, printer_, name_.data(), (DEVMODEW*)&dm,
                                       (DEVMODEW*)&in, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
@@ -730,6 +735,7 @@ class RoundTrip : public ::testing::Test {
             PrinterDataBlock pd = stored();
             out = readValue(id, &dm, &pd);
             if (returned) *returned = dm;
+            EXPECT_EQ(std::memcmp(&in, &given, sizeof in), 0) << "the caller's DEVMODE was written";
         }
         scripts_.clear();
         return out;
@@ -754,6 +760,7 @@ class RoundTrip : public ::testing::Test {
     std::u16string name_;
     std::map<size_t, std::function<void(HWND)>> scripts_;
     const VrmDevmode* input_ = nullptr;
+    bool childCancel_ = false; // a child dialog or nested sheet is cancelled
 };
 
 // Rows that are bound to a setting but that the sheets of the default model
@@ -895,6 +902,83 @@ TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
         all += "\n  " + u;
     EXPECT_TRUE(unexercised.empty()) << "rows that could not be driven:" << all;
     EXPECT_GT(runs, 0u);
+}
+
+// Every row of a dialog changed once, then Cancel: the caller's buffer and
+// DEVMODE, or the printer's stored data, are as they were.
+TEST_F(RoundTrip, CancelAfterEveryRowOfADialogChangedKeepsWhatTheCallerHolds) {
+    for (int n = 0; n < UI_DIALOG_COUNT; ++n) {
+        std::optional<Place> place = placeOf(n);
+        if (!place) continue;
+        std::vector<RowOf> rows;
+        for (const RowOf& r : boundRows())
+            if (r.dlgNo == n && !knownReason(n, r.row->controlId)) rows.push_back(r);
+        if (rows.empty()) continue;
+        SCOPED_TRACE("dialog " + std::to_string(n));
+        const VrmDevmode input = printerDevmode();
+        const PrinterDataBlock storedBefore = stored();
+        bool changed = false;
+        auto act = [&](HWND dlg) {
+            // The second value each row offers: off-by-default boxes on,
+            // another item, the greatest number.
+            for (const RowOf& r : rows)
+                Driver(dlg, n).drive(*r.row, 0, 1);
+            VrmDevmode* dm = nullptr;
+            PrinterDataBlock* pd = nullptr;
+            ASSERT_TRUE(uiGetDdmPrtDataByHDlg(dlg, &dm, &pd));
+            changed = place->device ? std::memcmp(pd, &storedBefore, sizeof *pd) != 0
+                                    : std::memcmp(dm, &input, sizeof *dm) != 0;
+        };
+        VrmDevmode out;
+        std::memset(&out, 0xCD, sizeof out);
+        const VrmDevmode untouched = out;
+        input_ = &input;
+        run(*place, DDMID_ORIENTATION, act, false, &out);
+        input_ = nullptr;
+        EXPECT_TRUE(changed) << "the rows changed nothing to cancel";
+        if (!place->device) {
+            EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0);
+        }
+        PrinterDataBlock after = stored();
+        EXPECT_EQ(std::memcmp(&after, &storedBefore, sizeof after), 0);
+    }
+}
+
+// A child dialog or nested sheet cancelled after every row of it changed,
+// the sheet confirmed: the caller gets what an untouched sheet gives.
+TEST_F(RoundTrip, CancellingAChildUndoesItsRowsUnderAConfirmedSheet) {
+    size_t children = 0;
+    for (int n = 0; n < UI_DIALOG_COUNT; ++n) {
+        std::optional<Place> place = placeOf(n);
+        if (!place || place->device || (!place->opener && !place->viaBypassTray)) continue;
+        std::vector<RowOf> rows;
+        for (const RowOf& r : boundRows())
+            if (r.dlgNo == n && !knownReason(n, r.row->controlId)) rows.push_back(r);
+        if (rows.empty()) continue;
+        SCOPED_TRACE("dialog " + std::to_string(n));
+        ++children;
+        VrmDevmode plain{}, undone{};
+        bool changed = false;
+        run(
+            *place, DDMID_ORIENTATION, [](HWND) {}, true, &plain);
+        childCancel_ = true;
+        run(
+            *place, DDMID_ORIENTATION,
+            [&](HWND dlg) {
+                VrmDevmode* dm = nullptr;
+                PrinterDataBlock* pd = nullptr;
+                ASSERT_TRUE(uiGetDdmPrtDataByHDlg(dlg, &dm, &pd));
+                const VrmDevmode before = *dm;
+                for (const RowOf& r : rows)
+                    Driver(dlg, n).drive(*r.row, 0, 1);
+                changed = std::memcmp(dm, &before, sizeof before) != 0;
+            },
+            true, &undone);
+        childCancel_ = false;
+        EXPECT_TRUE(changed) << "the rows changed nothing to undo";
+        EXPECT_EQ(std::memcmp(&undone, &plain, sizeof plain), 0);
+    }
+    EXPECT_GT(children, 0u);
 }
 
 } // namespace
