@@ -130,6 +130,7 @@ TEST_F(WholeDevmode, PaperByFormNameAndById) {
         {TRUE, big, 300, CNST_NOCHANGE}, // the form's paper, not a change
         {TRUE, a4, 9, CNST_NOCHANGE},
         {TRUE, 9999, 9, CNST_CHANGED},    // no form: the default paper
+        {TRUE, 300, 300, CNST_NOCHANGE},  // no form of that number, but a paper of the device
         {FALSE, 300, 300, CNST_NOCHANGE}, // a paper of the device
         {FALSE, 77, 9, CNST_CHANGED},     // none: the default paper
     };

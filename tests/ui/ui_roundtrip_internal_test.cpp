@@ -12,6 +12,7 @@
 #include "ui_frame_support.h"
 #include "ui_tables.h"
 
+#include "common/cnst_check.h"
 #include "common/pd_printerdata.h"
 
 #include "standin/sheets.h"
@@ -795,11 +796,6 @@ struct KnownFault {
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    {UI_DLG_PAPER, 1006, 262, "a user-defined paper size comes back as A4 after the bypass tray"},
-    {UI_DLG_PAPER, 1006, 263, "a user-defined paper size comes back as A4 after the bypass tray"},
-    {UI_DLG_PAPER, 1006, 264, "a user-defined paper size comes back as A4 after the bypass tray"},
-    {UI_DLG_PAPER, 1006, 265, "a user-defined paper size comes back as A4 after the bypass tray"},
-    {UI_DLG_PAPER, 1006, 266, "a user-defined paper size comes back as A4 after the bypass tray"},
     {UI_DLG_INIT, 1061, 300,
      "the time-out's maximum, offered as a line of the combo, is not stored"},
 };
@@ -814,6 +810,17 @@ const char* knownReason(int dlgNo, int control) {
     for (const KnownRow& k : kUnreached)
         if (k.dlgNo == dlgNo && k.control == control) return k.reason;
     return nullptr;
+}
+
+// The device's paper that a returned DEVMODE names: the user-defined sizes
+// go out as the numbers of their forms, which the whole-DEVMODE check by form
+// name maps back.
+long devicePaper(HANDLE printer, VrmDevmode dm) {
+    DddHandle* ddd = cddd_Open(printer);
+    CnstChangedList changed;
+    EXPECT_EQ(cnstDev_CheckPaperSize(TRUE, printer, ddd, &dm, &changed), CNST_DONE);
+    cddd_Close(ddd);
+    return (long)ddm_GetNumber(DDMID_PAPER_SIZE, &dm, nullptr);
 }
 
 struct RowOf {
@@ -879,10 +886,16 @@ TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
             for (size_t k = 0;; ++k) {
                 Step st;
                 DDMID readBack = id;
-                std::optional<Value> got = run(*place, readBack, [&](HWND dlg) {
-                    st = Driver(dlg, r.dlgNo).drive(*r.row, f, k);
-                    readBack = st.id ? st.id : id;
-                });
+                VrmDevmode returned{};
+                std::optional<Value> got = run(
+                    *place, readBack,
+                    [&](HWND dlg) {
+                        st = Driver(dlg, r.dlgNo).drive(*r.row, f, k);
+                        readBack = st.id ? st.id : id;
+                    },
+                    true, &returned);
+                if (got && readBack == DDMID_PAPER_SIZE && !place->device)
+                    got->number = devicePaper(printer_, returned);
                 ++runs;
                 if (!st.acted) {
                     if (!known) unexercised.push_back(nameOf(r, f) + ": " + st.why);

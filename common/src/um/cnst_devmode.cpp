@@ -173,14 +173,14 @@ WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, 
     if (option.cat() != DDD_CAT_DOCOPTION && option.cat() != DDD_CAT_DEVOPTION) return CNST_ERROR;
     const auto* o = option.as<DddOption>();
 
-    WCHAR* formName = nullptr;
-    if (byFormName) {
-        formName = GetFormNameByID(printer, WORD(id), handle->main, handle->linked);
-        // A paper id without a form matches no paper.
-        if (!formName) return setDefaultPaper(handle, devmode, changed);
-    }
+    // The form of the paper id names the device's paper; a paper id that is
+    // itself one of the device's papers (its own and the user-defined sizes,
+    // whose forms are not numbered by their ids) stands when no form name
+    // matches.
+    WCHAR* formName =
+        byFormName ? GetFormNameByID(printer, WORD(id), handle->main, handle->linked) : nullptr;
     WORD result = CNST_DONE;
-    bool found = false;
+    bool found = false, listed = false;
     for (WORD i = 1; o->items && i <= o->itemCount && !found && result == CNST_DONE; ++i) {
         CnstRecord item;
         WORD category = 0;
@@ -194,6 +194,7 @@ WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, 
         const void* value = cnstTypedValue(it->type, it->length, it->value);
         DWORD itemPaper = 0;
         if (!cnstNumber(it->type, value, &itemPaper)) continue;
+        listed = listed || itemPaper == id;
         if (formName) {
             result = itemPaperNamed(handle, it, formName, &found);
             // The form's paper under the device's id for it; not a change.
@@ -206,7 +207,7 @@ WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, 
     }
     if (formName) cmn_Free(formName);
     if (result != CNST_DONE) return result;
-    return found ? CNST_DONE : setDefaultPaper(handle, devmode, changed);
+    return found || listed ? CNST_DONE : setDefaultPaper(handle, devmode, changed);
 }
 
 WORD cnstDev_CheckDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
