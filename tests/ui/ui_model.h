@@ -59,6 +59,19 @@ inline std::string modelWithDriverPaper() {
     return m.dump();
 }
 
+// The default model with the setting the document-monitor page shows.
+inline std::string modelWithMonitorPage() {
+    nlohmann::json m = defaultModel();
+    m["documentOptions"].push_back({{"id", 1025},
+                                    {"name", "Document Monitor"},
+                                    {"method", 1},
+                                    {"default", 2},
+                                    {"items",
+                                     {{{"name", "Off"}, {"type", 1}, {"value", 0}},
+                                      {{"name", "On"}, {"type", 1}, {"value", 1}}}}});
+    return m.dump();
+}
+
 namespace bad_papers {
 
 enum Bad { None, WideMargins, LongName, CutShort };

@@ -10,8 +10,12 @@
 #include "ui_buttons_nest.h"
 #include "ui_controls.h"
 #include "ui_frame_support.h"
+#include "ui_model.h"
 #include "ui_tables.h"
 
+#include "jbw_fake.h"
+
+#include "common/cdm_userpaper.h"
 #include "common/cnst_check.h"
 #include "common/pd_printerdata.h"
 
@@ -134,12 +138,13 @@ struct Place {
     bool viaBypassTray = false;      // opened by the bypass tray chosen on the page
 };
 
-int tabOf(int dlgNo, bool* device) {
+// `monitor`: the sheet has the document-monitor page.
+int tabOf(int dlgNo, bool* device, bool monitor = false) {
     for (bool dev : {false, true}) {
         int index = 0;
         for (const UiTabSheet& t : uiTabSheet) {
             if (!(t.kindMask & (dev ? UI_SHEET_DEVICE : UI_SHEET_DOCUMENT))) continue;
-            if (t.dlgNo == UI_DLG_MONITOR) continue; // the default model has no client
+            if (t.dlgNo == UI_DLG_MONITOR && !monitor) continue;
             if (t.dlgNo == dlgNo) {
                 *device = dev;
                 return index;
@@ -150,12 +155,13 @@ int tabOf(int dlgNo, bool* device) {
     return -1;
 }
 
-std::optional<Place> placeOf(int dlgNo) {
+std::optional<Place> placeOf(int dlgNo, bool monitor = false) {
     Place p;
-    p.tab = tabOf(dlgNo, &p.device);
+    p.tab = tabOf(dlgNo, &p.device, monitor);
     if (p.tab >= 0) return p;
     if (dlgNo == UI_DLG_MSI_ORIENT) {
-        // The write path opens it after a paper source of the bypass tray.
+        // The write path opens it after a paper that feeds from the bypass
+        // tray.
         p.tab = tabOf(UI_DLG_PAPER, &p.device);
         p.viaBypassTray = true;
         return p;
@@ -635,8 +641,15 @@ class Driver {
 
 // ---- One round trip ----
 
+struct RowOf {
+    int dlgNo;
+    int index;
+    const UiIdTbl* row;
+};
+
 class RoundTrip : public ::testing::Test {
   protected:
+    explicit RoundTrip(const std::string& model = {}) : fx_(model) {}
     void SetUp() override {
         ft::loadResources();
         Standin_User32Reset();
@@ -742,18 +755,26 @@ class RoundTrip : public ::testing::Test {
         return out;
     }
 
+    std::vector<std::string> roundTrip(const std::vector<RowOf>& rows, bool monitor);
+
+    // The first user-defined size, which feeds from the bypass tray and
+    // fits it either way, chosen as the paper size.
     static void selectBypassTray(HWND page) {
         const UiIdTbl* rows = uiGetControlInfo(UI_DLG_PAPER);
         for (int i = 0; i < uiGetControlInfoNum(UI_DLG_PAPER); ++i) {
-            if (!bound(rows[i]) || rows[i].fields[0].ddmid != DDMID_INPUT_TRAY) continue;
+            if (!bound(rows[i]) || rows[i].fields[0].ddmid != DDMID_PAPER_SIZE) continue;
             HWND c = GetDlgItem(page, rows[i].controlId);
-            CdmSelectInfo* sel = cdmGetSelectInfo(DDMID_INPUT_TRAY);
-            for (int k = 0; sel && k < cdmGetSelectItemNum(sel); ++k)
-                if (cdmGetSelectItemDevData(sel, (WORD)k)->w == 4)
-                    Standin_SelectItemText(
-                        c, std::u16string(uiSplitItemName(cdmGetSelectItemName(sel, (WORD)k)).shown)
-                               .c_str());
+            CdmSelectInfo* sel = cdmGetSelectInfo(DDMID_PAPER_SIZE);
+            std::vector<std::u16string> ls = lines(c);
+            for (size_t k = 0; sel && k < ls.size(); ++k) {
+                int item = itemOfLine(sel, ls, k);
+                if (item >= 0 && itemValue(sel, item).number == CDM_USER_PAPER_FIRST_ID) {
+                    Standin_SelectItem(c, (int)k);
+                    return;
+                }
+            }
         }
+        ADD_FAILURE() << "no user-defined paper size to choose";
     }
 
     qt::PrinterFixture fx_;
@@ -774,17 +795,12 @@ struct KnownRow {
 constexpr const char* kNoPresets =
     "the default model has no document-type presets, so the page disables or empties it";
 const KnownRow kUnreached[] = {
-    {UI_DLG_MONITOR, 1271, "the document-monitor page is added only with a working client"},
     {UI_DLG_PAPER, 1079, kNoPresets},
     {UI_DLG_GRAPHICS, 1079, kNoPresets},
     {UI_DLG_GRAPHICS, 1801, kNoPresets},
     {UI_DLG_GRAPHICS, 1224, kNoPresets},
     {UI_DLG_GRAPHICS, 1086, kNoPresets},
     {UI_DLG_WATERMARK, 16103, "the stamp list is the page's own: its setting has no list to offer"},
-    {UI_DLG_MSI_ORIENT, 1804,
-     "both feeds are offered only for a user-defined size that fits the bypass tray either way"},
-    {UI_DLG_MSI_ORIENT, 1803,
-     "both feeds are offered only for a user-defined size that fits the bypass tray either way"},
 };
 
 // Values whose round trip fails on the default model for reasons not yet
@@ -822,12 +838,6 @@ long devicePaper(HANDLE printer, VrmDevmode dm) {
     cddd_Close(ddd);
     return (long)ddm_GetNumber(DDMID_PAPER_SIZE, &dm, nullptr);
 }
-
-struct RowOf {
-    int dlgNo;
-    int index;
-    const UiIdTbl* row;
-};
 
 // The device sheet's rows last: what they store stays for the document
 // sheets that follow.
@@ -869,12 +879,13 @@ TEST(RoundTripTables, TheDeadIdsHaveNoRowAndEveryUnreachedRowIsStillInATable) {
     }
 }
 
-TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
+// Drives every value of every row of `rows`; names the rows that could not
+// be driven.
+std::vector<std::string> RoundTrip::roundTrip(const std::vector<RowOf>& rows, bool monitor) {
     std::vector<std::string> unexercised;
-    size_t runs = 0;
-    for (const RowOf& r : boundRows()) {
+    for (const RowOf& r : rows) {
         const char* known = knownReason(r.dlgNo, r.row->controlId);
-        std::optional<Place> place = placeOf(r.dlgNo);
+        std::optional<Place> place = placeOf(r.dlgNo, monitor);
         if (!place) {
             if (!known) unexercised.push_back(nameOf(r, 0) + ": its dialog cannot be reached");
             continue;
@@ -896,7 +907,6 @@ TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
                     true, &returned);
                 if (got && readBack == DDMID_PAPER_SIZE && !place->device)
                     got->number = devicePaper(printer_, returned);
-                ++runs;
                 if (!st.acted) {
                     if (!known) unexercised.push_back(nameOf(r, f) + ": " + st.why);
                     break;
@@ -910,11 +920,42 @@ TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
             if (!unexercised.empty() && unexercised.back().rfind(nameOf(r, f), 0) == 0) break;
         }
     }
+    return unexercised;
+}
+
+std::string listed(const std::vector<std::string>& lines) {
     std::string all;
-    for (const std::string& u : unexercised)
+    for (const std::string& u : lines)
         all += "\n  " + u;
-    EXPECT_TRUE(unexercised.empty()) << "rows that could not be driven:" << all;
-    EXPECT_GT(runs, 0u);
+    return all;
+}
+
+TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
+    // The document-monitor page's rows have a model of their own below.
+    std::vector<RowOf> rows;
+    for (const RowOf& r : boundRows())
+        if (r.dlgNo != UI_DLG_MONITOR) rows.push_back(r);
+    ASSERT_FALSE(rows.empty());
+    std::vector<std::string> unexercised = roundTrip(rows, false);
+    EXPECT_TRUE(unexercised.empty()) << "rows that could not be driven:" << listed(unexercised);
+}
+
+// A model whose printer has a document-monitor client shows its page.
+class MonitorRoundTrip : public RoundTrip {
+  protected:
+    MonitorRoundTrip() : RoundTrip(qt::modelWithMonitorPage()) {}
+};
+
+TEST_F(MonitorRoundTrip, TheMonitorPagesRowsTakeEachValue) {
+    qt::JbwFake fake;
+    qt::jbwInstall(qt::jbwFakePath("jbwfake"));
+    std::vector<RowOf> rows;
+    for (const RowOf& r : boundRows())
+        if (r.dlgNo == UI_DLG_MONITOR) rows.push_back(r);
+    ASSERT_FALSE(rows.empty());
+    std::vector<std::string> unexercised = roundTrip(rows, true);
+    EXPECT_TRUE(unexercised.empty()) << "rows that could not be driven:" << listed(unexercised);
+    qt::jbwUninstall();
 }
 
 // Every row of a dialog changed once, then Cancel: the caller's buffer and

@@ -143,19 +143,6 @@ LONG observe(Observed& o, PFNPROPSHEETUI target, LPARAM header, DWORD* result,
     return r;
 }
 
-// The default model, or one that shows the document-monitor page.
-std::string modelWithMonitorPage() {
-    nlohmann::json m = qt::defaultModel();
-    m["documentOptions"].push_back({{"id", 1025},
-                                    {"name", "Document Monitor"},
-                                    {"method", 1},
-                                    {"default", 2},
-                                    {"items",
-                                     {{{"name", "Off"}, {"type", 1}, {"value", 0}},
-                                      {{"name", "On"}, {"type", 1}, {"value", 1}}}}});
-    return m.dump();
-}
-
 class Sheets : public ::testing::Test {
   protected:
     explicit Sheets(const std::string& model = {}) : fx_(model) {}
@@ -564,7 +551,7 @@ TEST_F(Sheets, EverySheetStartChecksTheSpoolSideModuleName) {
 
 class MonitorSheets : public Sheets {
   protected:
-    MonitorSheets() : Sheets(modelWithMonitorPage()) {}
+    MonitorSheets() : Sheets(qt::modelWithMonitorPage()) {}
 };
 
 TEST_F(MonitorSheets, TheMonitorPageIsAddedOnlyWithAWorkingClient) {
