@@ -233,13 +233,14 @@ bool pickLine(HWND c, int line) {
 // Types a number or text into an edit and leaves it, as tabbing away does.
 // An edit that takes every keystroke at once gets the whole text pasted in,
 // so that no shorter prefix is stored on the way.
-bool typeInto(HWND edit, const std::u16string& text, bool live) {
+void typeInto(HWND edit, const std::u16string& text, bool live) {
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    bool ok = live ? SendMessageW(edit, EM_REPLACESEL, TRUE, (LPARAM)text.c_str()),
-         true      : Standin_Type(edit, text.c_str()) != FALSE;
+    if (live)
+        SendMessageW(edit, EM_REPLACESEL, TRUE, (LPARAM)text.c_str());
+    else
+        Standin_Type(edit, text.c_str());
     Standin_Key(edit, VK_TAB, FALSE);
-    return ok;
 }
 
 std::u16string numberText(long v, int places) {
