@@ -555,6 +555,50 @@ QOVA_API LONG GetDialogBaseUnits(void) {
     return units;
 }
 
+namespace {
+
+struct DlgItemMisses {
+    std::mutex lock;
+    std::vector<STANDIN_DLGITEM_MISS> entries;
+    size_t count = 0;
+};
+constexpr size_t kDlgItemMissesKept = 4096;
+
+DlgItemMisses& dlgItemMisses() {
+    static DlgItemMisses log;
+    return log;
+}
+
+void noteDlgItemMiss(HWND window, int templateId, int id) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    ++log.count;
+    if (log.entries.size() < kDlgItemMissesKept) log.entries.push_back({window, templateId, id});
+}
+
+} // namespace
+
+QOVA_API void Standin_ResetDlgItemMisses(void) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    log.entries.clear();
+    log.count = 0;
+}
+
+QOVA_API size_t Standin_DlgItemMissCount(void) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    return log.count;
+}
+
+QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    if (index >= log.entries.size()) return FALSE;
+    if (out) *out = log.entries[index];
+    return TRUE;
+}
+
 QOVA_API HWND GetDlgItem(HWND dialog, int id) {
     WindowPtr w = find(dialog);
     if (!w) return nullptr;
@@ -563,6 +607,7 @@ QOVA_API HWND GetDlgItem(HWND dialog, int id) {
         if (x && (int)(WORD)x->id == (int)(WORD)id) return c;
     }
     logf("dlgitem", "no control %d in %p (template %d)", id, (void*)dialog, w->templateId);
+    noteDlgItemMiss(dialog, w->templateId, id);
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
