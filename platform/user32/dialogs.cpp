@@ -404,7 +404,7 @@ INT_PTR runModal(HWND window, HWND owner, int kind) {
     if (!ended(window)) {
         // Left open: the user declines, as with Esc.
         send(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-             (LPARAM)GetDlgItem(window, IDCANCEL));
+             (LPARAM)dialogItem(window, IDCANCEL));
         pump();
     }
     INT_PTR result = -1;
@@ -510,7 +510,7 @@ QOVA_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_CLOSE:
         send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-             (LPARAM)GetDlgItem(dialog, IDCANCEL));
+             (LPARAM)dialogItem(dialog, IDCANCEL));
         return 0;
     case DM_GETDEFID:
         return w->defId ? MAKELONG(w->defId, DC_HASDEFID) : 0;
@@ -599,13 +599,20 @@ QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out) {
     return TRUE;
 }
 
-QOVA_API HWND GetDlgItem(HWND dialog, int id) {
+HWND u32::dialogItem(HWND dialog, int id) {
     WindowPtr w = find(dialog);
     if (!w) return nullptr;
     for (HWND c : w->children) {
         WindowPtr x = find(c);
         if (x && (int)(WORD)x->id == (int)(WORD)id) return c;
     }
+    return nullptr;
+}
+
+QOVA_API HWND GetDlgItem(HWND dialog, int id) {
+    WindowPtr w = find(dialog);
+    if (!w) return nullptr;
+    if (HWND c = dialogItem(dialog, id)) return c;
     logf("dlgitem", "no control %d in %p (template %d)", id, (void*)dialog, w->templateId);
     noteDlgItemMiss(dialog, w->templateId, id);
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);

@@ -86,6 +86,10 @@ TEST(Dialogs, CreationFollowsWindowsOrder) {
     Standin_ResetDlgItemMisses();
     EXPECT_EQ(Standin_DlgItemMissCount(), 0u);
     EXPECT_FALSE(Standin_DlgItemMiss(0, &miss));
+    // Closing the dialog looks for its IDCANCEL as the dialog manager does,
+    // which is no ask of the dialog's code.
+    SendMessageW(m.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Standin_DlgItemMissCount(), 0u);
 }
 
 TEST(Dialogs, AFalseInitAnswerLeavesTheFocusAlone) {
