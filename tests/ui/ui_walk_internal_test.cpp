@@ -105,7 +105,14 @@ void open(HWND window, HWND parent, int n, const ButtonInfo* button, const UiIdT
     uiInitMsgInfo(window, parent, n, &info);
     Working before = workingOf(window);
     gWalk->opening.push_back({button});
-    BOOL opened = uiButtonMakeScreen(&info, &row);
+    // Clicked as the user clicks it where it is shown, so that the page's own
+    // handler chooses the child; pressed as the framework presses it where
+    // the button is hidden (the engine switches' without permission) or the
+    // row has no control (the bypass-tray dialog's).
+    size_t shown = gWalk->shown.size();
+    HWND control = row.controlId != -1 ? GetDlgItem(window, row.controlId) : nullptr;
+    BOOL opened = usable(control) ? Standin_Click(control) && gWalk->shown.size() > shown
+                                  : uiButtonMakeScreen(&info, &row);
     bool changed = gWalk->opening.back().changed;
     gWalk->opening.pop_back();
     if (!uiTabGetUiLParamTblPtr(window)) return; // a child of a child without a session
@@ -171,7 +178,11 @@ void walkScript(HWND window, const STANDIN_MODAL_INFO* info, void*) {
         EXPECT_TRUE(Standin_SheetPress(window, gWalk->childOk ? PSBTN_OK : PSBTN_CANCEL));
         return;
     }
-    const DialogInfo& d = button->dialogs[0];
+    // The version button opens the second version dialog with the document
+    // monitor: the child is the opener's dialog of the template shown.
+    const ButtonInfo* own =
+        info->templateId == ButtonPprBDVersion.dialogs[0].templateId ? &ButtonPprBDVersion : button;
+    const DialogInfo& d = own->dialogs[0];
     EXPECT_EQ(info->templateId, d.templateId);
     gWalk->shown.push_back(d.templateId);
     if (d.dlgNo != UI_DLG_NONE && d.dlgNo < UI_DIALOG_COUNT) {
@@ -337,13 +348,9 @@ TEST(Walk, BothSheetsOfTheFramework) {
     }
     // The second version dialog is the version button's choice with the
     // document monitor, which its own handler makes.
-    for (int n = 0; n < UI_DIALOG_COUNT; ++n) {
-        if (n != UI_DLG_BD_VERSION) {
-            EXPECT_TRUE(walk.reached.count(n)) << "dialog " << n;
-        }
-    }
+    for (int n = 0; n < UI_DIALOG_COUNT; ++n)
+        EXPECT_TRUE(walk.reached.count(n)) << "dialog " << n;
     for (const Row& r : allRows()) {
-        if (r.dialog == UI_DLG_BD_VERSION && !walk.reached.count(r.dialog)) continue;
         const auto* button = (const ButtonInfo*)r.row->aux;
         if (r.row->type == UI_CTL_BUTTON && button &&
             (button->kind == UI_BTN_DIALOG || button->kind == UI_BTN_SHEET)) {
