@@ -37,7 +37,8 @@ std::vector<reslint::Expectation> expectedControls() {
 // combo box whose description draws pictures must be drawn by its owner,
 // which the kinds "combo", "list" and "tlist" require.
 std::set<std::string> kindsFor(const UiIdTbl& row) {
-    bool pictures = row.aux && ((const UiLbCbTbl*)row.aux)->picFlags != 0;
+    bool list = row.type == UI_CTL_COMBO || row.type == UI_CTL_LIST;
+    bool pictures = list && row.aux && ((const UiLbCbTbl*)row.aux)->picFlags != 0;
     switch (row.type) {
     case UI_CTL_COMBO:
         return pictures ? std::set<std::string>{"combo"} : std::set<std::string>{"combo", "ecombo"};
