@@ -8,6 +8,8 @@
 #include "ui_tables_handlers.h"
 #include "ui_tables_support.h"
 
+#include "common/pd_printerdata.h"
+
 #include "standin/gdi32.h"
 #include "standin/kernel32.h"
 
@@ -90,6 +92,7 @@ struct Walk {
     std::set<int> reached;                 // dialogs whose controls were there to press
     std::set<int> changedIn;               // templates of the children a setting was changed in
     bool childOk = true;                   // OK, else Cancel, for every child
+    std::set<int> pagesChanged;            // top-level pages a setting was changed on
     std::function<void(HWND)> top;         // the top-level sheet, when the script opens it
 };
 Walk* gWalk = nullptr;
@@ -147,8 +150,9 @@ void pressOpeners(HWND window, HWND parent, int n) {
 }
 
 // The pages of a sheet in turn, each pressing its openers; in a nested sheet
-// one setting is changed on the first page that has one to change.
-void walkPages(HWND sheet, const std::vector<int>& dialogs, bool nested) {
+// one setting is changed on the first page that has one to change, in the
+// top-level sheet with `changePages` one on every page that has one.
+void walkPages(HWND sheet, const std::vector<int>& dialogs, bool nested, bool changePages = false) {
     bool changed = false;
     for (size_t i = 0; i < dialogs.size(); ++i) {
         ASSERT_TRUE(Standin_SheetSelect(sheet, (int)i)) << i;
@@ -156,6 +160,8 @@ void walkPages(HWND sheet, const std::vector<int>& dialogs, bool nested) {
         if (dialogs[i] == UI_DLG_NONE) continue;
         pressOpeners(currentPage(sheet), sheet, dialogs[i]);
         if (nested && !changed) changed = changeOne(currentPage(sheet), dialogs[i]);
+        if (changePages && changeOne(currentPage(sheet), dialogs[i]))
+            gWalk->pagesChanged.insert(dialogs[i]);
     }
     if (nested && changed) gWalk->opening.back().changed = true;
 }
@@ -379,14 +385,25 @@ TEST(Walk, BothSheetsThroughTheEntryPoints) {
     ASSERT_EQ(DrvDocumentProperties(nullptr, printer, name.data(), &printerDm.dm, nullptr, DM_COPY),
               IDOK);
 
+    // The printer data as stored, for the device sheet's result.
+    auto stored = [&] {
+        std::vector<BYTE> bytes(sizeof(PrinterDataBlock));
+        DddHandle* d = cddd_Open(printer);
+        EXPECT_NE(d, nullptr);
+        EXPECT_EQ(pd_GetPrinterData(printer, (PrinterDataBlock*)bytes.data(), d), 1);
+        cddd_Close(d);
+        return bytes;
+    };
+
     auto run = [&](bool device, bool ok, VrmDevmode* out) {
         std::vector<int> pages = pagesOf(walk, device ? UI_SHEET_DEVICE : UI_SHEET_DOCUMENT, FALSE);
         walk.childOk = ok;
         walk.shown.clear();
         walk.changedIn.clear();
+        walk.pagesChanged.clear();
         bool walked = false;
         walk.top = [&](HWND sheet) {
-            walkPages(sheet, pages, false);
+            walkPages(sheet, pages, false, true);
             walked = true;
             EXPECT_TRUE(Standin_SheetPress(sheet, ok ? PSBTN_OK : PSBTN_CANCEL));
         };
@@ -418,7 +435,14 @@ TEST(Walk, BothSheetsThroughTheEntryPoints) {
             SCOPED_TRACE(std::string(device ? "device" : "document") + (ok ? ", OK" : ", Cancel"));
             resetMisses();
             VrmDevmode out = printerDm;
+            std::vector<BYTE> before = stored();
             run(device, ok, &out);
+            // A setting was changed on a page of each sheet; the device sheet
+            // stores its changes at OK only.
+            EXPECT_FALSE(walk.pagesChanged.empty());
+            if (device) {
+                EXPECT_EQ(stored() != before, ok);
+            }
             EXPECT_FALSE(walk.shown.empty());
             expectNoMiss();
             // A setting was changed in every child that has one to change.
