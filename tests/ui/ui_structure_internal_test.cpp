@@ -81,7 +81,7 @@ struct Listed {
 };
 std::map<int, std::map<int, Listed>> listedByTemplate() {
     std::map<int, std::map<int, Listed>> out;
-    for (const auto& line : readCsv("../../../res/expected_controls.csv")) {
+    for (const auto& line : readSourceCsv("res/expected_controls.csv")) {
         if (line.size() < 4) continue;
         out[std::stoi(line[0])][std::stoi(line[1])] = {line[2], line[3]};
     }

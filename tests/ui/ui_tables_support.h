@@ -13,10 +13,11 @@
 
 namespace tt {
 
-// A fixture of tests/ui/fixtures, split at commas, without its header line.
-inline std::vector<std::vector<std::string>> readCsv(const std::string& name) {
-    std::ifstream in(qt::sourceDir() + "/tests/ui/fixtures/" + name);
-    EXPECT_TRUE(in) << name;
+// A list of the source tree (a path from its root), split at commas,
+// without its header line.
+inline std::vector<std::vector<std::string>> readSourceCsv(const std::string& path) {
+    std::ifstream in(qt::sourceDir() + "/" + path);
+    EXPECT_TRUE(in) << path;
     std::vector<std::vector<std::string>> lines;
     std::string line;
     std::getline(in, line); // the header
@@ -30,6 +31,11 @@ inline std::vector<std::vector<std::string>> readCsv(const std::string& name) {
         lines.push_back(cells);
     }
     return lines;
+}
+
+// A fixture of tests/ui/fixtures.
+inline std::vector<std::vector<std::string>> readCsv(const std::string& name) {
+    return readSourceCsv("tests/ui/fixtures/" + name);
 }
 
 // A dialog of the directory: its number, its table's name and its template.
