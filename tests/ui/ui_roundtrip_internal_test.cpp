@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr DWORD kDevmodeBytes = sizeof(VrmDevmode);
 
 // Controls the painting procedure and the list handler serve that no
 // control table holds, so nothing ever reaches them.
