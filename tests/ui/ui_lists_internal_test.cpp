@@ -717,7 +717,8 @@ TEST_F(ListRows, SwatchesShowTheColourAndTheCustomColour) {
     Page p(s, UI_DLG_WATERMARK);
     HWND combo = p.item(16108);
     std::vector<ULONG_PTR> data = itemData(combo);
-    EXPECT_EQ(data, (std::vector<ULONG_PTR>{0, 0x808080, 0xFF, 0xFF00, 0xFF0000, 0x123456}));
+    EXPECT_EQ(data, (std::vector<ULONG_PTR>{0, 0x808080, 0xFF, 0xFF00, 0xFF0000, 0x8000, 0x800000,
+                                            0x80, 0x800080, 0x123456}));
     auto records = paintRecords(p.hwnd, combo);
     std::vector<std::string> squares = callsOf(records, "Rectangle");
     ASSERT_FALSE(squares.empty());

@@ -448,8 +448,20 @@ class Driver {
         if (!c) return fail(st, "the dialog has no such control");
         if (!usable(c)) return fail(st, "the control is hidden or disabled");
         CdmSelectInfo* sel = cdmGetSelectInfo(id);
-        if (!sel) return fail(st, "the setting has no list");
         std::optional<Value> before = working(dlg_, id);
+        if (!sel && listDesc(row) && row.handler && before) {
+            // A list of the row's own making, without a list of the device
+            // data: the line's position is the setting.
+            std::vector<std::u16string> ls = lines(c);
+            if (ls.empty()) return fail(st, "the list is empty");
+            st.acted = true;
+            st.choices = ls.size();
+            pickLine(c, (int)k);
+            st.expect = Value{false, (long)k, {}};
+            st.what = "line " + std::to_string(k);
+            return st;
+        }
+        if (!sel) return fail(st, "the setting has no list");
         if (!before) return fail(st, "the setting cannot be read");
         st.acted = true;
         switch (row.type) {
@@ -800,7 +812,6 @@ const KnownRow kUnreached[] = {
     {UI_DLG_GRAPHICS, 1801, kNoPresets},
     {UI_DLG_GRAPHICS, 1224, kNoPresets},
     {UI_DLG_GRAPHICS, 1086, kNoPresets},
-    {UI_DLG_WATERMARK, 16103, "the stamp list is the page's own: its setting has no list to offer"},
 };
 
 // Values whose round trip fails on the default model for reasons not yet
