@@ -24,11 +24,9 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <set>
 #include <sstream>
 
 namespace {
-
 
 // Controls the painting procedure and the list handler serve that no
 // control table holds, so nothing ever reaches them.
@@ -134,7 +132,7 @@ struct Place {
     int tab = -1;                    // the page of the sheet
     const UiIdTbl* opener = nullptr; // the page's button that opens the child
     int nestedPage = -1;             // a nested sheet's page, else a child dialog
-    bool viaBypassTray = false;      // opened by the bypass tray chosen on the page
+    bool viaBypassTray = false;      // opened by a paper of the bypass tray chosen on the page
 };
 
 // `monitor`: the sheet has the document-monitor page.
@@ -807,10 +805,8 @@ struct KnownRow {
 constexpr const char* kNoPresets =
     "the default model has no document-type presets, so the page disables or empties it";
 const KnownRow kUnreached[] = {
-    {UI_DLG_PAPER, 1079, kNoPresets},
-    {UI_DLG_GRAPHICS, 1079, kNoPresets},
-    {UI_DLG_GRAPHICS, 1801, kNoPresets},
-    {UI_DLG_GRAPHICS, 1224, kNoPresets},
+    {UI_DLG_PAPER, 1079, kNoPresets},    {UI_DLG_GRAPHICS, 1079, kNoPresets},
+    {UI_DLG_GRAPHICS, 1801, kNoPresets}, {UI_DLG_GRAPHICS, 1224, kNoPresets},
     {UI_DLG_GRAPHICS, 1086, kNoPresets},
 };
 
