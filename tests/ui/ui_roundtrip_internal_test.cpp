@@ -810,25 +810,6 @@ const KnownRow kUnreached[] = {
     {UI_DLG_GRAPHICS, 1086, kNoPresets},
 };
 
-// Values whose round trip fails on the default model for reasons not yet
-// mended; their rows are driven, these values are not asserted.
-struct KnownFault {
-    int dlgNo;
-    int control;
-    long value;
-    const char* reason;
-};
-const KnownFault kKnownFaults[] = {
-    {UI_DLG_INIT, 1061, 300,
-     "the time-out's maximum, offered as a line of the combo, is not stored"},
-};
-
-bool knownFault(int dlgNo, int control, const Value& v) {
-    for (const KnownFault& k : kKnownFaults)
-        if (k.dlgNo == dlgNo && k.control == control && !v.text && k.value == v.number) return true;
-    return false;
-}
-
 const char* knownReason(int dlgNo, int control) {
     for (const KnownRow& k : kUnreached)
         if (k.dlgNo == dlgNo && k.control == control) return k.reason;
@@ -919,7 +900,7 @@ std::vector<std::string> RoundTrip::roundTrip(const std::vector<RowOf>& rows, bo
                     break;
                 }
                 EXPECT_TRUE(got.has_value()) << nameOf(r, f);
-                if (got && st.expect && !knownFault(r.dlgNo, r.row->controlId, *st.expect)) {
+                if (got && st.expect) {
                     EXPECT_EQ(*got, *st.expect) << nameOf(r, f) << ", " << st.what;
                 }
                 if (k + 1 >= st.choices) break;
@@ -1040,6 +1021,40 @@ TEST_F(RoundTrip, CancellingAChildUndoesItsRowsUnderAConfirmedSheet) {
         EXPECT_EQ(std::memcmp(&undone, &plain, sizeof plain), 0);
     }
     EXPECT_GT(children, 0u);
+}
+
+// A list that only chooses which field its page shows stores nothing: each
+// of its lines chosen in turn, with a setting between its limits stored
+// first, leaves the stored data as it was.
+TEST_F(RoundTrip, ChoosingTheFieldAPageShowsStoresNothing) {
+    PrinterDataBlock pd = stored();
+    VrmDevmode dm{};
+    WORD timeout = 45; // neither limit of the time-out's range
+    ASSERT_EQ(ddm_SetValue(DDMID(1063), &dm, &pd, CDM_TYPE_WORD, 2, &timeout), DDM_OK);
+    ASSERT_EQ(pd_SetPrinterData(printer_, &pd), 1);
+    size_t selectors = 0;
+    for (int n = 0; n < UI_DIALOG_COUNT; ++n) {
+        const UiIdTbl* rows = uiGetControlInfo(n);
+        for (int i = 0; i < uiGetControlInfoNum(n); ++i) {
+            if (!bound(rows[i]) || !selectorOnly(rows[i])) continue;
+            std::optional<Place> place = placeOf(n);
+            ASSERT_TRUE(place.has_value()) << "dialog " << n;
+            ++selectors;
+            const PrinterDataBlock before = stored();
+            size_t chosen = 0;
+            run(*place, DDMID_ORIENTATION, [&](HWND dlg) {
+                HWND c = GetDlgItem(dlg, rows[i].controlId);
+                for (size_t k = 0; k < lines(c).size(); ++k)
+                    chosen += Standin_SelectItem(c, (int)k) ? 1 : 0;
+            });
+            EXPECT_GT(chosen, 1u) << "control " << rows[i].controlId;
+            PrinterDataBlock after = stored();
+            EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0)
+                << "control " << rows[i].controlId;
+            EXPECT_EQ(ddm_GetNumber(DDMID(1063), nullptr, &after), 45u);
+        }
+    }
+    EXPECT_GT(selectors, 0u);
 }
 
 } // namespace

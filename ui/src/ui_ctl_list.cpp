@@ -263,6 +263,13 @@ int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabl
         if (listBoxDisabled) return 1;
         return isError(cmd, SendMessageW(control, cmd.setCurSel, (WPARAM)selectedPos, 0)) ? 0 : 1;
     }
+    // A range lists only its limits, which its value in force is seldom:
+    // the control is left without a line rather than storing a limit over
+    // the value.
+    if (uiIsRangeMethod(cdmGetSelMethod(sel))) {
+        SendMessageW(control, cmd.setCurSel, (WPARAM)-1, 0);
+        return 1;
+    }
     // The value in force is not listed: a paper list takes the line of the
     // device data's default paper, any other list its first line.
     LRESULT substitute = 0;
