@@ -58,6 +58,20 @@ std::u16string treeItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
+// The dialog's default push button: the one DM_GETDEFID names, else the
+// first of the template with the default style.
+HWND defaultButton(HWND dialog) {
+    const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID)
+        if (HWND button = GetDlgItem(dialog, LOWORD(def))) return button;
+    STANDIN_WINDOW_INFO info{};
+    for (size_t i = 1; Standin_WindowInfo(dialog, i, &info); ++i)
+        if (std::u16string(info.className) == u"Button" &&
+            (info.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return info.window;
+    return nullptr;
+}
+
 bool endsInPng(const std::string& name) {
     if (name.size() < 4) return false;
     std::string end = name.substr(name.size() - 4);
@@ -226,6 +240,15 @@ bool User::press(const Action& a, const Frame& f, int sheetButton, int id) {
     }
     if (!id) return refuse(a, frameName(f) + " is not a property sheet");
     HWND button = GetDlgItem(f.window, id);
+    // A dialog whose OK and Cancel have ids of their own: its OK is the
+    // default push button, as Enter presses it, and its Cancel what Esc
+    // does, the dialog manager's IDCANCEL.
+    if (!button && id == IDOK) button = defaultButton(f.window);
+    if (!button && id == IDCANCEL) {
+        if (Standin_Key(f.window, VK_ESCAPE, FALSE)) return true;
+        const std::string why = loggedReason(from);
+        return refuse(a, why.empty() ? frameName(f) + " did not take Esc" : why);
+    }
     if (!button)
         return refuse(a, frameName(f) + " has no " + (id == IDOK ? "OK" : "Cancel") + " button");
     if (Standin_Click(button)) return true;
