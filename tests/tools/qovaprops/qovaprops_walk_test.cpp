@@ -472,8 +472,14 @@ void walkSheet(bool device, const std::set<int>& wantedDialogs) {
                 EXPECT_TRUE(has(r.err, "the DEVMODE is written")) << r.err;
             }
         }
-        if (c.sheetOk) {
-            EXPECT_FALSE(r.lines("changed").empty()) << r.out;
+        // After OK: on the document sheet the paper source the walk chose
+        // for the bypass-tray dialog; on the printer sheet nothing, its
+        // children storing their own tables at their OK.
+        if (c.sheetOk && device) {
+            EXPECT_EQ(r.line("changed "), "changed nothing") << r.out;
+        }
+        if (c.sheetOk && !device) {
+            EXPECT_TRUE(has(r.out, "\"Automatically Select\" -> 4 \"Bypass Tray\"")) << r.out;
         }
     }
 }
