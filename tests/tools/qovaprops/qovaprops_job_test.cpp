@@ -254,8 +254,6 @@ TEST(QovapropsJob, TheReadmesSettingsMadeOnTheSheetSavedAndAppliedReachTheJob) {
     EXPECT_TRUE(out.clean()) << out.said;
 }
 
-} // namespace
-
 // qovaui's dialogs have OK and Cancel buttons of ids of their own: ok presses
 // the default push button, cancel is the Escape key, as on the margins dialog.
 TEST(QovapropsJob, OkAndCancelCloseTheInterfacesOwnDialogs) {
@@ -276,3 +274,5 @@ TEST(QovapropsJob, OkAndCancelCloseTheInterfacesOwnDialogs) {
         EXPECT_EQ(r.lines("changed "), c.changed) << c.close << "\n" << r.out;
     }
 }
+
+} // namespace
