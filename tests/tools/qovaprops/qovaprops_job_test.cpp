@@ -10,6 +10,8 @@
 #include "qovaprint.h"
 #include "xldump.h"
 
+#include "standin/user32.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,7 +270,10 @@ TEST(QovapropsJob, OkAndCancelCloseTheInterfacesOwnDialogs) {
         {"cancel", {"changed dmDefaultSource: 0 -> 7"}},
     };
     for (const Case& c : cases) {
+        Standin_ResetDlgItemMisses();
         PropsRun r = q.run({"click", "1002", "type", "1204", "12", c.close, "ok"}, true);
+        // Looking for buttons 1 and 2 is no miss of the interface's.
+        EXPECT_EQ(Standin_DlgItemMissCount(), 0u) << c.close;
         ASSERT_EQ(r.status, 0) << c.close << "\n" << r.err;
         EXPECT_EQ(r.line("closed: "), "closed: OK") << c.close;
         EXPECT_EQ(r.lines("changed "), c.changed) << c.close << "\n" << r.out;
