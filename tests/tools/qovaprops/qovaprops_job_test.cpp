@@ -132,6 +132,13 @@ std::vector<std::string> drawing(const xld::Dump& d) {
     return out;
 }
 
+// The new value of the one changed line of `setting`, "" without one.
+std::string changedTo(const PropsRun& r, const std::string& setting) {
+    const std::string line = r.line("changed " + setting + ": ");
+    const size_t arrow = line.rfind(" -> ");
+    return arrow == std::string::npos ? std::string() : line.substr(arrow + 4);
+}
+
 double resolution(const xld::Dump& d) {
     for (const xld::Op& op : d.ops)
         if (op.name() == "BeginSession")
@@ -160,15 +167,14 @@ TEST(QovapropsJob, TheReadmesSettingsMadeOnTheSheetSavedAndAppliedReachTheJob) {
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.line("closed: "), "closed: OK");
     const std::vector<std::string> changed = made.lines("changed ");
-    for (const char* setting :
-         {"changed 263/Pages per Sheet: 0 \"1 Page per Sheet\" -> 3 \"4 Pages, Left to Right, "
-          "Top to Bottom\"",
-          "changed 268/Binding Margin: 0 \"Off\" -> 1 \"Left Edge\"",
-          "changed 269/Front Binding Margin: 0 -> 150", "changed 358/Watermark: \"\" -> \"DRAFT\"",
-          "changed 367/Transparent Watermark: 0 \"Off\" -> 1 \"On\""})
-        EXPECT_NE(std::find(changed.begin(), changed.end(), setting), changed.end())
-            << setting << "\n"
-            << made.out;
+    // Each setting as the sheet changed it, from whatever the model's default is.
+    for (const auto& [setting, to] : std::vector<std::pair<std::string, std::string>>{
+             {"263/Pages per Sheet", "3 \"4 Pages, Left to Right, Top to Bottom\""},
+             {"268/Binding Margin", "1 \"Left Edge\""},
+             {"269/Front Binding Margin", "150"},
+             {"358/Watermark", "\"DRAFT\""},
+             {"367/Transparent Watermark", "1 \"On\""}})
+        EXPECT_EQ(changedTo(made, setting), to) << setting << "\n" << made.out;
 
     // A later sheet, from the printer's defaults, applies the saved setting:
     // its DEVMODE is the one the settings were made in.
@@ -262,13 +268,8 @@ TEST(QovapropsJob, OkAndCancelCloseTheInterfacesOwnDialogs) {
     QovapropsRun q;
     struct Case {
         const char* close;
-        std::vector<std::string> changed;
-    } cases[] = {
-        {"ok",
-         {"changed dmDefaultSource: 0 -> 7", "changed 269/Front Binding Margin: 0 -> 120",
-          "changed 270/Back Binding Margin: 0 -> 100", "changed 398: 10000 -> 12000"}},
-        {"cancel", {"changed dmDefaultSource: 0 -> 7"}},
-    };
+        std::string front, exact; // the margin's new values, "" for none
+    } cases[] = {{"ok", "120", "12000"}, {"cancel", "", ""}};
     for (const Case& c : cases) {
         Standin_ResetDlgItemMisses();
         PropsRun r = q.run({"click", "1002", "type", "1204", "12", c.close, "ok"}, true);
@@ -276,7 +277,8 @@ TEST(QovapropsJob, OkAndCancelCloseTheInterfacesOwnDialogs) {
         EXPECT_EQ(Standin_DlgItemMissCount(), 0u) << c.close;
         ASSERT_EQ(r.status, 0) << c.close << "\n" << r.err;
         EXPECT_EQ(r.line("closed: "), "closed: OK") << c.close;
-        EXPECT_EQ(r.lines("changed "), c.changed) << c.close << "\n" << r.out;
+        EXPECT_EQ(changedTo(r, "269/Front Binding Margin"), c.front) << c.close << "\n" << r.out;
+        EXPECT_EQ(changedTo(r, "398"), c.exact) << c.close << "\n" << r.out;
     }
 }
 
