@@ -428,6 +428,9 @@ TEST_F(LayoutPage, ChangesOnThePaperPageRepaintThePictureWithTheNewLayers) {
         EXPECT_GE(place.top, 0);
         EXPECT_LE(place.right, shown.right);
         EXPECT_LE(place.bottom, shown.bottom);
+        // The size the layout tables are drawn for.
+        EXPECT_EQ(place.right - place.left, 210);
+        EXPECT_EQ(place.bottom - place.top, 127);
         UpdateWindow(control);
         InvalidateRect(control, nullptr, FALSE);
         ASSERT_TRUE(Repainted(control));
