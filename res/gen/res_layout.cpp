@@ -130,15 +130,17 @@ Grid NupGrid(int pages, bool landscape) {
 }
 
 // The reading order as an arrow through the cells' centres, over the whole
-// sheet; a dot marks the first cell and a head the last.
-Image Arrow(bool landscape, Grid g, Order order) {
-    int w = SheetW(landscape), h = SheetH(landscape);
-    Image im(w, h, kMagenta);
+// sheet; a dot marks the first cell and a head the last. A schematic arrow
+// (a grid standing for any) keeps `inset` pixels clear of the sheet's
+// edges, and so of the numerals in its corners.
+Image Arrow(bool landscape, Grid g, Order order, int inset = 0) {
+    int w = SheetW(landscape) - 2 * inset, h = SheetH(landscape) - 2 * inset;
+    Image im(w + 2 * inset, h + 2 * inset, kMagenta);
     int cells = g.cols * g.rows, px = 0, py = 0, lx = 0, ly = 0;
     for (int k = 0; k < cells; ++k) {
         int c, r;
         Cell(g, order, k, &c, &r);
-        int x = (2 * c + 1) * w / (2 * g.cols), y = (2 * r + 1) * h / (2 * g.rows);
+        int x = inset + (2 * c + 1) * w / (2 * g.cols), y = inset + (2 * r + 1) * h / (2 * g.rows);
         if (k)
             im.line(px, py, x, y, kArrow);
         else
@@ -170,17 +172,40 @@ Image Interleave(bool landscape, bool copy, bool rotated) {
     return im;
 }
 
-// Three sheets stacked, the front one's place left open; numbered in
-// output order (reversed for bins that stack face up).
-Image Collated(bool landscape, bool transparency, int kind, bool reversed) {
-    int w = SheetW(landscape), h = SheetH(landscape);
-    Image im(w + 13, h + 6, kMagenta);
-    for (int i = 0; i < 3; ++i) {
-        int x = i * 4, y = i * 2;
-        if (kind == 1 && i) im.fill(x - 2, y + 2, 2, h - 4, kSlip);
-        SheetAt(im, x, y, landscape, transparency && !(kind == 2 && i == 1));
-        im.number(x + 1, y + h - 8, reversed ? (unsigned)(3 - i) : (unsigned)(i + 1), 1, kBlack);
+// Collated sets: two piles of three small sheets, side by side (upright)
+// or one above the other (lying), for the right of the picture beside the
+// sheets. Each pile reads 1, 2, 3 from its top sheet (3, 2, 1 for bins that
+// stack face up): the top sheet's number large, those below in the corner
+// that shows. With interleaving a slip lies under each sheet; with copy
+// sheets the middle sheet is the paper copy of the first.
+constexpr int kPileStep = 7;
+
+void Pile(Image& im, int px, int py, bool landscape, bool transparency, int kind, bool reversed) {
+    int w = landscape ? 28 : 20, h = landscape ? 20 : 28;
+    for (int i = 2; i >= 0; --i) {
+        int x = px + kPileStep * i, y = py + kPileStep * i;
+        bool copy = kind == 2 && i == 1;
+        unsigned n = copy ? 1u : kind == 2 && i == 2 ? 2u : reversed ? 3u - i : i + 1u;
+        if (kind == 1) {
+            im.fill(x + 3, y + 3, w, h, kSlip);
+            im.frame(x + 3, y + 3, w, h, kDark);
+        }
+        bool tint = transparency && !copy;
+        im.fill(x, y, w, h, copy ? kCopy : tint ? kTint : kWhite);
+        im.frame(x, y, w, h, tint ? kTintFrame : copy ? kDark : kBlack);
+        if (i == 0)
+            im.number(x + w / 2 - 3, y + h / 2 - 5, n, 2, kBlack);
+        else
+            im.number(x + w - 4, y + h - 6, n, 1, kBlack);
     }
+}
+
+Image Collated(bool landscape, bool transparency, int kind, bool reversed) {
+    int pw = (landscape ? 28 : 20) + 2 * kPileStep, ph = (landscape ? 20 : 28) + 2 * kPileStep;
+    Image im(landscape ? pw : 2 * pw + 4, landscape ? 2 * ph + 4 : ph, kMagenta);
+    Pile(im, 0, 0, landscape, transparency, kind, reversed);
+    Pile(im, landscape ? 0 : pw + 4, landscape ? ph + 4 : 0, landscape, transparency, kind,
+         reversed);
     return im;
 }
 
@@ -212,15 +237,32 @@ Image ColourBadge(bool booklet) {
     return im;
 }
 
-// A watermark: a broad grey band across the sheet and a seal at its middle.
+// A watermark: a band of grey lettering across the sheet from its lower
+// left to its upper right, open in the middle where a page number stands;
+// on a booklet one band on each page.
+void Band(Image& im, int x, int y, int w, int h) {
+    int x0 = x + 4, y0 = y + h - 6, x1 = x + w - 6, y1 = y + 4;
+    int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)), cx = x + w / 2, cy = y + h / 2;
+    for (int i = 0; i <= n; ++i) {
+        int px = x0 + (x1 - x0) * i / n, py = y0 + (y1 - y0) * i / n;
+        if (std::abs(px - cx) < 10 && std::abs(py - cy) < 10) continue;
+        im.set(px, py - 2, kGray);
+        im.set(px, py + 2, kGray);
+        if (i >= 2 && i <= n - 2 && i % 5 == 2) im.fill(px - 1, py - 1, 2, 3, kGray);
+    }
+}
+
 Image Watermark(bool landscape, bool booklet) {
     int w = SheetW(landscape) - 2, h = SheetH(landscape) - 2;
     Image im(w, h, kMagenta);
-    for (int t = -2; t <= 2; ++t)
-        im.line(4, h - 6 + t, w - 6, 4 + t, kGray);
-    im.frame(w / 2 - 8, h / 2 - 6, 16, 12, kDark);
-    im.frame(w / 2 - 6, h / 2 - 4, 12, 8, kDark);
-    if (booklet) im.line(w / 2, 2, w / 2, h - 3, kGray, 3);
+    if (!booklet)
+        Band(im, 0, 0, w, h);
+    else if (landscape)
+        for (int half = 0; half < 2; ++half)
+            Band(im, half * w / 2, 0, w / 2, h);
+    else
+        for (int half = 0; half < 2; ++half)
+            Band(im, 0, half * h / 2, w, h / 2);
     return im;
 }
 
@@ -375,6 +417,16 @@ std::vector<std::pair<unsigned, Image>> layoutPictures() {
         bool land = k & 1, rot = k & 2;
         int w = SheetW(land), h = SheetH(land);
         add(4500 + k, Numbers(w, h, {1, 1}, kRowsLtr, false, rot));
+        // The back sheet's number where the front sheet leaves it in view.
+        Image back(w, h, kMagenta);
+        Numeral(back, land ? 62 : 40, land ? 28 : 40, 1, 2, kUpright);
+        if (rot) {
+            Image turned(w, h, kMagenta);
+            Numeral(turned, w - 1 - (land ? 62 : 40), h - 1 - (land ? 28 : 40), 1, 2, kUpright);
+            turned.rotate180();
+            back = turned;
+        }
+        add(4504 + k, back);
         static const Order kOrders[] = {kRowsLtr, kBackwards, kRowsLtr, kColsLtr, kRowsRtl,
                                         kColsRtl, kRowsLtr,   kColsLtr, kRowsRtl, kColsRtl};
         for (unsigned t = 0; t < 10; ++t) {
@@ -442,11 +494,11 @@ std::vector<std::pair<unsigned, Image>> layoutPictures() {
     static const unsigned kCustom[4][2] = {{4232, 4242}, {4179, 4243}, {4233, 4244}, {4180, 4245}};
     for (unsigned o = 0; o < 4; ++o)
         for (unsigned k = 0; k < 2; ++k)
-            if (!(o == 0 && k == 0)) add(kCustom[o][k], Arrow(k == 1, {4, 4}, (Order)o));
+            if (!(o == 0 && k == 0)) add(kCustom[o][k], Arrow(k == 1, {4, 4}, (Order)o, 5));
     for (unsigned k = 0; k < 2; ++k) {
-        add(4260 + k, Arrow(k == 1, {1, 4}, kRowsLtr));
-        add(4262 + k, Arrow(k == 1, {4, 1}, kRowsLtr));
-        add(4264 + k, Arrow(k == 1, {4, 1}, kRowsRtl));
+        add(4260 + k, Arrow(k == 1, {1, 4}, kRowsLtr, 5));
+        add(4262 + k, Arrow(k == 1, {4, 1}, kRowsLtr, 5));
+        add(4264 + k, Arrow(k == 1, {4, 1}, kRowsRtl, 5));
     }
 
     // Poster strips of 2 x 2, 3 x 3 and 4 x 4 tiles.

@@ -1760,6 +1760,7 @@ TEST(LayoutGallery, ComposedPicturesAreWritten) {
         {"2up", [](BmpLayoutInputs& in) { in.nup = 1; }},
         {"4up", [](BmpLayoutInputs& in) { in.nup = 3; }},
         {"16up", [](BmpLayoutInputs& in) { in.nup = 11; }},
+        {"4up_layout_orientation", [](BmpLayoutInputs& in) { in.nup = 3, in.sideOrientation = 1; }},
         {"custom_2x4", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 2, in.rows = 4; }},
         {"custom_5x5", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 5, in.rows = 5; }},
         {"custom_6x6", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 6, in.rows = 6; }},

@@ -55,48 +55,48 @@ const BmpLayoutRow StampBooklet[] = {
 };
 
 const BmpLayoutRow CollPaper[] = {
-    R(0, E(400, 30, 30)),
-    R(1, E(401, 30, 30)),
+    R(0, E(400, 144, 28)),
+    R(1, E(401, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhp[] = {
-    R(0, E(402, 30, 30)),
-    R(1, E(403, 30, 30)),
+    R(0, E(402, 144, 28)),
+    R(1, E(403, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpIns[] = {
-    R(0, E(404, 30, 30)),
-    R(1, E(405, 30, 30)),
+    R(0, E(404, 144, 28)),
+    R(1, E(405, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollPaperR[] = {
-    R(0, E(406, 30, 30)),
-    R(1, E(407, 30, 30)),
+    R(0, E(406, 144, 28)),
+    R(1, E(407, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpR[] = {
-    R(0, E(408, 30, 30)),
-    R(1, E(409, 30, 30)),
+    R(0, E(408, 144, 28)),
+    R(1, E(409, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpInsR[] = {
-    R(0, E(410, 30, 30)),
-    R(1, E(411, 30, 30)),
+    R(0, E(410, 144, 28)),
+    R(1, E(411, 144, 28)),
     End,
 };
 
 // Keys 0, 1 upright, then 0, 1 rotated.
 const BmpLayoutRow CollOhpCpy[] = {
-    R(0, E(412, 30, 30)), R(1, E(413, 30, 30)), R(0, E(414, 30, 30)), R(1, E(415, 30, 30)), End,
+    R(0, E(412, 144, 28)), R(1, E(413, 144, 28)), R(0, E(414, 144, 28)), R(1, E(415, 144, 28)), End,
 };
 
 const BmpLayoutRow CollOhpCpyR[] = {
-    R(0, E(416, 30, 30)), R(1, E(417, 30, 30)), R(0, E(418, 30, 30)), R(1, E(419, 30, 30)), End,
+    R(0, E(416, 144, 28)), R(1, E(417, 144, 28)), R(0, E(418, 144, 28)), R(1, E(419, 144, 28)), End,
 };
 
 const BmpLayoutRow Duplex[] = {
@@ -165,11 +165,12 @@ const BmpLayoutRow ThirtyTwoUpPart[] = {
 
 // ---- Page numbers ----
 
+// The back sheet's number stands where the front sheet leaves it in view.
 const BmpLayoutRow NoUp[] = {
-    R(0, E(4500, 74, 51), E(4500, 48, 37)),
-    R(1, E(4501, 60, 67), E(4501, 38, 47)),
-    R(2, E(4502, 74, 51), E(4502, 48, 37)),
-    R(3, E(4503, 60, 67), E(4503, 38, 47)),
+    R(0, E(4504, 74, 51), E(4500, 48, 37)),
+    R(1, E(4505, 60, 67), E(4501, 38, 47)),
+    R(2, E(4506, 74, 51), E(4502, 48, 37)),
+    R(3, E(4507, 60, 67), E(4503, 38, 47)),
     End,
 };
 
@@ -407,8 +408,8 @@ const BmpLayoutRow BookletDivision[] = {
 };
 
 const BmpLayoutRow CollPaperBook[] = {
-    R(0, E(4684, 30, 30)),
-    R(1, E(4685, 30, 30)),
+    R(0, E(4684, 144, 28)),
+    R(1, E(4685, 144, 28)),
     End,
 };
 
@@ -511,63 +512,63 @@ const BmpLayoutRow Poster4x4OhpTonbo[] = {
 };
 
 const BmpLayoutRow CollPaper2x2[] = {
-    R(0, E(6130, 30, 30)),
-    R(1, E(6131, 30, 30)),
+    R(0, E(6130, 144, 28)),
+    R(1, E(6131, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhp2x2[] = {
-    R(0, E(6132, 30, 30)),
-    R(1, E(6133, 30, 30)),
+    R(0, E(6132, 144, 28)),
+    R(1, E(6133, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpIns2x2[] = {
-    R(0, E(6134, 30, 30)),
-    R(1, E(6135, 30, 30)),
+    R(0, E(6134, 144, 28)),
+    R(1, E(6135, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollPaper3x3[] = {
-    R(0, E(6136, 30, 30)),
-    R(1, E(6137, 30, 30)),
+    R(0, E(6136, 144, 28)),
+    R(1, E(6137, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhp3x3[] = {
-    R(0, E(6138, 30, 30)),
-    R(1, E(6139, 30, 30)),
+    R(0, E(6138, 144, 28)),
+    R(1, E(6139, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpIns3x3[] = {
-    R(0, E(6140, 30, 30)),
-    R(1, E(6141, 30, 30)),
+    R(0, E(6140, 144, 28)),
+    R(1, E(6141, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollPaper4x4[] = {
-    R(0, E(6142, 30, 30)),
-    R(1, E(6143, 30, 30)),
+    R(0, E(6142, 144, 28)),
+    R(1, E(6143, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhp4x4[] = {
-    R(0, E(6144, 30, 30)),
-    R(1, E(6145, 30, 30)),
+    R(0, E(6144, 144, 28)),
+    R(1, E(6145, 144, 28)),
     End,
 };
 
 const BmpLayoutRow CollOhpIns4x4[] = {
-    R(0, E(6146, 30, 30)),
-    R(1, E(6147, 30, 30)),
+    R(0, E(6146, 144, 28)),
+    R(1, E(6147, 144, 28)),
     End,
 };
 
 // Any other poster size.
 const BmpLayoutRow CollPaperPoster[] = {
-    R(0, E(6148, 30, 30)),
-    R(1, E(6149, 30, 30)),
+    R(0, E(6148, 144, 28)),
+    R(1, E(6149, 144, 28)),
     End,
 };
 
