@@ -2,8 +2,10 @@
 // defaults for disabled ones, the key bytes and the checks, the table of
 // every slot with its key, the collate branch, the page numbers, the
 // computed searches of custom and 16/32-up layouts, the drawing steps and
-// the layer array. The working rows of the tables are left out of the
-// checks wherever the row chosen can be named by table and key instead.
+// the layer array; the lint of every table (rows, bitmaps, numerals in
+// their sheets and cells, layers inside the control) and the gallery. Rows
+// other than the reference ones are named by table and key rather than
+// written out again.
 #include "../common/cnst_fixture.h"
 #include "test_support.h"
 
@@ -1427,21 +1429,24 @@ TEST(LayoutLint, CatchesEachKindOfBadRow) {
     EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
 }
 
+// Where a layer lies: its rectangle in the control, false when its bitmap is
+// missing.
+bool Extent(const BmpLayoutSpec& s, RECT* r) {
+    SIZE size{s.srcWidth, s.srcHeight};
+    if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
+    *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
+    return true;
+}
+
 // What a composed picture shows out of place: every numeral layer (page
 // numbers, first and last cell) must lie inside the sheet of its entry.
 std::vector<std::string> NumeralsOutsideSheets(const std::vector<BmpLayoutSpec>& specs) {
     std::vector<std::string> faults;
-    auto extent = [](const BmpLayoutSpec& s, RECT* r) {
-        SIZE size{s.srcWidth, s.srcHeight};
-        if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
-        *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
-        return true;
-    };
     RECT sheet[2]{};
     bool haveSheet[2]{};
     for (const BmpLayoutSpec& s : specs)
         if (s.slot == BMP_SLOT_SHEETS && s.entry < 2)
-            haveSheet[s.entry] = extent(s, &sheet[s.entry]);
+            haveSheet[s.entry] = Extent(s, &sheet[s.entry]);
     for (const BmpLayoutSpec& s : specs) {
         if (s.slot != BMP_SLOT_NUMBERS && s.slot != BMP_SLOT_FIRST_CELL &&
             s.slot != BMP_SLOT_LAST_CELL)
@@ -1451,7 +1456,7 @@ std::vector<std::string> NumeralsOutsideSheets(const std::vector<BmpLayoutSpec>&
         RECT r{};
         if (s.entry > 1 || !haveSheet[s.entry]) {
             faults.push_back(what + ": no sheet under the numeral");
-        } else if (!extent(s, &r)) {
+        } else if (!Extent(s, &r)) {
             faults.push_back(what + ": missing");
         } else {
             const RECT& p = sheet[s.entry];
@@ -1536,15 +1541,6 @@ TEST(LayoutLint, NumeralCheckCatchesEachWayOut) {
 // The picture control's client size: 1186 on the paper page, 1354 in the
 // layout dialog (the page suite checks the template gives it).
 constexpr LONG kPictureWidth = 210, kPictureHeight = 127;
-
-// Where a layer lies: its rectangle in the control, false when its bitmap is
-// missing.
-bool Extent(const BmpLayoutSpec& s, RECT* r) {
-    SIZE size{s.srcWidth, s.srcHeight};
-    if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
-    *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
-    return true;
-}
 
 // The inside of cell (c, r) of a grid over a sheet: between the dividing
 // lines, which stand at c x width / columns of the sheet (its frame at the
