@@ -99,7 +99,7 @@ HWND dialogOf(HWND window) {
 }
 
 bool press(HWND dialog, int id) {
-    HWND b = GetDlgItem(dialog, id);
+    HWND b = dialogItem(dialog, id);
     WindowPtr bw = b ? find(b) : nullptr;
     if (bw && !(visibleChain(*bw) && enabledChain(*bw))) {
         MessageBeep(0);
@@ -192,7 +192,7 @@ QOVA_API BOOL Standin_Key(HWND window, UINT key, BOOL shift) {
     }
     case VK_ESCAPE:
         send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-             (LPARAM)GetDlgItem(dialog, IDCANCEL));
+             (LPARAM)dialogItem(dialog, IDCANCEL));
         return TRUE;
     case VK_SPACE:
         if (focus && (code & DLGC_BUTTON)) {

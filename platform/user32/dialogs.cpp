@@ -404,7 +404,7 @@ INT_PTR runModal(HWND window, HWND owner, int kind) {
     if (!ended(window)) {
         // Left open: the user declines, as with Esc.
         send(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-             (LPARAM)GetDlgItem(window, IDCANCEL));
+             (LPARAM)dialogItem(window, IDCANCEL));
         pump();
     }
     INT_PTR result = -1;
@@ -510,7 +510,7 @@ QOVA_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_CLOSE:
         send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-             (LPARAM)GetDlgItem(dialog, IDCANCEL));
+             (LPARAM)dialogItem(dialog, IDCANCEL));
         return 0;
     case DM_GETDEFID:
         return w->defId ? MAKELONG(w->defId, DC_HASDEFID) : 0;
@@ -555,14 +555,66 @@ QOVA_API LONG GetDialogBaseUnits(void) {
     return units;
 }
 
-QOVA_API HWND GetDlgItem(HWND dialog, int id) {
+namespace {
+
+struct DlgItemMisses {
+    std::mutex lock;
+    std::vector<STANDIN_DLGITEM_MISS> entries;
+    size_t count = 0;
+};
+constexpr size_t kDlgItemMissesKept = 4096;
+
+DlgItemMisses& dlgItemMisses() {
+    static DlgItemMisses log;
+    return log;
+}
+
+void noteDlgItemMiss(HWND window, int templateId, int id) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    ++log.count;
+    if (log.entries.size() < kDlgItemMissesKept) log.entries.push_back({window, templateId, id});
+}
+
+} // namespace
+
+QOVA_API void Standin_ResetDlgItemMisses(void) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    log.entries.clear();
+    log.count = 0;
+}
+
+QOVA_API size_t Standin_DlgItemMissCount(void) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    return log.count;
+}
+
+QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out) {
+    DlgItemMisses& log = dlgItemMisses();
+    std::lock_guard<std::mutex> hold(log.lock);
+    if (index >= log.entries.size()) return FALSE;
+    if (out) *out = log.entries[index];
+    return TRUE;
+}
+
+HWND u32::dialogItem(HWND dialog, int id) {
     WindowPtr w = find(dialog);
     if (!w) return nullptr;
     for (HWND c : w->children) {
         WindowPtr x = find(c);
         if (x && (int)(WORD)x->id == (int)(WORD)id) return c;
     }
+    return nullptr;
+}
+
+QOVA_API HWND GetDlgItem(HWND dialog, int id) {
+    WindowPtr w = find(dialog);
+    if (!w) return nullptr;
+    if (HWND c = dialogItem(dialog, id)) return c;
     logf("dlgitem", "no control %d in %p (template %d)", id, (void*)dialog, w->templateId);
+    noteDlgItemMiss(dialog, w->templateId, id);
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }

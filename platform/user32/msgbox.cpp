@@ -94,7 +94,7 @@ const char16_t* labelOf(int id) {
 LRESULT boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         int id = LOWORD(wParam);
-        if (id == IDCANCEL && !GetDlgItem(window, IDCANCEL))
+        if (id == IDCANCEL && !u32::dialogItem(window, IDCANCEL))
             id = declined((UINT)GetWindowLongPtrW(window, GWLP_USERDATA));
         EndDialog(window, id);
         return 0;

@@ -95,6 +95,11 @@ std::vector<WindowPtr> allWindows();
 // The log tests read (Standin_User32Log*).
 void log(const char* kind, const std::u16string& text);
 void logf(const char* kind, const char* format, ...);
+// The child of `dialog` with control id `id`, as GetDlgItem finds it, but
+// neither logged nor counted as a miss when there is none: the dialog
+// manager's own lookups (the IDCANCEL of Esc, the default button of Enter)
+// are no asks of the code under test.
+HWND dialogItem(HWND dialog, int id);
 std::u16string widen(const char* s);
 
 // Built-in classes (controls.cpp): a window procedure, extra bytes, whether

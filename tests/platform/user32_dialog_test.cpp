@@ -69,10 +69,27 @@ TEST(Dialogs, CreationFollowsWindowsOrder) {
     GetWindowRect(m.hwnd, &dr);
     OffsetRect(&wr, -dr.left, -dr.top);
     EXPECT_TRUE(EqualRect(&wr, &px));
-    // A missed control is logged.
+    // A missed control is logged, and goes into the miss log with its window
+    // (made from no template resource) and id; a control found does not.
+    Standin_ResetDlgItemMisses();
     EXPECT_EQ(GetDlgItem(m.hwnd, 999), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CONTROL_ID_NOT_FOUND);
     EXPECT_EQ(logged("dlgitem"), 1u);
+    EXPECT_NE(GetDlgItem(m.hwnd, IDC_EDIT), nullptr);
+    ASSERT_EQ(Standin_DlgItemMissCount(), 1u);
+    STANDIN_DLGITEM_MISS miss{};
+    ASSERT_TRUE(Standin_DlgItemMiss(0, &miss));
+    EXPECT_EQ(miss.window, m.hwnd);
+    EXPECT_EQ(miss.templateId, 0);
+    EXPECT_EQ(miss.id, 999);
+    EXPECT_FALSE(Standin_DlgItemMiss(1, &miss));
+    Standin_ResetDlgItemMisses();
+    EXPECT_EQ(Standin_DlgItemMissCount(), 0u);
+    EXPECT_FALSE(Standin_DlgItemMiss(0, &miss));
+    // Closing the dialog looks for its IDCANCEL as the dialog manager does,
+    // which is no ask of the dialog's code.
+    SendMessageW(m.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Standin_DlgItemMissCount(), 0u);
 }
 
 TEST(Dialogs, AFalseInitAnswerLeavesTheFocusAlone) {

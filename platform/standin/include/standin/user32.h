@@ -44,6 +44,22 @@ QOVA_API BOOL Standin_PumpMessages(void);
 QOVA_API size_t Standin_User32LogCount(const char* kind);
 QOVA_API BOOL Standin_User32LogEntry(size_t index, const char** kind, const WCHAR** text);
 
+// The GetDlgItem miss log: each id asked of a window that has no child of
+// that id, in order, with the window's dialog template (0 for a window not
+// made from one), kept for tests (at most 4096 entries; later misses are
+// counted only). It is cleared by Standin_ResetDlgItemMisses alone, as the
+// resource miss log is (standin/kernel32.h), so one count can span a
+// Standin_User32Reset.
+struct STANDIN_DLGITEM_MISS {
+    HWND window;
+    int templateId;
+    int id;
+};
+QOVA_API void Standin_ResetDlgItemMisses(void);
+QOVA_API size_t Standin_DlgItemMissCount(void);
+// FALSE past the last entry kept.
+QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out);
+
 // ---- Modal windows and their script ----------------------------------------
 
 #define STANDIN_MODAL_DIALOG 1
