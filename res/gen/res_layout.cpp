@@ -16,6 +16,9 @@ constexpr int kSheetW = 56, kSheetH = 76, kFold = 5;
 
 // The N-up numbers of keys 4-11: eight bitmaps per table from here.
 constexpr unsigned kNupTurned = 4700;
+// The back sheet's numbers: of the N-up tables (twelve keys each), of the
+// repeated pages and of the booklets (four keys each).
+constexpr unsigned kNupBack = 4800, kRenshaBack = 4920, kBookBack = 4940;
 
 int SheetW(bool landscape) {
     return landscape ? kSheetH : kSheetW;
@@ -69,35 +72,58 @@ int Digits(unsigned n) {
 // turned a quarter to the left or to the right.
 enum Turn { kUpright, kLeft, kRight };
 
-// A number on a white box centred at (cx, cy), turned as the pages lie.
-void Numeral(Image& im, int cx, int cy, unsigned n, int scale, Turn turn) {
+// A number on a white box, turned as the pages lie.
+Image NumeralBox(unsigned n, int scale, Turn turn) {
     Image box(Digits(n) * 4 * scale - scale + 4, 5 * scale + 4, kWhite);
     box.number(2, 2, n, scale, kBlack);
     if (turn != kUpright) box = box.turned(turn == kRight);
+    return box;
+}
+
+// The same centred at (cx, cy).
+void Numeral(Image& im, int cx, int cy, unsigned n, int scale, Turn turn) {
+    Image box = NumeralBox(n, scale, turn);
     im.draw(box, cx - box.w / 2, cy - box.h / 2);
 }
 
+// The part of the back sheet the front sheet covers: the back sheet's
+// numbers there would show at most as stubs beside the front sheet's edge.
+struct Covered {
+    int right, bottom; // from the back sheet's top left corner
+};
+Covered FrontOver(bool landscape) {
+    return landscape ? Covered{25 + kSheetH - 52, 34 + kSheetW - 59}
+                     : Covered{35 + kSheetW - 66, 24 + kSheetH - 43};
+}
+
 // Page numbers over a sheet of `w` x `h`: every cell numbered in reading
-// order, or every cell showing 1 for repeated pages. The bitmap may cover a
-// part of the sheet only: `bw` x `bh` at (ix, iy) of it.
+// order, or every cell showing 1 for repeated pages; on the back sheet only
+// the numbers wholly in view. The bitmap may cover a part of the sheet
+// only: `bw` x `bh` at (ix, iy) of it.
 struct Inset {
     int ix, iy, bw, bh;
 };
 Image Numbers(int w, int h, Grid g, Order order, bool repeat, bool rotated, Turn turn = kUpright,
-              Inset in = {0, 0, 0, 0}) {
+              bool back = false, Inset in = {0, 0, 0, 0}) {
     if (!in.bw) in = {0, 0, w, h};
     Image im(in.bw, in.bh, kMagenta);
     int cells = g.cols * g.rows;
     int scale = cells <= 4 ? 2 : 1;
+    Covered front = FrontOver(w > h);
     for (int k = 0; k < cells; ++k) {
         int c, r;
         Cell(g, order, k, &c, &r);
+        Image box = NumeralBox(repeat ? 1u : (unsigned)(k + 1), scale, turn);
+        int x = (2 * c + 1) * w / (2 * g.cols) - box.w / 2,
+            y = (2 * r + 1) * h / (2 * g.rows) - box.h / 2;
         // Rotated, the sheet's picture turns round its middle.
-        Image one(w, h, kMagenta);
-        Numeral(one, (2 * c + 1) * w / (2 * g.cols), (2 * r + 1) * h / (2 * g.rows),
-                repeat ? 1u : (unsigned)(k + 1), scale, turn);
-        if (rotated) one.rotate180();
-        im.draw(one, -in.ix, -in.iy);
+        if (rotated) {
+            box.rotate180();
+            x = w - x - box.w;
+            y = h - y - box.h;
+        }
+        if (back && x < front.right && y < front.bottom) continue;
+        im.draw(box, x - in.ix, y - in.iy);
     }
     return im;
 }
@@ -432,24 +458,36 @@ std::vector<std::pair<unsigned, Image>> layoutPictures() {
         for (unsigned t = 0; t < 10; ++t) {
             int pages = t < 2 ? 2 : t < 6 ? 4 : 8;
             Grid g = NupGrid(pages, land);
-            if (!(t == 0 && k == 1))
-                add(4510 + 10 * t + k, Numbers(w, h, g, kOrders[t], false, rot));
             // With a layout orientation the pages lie across the sheet: keys
             // 4-7 turned to the left, 8-11 to the right.
-            add(kNupTurned + 8 * t + k, Numbers(w, h, g, kOrders[t], false, rot, kLeft));
-            add(kNupTurned + 8 * t + 4 + k, Numbers(w, h, g, kOrders[t], false, rot, kRight));
+            for (unsigned turn = 0; turn < 3; ++turn) {
+                unsigned key = k + 4 * turn;
+                Order o = kOrders[t];
+                if (!(t == 0 && key == 1))
+                    add(turn ? kNupTurned + 8 * t + key - 4 : 4510 + 10 * t + k,
+                        Numbers(w, h, g, o, false, rot, (Turn)turn));
+                add(kNupBack + 12 * t + key, Numbers(w, h, g, o, false, rot, (Turn)turn, true));
+            }
         }
-        for (unsigned r = 0; r < 5; ++r)
-            add(4610 + 10 * r + k, Numbers(w, h, {(int)r + 2, (int)r + 2}, kRowsLtr, true, rot));
+        for (unsigned r = 0; r < 5; ++r) {
+            Grid g{(int)r + 2, (int)r + 2};
+            add(4610 + 10 * r + k, Numbers(w, h, g, kRowsLtr, true, rot));
+            add(kRenshaBack + 4 * r + k, Numbers(w, h, g, kRowsLtr, true, rot, kUpright, true));
+        }
         // Booklet pages, the first on the right (lying) or at the bottom
         // (upright) for direction 1, else on the left or at the top.
-        add(4660 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kBackwards, false, rot));
-        add(4670 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kRowsLtr, false, rot));
+        Grid halves = land ? Grid{2, 1} : Grid{1, 2};
+        add(4660 + k, Numbers(w, h, halves, kBackwards, false, rot));
+        add(kBookBack + k, Numbers(w, h, halves, kBackwards, false, rot, kUpright, true));
+        add(4670 + k, Numbers(w, h, halves, kRowsLtr, false, rot));
+        add(kBookBack + 4 + k, Numbers(w, h, halves, kRowsLtr, false, rot, kUpright, true));
     }
     // The 2-up numbers of a lying sheet drawn on a part of it: 58 x 34 at
     // (9, 11) of the back sheet and 50 x 46 at (13, 5) of the front one.
-    add(323, Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, {9, 11, 58, 34}));
-    add(353, Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, {13, 5, 50, 46}));
+    add(323,
+        Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, true, {9, 11, 58, 34}));
+    add(353, Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, false,
+                     {13, 5, 50, 46}));
 
     // Custom layouts: the grid of every columns x rows up to 6 x 6.
     for (int list = 0; list < 4; ++list)
