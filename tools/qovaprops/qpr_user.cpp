@@ -58,17 +58,26 @@ std::u16string treeItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
-// The dialog's default push button: the one DM_GETDEFID names, else the
-// first of the template with the default style.
+// The child of `dialog` with the id, or null; a probe, so unlike GetDlgItem
+// it leaves nothing in the stand-in's miss log when there is none.
+HWND childWithId(HWND dialog, int id) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == id) return child;
+    return nullptr;
+}
+
+// The push button Enter presses in `dialog`: the one DM_SETDEFID named, else
+// the visible default push button of its template; null without one.
 HWND defaultButton(HWND dialog) {
     const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
     if (HIWORD(def) == DC_HASDEFID)
-        if (HWND button = GetDlgItem(dialog, LOWORD(def))) return button;
-    STANDIN_WINDOW_INFO info{};
-    for (size_t i = 1; Standin_WindowInfo(dialog, i, &info); ++i)
-        if (std::u16string(info.className) == u"Button" &&
-            (info.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            return info.window;
+        if (HWND named = childWithId(dialog, LOWORD(def))) return named;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if (className(child) == u"Button" && (style & 0x0F) == BS_DEFPUSHBUTTON &&
+            IsWindowVisible(child))
+            return child;
+    }
     return nullptr;
 }
 
@@ -239,15 +248,15 @@ bool User::press(const Action& a, const Frame& f, int sheetButton, int id) {
                       why.empty() ? frameName(f) + " has no such button" : "the button is " + why);
     }
     if (!id) return refuse(a, frameName(f) + " is not a property sheet");
-    HWND button = GetDlgItem(f.window, id);
-    // A dialog whose OK and Cancel have ids of their own: its OK is the
-    // default push button, as Enter presses it, and its Cancel what Esc
-    // does, the dialog manager's IDCANCEL.
+    HWND button = childWithId(f.window, id);
+    // A dialog whose buttons have ids of their own is closed as the keys
+    // close it: OK is its default push button (Enter), Cancel the Escape
+    // key's IDCANCEL.
     if (!button && id == IDOK) button = defaultButton(f.window);
-    if (!button && id == IDCANCEL) {
+    if (!button && id == IDCANCEL && f.kind == STANDIN_MODAL_DIALOG) {
         if (Standin_Key(f.window, VK_ESCAPE, FALSE)) return true;
         const std::string why = loggedReason(from);
-        return refuse(a, why.empty() ? frameName(f) + " did not take Esc" : why);
+        return refuse(a, "the Escape key is " + (why.empty() ? std::string("refused") : why));
     }
     if (!button)
         return refuse(a, frameName(f) + " has no " + (id == IDOK ? "OK" : "Cancel") + " button");
