@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,15 +180,16 @@ const std::map<std::pair<int, int>, const char*> kDimmed = {
     {{33, 16153}, "removes the chosen watermark: none is chosen"},
     {{520, 1402}, "changes a saved setting: walked after one is saved"},
     {{520, 1403}, "deletes a saved setting: only the default settings are there"},
-    {{507, 1000}, "a file dialog for a monitor profile: the matching is None"},
-    {{507, 1001}, "a file dialog for an image profile: the matching is None"},
+    {{507, 1000}, "a monitor profile's file dialog: walked once ICC profiles are chosen"},
+    {{507, 1001}, "an image profile's file dialog: walked once ICC profiles are chosen"},
     {{505, 1090}, "Default: the graphics page starts at its defaults"},
     {{1802, 1090}, "Default: the feed the size fits is the only one"},
 };
 
 // Openers that are not buttons, or need steps first: the bypass-tray
 // orientation comes up when the bypass tray is chosen with a size; Change
-// needs a saved setting, which New saves at its OK.
+// needs a saved setting, which New saves at its OK; the profiles' Browse
+// buttons need the ICC matching.
 struct Steps {
     int pageTemplate;
     std::vector<std::string> open;
@@ -195,7 +197,15 @@ struct Steps {
 const Steps kSteps[] = {
     {101, {"select 1016 Bypass Tray"}},
     {520, {"click 1401", "type 1410 Walked {n}", "ok", "click 1402"}},
+    {507, {"click 1192", "click 1000"}},
+    {507, {"click 1192", "click 1001"}},
 };
+
+// The platform's own file dialog, which a Browse button opens: walked to
+// and closed by Cancel (its Open needs a profile file), not explored.
+bool isFileDialog(const Listed& w) {
+    return w.kind == "file dialog";
+}
 
 // The script of `actions`; "{n}" in them is `n`, so that each run that saves a
 // setting on one root gives it a name of its own.
@@ -229,6 +239,7 @@ class Prober {
     // The sheet or dialog that `path` left open at depth `depth`, its pages
     // and openers found.
     void explore(Window& w, const std::vector<std::string>& path, int depth) {
+        if (isFileDialog(w.listed)) return;
         const bool sheet = w.listed.kind == "sheet";
         const size_t pages = sheet ? w.listed.pages.size() : 1;
         for (size_t p = 0; p < pages; ++p) {
@@ -291,7 +302,8 @@ class Prober {
         path.insert(path.end(), open.begin(), open.end());
         int now = 0;
         Listed shown = probe(path, now);
-        const bool opened = now == depth + 1 && (shown.kind == "dialog" || shown.kind == "sheet");
+        const bool opened = now == depth + 1 && (shown.kind == "dialog" || shown.kind == "sheet" ||
+                                                 isFileDialog(shown));
         if (!opened) {
             EXPECT_TRUE(button &&
                         (kOpensNothing.count({t, button}) || kCommonOpensNothing.count(button)))
@@ -345,7 +357,7 @@ void walkWindow(Walk& walk, const Window& w, bool top, const std::string& close)
             list(walk, w.pages[p], w.name + " page " + std::to_string(p + 1), sheet ? (int)p : -1);
         for (const Window& c : w.children[p]) {
             walk.actions.insert(walk.actions.end(), c.open.begin(), c.open.end());
-            if (c.listed.kind == "dialog") {
+            if (c.listed.kind == "dialog" || isFileDialog(c.listed)) {
                 walk.dialogs.insert(c.listed.templateId);
                 list(walk, c.listed, c.name, -1);
             } else {
@@ -355,7 +367,7 @@ void walkWindow(Walk& walk, const Window& w, bool top, const std::string& close)
             walk.actions.push_back("snap " + c.name);
             walk.snaps.push_back(c.name + ".png");
             walkWindow(walk, c, false, close);
-            walk.actions.push_back(close);
+            walk.actions.push_back(isFileDialog(c.listed) ? "cancel" : close);
         }
     }
 }
@@ -403,7 +415,7 @@ void ready(QovapropsRun& q, bool device) {
 
 // Both the sheet's walks: every child closed by Cancel, then by OK, the
 // sheet ended by OK and by Cancel, each on a fresh root.
-void walkSheet(bool device, const std::set<int>& wantedDialogs) {
+void walkSheet(bool device, const std::set<int>& wantedDialogs, size_t fileDialogs) {
     Window top;
     {
         QovapropsRun q;
@@ -431,6 +443,9 @@ void walkSheet(bool device, const std::set<int>& wantedDialogs) {
         // Every child the sheet should open was walked.
         for (int t : wantedDialogs)
             EXPECT_TRUE(walk.dialogs.count(t)) << "template " << t << " was not reached";
+        EXPECT_EQ(std::count_if(walk.lists.begin(), walk.lists.end(),
+                                [](const Expected& e) { return e.kind == "file dialog"; }),
+                  (long)fileDialogs);
 
         const std::string text = scriptOf(walk.actions, 1);
         const std::string shots = q.file("shots"), out = q.file("dm.bin");
@@ -488,12 +503,18 @@ void walkSheet(bool device, const std::set<int>& wantedDialogs) {
 
 // The document sheet: margins, extra layout, bypass-tray orientation,
 // transparency sheets, colour, colour matching and details (one nested
-// sheet), version and its engine switches, new and changed saved settings.
+// sheet, whose profile buttons open the file dialog), version and its engine
+// switches, new and changed saved settings. The second version dialog is the
+// version button's with the document monitor page, which the default model
+// does not show.
 TEST(QovapropsWalk, TheDocumentSheet) {
-    walkSheet(false, {408, 1802, 509, 506, 507, 504, 508, 510, 531, 521, 522});
+    walkSheet(false, {408, 1802, 509, 506, 507, 504, 508, 510, 531, 521, 522},
+              /* two on the colour-matching page of the nested sheet, which each
+                 of its three buttons opens */
+              6);
 }
 
 // The printer sheet: the substitution table, the user papers.
 TEST(QovapropsWalk, ThePrinterSheet) {
-    walkSheet(true, {513, 514});
+    walkSheet(true, {513, 514}, 0);
 }
