@@ -7,6 +7,7 @@
 // open nothing are named with the reason.
 #include "qovaprops_run.h"
 
+#include "standin/advapi32.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 
@@ -389,15 +390,24 @@ void expectPicture(const std::string& path) {
     EXPECT_GE(colours.size(), 3u) << path << " is blank";
 }
 
-// Lets the engine-switch button of the version dialog show: the printer's
-// data holds the driver's access word (the built-in one, the driver key
-// having none).
+// Lets the engine-switch button of the version dialog show: the driver key
+// of the model holds an access word of the test's, and the printer's data
+// the same word.
 void showDebugButton() {
+    const char16_t word[] = u"walk-word";
+    HKEY key = nullptr;
+    ASSERT_EQ(Standin_RegOpenKeySystem(HKEY_LOCAL_MACHINE,
+                                       u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments"
+                                       u"\\Windows NT x86\\Drivers\\Version-2\\Qova Color XL 2000",
+                                       TRUE, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"Debug Dialog Word", 0, REG_SZ, (const BYTE*)word, sizeof word),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
     std::u16string name = u"Qova XL";
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
-    const char16_t word[] = u"KESTRAL";
     EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"JV Debug Dialog"), REG_SZ, (LPBYTE)word,
                               sizeof word),
               (DWORD)ERROR_SUCCESS);
