@@ -8,6 +8,8 @@
 #include "qovaprops_run.h"
 
 #include "standin/advapi32.h"
+#include "standin/kernel32.h"
+#include "standin/user32.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 
@@ -414,6 +416,22 @@ void showDebugButton() {
     ClosePrinter(printer);
 }
 
+// The misses of the stand-in's two logs, one " type/name" or
+// " control id@template" each.
+std::string missesText() {
+    std::string out;
+    for (size_t i = 0; i < Standin_ResourceMissCount(); ++i) {
+        HMODULE m = nullptr;
+        const WCHAR *type = nullptr, *name = nullptr;
+        if (Standin_ResourceMiss(i, &m, &type, &name))
+            out += " " + qt::U8(type ? type : u"?") + "/" + qt::U8(name ? name : u"?");
+    }
+    STANDIN_DLGITEM_MISS miss{};
+    for (size_t i = 0; Standin_DlgItemMiss(i, &miss); ++i)
+        out += " control " + std::to_string(miss.id) + "@" + std::to_string(miss.templateId);
+    return out;
+}
+
 // A fresh root with the printer installed and its debug button shown.
 void ready(QovapropsRun& q, bool device) {
     std::vector<std::string> args{"cancel"};
@@ -464,8 +482,12 @@ void walkSheet(bool device, const std::set<int>& wantedDialogs, size_t fileDialo
             args.insert(args.begin(), "--device");
         else
             args.insert(args.begin(), {"-o", out});
+        Standin_ResetResourceMisses();
+        Standin_ResetDlgItemMisses();
         PropsRun r = q.run(args, true);
         EXPECT_EQ(r.status, c.sheetOk ? 0 : qprops::kCancelled) << r.err;
+        // Nothing the pages and dialogs ask for is missing.
+        EXPECT_EQ(Standin_ResourceMissCount() + Standin_DlgItemMissCount(), 0u) << missesText();
         EXPECT_FALSE(has(r.err, "refused")) << r.err;
         EXPECT_FALSE(has(r.err, "declined")) << r.err;
         EXPECT_FALSE(has(r.err, "not done")) << r.err;
