@@ -314,41 +314,6 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
     return kCompressRow(out, row, seed, n, limit);
 }
 
-ULONGLONG DeltaRowRecordSize(const BYTE* row, const BYTE* seed, DWORD n) {
-    // The same windows as the record: a byte for each changed byte and for
-    // each command, and the extra offset bytes of runs after 31 unchanged
-    // bytes or more.
-    ULONGLONG size = 2;
-    DWORD lastEnd = 0;
-    DWORD j = 0;
-    while (j < n) {
-        const DWORD base = j;
-        DWORD span = std::min(kWindow, n - base);
-        const uint64_t m = cutWindow(diffMask(row + base, seed + base, span), base, n, span);
-        j = base + span;
-        if (!m) continue;
-        size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
-        // Runs that start after a long gap: the window's first (its gap
-        // may begin in an earlier window), and any after 31 unchanged
-        // bytes inside the window.
-        uint64_t runs = m & ~(m << 1);
-        uint64_t same = ~m & (span == 64 ? ~0ull : (1ull << span) - 1);
-        same &= same >> 1;
-        same &= same >> 2;
-        same &= same >> 4;
-        same &= same >> 8;
-        if (!(same & (same >> 15))) runs &= -runs; // only the first can
-        for (DWORD end = lastEnd; runs; runs &= runs - 1) {
-            const DWORD at = base + DWORD(std::countr_zero(runs));
-            const DWORD gap = at - end;
-            if (gap >= kShortOffset) size += (gap - kShortOffset) / 255 + 1;
-            end = at + DWORD(std::countr_one(m >> (at - base)));
-        }
-        lastEnd = base + DWORD(64 - std::countl_zero(m));
-    }
-    return size;
-}
-
 DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n) {
     // A longer record cannot be told to the printer: the caller sends the
     // row uncompressed instead.

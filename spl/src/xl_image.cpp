@@ -144,24 +144,6 @@ inline DWORD leastAfter(const XLImageRecord& rec, DWORD row, DWORD perRow) {
     return (DWORD(rec.blockHeight) - row - 1) * perRow;
 }
 
-// Whether the band's delta-row records come to fewer bytes than the raw band,
-// each within its 16-bit length: counted without writing them, and given up
-// as soon as the rows left cannot bring it below. The seed of the band's
-// first row is the line, of the others the row before.
-bool deltaRowSmaller(const XLImageRecord& rec, DWORD rawBand) {
-    const DWORD n = rec.bands.rowBytes;
-    uint64_t total = 0;
-    for (DWORD r = 0; r < rec.blockHeight; ++r) {
-        const BYTE* row = rowAt(rec, rec.startLine + r);
-        const BYTE* seed = r ? rowAt(rec, rec.startLine + r - 1) : rec.line;
-        const uint64_t size = DeltaRowRecordSize(row, seed, n);
-        total += size;
-        if (size - 2 > DELTAROW_MAX_LENGTH || total + leastAfter(rec, r, 2) >= rawBand)
-            return false;
-    }
-    return true;
-}
-
 // The band's rows into the raw band and, by mode, into the compressed band.
 // Where the raw band is taken whenever the compressed one is not smaller
 // (run-length and YCC bands, and the first delta-row band, which decides
@@ -177,8 +159,6 @@ void buildBand(XLImageRecord& rec) {
     const bool sizeDecides =
         !rec.jpeg &&
         (rec.compressId == DEBUG_DELTAROW_COMPRESS ? rec.bandIndex == 0 : !rec.jpegGivenUp);
-    if (sizeDecides && rec.compressId == DEBUG_DELTAROW_COMPRESS)
-        rec.compFailed = !deltaRowSmaller(rec, rawBand) ? TRUE : FALSE;
     for (DWORD r = 0; r < rec.blockHeight; ++r) {
         const BYTE* row = rowAt(rec, rec.startLine + r);
         rawPos = MakeXLdata(rawPos, row, b.rowBytes, nullptr, b.padBytes);

@@ -311,32 +311,4 @@ TEST(DeltaRow, StaysInsideTheLongestRecord) {
     }
 }
 
-// The size counted without writing is the record's, long offsets and all,
-// also for a row whose commands outgrow the 16-bit length.
-TEST(DeltaRow, SizeCountedWithoutWriting) {
-    std::mt19937 rng(3);
-    const Bytes flat(2000, 0x40);
-    Bytes gaps = flat; // gaps of 30, 31, 32, 285, 286, 541 and 600 bytes, in and across windows
-    for (size_t at : {30u, 62u, 95u, 381u, 668u, 1210u, 1811u, 1999u})
-        gaps[at] = 1;
-    std::vector<Bytes> rows = {{}, Bytes(7, 1), flat, gaps, Bytes(1001, 0x41)};
-    for (unsigned sameIn : {1000u, 40u, 9u, 3u, 2u}) {
-        for (size_t n : {1u, 63u, 64u, 65u, 768u, 2000u}) {
-            Bytes row(flat.begin(), flat.begin() + (long)n);
-            for (BYTE& b : row)
-                if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
-            rows.push_back(row);
-        }
-    }
-    for (const Bytes& row : rows) {
-        const Bytes seed(flat.begin(), flat.begin() + (long)row.size());
-        EXPECT_EQ(DeltaRowRecordSize(row.data(), seed.data(), DWORD(row.size())),
-                  earlierRecord(row, seed).size())
-            << row.size() << " bytes";
-    }
-    const Bytes big(58254, 1), zeros(58254, 0);
-    EXPECT_EQ(DeltaRowRecordSize(big.data(), zeros.data(), 58254), 2u + 58254 + 7282)
-        << "beyond the 16-bit length";
-}
-
 } // namespace

@@ -50,11 +50,6 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
 DWORD DeltaRowCompressPlainWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n,
                                   DWORD limit);
 
-// The size DeltaRowCompress's record of the row takes (its two length
-// bytes included), counted without writing it, whether or not its commands
-// fit the 16-bit length.
-ULONGLONG DeltaRowRecordSize(const BYTE* row, const BYTE* seed, DWORD n);
-
 // Appends a row's delta-row record and adds its size to *compSize; the seed
 // then becomes the row. Returns the next position, or null when the record
 // does not fit its 16-bit length: nothing is counted, and the band holding
