@@ -92,12 +92,14 @@ QOVA_INLINE uint64_t commandStarts(uint64_t m) {
     on &= on >> 2;
     on &= on >> 4;
     on &= on >> 1;
+    // Hops of 8, 16 and 32 bytes from the runs' starts, each taken where
+    // every command it passes goes on.
+    const uint64_t on2 = on & (on >> 8);
+    const uint64_t on4 = on2 & (on2 >> 16);
     uint64_t starts = m & ~(m << 1);
-    uint64_t next = starts;
-    for (DWORD k = DELTAROW_MAX_RUN; k < kWindow; k += DELTAROW_MAX_RUN) {
-        next = (next & on) << DELTAROW_MAX_RUN;
-        starts |= next;
-    }
+    starts |= (starts & on) << 8;
+    starts |= (starts & on2) << 16;
+    starts |= (starts & on4) << 32;
     return starts;
 }
 
