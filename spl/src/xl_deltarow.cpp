@@ -221,25 +221,21 @@ QOVA_WIDE_TARGET QOVA_INLINE bool wideCommands(BYTE* p, DWORD& written, const BY
         63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
         40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
         17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    // Lane i holds 64 + the end of the last change before it (the byte
-    // after the changed one), or 64 - gap where there is none: a running
-    // maximum over the lanes, as the values grow with the lanes. First
-    // within each 16 lanes, then across them.
-    __m512i last =
-        _mm512_mask_add_epi8(_mm512_set1_epi8(char(64 - gap)), m << 1, lane, _mm512_set1_epi8(64));
-    last = _mm512_max_epu8(last, _mm512_bslli_epi128(last, 1));
-    last = _mm512_max_epu8(last, _mm512_bslli_epi128(last, 2));
-    last = _mm512_max_epu8(last, _mm512_bslli_epi128(last, 4));
-    last = _mm512_max_epu8(last, _mm512_bslli_epi128(last, 8));
-    const __m512i top = _mm512_shuffle_epi8(last, _mm512_set1_epi8(15));
-    const __m512i one =
-        _mm512_maskz_permutexvar_epi64(0xFC, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0), top);
-    const __m512i two = _mm512_maskz_permutexvar_epi64(
-        0xF0, _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), _mm512_max_epu8(top, one));
-    last = _mm512_max_epu8(last, _mm512_max_epu8(one, two));
-    const __m512i offset = _mm512_sub_epi8(_mm512_add_epi8(lane, _mm512_set1_epi8(64)), last);
-    if (_mm512_mask_cmpge_epu8_mask(starts, offset, _mm512_set1_epi8(char(kShortOffset))))
+    // The runs in order: where each starts, and 64 + where the one before
+    // it ended (the byte after its last), 64 - gap for the first. A run's
+    // offset is the difference, put back in the lane of its start; the
+    // further commands of a run have none.
+    const uint64_t runStarts = m & ~(m << 1);
+    const uint64_t runEnds = m & ~(m >> 1);
+    const __m512i begun = _mm512_maskz_compress_epi8(runStarts, lane);
+    const __m512i ended = _mm512_mask_permutexvar_epi8(
+        _mm512_set1_epi8(char(64 - gap)), ~1ull, _mm512_sub_epi8(lane, _mm512_set1_epi8(1)),
+        _mm512_maskz_compress_epi8(runEnds, _mm512_add_epi8(lane, _mm512_set1_epi8(65))));
+    const __m512i gaps = _mm512_sub_epi8(_mm512_add_epi8(begun, _mm512_set1_epi8(64)), ended);
+    if (_mm512_mask_cmpge_epu8_mask(_bzhi_u64(~0ull, DWORD(_mm_popcnt_u64(runStarts))), gaps,
+                                    _mm512_set1_epi8(char(kShortOffset))))
         return false;
+    const __m512i offset = _mm512_maskz_expand_epi8(runStarts, gaps);
     // (run - 1) << 5: 32 for each further changed byte, up to 7.
     __m512i header = offset;
     uint64_t on = m;
