@@ -47,8 +47,9 @@ HDC handOut(HDC dc, HWND window) {
 }
 
 // Puts a window's DC on its top-level window's surface: the window's
-// rectangle there, cut by each ancestor's, and nothing of a hidden window.
-void place(HDC dc, const WindowPtr& w) {
+// rectangle there, cut by each ancestor's and by `within` (client
+// coordinates) when given, and nothing of a hidden window.
+void place(HDC dc, const WindowPtr& w, const RECT* within = nullptr) {
     std::vector<WindowPtr> chain{w}; // the window up to its top-level one
     while (chain.back()->parent) {
         WindowPtr up = find(chain.back()->parent);
@@ -67,17 +68,22 @@ void place(HDC dc, const WindowPtr& w) {
         area = {at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top};
         IntersectRect(&shows, &shows, &area);
     }
+    if (within) {
+        RECT cut = *within;
+        OffsetRect(&cut, area.left, area.top);
+        IntersectRect(&shows, &shows, &cut);
+    }
     const bool visible = visibleChain(*w) && !IsRectEmpty(&shows);
     Standin_GdiPlaceWindowDC(dc, top->handle, &area, &shows, visible ? 1 : 0);
 }
 
-HDC windowDc(HWND window) {
+HDC windowDc(HWND window, const RECT* within = nullptr) {
     if (!window || isDesktop(window))
         return handOut(CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr), nullptr);
     WindowPtr w = findOwn(window, "GetDC");
     if (!w) return nullptr;
     HDC dc = Standin_GdiCreateWindowDC(window);
-    if (dc) place(dc, w);
+    if (dc) place(dc, w, within);
     return handOut(dc, window);
 }
 
@@ -150,12 +156,16 @@ QOVA_API HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    HDC dc = windowDc(window);
+    // The DC draws only within what waited for the paint, which is then
+    // valid: a second BeginPaint of the same WM_PAINT (a subclass that
+    // painted, then the class procedure) draws nothing.
+    WindowPtr w = find(window);
+    RECT update = w ? takeUpdate(*w) : RECT{};
+    HDC dc = windowDc(window, &update);
     if (!dc) return nullptr;
-    if (WindowPtr w = find(window)) w->invalid = false;
     ps->hdc = dc;
-    GetClientRect(window, &ps->rcPaint);
-    ps->fErase = TRUE;
+    ps->rcPaint = update;
+    ps->fErase = !IsRectEmpty(&update);
     return dc;
 }
 

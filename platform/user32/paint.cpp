@@ -15,7 +15,9 @@ void paintTree(HWND window) {
         send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         ReleaseDC(window, dc);
     }
-    if (!find(window)) return;
+    WindowPtr shown = find(window);
+    if (!shown) return;
+    invalidate(*shown, nullptr); // painted whole, as a window newly shown
     send(window, WM_PAINT, 0, 0);
     // The children in the order they were made, each over those before it.
     WindowPtr again = find(window);

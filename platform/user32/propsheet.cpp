@@ -154,7 +154,10 @@ void paint(HWND page) {
     HDC dc = GetDC(page);
     send(page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     if (dc) ReleaseDC(page, dc);
-    if (find(page)) send(page, WM_PAINT, 0, 0);
+    if (WindowPtr w = find(page)) {
+        invalidate(*w, nullptr);
+        send(page, WM_PAINT, 0, 0);
+    }
 }
 
 void updateHelp(Sheet& s) {

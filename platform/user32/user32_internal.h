@@ -52,9 +52,11 @@ struct Window {
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
-    // The client area was invalidated and has not been painted since: the
-    // whole area stands for any update region.
-    bool invalid = false;
+    // What waits for the next WM_PAINT, in client coordinates: the union of
+    // the rectangles invalidated since BeginPaint last took it (empty: the
+    // window is valid). The whole area reaches past any client size, so a
+    // window resized meanwhile is still painted whole.
+    RECT update{};
     std::vector<BYTE> extra;
     std::vector<std::pair<std::u16string, HANDLE>> props;
     // A dialog's.
@@ -121,6 +123,12 @@ HWND setFocus(HWND window);
 // Whether the window and every ancestor are visible (enabled).
 bool visibleChain(const Window& w);
 bool enabledChain(const Window& w);
+
+// The update rectangle (windows.cpp): `r` (null: the whole client area)
+// joins what waits for WM_PAINT; takeUpdate answers what waits, cut to the
+// client area, and leaves the window valid.
+void invalidate(Window& w, const RECT* r);
+RECT takeUpdate(Window& w);
 // The first WS_TABSTOP control of a dialog, visible and enabled, or null.
 HWND firstTabStop(HWND dialog);
 // The control after (or before) one in tab order, wrapping.

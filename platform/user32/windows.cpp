@@ -334,6 +334,7 @@ QOVA_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowNa
     w->exStyle = exStyle;
     w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : u"";
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    invalidate(*w, nullptr); // a new window is painted whole
     w->proc = cls->proc;
     w->instance = instance;
     w->extra.assign((size_t)cls->wndExtra, 0);
@@ -658,6 +659,7 @@ QOVA_API BOOL ShowWindow(HWND window, int command) {
     if (!find(window)) return was;
     if (show) {
         w->style |= WS_VISIBLE;
+        invalidate(*w, nullptr);
     } else {
         w->style &= ~WS_VISIBLE;
         if (GetFocus() == window || IsChild(window, GetFocus())) setFocus(nullptr);
@@ -802,35 +804,63 @@ QOVA_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     return MAKELONG((WORD)(SHORT)dx, (WORD)(SHORT)dy);
 }
 
+namespace u32 {
+namespace {
+
+constexpr LONG kWhole = 0x3FFFFFFF;
+
+RECT waiting(const Window& w) {
+    RECT client{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}, r{};
+    IntersectRect(&r, &w.update, &client);
+    return r;
+}
+
+} // namespace
+
+void invalidate(Window& w, const RECT* r) {
+    RECT add = r ? *r : RECT{0, 0, kWhole, kWhole};
+    if (IsRectEmpty(&add)) return;
+    if (IsRectEmpty(&w.update))
+        w.update = add;
+    else
+        UnionRect(&w.update, &w.update, &add);
+}
+
+RECT takeUpdate(Window& w) {
+    RECT r = waiting(w);
+    w.update = RECT{};
+    return r;
+}
+
+} // namespace u32
+
 QOVA_API BOOL InvalidateRect(HWND window, const RECT* r, BOOL erase) {
-    (void)r;
     (void)erase;
-    // The whole client area waits for the next WM_PAINT: UpdateWindow sends
-    // it, BeginPaint validates. Null stands for every window, which nothing
-    // here repaints; any other window must exist.
+    // The rectangle (null: the whole client area) waits for the next
+    // WM_PAINT: UpdateWindow sends it, BeginPaint takes it. A null window
+    // stands for every window, which nothing here repaints; any other
+    // window must exist.
     if (!window) return TRUE;
     WindowPtr w = find(window);
     if (!w) return FALSE;
-    w->invalid = true;
+    invalidate(*w, r);
     return TRUE;
 }
 
 QOVA_API BOOL UpdateWindow(HWND window) {
     WindowPtr w = find(window);
     if (!w) return FALSE;
-    if (w->invalid) send(window, WM_PAINT, 0, 0);
+    RECT r = waiting(*w);
+    if (!IsRectEmpty(&r)) send(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
 QOVA_API BOOL GetUpdateRect(HWND window, RECT* r, BOOL erase) {
     (void)erase;
     WindowPtr w = find(window);
-    bool invalid = w && w->invalid;
-    if (r) {
-        *r = RECT{};
-        if (invalid) GetClientRect(window, r);
-    }
-    return invalid ? TRUE : FALSE;
+    RECT update = w ? waiting(*w) : RECT{};
+    if (r) *r = update;
+    return IsRectEmpty(&update) ? FALSE : TRUE;
 }
 
 QOVA_API HWND SetFocus(HWND window) {

@@ -6,7 +6,7 @@
 //   dialog <id> page|child "<caption>"
 //   font <points> "<face>" <charset>           (optional)
 //   <kind> <id> ["<text>"] [group] [hidden]
-// Kinds: own pic icon static label help edit roedit combo ecombo list tlist
+// Kinds: own layout pic icon static label help edit roedit combo ecombo list tlist
 // plist radio push defpush odpush check scroll spin tree listview. The generator
 // lays the controls out in columns, each kind at its own size, so that none
 // leaves the dialog and none covers another.
@@ -38,6 +38,9 @@ struct Kind {
 const std::map<std::string, Kind>& kinds() {
     static const std::map<std::string, Kind> k = {
         {"own", {dlgt::kStatic, nullptr, SS_LEFT, 120, 60, 64}},
+        // The page-layout picture: an owner-painted static tall enough for
+        // the sketch of two sheets, 210 x 127 pixels in the dialogs' font.
+        {"layout", {dlgt::kStatic, nullptr, SS_LEFT, 120, 78, 82}},
         {"pic", {dlgt::kStatic, nullptr, SS_BITMAP, 120, 48, 52}},
         {"icon", {dlgt::kStatic, nullptr, SS_ICON, 20, 20, 24}},
         {"static", {dlgt::kStatic, nullptr, SS_LEFT, 120, 10, 12}},

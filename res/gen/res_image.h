@@ -47,6 +47,15 @@ struct Image {
     }
     // The picture turned by 180 degrees.
     void rotate180() { std::reverse(px.begin(), px.end()); }
+    // The picture turned a quarter, clockwise or not.
+    Image turned(bool clockwise) const {
+        Image out(h, w, kMagenta);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.set(clockwise ? h - 1 - y : y, clockwise ? x : w - 1 - x,
+                        px[(size_t)(y * w + x)]);
+        return out;
+    }
     // `other` drawn at (x, y), its magenta left out.
     void draw(const Image& other, int x, int y) {
         for (int j = 0; j < other.h; ++j)

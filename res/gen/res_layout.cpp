@@ -1,8 +1,9 @@
-// The page-layout picture's bitmaps. A sheet is 56 x 76 pixels upright
-// (portrait) and 76 x 56 lying (landscape); the overlays drawn over a sheet
-// (numbers, dividing lines) have its size, arrows are inset by 5 pixels,
-// and everything else is placed around the two sheets the picture shows:
-// the back one at (66, 43) and the front one at (35, 24) of the control.
+// The page-layout picture's bitmaps, for a control of 210 x 127 pixels. A
+// sheet is 56 x 76 pixels upright (portrait) and 76 x 56 lying (landscape);
+// the overlays drawn over a sheet (numbers, dividing lines, reading-order
+// arrows) have its size, and everything else is placed around the two
+// sheets the picture shows: upright the back one at (66, 43) and the front
+// one at (35, 24) of the control, lying at (52, 59) and (25, 34).
 #include "res_layout.h"
 
 namespace respic {
@@ -11,7 +12,13 @@ namespace {
 constexpr Rgb kTint{200, 228, 255}, kTintFrame{0, 96, 192}, kSlip{255, 236, 150},
     kCopy{236, 236, 236}, kLine{64, 64, 64}, kArrow{208, 32, 32};
 
-constexpr int kSheetW = 56, kSheetH = 76;
+constexpr int kSheetW = 56, kSheetH = 76, kFold = 5;
+
+// The N-up numbers of keys 4-11: eight bitmaps per table from here.
+constexpr unsigned kNupTurned = 4700;
+// The back sheet's numbers: of the N-up tables (twelve keys each), of the
+// repeated pages and of the booklets (four keys each).
+constexpr unsigned kNupBack = 4800, kRenshaBack = 4920, kBookBack = 4940;
 
 int SheetW(bool landscape) {
     return landscape ? kSheetH : kSheetW;
@@ -24,8 +31,9 @@ void SheetAt(Image& im, int x, int y, bool landscape, bool transparency) {
     int w = SheetW(landscape), h = SheetH(landscape);
     im.fill(x, y, w, h, transparency ? kTint : kWhite);
     im.frame(x, y, w, h, transparency ? kTintFrame : kBlack);
-    // A folded corner tells a sheet from a frame.
-    im.line(x + w - 8, y, x + w - 1, y + 7, transparency ? kTintFrame : kBlack);
+    // A folded corner tells a sheet from a frame; it stays clear of the
+    // numerals of the top right cell.
+    im.line(x + w - kFold, y, x + w - 1, y + kFold - 1, transparency ? kTintFrame : kBlack);
 }
 
 Image Sheet(bool landscape, bool transparency) {
@@ -39,11 +47,16 @@ struct Grid {
     int cols, rows;
 };
 
-// Reading orders: rows or columns first, left to right or right to left.
-enum Order { kRowsLtr, kColsLtr, kRowsRtl, kColsRtl };
+// Reading orders: rows or columns first, left to right or right to left
+// (the custom layout's orders 0-3), or rows from the last cell back.
+enum Order { kRowsLtr, kColsLtr, kRowsRtl, kColsRtl, kBackwards };
 
 // The cell of the k-th page (0-based) in reading order.
 void Cell(const Grid& g, Order order, int k, int* col, int* row) {
+    if (order == kBackwards) {
+        k = g.cols * g.rows - 1 - k;
+        order = kRowsLtr;
+    }
     bool rowsFirst = order == kRowsLtr || order == kRowsRtl;
     int c = rowsFirst ? k % g.cols : k / g.rows, r = rowsFirst ? k / g.cols : k % g.rows;
     if (order == kRowsRtl || order == kColsRtl) c = g.cols - 1 - c;
@@ -55,26 +68,63 @@ int Digits(unsigned n) {
     return (int)std::to_string(n).size();
 }
 
-// A number on a white box centred at (cx, cy).
-void Numeral(Image& im, int cx, int cy, unsigned n, int scale) {
-    int w = Digits(n) * 4 * scale - scale + 4, h = 5 * scale + 4;
-    im.fill(cx - w / 2, cy - h / 2, w, h, kWhite);
-    im.number(cx - w / 2 + 2, cy - h / 2 + 2, n, scale, kBlack);
+// How the pages lie on the sheet: upright, or (with a layout orientation)
+// turned a quarter to the left or to the right.
+enum Turn { kUpright, kLeft, kRight };
+
+// A number on a white box, turned as the pages lie.
+Image NumeralBox(unsigned n, int scale, Turn turn) {
+    Image box(Digits(n) * 4 * scale - scale + 4, 5 * scale + 4, kWhite);
+    box.number(2, 2, n, scale, kBlack);
+    if (turn != kUpright) box = box.turned(turn == kRight);
+    return box;
+}
+
+// The same centred at (cx, cy).
+void Numeral(Image& im, int cx, int cy, unsigned n, int scale, Turn turn) {
+    Image box = NumeralBox(n, scale, turn);
+    im.draw(box, cx - box.w / 2, cy - box.h / 2);
+}
+
+// The part of the back sheet the front sheet covers: the back sheet's
+// numbers there would show at most as stubs beside the front sheet's edge.
+struct Covered {
+    int right, bottom; // from the back sheet's top left corner
+};
+Covered FrontOver(bool landscape) {
+    return landscape ? Covered{25 + kSheetH - 52, 34 + kSheetW - 59}
+                     : Covered{35 + kSheetW - 66, 24 + kSheetH - 43};
 }
 
 // Page numbers over a sheet of `w` x `h`: every cell numbered in reading
-// order, or every cell showing 1 for repeated pages.
-Image Numbers(int w, int h, Grid g, Order order, bool repeat, bool rotated) {
-    Image im(w, h, kMagenta);
+// order, or every cell showing 1 for repeated pages; on the back sheet only
+// the numbers wholly in view. The bitmap may cover a part of the sheet
+// only: `bw` x `bh` at (ix, iy) of it.
+struct Inset {
+    int ix, iy, bw, bh;
+};
+Image Numbers(int w, int h, Grid g, Order order, bool repeat, bool rotated, Turn turn = kUpright,
+              bool back = false, Inset in = {0, 0, 0, 0}) {
+    if (!in.bw) in = {0, 0, w, h};
+    Image im(in.bw, in.bh, kMagenta);
     int cells = g.cols * g.rows;
     int scale = cells <= 4 ? 2 : 1;
+    Covered front = FrontOver(w > h);
     for (int k = 0; k < cells; ++k) {
         int c, r;
         Cell(g, order, k, &c, &r);
-        Numeral(im, (2 * c + 1) * w / (2 * g.cols), (2 * r + 1) * h / (2 * g.rows),
-                repeat ? 1u : (unsigned)(k + 1), scale);
+        Image box = NumeralBox(repeat ? 1u : (unsigned)(k + 1), scale, turn);
+        int x = (2 * c + 1) * w / (2 * g.cols) - box.w / 2,
+            y = (2 * r + 1) * h / (2 * g.rows) - box.h / 2;
+        // Rotated, the sheet's picture turns round its middle.
+        if (rotated) {
+            box.rotate180();
+            x = w - x - box.w;
+            y = h - y - box.h;
+        }
+        if (back && x < front.right && y < front.bottom) continue;
+        im.draw(box, x - in.ix, y - in.iy);
     }
-    if (rotated) im.rotate180();
     return im;
 }
 
@@ -105,24 +155,34 @@ Grid NupGrid(int pages, bool landscape) {
     }
 }
 
-// The reading order as an arrow through the cells' centres.
-Image Arrow(bool landscape, Grid g, Order order) {
-    int w = SheetW(landscape) - 10, h = SheetH(landscape) - 10;
-    Image im(w, h, kMagenta);
+// The reading order as an arrow through the cells' centres, over the whole
+// sheet; a dot marks the first cell and a head the last. A schematic arrow
+// (a grid standing for any) keeps `inset` pixels clear of the sheet's
+// edges, and so of the numerals in its corners.
+Image Arrow(bool landscape, Grid g, Order order, int inset = 0) {
+    int w = SheetW(landscape) - 2 * inset, h = SheetH(landscape) - 2 * inset;
+    Image im(w + 2 * inset, h + 2 * inset, kMagenta);
     int cells = g.cols * g.rows, px = 0, py = 0, lx = 0, ly = 0;
     for (int k = 0; k < cells; ++k) {
         int c, r;
         Cell(g, order, k, &c, &r);
-        int x = (2 * c + 1) * w / (2 * g.cols), y = (2 * r + 1) * h / (2 * g.rows);
-        if (k) im.line(px, py, x, y, kArrow);
+        int x = inset + (2 * c + 1) * w / (2 * g.cols), y = inset + (2 * r + 1) * h / (2 * g.rows);
+        if (k)
+            im.line(px, py, x, y, kArrow);
+        else
+            im.fill(x - 1, y - 1, 3, 3, kArrow);
         lx = px;
         ly = py;
         px = x;
         py = y;
     }
-    // The head: a small square at the last cell, pointing from the one before.
-    im.fill(px - 2, py - 2, 5, 5, kArrow);
-    im.line(lx, ly, px, py, kArrow);
+    // The head: two strokes back from the end, across the last step.
+    int dx = px - lx, dy = py - ly, n = std::max(std::abs(dx), std::abs(dy));
+    if (n) {
+        int ux = dx * 4 / n, uy = dy * 4 / n;
+        im.line(px, py, px - ux - uy / 2, py - uy + ux / 2, kArrow);
+        im.line(px, py, px - ux + uy / 2, py - uy - ux / 2, kArrow);
+    }
     return im;
 }
 
@@ -138,17 +198,40 @@ Image Interleave(bool landscape, bool copy, bool rotated) {
     return im;
 }
 
-// Three sheets stacked, the front one's place left open; numbered in
-// output order (reversed for bins that stack face up).
-Image Collated(bool landscape, bool transparency, int kind, bool reversed) {
-    int w = SheetW(landscape), h = SheetH(landscape);
-    Image im(w + 13, h + 6, kMagenta);
-    for (int i = 0; i < 3; ++i) {
-        int x = i * 4, y = i * 2;
-        if (kind == 1 && i) im.fill(x - 2, y + 2, 2, h - 4, kSlip);
-        SheetAt(im, x, y, landscape, transparency && !(kind == 2 && i == 1));
-        im.number(x + 1, y + h - 8, reversed ? (unsigned)(3 - i) : (unsigned)(i + 1), 1, kBlack);
+// Collated sets: two piles of three small sheets, side by side (upright)
+// or one above the other (lying), for the right of the picture beside the
+// sheets. Each pile reads 1, 2, 3 from its top sheet (3, 2, 1 for bins that
+// stack face up): the top sheet's number large, those below in the corner
+// that shows. With interleaving a slip lies under each sheet; with copy
+// sheets the middle sheet is the paper copy of the first.
+constexpr int kPileStep = 7;
+
+void Pile(Image& im, int px, int py, bool landscape, bool transparency, int kind, bool reversed) {
+    int w = landscape ? 28 : 20, h = landscape ? 20 : 28;
+    for (int i = 2; i >= 0; --i) {
+        int x = px + kPileStep * i, y = py + kPileStep * i;
+        bool copy = kind == 2 && i == 1;
+        unsigned n = copy ? 1u : kind == 2 && i == 2 ? 2u : reversed ? 3u - i : i + 1u;
+        if (kind == 1) {
+            im.fill(x + 3, y + 3, w, h, kSlip);
+            im.frame(x + 3, y + 3, w, h, kDark);
+        }
+        bool tint = transparency && !copy;
+        im.fill(x, y, w, h, copy ? kCopy : tint ? kTint : kWhite);
+        im.frame(x, y, w, h, tint ? kTintFrame : copy ? kDark : kBlack);
+        if (i == 0)
+            im.number(x + w / 2 - 3, y + h / 2 - 5, n, 2, kBlack);
+        else
+            im.number(x + w - 4, y + h - 6, n, 1, kBlack);
     }
+}
+
+Image Collated(bool landscape, bool transparency, int kind, bool reversed) {
+    int pw = (landscape ? 28 : 20) + 2 * kPileStep, ph = (landscape ? 20 : 28) + 2 * kPileStep;
+    Image im(landscape ? pw : 2 * pw + 4, landscape ? 2 * ph + 4 : ph, kMagenta);
+    Pile(im, 0, 0, landscape, transparency, kind, reversed);
+    Pile(im, landscape ? 0 : pw + 4, landscape ? ph + 4 : 0, landscape, transparency, kind,
+         reversed);
     return im;
 }
 
@@ -180,15 +263,32 @@ Image ColourBadge(bool booklet) {
     return im;
 }
 
-// A watermark: a broad grey band across the sheet and a seal at its middle.
+// A watermark: a band of grey lettering across the sheet from its lower
+// left to its upper right, open in the middle where a page number stands;
+// on a booklet one band on each page.
+void Band(Image& im, int x, int y, int w, int h) {
+    int x0 = x + 4, y0 = y + h - 6, x1 = x + w - 6, y1 = y + 4;
+    int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)), cx = x + w / 2, cy = y + h / 2;
+    for (int i = 0; i <= n; ++i) {
+        int px = x0 + (x1 - x0) * i / n, py = y0 + (y1 - y0) * i / n;
+        if (std::abs(px - cx) < 10 && std::abs(py - cy) < 10) continue;
+        im.set(px, py - 2, kGray);
+        im.set(px, py + 2, kGray);
+        if (i >= 2 && i <= n - 2 && i % 5 == 2) im.fill(px - 1, py - 1, 2, 3, kGray);
+    }
+}
+
 Image Watermark(bool landscape, bool booklet) {
     int w = SheetW(landscape) - 2, h = SheetH(landscape) - 2;
     Image im(w, h, kMagenta);
-    for (int t = -2; t <= 2; ++t)
-        im.line(4, h - 6 + t, w - 6, 4 + t, kGray);
-    im.frame(w / 2 - 8, h / 2 - 6, 16, 12, kDark);
-    im.frame(w / 2 - 6, h / 2 - 4, 12, 8, kDark);
-    if (booklet) im.line(w / 2, 2, w / 2, h - 3, kGray, 3);
+    if (!booklet)
+        Band(im, 0, 0, w, h);
+    else if (landscape)
+        for (int half = 0; half < 2; ++half)
+            Band(im, half * w / 2, 0, w / 2, h);
+    else
+        for (int half = 0; half < 2; ++half)
+            Band(im, 0, half * h / 2, w, h / 2);
     return im;
 }
 
@@ -263,11 +363,13 @@ unsigned ListId(int list, int index) {
 constexpr unsigned kCounts[] = {2,  3,  4,  5,  6,  8,  9,  10, 12, 15,
                                 16, 18, 20, 24, 25, 30, 36, 16, 32};
 
+// The numeral of a first or last cell: one or two digits centred on a
+// white box of 7 x 5, small enough for a cell of a 6 x 6 grid or of 32
+// pages (tables place it 2 pixels in from the sheet's side and 3 from its
+// top or bottom).
 Image CellNumeral(unsigned n, bool rotated) {
-    int w = Digits(n) * 4 + 3, h = 9;
-    Image im(w, h, kWhite);
-    im.frame(0, 0, w, h, kGray);
-    im.number(2, 2, n, 1, kBlack);
+    Image im(7, 5, kWhite);
+    im.number(Digits(n) == 1 ? 2 : 0, 0, n, 1, kBlack);
     if (rotated) im.rotate180();
     return im;
 }
@@ -341,22 +443,51 @@ std::vector<std::pair<unsigned, Image>> layoutPictures() {
         bool land = k & 1, rot = k & 2;
         int w = SheetW(land), h = SheetH(land);
         add(4500 + k, Numbers(w, h, {1, 1}, kRowsLtr, false, rot));
-        static const Order kOrders[] = {kRowsLtr, kRowsRtl, kRowsLtr, kColsLtr, kRowsRtl,
-                                        kColsRtl, kRowsLtr, kColsLtr, kRowsRtl, kColsRtl};
+        // The back sheet's number where the front sheet leaves it in view.
+        Image back(w, h, kMagenta);
+        Numeral(back, land ? 62 : 40, land ? 28 : 40, 1, 2, kUpright);
+        if (rot) {
+            Image turned(w, h, kMagenta);
+            Numeral(turned, w - 1 - (land ? 62 : 40), h - 1 - (land ? 28 : 40), 1, 2, kUpright);
+            turned.rotate180();
+            back = turned;
+        }
+        add(4504 + k, back);
+        static const Order kOrders[] = {kRowsLtr, kBackwards, kRowsLtr, kColsLtr, kRowsRtl,
+                                        kColsRtl, kRowsLtr,   kColsLtr, kRowsRtl, kColsRtl};
         for (unsigned t = 0; t < 10; ++t) {
             int pages = t < 2 ? 2 : t < 6 ? 4 : 8;
-            add(4510 + 10 * t + k, Numbers(w, h, NupGrid(pages, land), kOrders[t], false, rot));
+            Grid g = NupGrid(pages, land);
+            // With a layout orientation the pages lie across the sheet: keys
+            // 4-7 turned to the left, 8-11 to the right.
+            for (unsigned turn = 0; turn < 3; ++turn) {
+                unsigned key = k + 4 * turn;
+                Order o = kOrders[t];
+                if (!(t == 0 && key == 1))
+                    add(turn ? kNupTurned + 8 * t + key - 4 : 4510 + 10 * t + k,
+                        Numbers(w, h, g, o, false, rot, (Turn)turn));
+                add(kNupBack + 12 * t + key, Numbers(w, h, g, o, false, rot, (Turn)turn, true));
+            }
         }
-        for (unsigned r = 0; r < 5; ++r)
-            add(4610 + 10 * r + k, Numbers(w, h, {(int)r + 2, (int)r + 2}, kRowsLtr, true, rot));
-        // Booklet pages, right to left for direction 1.
-        add(4660 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kRowsRtl, false, rot));
-        add(4670 + k, Numbers(w, h, land ? Grid{2, 1} : Grid{1, 2}, kRowsLtr, false, rot));
+        for (unsigned r = 0; r < 5; ++r) {
+            Grid g{(int)r + 2, (int)r + 2};
+            add(4610 + 10 * r + k, Numbers(w, h, g, kRowsLtr, true, rot));
+            add(kRenshaBack + 4 * r + k, Numbers(w, h, g, kRowsLtr, true, rot, kUpright, true));
+        }
+        // Booklet pages, the first on the right (lying) or at the bottom
+        // (upright) for direction 1, else on the left or at the top.
+        Grid halves = land ? Grid{2, 1} : Grid{1, 2};
+        add(4660 + k, Numbers(w, h, halves, kBackwards, false, rot));
+        add(kBookBack + k, Numbers(w, h, halves, kBackwards, false, rot, kUpright, true));
+        add(4670 + k, Numbers(w, h, halves, kRowsLtr, false, rot));
+        add(kBookBack + 4 + k, Numbers(w, h, halves, kRowsLtr, false, rot, kUpright, true));
     }
-    // The 2-up numbers of a landscape sheet, inset on the back and the front
-    // sheet.
-    add(323, Numbers(58, 34, {2, 1}, kRowsLtr, false, false));
-    add(353, Numbers(50, 46, {2, 1}, kRowsLtr, false, false));
+    // The 2-up numbers of a lying sheet drawn on a part of it: 58 x 34 at
+    // (9, 11) of the back sheet and 50 x 46 at (13, 5) of the front one.
+    add(323,
+        Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, true, {9, 11, 58, 34}));
+    add(353, Numbers(kSheetH, kSheetW, {2, 1}, kRowsLtr, false, false, kUpright, false,
+                     {13, 5, 50, 46}));
 
     // Custom layouts: the grid of every columns x rows up to 6 x 6.
     for (int list = 0; list < 4; ++list)
@@ -391,20 +522,21 @@ std::vector<std::pair<unsigned, Image>> layoutPictures() {
                 e1 = row ? 4256 : 4232;
             }
             add(e0, im);
-            if (!(code == 11 && row == 0)) add(e1, im); // 4232 is also the custom order-0 arrow
+            add(e1, im); // 4232 is also the custom layout's upright order-0 arrow
         }
     }
-    // The custom layout's arrows by order (rows 0-1 and 2-3 left to right,
-    // right to left), upright and landscape sheet; one column, one row.
+    // The custom layout's arrows by order 0-3, upright and lying sheet, over
+    // a grid of 4 x 4 whatever the columns and rows (the upright order-0
+    // arrow is the 16 pages' one); one column, one row left to right and
+    // right to left.
     static const unsigned kCustom[4][2] = {{4232, 4242}, {4179, 4243}, {4233, 4244}, {4180, 4245}};
-    static const Order kCustomOrders[] = {kRowsLtr, kRowsRtl, kColsLtr, kColsRtl};
     for (unsigned o = 0; o < 4; ++o)
         for (unsigned k = 0; k < 2; ++k)
-            add(kCustom[o][k], Arrow(k == 1, {3, 3}, kCustomOrders[o]));
+            if (!(o == 0 && k == 0)) add(kCustom[o][k], Arrow(k == 1, {4, 4}, (Order)o, 5));
     for (unsigned k = 0; k < 2; ++k) {
-        add(4260 + k, Arrow(k == 1, {1, 3}, kRowsLtr));
-        add(4262 + k, Arrow(k == 1, {3, 1}, kRowsLtr));
-        add(4264 + k, Arrow(k == 1, {3, 1}, kRowsRtl));
+        add(4260 + k, Arrow(k == 1, {1, 4}, kRowsLtr, 5));
+        add(4262 + k, Arrow(k == 1, {4, 1}, kRowsLtr, 5));
+        add(4264 + k, Arrow(k == 1, {4, 1}, kRowsRtl, 5));
     }
 
     // Poster strips of 2 x 2, 3 x 3 and 4 x 4 tiles.

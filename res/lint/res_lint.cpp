@@ -75,7 +75,8 @@ bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style) {
     bool ownerCombo = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
     bool ownerList = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
     DWORD list = LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT;
-    if (kind == "own" || kind == "pic" || kind == "static" || kind == "label" || kind == "help")
+    if (kind == "own" || kind == "layout" || kind == "pic" || kind == "static" || kind == "label" ||
+        kind == "help")
         return is(u"Static");
     if (kind == "icon") return is(u"Static") && (style & SS_TYPEMASK) == SS_ICON;
     if (kind == "edit") return is(u"Edit") && has(style, ES_AUTOHSCROLL);

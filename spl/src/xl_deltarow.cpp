@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr DWORD kShortOffset = 31;
@@ -42,9 +45,11 @@ namespace {
 
 constexpr DWORD kWindow = 64;
 
+#define QOVA_INLINE inline __attribute__((always_inline))
+
 // Bit i set where row[i] differs from seed[i], for the first `span` bytes
 // (at most 64).
-inline uint64_t diffMask(const BYTE* row, const BYTE* seed, DWORD span) {
+QOVA_INLINE uint64_t diffMask(const BYTE* row, const BYTE* seed, DWORD span) {
 #if defined(__SSE2__)
     if (span == kWindow) {
         uint64_t m = 0;
@@ -63,25 +68,69 @@ inline uint64_t diffMask(const BYTE* row, const BYTE* seed, DWORD span) {
     return m;
 }
 
+// The window from `base` cut so that no run goes on past its end, unless
+// the run fills the window, whose end is then a multiple of 8 from its
+// start: the window ends at the start of the run that may go on.
+QOVA_INLINE uint64_t cutWindow(uint64_t m, DWORD base, DWORD n, DWORD& span) {
+    if (base + span < n && (m >> (span - 1)) & 1) {
+        const uint64_t same = ~m & (span == 64 ? ~0ull : (1ull << span) - 1);
+        if (same) {
+            span = DWORD(64 - std::countl_zero(same));
+            m &= (1ull << span) - 1;
+        }
+    }
+    return m;
+}
+
+// Where the window's commands start: a run of L bytes is ceil(L / 8)
+// commands, all but the first without offset, so a command starts at a
+// run's start and 8 bytes after a command whose run goes on.
+QOVA_INLINE uint64_t commandStarts(uint64_t m) {
+    // Bit i of `on` set where bytes i to i + 8 all changed: a command at i
+    // carries 8 bytes and the run goes on into another at i + 8.
+    uint64_t on = m & (m >> 1);
+    on &= on >> 2;
+    on &= on >> 4;
+    on &= on >> 1;
+    // Hops of 8, 16 and 32 bytes from the runs' starts, each taken where
+    // every command it passes goes on.
+    const uint64_t on2 = on & (on >> 8);
+    const uint64_t on4 = on2 & (on2 >> 16);
+    uint64_t starts = m & ~(m << 1);
+    starts |= (starts & on) << 8;
+    starts |= (starts & on2) << 16;
+    starts |= (starts & on4) << 32;
+    return starts;
+}
+
 // The bytes a command takes for its offset and run, before writing it.
-inline DWORD commandSize(DWORD offset, DWORD run) {
+QOVA_INLINE DWORD commandSize(DWORD offset, DWORD run) {
     return 1 + (offset < kShortOffset ? 0 : (offset - kShortOffset) / 255 + 1) + run;
 }
+
+// The record being written: its command bytes so far and the end of the
+// last run.
+struct Record {
+    BYTE* commands;
+    DWORD length = 0;
+    DWORD lastEnd = 0;
+};
 
 // The commands of one window, starting where `starts` has a bit; with
 // kChecked each is checked against the limit (false when one does not fit)
 // and against the row's end before eight bytes are copied.
 template <bool kChecked>
-inline bool putCommands(BYTE* commands, DWORD& length, DWORD& lastEnd, const BYTE* row, DWORD n,
-                        DWORD base, uint64_t m, uint64_t starts, DWORD limit) {
-    BYTE* p = commands + length;
+QOVA_INLINE bool putCommands(Record& rec, const BYTE* row, DWORD n, DWORD base, uint64_t m,
+                             uint64_t starts, DWORD limit) {
+    BYTE* p = rec.commands + rec.length;
+    DWORD lastEnd = rec.lastEnd;
     while (starts) {
         const DWORD s = DWORD(std::countr_zero(starts));
         starts &= starts - 1;
         const DWORD run = std::min<DWORD>(DWORD(std::countr_one(m >> s)), DELTAROW_MAX_RUN);
         const DWORD at = base + s;
         const DWORD offset = at - lastEnd;
-        if (kChecked && commandSize(offset, run) > limit - DWORD(p - commands)) return false;
+        if (kChecked && commandSize(offset, run) > limit - DWORD(p - rec.commands)) return false;
         if (offset < kShortOffset && (!kChecked || at + DELTAROW_MAX_RUN <= n)) [[likely]] {
             // Eight bytes are copied whatever the run: those past it are
             // written over by what follows, and stay inside the row's
@@ -94,74 +143,173 @@ inline bool putCommands(BYTE* commands, DWORD& length, DWORD& lastEnd, const BYT
         }
         lastEnd = at + run;
     }
-    length = DWORD(p - commands);
+    rec.length = DWORD(p - rec.commands);
+    rec.lastEnd = lastEnd;
     return true;
 }
 
-} // namespace
+// One window of `span` bytes from `base` (cut, with mask m) written a
+// command at a time; false when the commands do not fit the limit.
+QOVA_INLINE bool plainWindow(Record& rec, const BYTE* row, DWORD n, DWORD base, DWORD span,
+                             uint64_t m, DWORD limit) {
+    const DWORD end = base + span;
+    if (m == ~0ull && base - rec.lastEnd < kShortOffset && 3 * 64 + 1 <= limit - rec.length &&
+        end + DELTAROW_MAX_RUN <= n) [[unlikely]] {
+        // Every byte of the window changed (a photograph's grain): eight
+        // commands of eight bytes, the first with the gap before it.
+        BYTE* p = rec.commands + rec.length;
+        for (DWORD k = 0; k < kWindow; k += DELTAROW_MAX_RUN) {
+            p[0] = BYTE(((DELTAROW_MAX_RUN - 1) << 5) | (k ? 0 : base - rec.lastEnd));
+            std::memcpy(p + 1, row + base + k, DELTAROW_MAX_RUN);
+            p += 1 + DELTAROW_MAX_RUN;
+        }
+        rec.length = DWORD(p - rec.commands);
+        rec.lastEnd = end;
+        return true;
+    }
+    const uint64_t starts = commandStarts(m);
+    // Where every command of the window fits the limit whatever its offset
+    // and the row holds eight bytes past the window, the commands go out
+    // without a check each. A command takes at most its run and two bytes
+    // (an offset within the window needs at most one extra byte; the
+    // window's first may need more, for the gap before it), and there are
+    // no more commands than bytes.
+    const DWORD first = starts ? base + DWORD(std::countr_zero(starts)) - rec.lastEnd : 0;
+    const DWORD most = 3 * span + first / 255 + 1;
+    if (most <= limit - rec.length && end + DELTAROW_MAX_RUN <= n) [[likely]]
+        return putCommands<false>(rec, row, n, base, m, starts, limit);
+    return putCommands<true>(rec, row, n, base, m, starts, limit);
+}
 
-DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
-    // The row is compared 64 bytes at a time into a mask of changed bytes,
-    // and the commands are read off it: a run of L bytes is ceil(L / 8)
-    // commands, all but the first without offset, so a command starts at
-    // a run's start and 8 bytes after a command whose run goes on. A window
-    // ends before a run that may go on past it, unless the run fills the
-    // window, whose end is then a multiple of 8 from its start.
-    DWORD length = 0;
-    DWORD lastEnd = 0;
-    BYTE* const commands = out + 2;
+// The record a window at a time, each window's mask from `mask` and its
+// commands from `window`, which falls back to plainWindow where it cannot.
+template <class Mask, class Window>
+QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit,
+                              Mask mask, Window window) {
+    Record rec{out + 2};
     DWORD j = 0;
     while (j < n) {
         const DWORD base = j;
         DWORD span = std::min(kWindow, n - base);
-        uint64_t m = diffMask(row + base, seed + base, span);
-        if (base + span < n && (m >> (span - 1)) & 1) {
-            const uint64_t same = ~m & (span == 64 ? ~0ull : (1ull << span) - 1);
-            if (same) {
-                span = DWORD(64 - std::countl_zero(same)); // up to the last run's start
-                m &= (1ull << span) - 1;
-            }
-        }
+        const uint64_t m = cutWindow(mask(row + base, seed + base, span), base, n, span);
         j = base + span;
-        if (m == ~0ull && base - lastEnd < kShortOffset && 3 * 64 + 1 <= limit - length &&
-            j + DELTAROW_MAX_RUN <= n) [[unlikely]] {
-            // Every byte of the window changed (a photograph's grain): eight
-            // commands of eight bytes, the first with the gap before it.
-            BYTE* p = commands + length;
-            for (DWORD k = 0; k < kWindow; k += DELTAROW_MAX_RUN) {
-                p[0] = BYTE(((DELTAROW_MAX_RUN - 1) << 5) | (k ? 0 : base - lastEnd));
-                std::memcpy(p + 1, row + base + k, DELTAROW_MAX_RUN);
-                p += 1 + DELTAROW_MAX_RUN;
-            }
-            length = DWORD(p - commands);
-            lastEnd = j;
-            continue;
-        }
-        // Bit i of `on` set where bytes i to i + 8 all changed: a command
-        // at i carries 8 bytes and the run goes on into another at i + 8.
-        uint64_t on = m & (m >> 1);
-        on &= on >> 2;
-        on &= on >> 4;
-        on &= on >> 1;
-        uint64_t starts = m & ~(m << 1);
-        for (uint64_t next = starts; (next = (next & on) << 8) != 0;)
-            starts |= next;
-        // Where every command of the window fits the limit whatever its
-        // offset and the row holds eight bytes past the window, the
-        // commands go out without a check each. A command takes at most
-        // its run and two bytes (an offset within the window needs at most
-        // one extra byte; the window's first may need more, for the gap
-        // before it), and there are no more commands than bytes.
-        const DWORD first = starts ? base + DWORD(std::countr_zero(starts)) - lastEnd : 0;
-        const DWORD most = 3 * span + first / 255 + 1;
-        if (most <= limit - length && base + span + DELTAROW_MAX_RUN <= n) [[likely]]
-            putCommands<false>(commands, length, lastEnd, row, n, base, m, starts, limit);
-        else if (!putCommands<true>(commands, length, lastEnd, row, n, base, m, starts, limit))
-            return 0;
+        if (!window(rec, row, n, base, span, m, limit)) return 0;
     }
-    out[0] = BYTE(length);
-    out[1] = BYTE(length >> 8);
-    return length + 2;
+    out[0] = BYTE(rec.length);
+    out[1] = BYTE(rec.length >> 8);
+    return rec.length + 2;
+}
+
+#if defined(__x86_64__)
+#define QOVA_WIDE_TARGET                                                                           \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+
+// The commands of one window written at once, where the vector unit has
+// the byte compression: every byte of the window gets a header lane (used
+// where a command starts) and a data lane (used where the byte changed);
+// the two are interleaved and compressed to the commands in order. A
+// command's run is the changed bytes from its start, at most 8; its offset
+// the unchanged bytes before it, `gap` more for those before the window's
+// first change. False (nothing written) when an offset needs extra bytes
+// or the commands do not fit `room`. Only the window's `span` bytes of the
+// row are read and only the commands' bytes written.
+QOVA_WIDE_TARGET QOVA_INLINE bool wideCommands(BYTE* p, DWORD& written, const BYTE* row, DWORD span,
+                                               uint64_t m, uint64_t starts, DWORD gap, DWORD room) {
+    const DWORD size = DWORD(_mm_popcnt_u64(m) + _mm_popcnt_u64(starts));
+    if (size > room) return false;
+    const __m512i lane = _mm512_set_epi8(
+        63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+        17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    // The runs in order: where each starts, and 64 + where the one before
+    // it ended (the byte after its last), 64 - gap for the first. A run's
+    // offset is the difference, put back in the lane of its start; the
+    // further commands of a run have none.
+    const uint64_t runStarts = m & ~(m << 1);
+    const uint64_t runEnds = m & ~(m >> 1);
+    const __m512i begun = _mm512_maskz_compress_epi8(runStarts, lane);
+    const __m512i ended = _mm512_mask_permutexvar_epi8(
+        _mm512_set1_epi8(char(64 - gap)), ~1ull, _mm512_sub_epi8(lane, _mm512_set1_epi8(1)),
+        _mm512_maskz_compress_epi8(runEnds, _mm512_add_epi8(lane, _mm512_set1_epi8(65))));
+    const __m512i gaps = _mm512_sub_epi8(_mm512_add_epi8(begun, _mm512_set1_epi8(64)), ended);
+    if (_mm512_mask_cmpge_epu8_mask(_bzhi_u64(~0ull, DWORD(_mm_popcnt_u64(runStarts))), gaps,
+                                    _mm512_set1_epi8(char(kShortOffset))))
+        return false;
+    const __m512i offset = _mm512_maskz_expand_epi8(runStarts, gaps);
+    // (run - 1) << 5: 32 for each further changed byte, up to 7.
+    __m512i header = offset;
+    uint64_t on = m;
+    for (DWORD k = 1; k < DELTAROW_MAX_RUN; ++k) {
+        on &= m >> k;
+        header = _mm512_mask_add_epi8(header, on, header, _mm512_set1_epi8(32));
+    }
+    const __m512i data = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, span), row);
+    // Header and data lanes interleaved: lane 2i the header of byte i, lane
+    // 2i + 1 its data; the first 32 bytes, then the others.
+    const __m512i pairs = _mm512_set_epi8(
+        95, 31, 94, 30, 93, 29, 92, 28, 91, 27, 90, 26, 89, 25, 88, 24, 87, 23, 86, 22, 85, 21, 84,
+        20, 83, 19, 82, 18, 81, 17, 80, 16, 79, 15, 78, 14, 77, 13, 76, 12, 75, 11, 74, 10, 73, 9,
+        72, 8, 71, 7, 70, 6, 69, 5, 68, 4, 67, 3, 66, 2, 65, 1, 64, 0);
+    const __m512i low = _mm512_permutex2var_epi8(header, pairs, data);
+    const __m512i high =
+        _mm512_permutex2var_epi8(header, _mm512_add_epi8(pairs, _mm512_set1_epi8(32)), data);
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const uint64_t keepLow = _pdep_u64(uint32_t(starts), kEven) | _pdep_u64(uint32_t(m), ~kEven);
+    const uint64_t keepHigh = _pdep_u64(starts >> 32, kEven) | _pdep_u64(m >> 32, ~kEven);
+    const DWORD first = DWORD(_mm_popcnt_u64(keepLow));
+    _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, first), _mm512_maskz_compress_epi8(keepLow, low));
+    _mm512_mask_storeu_epi8(p + first, _bzhi_u64(~0ull, size - first),
+                            _mm512_maskz_compress_epi8(keepHigh, high));
+    written = size;
+    return true;
+}
+
+QOVA_WIDE_TARGET DWORD compressRowWide(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n,
+                                       DWORD limit) {
+    auto mask = [](const BYTE* r, const BYTE* s, DWORD span) QOVA_WIDE_TARGET {
+        const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
+        return uint64_t(_mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, r),
+                                                     _mm512_maskz_loadu_epi8(in, s)));
+    };
+    auto window = [](Record& rec, const BYTE* r, DWORD n, DWORD base, DWORD span, uint64_t m,
+                     DWORD limit) QOVA_WIDE_TARGET {
+        DWORD wrote = 0;
+        if (m && base - rec.lastEnd < kShortOffset &&
+            wideCommands(rec.commands + rec.length, wrote, r + base, span, m, commandStarts(m),
+                         base - rec.lastEnd, limit - rec.length)) {
+            rec.length += wrote;
+            rec.lastEnd = base + DWORD(64 - std::countl_zero(m));
+            return true;
+        }
+        return plainWindow(rec, r, n, base, span, m, limit);
+    };
+    return compressRow(out, row, seed, n, limit, mask, window);
+}
+
+using CompressRow = DWORD (*)(BYTE*, const BYTE*, const BYTE*, DWORD, DWORD);
+CompressRow pickCompressRow() {
+    __builtin_cpu_init(); // this may run before the library's own constructors
+    return __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2")
+               ? compressRowWide
+               : DeltaRowCompressPlainWithin;
+}
+const CompressRow kCompressRow = pickCompressRow();
+#else
+constexpr auto kCompressRow = DeltaRowCompressPlainWithin;
+#endif
+
+} // namespace
+
+DWORD DeltaRowCompressPlainWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n,
+                                  DWORD limit) {
+    return compressRow(out, row, seed, n, limit, diffMask, plainWindow);
+}
+
+DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit) {
+    // The row is compared 64 bytes at a time into a mask of changed bytes,
+    // and the commands are read off it.
+    return kCompressRow(out, row, seed, n, limit);
 }
 
 DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n) {

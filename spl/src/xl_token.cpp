@@ -344,7 +344,37 @@ int GetDataArrayLen(XlComContext* ctx, ULONGLONG* length, BYTE* lengthType, BYTE
     return 1;
 }
 
+namespace {
+
+// The kinds whose tokens have a size fixed by the tag: operators, values
+// and attribute ids.
+constexpr DWORD kFixedKinds = (1u << XLK_OPERATOR) | (1u << XLK_DATA) | (1u << XLK_ATTRIBUTE);
+
+} // namespace
+
 XLData* ParseTag(XlComContext* ctx) {
+    // A token of a fixed size is taken straight from the held buffer when it
+    // holds the whole token and more, as XlCom_ReadInput would take it.
+    const size_t held = size_t(ctx->readEnd - ctx->readPos);
+    if (held > 1 && ctx->alive.load(std::memory_order_relaxed) &&
+        !(ctx->flags.load(std::memory_order_relaxed) & XLCOM_FLAG_ABORT)) {
+        const BYTE tag = ctx->readPos[0];
+        const XlParseRow& r = _XLParseTable[tag];
+        const DWORD rawSize = 1 + DWORD(r.size * r.count); // at most 17
+        if (((1u << r.kind) & kFixedKinds) && held > rawSize) {
+            XLData* t = XLDataAlloc(ctx, rawSize);
+            if (!t) {
+                ctx->alive.store(0);
+                return nullptr;
+            }
+            std::memcpy(t->raw(), ctx->readPos, rawSize);
+            ctx->readPos += rawSize;
+            t->tag = tag;
+            t->valueLength = rawSize - 1;
+            t->value = t->raw() + 1;
+            return t;
+        }
+    }
     BYTE head[8];
     if (XlCom_ReadInput(ctx, head, 1) != 1) return nullptr; // the end of input
     const BYTE tag = head[0];

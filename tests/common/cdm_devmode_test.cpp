@@ -93,7 +93,7 @@ TEST_F(Defaults, TheShippedModelGivesAValidRecord) {
     EXPECT_EQ(dm.dm.dmTTOption, 3); // the model substitutes printer fonts
     EXPECT_EQ(dm.dm.dmFields, 0x0001FF0Fu);
     EXPECT_EQ(dm.dm.dmDefaultSource, 0); // the model has no option 13
-    EXPECT_EQ(text(pd.userPaperName[2]), "User Defined S");
+    EXPECT_EQ(text(pd.userPaperName[2]), "User Size 3");
 
     // Every field with a default holds it; a field without one is 0.
     for (const CdmDmDataFuncRow& row : CdmDmDataFunc) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -199,10 +200,16 @@ TEST(CdmDefaults, EveryFieldFromTheDefaultModel) {
                                                 {314, ""},
                                                 {1027, ""},
                                                 {1065, ""},
-                                                {1043, "User Defined S"},
-                                                {1047, "User Defined S"}};
+                                                {1043, "User Size 1"},
+                                                {1047, "User Size 5"}};
     for (const auto& [id, s] : texts)
         EXPECT_EQ(text(id, dm, pd), s) << "id " << id;
+    // The five sizes keep names of their own in the 14 characters the printer
+    // data holds, so the paper lists never show one name five times.
+    std::set<std::string> userNames;
+    for (DDMID id = 1043; id <= 1047; ++id)
+        userNames.insert(text(id, dm, pd));
+    EXPECT_EQ(userNames.size(), 5u);
 
     // Options the model does not describe stay 0.
     EXPECT_EQ(num(317, dm, pd), 0u);
@@ -322,7 +329,7 @@ TEST(CdmDefaults, SetDefaultDataWritesOrLeavesTheField) {
     EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 1, &pd));
     EXPECT_EQ(text(1, dm, pd), "Kept");
     EXPECT_TRUE(cdmSetDefaultData(m.h(), &dm, 1043, &pd));
-    EXPECT_EQ(text(1043, dm, pd), "User Defined S");
+    EXPECT_EQ(text(1043, dm, pd), "User Size 1");
     EXPECT_FALSE(cdmSetDefaultData(m.h(), &dm, 20, &pd));
     EXPECT_FALSE(cdmSetDefaultData(m.h(), &dm, 1043, nullptr)); // its record is missing
 }

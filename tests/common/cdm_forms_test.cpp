@@ -75,14 +75,14 @@ TEST_F(Forms, PrefixAndUserSizeNamesComeFromTheModel) {
         const char* name;
         bool ours;
     } cases[] = {
-        {"User Defined Size 1", true},
-        {"User Defined Size 5", true},
-        {"User Defined Size 6", false},
-        {"User Defined Size 0", false},
-        {"User Defined Size 12", false},
-        {"User Defined Size ", false},
-        {"user defined size 1", false},
-        {"CustomUser Defined Size 1", false},
+        {"User Size 1", true},
+        {"User Size 5", true},
+        {"User Size 6", false},
+        {"User Size 0", false},
+        {"User Size 12", false},
+        {"User Size ", false},
+        {"user size 1", false},
+        {"CustomUser Size 1", false},
         {"Letter", false},
     };
     for (const Case& c : cases)
@@ -93,20 +93,20 @@ TEST_F(Forms, PrefixAndUserSizeNamesComeFromTheModel) {
 }
 
 TEST_F(Forms, OurSizesAreStoredPrefixedAndForeignOnesStarred) {
-    std::u16string ours = u"User Defined Size 3";
+    std::u16string ours = u"User Size 3";
     FORM_INFO_1W f = form(ours, 100000, 150000);
     ASSERT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
-    addRawForm(u"User Defined Size 3", 110000, 160000); // left by something else
+    addRawForm(u"User Size 3", 110000, 160000); // left by something else
     addRawForm(u"Custom 8x10", 203200, 254000);
 
     auto raw = names(printer, h, true);
-    EXPECT_TRUE(has(raw, "CustomUser Defined Size 3"));
-    EXPECT_TRUE(has(raw, "User Defined Size 3"));
+    EXPECT_TRUE(has(raw, "CustomUser Size 3"));
+    EXPECT_TRUE(has(raw, "User Size 3"));
 
     auto seen = names(printer, h, false);
-    EXPECT_TRUE(has(seen, "User Defined Size 3"));
-    EXPECT_TRUE(has(seen, "\xE2\x98\x85ser Defined Size 3")); // U+2605 in front
-    EXPECT_FALSE(has(seen, "CustomUser Defined Size 3"));
+    EXPECT_TRUE(has(seen, "User Size 3"));
+    EXPECT_TRUE(has(seen, "\xE2\x98\x85ser Size 3")); // U+2605 in front
+    EXPECT_FALSE(has(seen, "CustomUser Size 3"));
     EXPECT_TRUE(has(seen, " 8x10")); // the prefix comes off every name that has it
     EXPECT_EQ(seen.size(), raw.size());
     EXPECT_EQ(seen[0], "Letter");
@@ -119,26 +119,26 @@ TEST_F(Forms, OurSizesAreStoredPrefixedAndForeignOnesStarred) {
     std::vector<BYTE> buf(need);
     ASSERT_TRUE(XlGetForm(printer, ours.c_str(), 1, buf.data(), need, &need, h->main, h->linked));
     auto* got = (FORM_INFO_1W*)buf.data();
-    EXPECT_EQ(text(got->pName), "User Defined Size 3");
+    EXPECT_EQ(text(got->pName), "User Size 3");
     EXPECT_EQ(got->Size.cx, 100000);
 
     // Changing it changes ours only.
     FORM_INFO_1W bigger = form(ours, 120000, 170000);
     ASSERT_TRUE(XlSetForm(printer, ours.c_str(), 1, &bigger, h->main, h->linked));
     ASSERT_TRUE(
-        GetFormW(printer, (LPWSTR)u"CustomUser Defined Size 3", 1, buf.data(), need, &need));
+        GetFormW(printer, (LPWSTR)u"CustomUser Size 3", 1, buf.data(), need, &need));
     EXPECT_EQ(got->Size.cx, 120000);
-    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"User Defined Size 3", 1, buf.data(), need, &need));
+    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"User Size 3", 1, buf.data(), need, &need));
     EXPECT_EQ(got->Size.cx, 110000);
 
     // Deleted meanwhile, our form is added again when it is set; a name that
     // is not one of ours is not.
-    ASSERT_TRUE(DeleteFormW(printer, (LPWSTR)u"CustomUser Defined Size 3"));
+    ASSERT_TRUE(DeleteFormW(printer, (LPWSTR)u"CustomUser Size 3"));
     FORM_INFO_1W again = form(ours, 130000, 170000);
     ASSERT_TRUE(XlSetForm(printer, ours.c_str(), 1, &again, h->main, h->linked));
     buf.assign(512, 0);
     got = (FORM_INFO_1W*)buf.data();
-    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"CustomUser Defined Size 3", 1, buf.data(), 512, &need));
+    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"CustomUser Size 3", 1, buf.data(), 512, &need));
     EXPECT_EQ(got->Size.cx, 130000);
     const std::u16string strangerName = u"No Such Form";
     FORM_INFO_1W stranger = form(strangerName, 130000, 170000);
@@ -265,7 +265,7 @@ class FormSearch : public cx::PrinterTest {
 
 TEST_F(FormSearch, TieBreakOfFormsOfOneSize) {
     addRawForm(u"Alpha", 101000, 148000);
-    std::u16string user = u"User Defined Size 2";
+    std::u16string user = u"User Size 2";
     FORM_INFO_1W f = form(user, 101040, 148090); // micrometres round down to tenths
     ASSERT_TRUE(XlAddForm(printer, 1, &f, h->main, h->linked));
     addRawForm(u"Postcard Q", 101000, 148000);
@@ -288,8 +288,8 @@ TEST_F(FormSearch, TieBreakOfFormsOfOneSize) {
     key = {0, 1010, 1480, nullptr};
     DeleteFormW(printer, (LPWSTR)u"Postcard Q");
     EXPECT_EQ(search(key, &name), userPos);
-    EXPECT_EQ(name, "User Defined Size 2"); // a user-defined size's name
-    DeleteFormW(printer, (LPWSTR)u"CustomUser Defined Size 2");
+    EXPECT_EQ(name, "User Size 2"); // a user-defined size's name
+    DeleteFormW(printer, (LPWSTR)u"CustomUser Size 2");
     EXPECT_EQ(search(key, &name), alpha);
     EXPECT_EQ(name, "Alpha"); // the first in database order
 
@@ -427,11 +427,11 @@ TEST_F(PaperCheck, FormNameFromThePaperId) {
     VrmDevmode dm;
     PrinterDataBlock pd;
     defaults(dm, pd);
-    SHORT userPos = addUserForm(u"User Defined Size 4", 120000, 180000);
+    SHORT userPos = addUserForm(u"User Size 4", 120000, 180000);
 
     dm.dm.dmPaperSize = 265;
     ASSERT_TRUE(cdmConvertPaperSize_NT(h, printer, &dm, &pd));
-    EXPECT_EQ(paper(dm).name, "User Defined Size 4");
+    EXPECT_EQ(paper(dm).name, "User Size 4");
     EXPECT_EQ(dm.dm.dmPaperSize, userPos);
     EXPECT_EQ(dm.dm.dmPaperWidth, 1200);
     EXPECT_EQ(dm.dm.dmPaperLength, 1800);
@@ -456,7 +456,7 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
     VrmDevmode base;
     PrinterDataBlock pd;
     defaults(base, pd);
-    SHORT userPos = addUserForm(u"User Defined Size 2", 210000, 297000);
+    SHORT userPos = addUserForm(u"User Size 2", 210000, 297000);
     const DWORD mask = DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
     struct Case {
         const char* what;
@@ -464,11 +464,11 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
         Paper out;
     } cases[] = {
         {"own size",
-         {0, 2500, 2000, "User Defined Size 2"},
-         {userPos, 2500, 2000, "User Defined Size 2"}},
+         {0, 2500, 2000, "User Size 2"},
+         {userPos, 2500, 2000, "User Size 2"}},
         {"own size outside the range",
-         {0, 2500, 5000, "User Defined Size 2"},
-         {userPos, 2970, 2100, "User Defined Size 2"}},
+         {0, 2500, 5000, "User Size 2"},
+         {userPos, 2970, 2100, "User Size 2"}},
         {"a fixed form", {0, 2500, 2000, "Letter"}, {1, 2794, 2159, "Letter"}},
     };
     for (const Case& c : cases) {
@@ -482,7 +482,7 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
 TEST_F(Forms, UserSizeTableAndPrinterData) {
     EXPECT_EQ(cdmGetMaxDefineNum(), 5);
     ASSERT_TRUE(CdmSetCdmUserName(h->main, h->linked));
-    EXPECT_EQ(text(CdmUserName[4].name), "User Defined Size 5");
+    EXPECT_EQ(text(CdmUserName[4].name), "User Size 5");
     EXPECT_EQ(CdmUserName[2].paperId, 264);
 
     VrmDevmode dm;
@@ -499,14 +499,14 @@ TEST_F(Forms, UserSizeTableAndPrinterData) {
     EXPECT_EQ(w, 1035);
     EXPECT_EQ(l, 1040);
     EXPECT_EQ(n, 1045);
-    EXPECT_EQ(text(display), "User Defined Size 3");
+    EXPECT_EQ(text(display), "User Size 3");
 
     CdmDefineInfo info{};
     ASSERT_TRUE(cdmSearchDefineInfo(h, &dm, &pd, &id, CDM_TYPE_WORD, &info, &display));
     EXPECT_EQ(info.paperId, 264);
     EXPECT_EQ(info.width, 1500);
     EXPECT_EQ(info.length, 2500);
-    EXPECT_EQ(text(info.name), "User Defined S"); // the stored name holds 14 characters
+    EXPECT_EQ(text(info.name), "User Size 3");
 
     for (WORD other : {261, 267, 9}) {
         id = other;

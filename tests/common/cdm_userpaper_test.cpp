@@ -34,7 +34,7 @@ std::string twoNamedSizes(const std::string& second) {
 TEST(CdmUserPaper, NamesComeFromItemsOfUserPapers) {
     Opened m(qt::defaultModelPath());
     for (WORD n = 1; n <= 5; ++n)
-        EXPECT_EQ(m.name(n), "User Defined Size " + std::to_string(n));
+        EXPECT_EQ(m.name(n), "User Size " + std::to_string(n));
     EXPECT_EQ(cdmGetUserPaperName(&m.main, &m.linked, 0), nullptr);
     EXPECT_EQ(cdmGetUserPaperName(&m.main, &m.linked, 6), nullptr);
     EXPECT_EQ(cdmGetUserPaperName(nullptr, &m.linked, 1), nullptr);
@@ -43,7 +43,7 @@ TEST(CdmUserPaper, NamesComeFromItemsOfUserPapers) {
 TEST(CdmUserPaper, UnnamedSizesKeepTheBuiltInNamesNotThoseOfAnotherModel) {
     qt::TempDir dir;
     Opened full(qt::defaultModelPath());
-    EXPECT_EQ(full.name(1), "User Defined Size 1");
+    EXPECT_EQ(full.name(1), "User Size 1");
     Opened part(qt::compileInto(dir, twoNamedSizes("Postcard Long")));
     EXPECT_EQ(part.name(1), "Custom Size 1");
     EXPECT_EQ(part.name(2), "Envelope Wide");
@@ -81,7 +81,7 @@ TEST(CdmUserPaper, EachThreadKeepsItsOwnNames) {
     std::thread t([&] { seen = other.name(4); });
     t.join();
     EXPECT_EQ(seen, "Other");
-    EXPECT_EQ(qt::U8(kept), "User Defined Size 4");
+    EXPECT_EQ(qt::U8(kept), "User Size 4");
 }
 
 } // namespace

@@ -95,6 +95,88 @@ TEST(WindowPaint, AnInvalidatedWindowIsPaintedOnceByUpdateWindow) {
     EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
 }
 
+namespace {
+
+// A subclass of a static control that paints its own picture, then hands
+// WM_PAINT on to the class procedure; the picture is red.
+WNDPROC gStaticProc = nullptr;
+RECT gPainted{};
+LRESULT paintsThenPassesOn(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps{};
+        if (HDC dc = BeginPaint(h, &ps)) {
+            gPainted = ps.rcPaint;
+            RECT all;
+            GetClientRect(h, &all);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &all, red);
+            DeleteObject(red);
+            EndPaint(h, &ps);
+        }
+    }
+    return CallWindowProcW(gStaticProc, h, m, w, l);
+}
+
+} // namespace
+
+TEST(WindowPaint, BeginPaintDrawsOnlyWhatWaitedForThePaint) {
+    Fresh f;
+    ASSERT_TRUE(registerClass(u"QovaPaintHost", plain));
+    HWND top = CreateWindowExW(0, u"QovaPaintHost", u"top", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60,
+                               nullptr, nullptr, nullptr, nullptr);
+    HWND pic = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top,
+                               nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && pic);
+    gStaticProc = (WNDPROC)SetWindowLongPtrW(pic, GWLP_WNDPROC, (LONG_PTR)paintsThenPassesOn);
+    ASSERT_NE(gStaticProc, nullptr);
+    const COLORREF kRed = RGB(255, 0, 0);
+    HDC dc = GetDC(pic);
+    const RECT all{0, 0, 40, 30};
+
+    // The whole control waited: the subclass's picture stands, the class
+    // procedure's plain look after it finds nothing left to paint.
+    EXPECT_TRUE(GetUpdateRect(pic, nullptr, FALSE)) << "a new window waits whole";
+    UpdateWindow(pic);
+    EXPECT_EQ(gPainted.right, 40);
+    EXPECT_EQ(gPainted.bottom, 30);
+    EXPECT_EQ(countOf(dc, all, kRed), 40 * 30);
+    EXPECT_FALSE(GetUpdateRect(pic, nullptr, FALSE));
+
+    // Only a part waited: the paint reaches that part alone.
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    RECT part{5, 5, 15, 12}, beyond{30, 20, 90, 90};
+    InvalidateRect(pic, &part, FALSE);
+    InvalidateRect(pic, &beyond, FALSE);
+    RECT waits{};
+    EXPECT_TRUE(GetUpdateRect(pic, &waits, FALSE));
+    EXPECT_EQ(waits.left, 5);
+    EXPECT_EQ(waits.top, 5);
+    EXPECT_EQ(waits.right, 40) << "cut to the client area";
+    EXPECT_EQ(waits.bottom, 30);
+    UpdateWindow(pic);
+    EXPECT_EQ(countOf(dc, all, kRed), 35 * 25);
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 5), kRed);
+
+    // A WM_PAINT sent to a valid window paints nothing.
+    white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    SendMessageW(pic, WM_PAINT, 0, 0);
+    EXPECT_TRUE(IsRectEmpty(&gPainted));
+    EXPECT_EQ(countOf(dc, all, kRed), 0);
+
+    // Shown again, it waits whole once more.
+    ShowWindow(pic, SW_HIDE);
+    ShowWindow(pic, SW_SHOW);
+    UpdateWindow(pic);
+    EXPECT_EQ(countOf(dc, all, kRed), 40 * 30);
+    ReleaseDC(pic, dc);
+    DestroyWindow(top);
+}
+
 TEST(WindowPaint, WindowDcsDrawAtTheirOriginWithinTheirAncestors) {
     Fresh f;
     ASSERT_TRUE(registerClass(u"QovaPaintPlain", plain));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,16 @@ using Bytes = std::vector<BYTE>;
 Bytes record(const Bytes& row, const Bytes& seed) {
     Bytes out(row.size() * 2 + 8, 0xEE);
     const DWORD n = DeltaRowCompress(out.data(), row.data(), seed.data(), DWORD(row.size()));
+    out.resize(n);
+    return out;
+}
+
+// The record written a command at a time, as where the processor has no
+// vector byte compression.
+Bytes plainRecord(const Bytes& row, const Bytes& seed) {
+    Bytes out(row.size() * 2 + 8, 0xEE);
+    const DWORD n = DeltaRowCompressPlainWithin(out.data(), row.data(), seed.data(),
+                                                DWORD(row.size()), DELTAROW_MAX_LENGTH);
     out.resize(n);
     return out;
 }
@@ -189,6 +200,7 @@ TEST(DeltaRow, SameRecordsAsTheEarlierEncoder) {
         Bytes seed = c.seed;
         seed.resize(c.row.size(), 0x40);
         EXPECT_EQ(record(c.row, seed), earlierRecord(c.row, seed));
+        EXPECT_EQ(plainRecord(c.row, seed), earlierRecord(c.row, seed));
     }
     // Noise at several densities and row lengths, against the row before.
     for (unsigned changeIn : {1u, 2u, 3u, 9u, 40u, 400u}) {
@@ -199,6 +211,7 @@ TEST(DeltaRow, SameRecordsAsTheEarlierEncoder) {
             for (size_t i = 0; i < n; ++i)
                 if (rng() % changeIn == 0) row[i] ^= BYTE(1 + rng() % 255);
             EXPECT_EQ(record(row, before), earlierRecord(row, before));
+            EXPECT_EQ(plainRecord(row, before), earlierRecord(row, before));
         }
     }
 }
@@ -258,14 +271,41 @@ TEST(DeltaRow, EveryLimitAroundTheRecord) {
         ASSERT_EQ(patch(full, seed), c.row);
         const DWORD commands = DWORD(full.size()) - 2;
         Bytes out(c.row.size() * 2 + 8);
-        for (DWORD limit = 0; limit <= commands + 200; ++limit) {
-            const DWORD n = DeltaRowCompressWithin(out.data(), c.row.data(), seed.data(),
-                                                   DWORD(c.row.size()), limit);
-            if (limit < commands) {
-                ASSERT_EQ(n, 0u) << limit;
-            } else {
-                ASSERT_EQ(n, full.size()) << limit;
-                ASSERT_EQ(Bytes(out.begin(), out.begin() + (long)n), full) << limit;
+        for (auto* compress : {DeltaRowCompressWithin, DeltaRowCompressPlainWithin}) {
+            for (DWORD limit = 0; limit <= commands + 200; ++limit) {
+                const DWORD n =
+                    compress(out.data(), c.row.data(), seed.data(), DWORD(c.row.size()), limit);
+                if (limit < commands) {
+                    ASSERT_EQ(n, 0u) << limit;
+                } else {
+                    ASSERT_EQ(n, full.size()) << limit;
+                    ASSERT_EQ(Bytes(out.begin(), out.begin() + (long)n), full) << limit;
+                }
+            }
+        }
+    }
+}
+
+// The encoders write nothing beyond the row's longest record (every byte
+// changed: n + ceil(n / 8) command bytes), however the row changes; the
+// buffer here is exactly that long, so that a sanitiser sees any write past.
+TEST(DeltaRow, StaysInsideTheLongestRecord) {
+    std::mt19937 rng(5);
+    for (DWORD n : {64u, 127u, 128u, 129u, 200u, 768u, 1000u}) {
+        for (unsigned sameIn : {1000u, 9u, 3u, 2u}) {
+            SCOPED_TRACE(::testing::Message() << n << " bytes, 1 in " << sameIn << " equal");
+            const Bytes seed(n, 0x40);
+            Bytes row = seed;
+            for (BYTE& b : row)
+                if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
+            const Bytes expect = earlierRecord(row, seed);
+            for (auto* compress : {DeltaRowCompressWithin, DeltaRowCompressPlainWithin}) {
+                const size_t longest = 2 + n + (n + 7) / 8;
+                auto out = std::make_unique<BYTE[]>(longest);
+                const DWORD size =
+                    compress(out.get(), row.data(), seed.data(), n, DELTAROW_MAX_LENGTH);
+                ASSERT_LE(size, longest);
+                EXPECT_EQ(Bytes(out.get(), out.get() + size), expect);
             }
         }
     }

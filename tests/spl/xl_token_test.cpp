@@ -16,6 +16,7 @@ struct Tok {
     uint8_t tag;
     uint32_t rawSize;
     uint32_t valueLength;
+    Bytes raw;
 };
 
 struct TokenRun {
@@ -31,7 +32,8 @@ TokenRun tokens(const Bytes& stream, size_t chunk = 0) {
         while (XLData* t = ParseTag(c)) {
             EXPECT_EQ(t->value, t->raw() + t->rawSize - t->valueLength);
             EXPECT_EQ(t->raw()[0], t->tag);
-            out.push_back({t->tag, t->rawSize, t->valueLength});
+            out.push_back(
+                {t->tag, t->rawSize, t->valueLength, Bytes(t->raw(), t->raw() + t->rawSize)});
             XLDataFree(c, t);
         }
     });
@@ -68,12 +70,25 @@ TEST(XlToken, EveryKindHasItsSize) {
         {{0xFA, 1, 0, 0, 0, 9}, 6, 1},                 // embedded data, 4-byte length
         {{0xFB, 0}, 2, 0},                             // empty embedded data
     };
+    Bytes all;
     for (const Case& c : cases) {
         TokenRun r = tokens(c.bytes);
         ASSERT_EQ(r.toks.size(), 1u) << std::hex << int(c.bytes[0]);
         EXPECT_EQ(r.toks[0].tag, c.bytes[0]);
         EXPECT_EQ(r.toks[0].rawSize, c.rawSize) << std::hex << int(c.bytes[0]);
         EXPECT_EQ(r.toks[0].valueLength, c.valueLength) << std::hex << int(c.bytes[0]);
+        EXPECT_TRUE(r.alive);
+        all.insert(all.end(), c.bytes.begin(), c.bytes.end());
+    }
+    // One after another, whole in one buffer or cut at every place: a token
+    // is the same whether the buffer holds more after it or ends in it.
+    for (size_t chunk : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(7)}) {
+        TokenRun r = tokens(all, chunk);
+        ASSERT_EQ(r.toks.size(), std::size(cases)) << chunk;
+        for (size_t i = 0; i < r.toks.size(); ++i) {
+            EXPECT_EQ(r.toks[i].raw, cases[i].bytes) << chunk << ", token " << i;
+            EXPECT_EQ(r.toks[i].valueLength, cases[i].valueLength) << chunk << ", token " << i;
+        }
         EXPECT_TRUE(r.alive);
     }
 }

@@ -2,8 +2,10 @@
 // defaults for disabled ones, the key bytes and the checks, the table of
 // every slot with its key, the collate branch, the page numbers, the
 // computed searches of custom and 16/32-up layouts, the drawing steps and
-// the layer array. The working rows of the tables are left out of the
-// checks wherever the row chosen can be named by table and key instead.
+// the layer array; the lint of every table (rows, bitmaps, numerals in
+// their sheets and cells, layers inside the control) and the gallery. Rows
+// other than the reference ones are named by table and key rather than
+// written out again.
 #include "../common/cnst_fixture.h"
 #include "test_support.h"
 
@@ -904,10 +906,14 @@ TEST(LayoutComputed, SixteenAndThirtyTwoPages) {
                 const BmpCharConvRow& conv = code <= 14 ? CharConv16 : CharConv32;
                 for (int e = 0; e < 2; ++e) {
                     EXPECT_EQ(last.row.entry[e].bitmapId, conv[variant].other) << at;
-                    // Upright the numbering ends below right, rotated above left.
+                    // Upright the numbering ends below, on the right when read
+                    // left to right, else on the left; rotated, turned round.
+                    const bool rtl = code == 13 || code == 14 || code == 17 || code == 18;
                     int dx = RawX(last.row.entry[e]) - RawX(first.row.entry[e]);
                     int dy = RawY(last.row.entry[e]) - RawY(first.row.entry[e]);
-                    EXPECT_TRUE(rotated ? dx < 0 && dy < 0 : dx > 0 && dy > 0) << at;
+                    if (rotated) dx = -dx, dy = -dy;
+                    EXPECT_GT(dy, 0) << at;
+                    EXPECT_TRUE(rtl ? dx < 0 : dx > 0) << at << " dx " << dx;
                 }
             }
     // No arrows for repeated pages; a custom grid keeps its own.
@@ -1305,14 +1311,21 @@ const LintTable kLintTables[] = {
 };
 #undef T
 
-// A bitmap of the library and its size; false when it is missing.
+// A bitmap of the library and its size; false when it is missing. Sizes
+// are kept: the lints ask for the same bitmaps many times.
 bool LibraryBitmap(LONG id, SIZE* size) {
+    static std::map<LONG, SIZE> known;
+    if (auto it = known.find(id); it != known.end()) {
+        *size = it->second;
+        return true;
+    }
     HBITMAP b = LoadBitmapW(Resources(), MAKEINTRESOURCEW(id));
     if (!b) return false;
     BITMAP info{};
     GetObjectW(b, sizeof info, &info);
     DeleteObject(b);
     *size = {info.bmWidth, info.bmHeight};
+    known[id] = *size;
     return true;
 }
 
@@ -1416,21 +1429,24 @@ TEST(LayoutLint, CatchesEachKindOfBadRow) {
     EXPECT_TRUE(Lint({"Fixture", good, 1, false}).empty());
 }
 
+// Where a layer lies: its rectangle in the control, false when its bitmap is
+// missing.
+bool Extent(const BmpLayoutSpec& s, RECT* r) {
+    SIZE size{s.srcWidth, s.srcHeight};
+    if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
+    *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
+    return true;
+}
+
 // What a composed picture shows out of place: every numeral layer (page
 // numbers, first and last cell) must lie inside the sheet of its entry.
 std::vector<std::string> NumeralsOutsideSheets(const std::vector<BmpLayoutSpec>& specs) {
     std::vector<std::string> faults;
-    auto extent = [](const BmpLayoutSpec& s, RECT* r) {
-        SIZE size{s.srcWidth, s.srcHeight};
-        if (!s.cut && !LibraryBitmap(s.bitmapId, &size)) return false;
-        *r = {s.x, s.y, s.x + size.cx, s.y + size.cy};
-        return true;
-    };
     RECT sheet[2]{};
     bool haveSheet[2]{};
     for (const BmpLayoutSpec& s : specs)
         if (s.slot == BMP_SLOT_SHEETS && s.entry < 2)
-            haveSheet[s.entry] = extent(s, &sheet[s.entry]);
+            haveSheet[s.entry] = Extent(s, &sheet[s.entry]);
     for (const BmpLayoutSpec& s : specs) {
         if (s.slot != BMP_SLOT_NUMBERS && s.slot != BMP_SLOT_FIRST_CELL &&
             s.slot != BMP_SLOT_LAST_CELL)
@@ -1440,7 +1456,7 @@ std::vector<std::string> NumeralsOutsideSheets(const std::vector<BmpLayoutSpec>&
         RECT r{};
         if (s.entry > 1 || !haveSheet[s.entry]) {
             faults.push_back(what + ": no sheet under the numeral");
-        } else if (!extent(s, &r)) {
+        } else if (!Extent(s, &r)) {
             faults.push_back(what + ": missing");
         } else {
             const RECT& p = sheet[s.entry];
@@ -1522,6 +1538,207 @@ TEST(LayoutLint, NumeralCheckCatchesEachWayOut) {
         EXPECT_NE(faults[0].find(c.what), std::string::npos) << faults[0];
     }
 }
+// The picture control's client size: 1186 on the paper page, 1354 in the
+// layout dialog (the page suite checks the template gives it).
+constexpr LONG kPictureWidth = 210, kPictureHeight = 127;
+
+// The inside of cell (c, r) of a grid over a sheet: between the dividing
+// lines, which stand at c x width / columns of the sheet (its frame at the
+// edges); right and bottom name the line after it.
+RECT CellInside(const RECT& sheet, LONG cols, LONG rows, LONG c, LONG r) {
+    LONG w = sheet.right - sheet.left, h = sheet.bottom - sheet.top;
+    auto x = [&](LONG i) { return i == cols ? w - 1 : i * w / cols; };
+    auto y = [&](LONG i) { return i == rows ? h - 1 : i * h / rows; };
+    return {sheet.left + x(c) + 1, sheet.top + y(r) + 1, sheet.left + x(c + 1),
+            sheet.top + y(r + 1)};
+}
+
+// The first and last cell of a grid: read left to right from the top left
+// or right to left from the top right; a single row or column from its
+// first end; rotated, the sheet turned round.
+struct Ends {
+    LONG c0, r0, c1, r1;
+};
+Ends FirstAndLast(LONG cols, LONG rows, bool rtl, bool rotated) {
+    Ends e = rows == 1   ? Ends{0, 0, cols - 1, 0}
+             : cols == 1 ? Ends{0, 0, 0, rows - 1}
+             : rtl       ? Ends{cols - 1, 0, 0, rows - 1}
+                         : Ends{0, 0, cols - 1, rows - 1};
+    if (rotated) e = {cols - 1 - e.c0, rows - 1 - e.r0, cols - 1 - e.c1, rows - 1 - e.r1};
+    return e;
+}
+
+// What a picture shows out of place: the numerals of the first and last
+// cell (slots 9 and 10) must lie inside those cells of their sheet.
+std::vector<std::string> NumeralsOutsideCells(const std::vector<BmpLayoutSpec>& specs, LONG cols,
+                                              LONG rows, const Ends& ends) {
+    std::vector<std::string> faults;
+    RECT sheet[2]{};
+    bool haveSheet[2]{};
+    for (const BmpLayoutSpec& s : specs)
+        if (s.slot == BMP_SLOT_SHEETS && s.entry < 2)
+            haveSheet[s.entry] = Extent(s, &sheet[s.entry]);
+    for (const BmpLayoutSpec& s : specs) {
+        bool first = s.slot == BMP_SLOT_FIRST_CELL;
+        if (!first && s.slot != BMP_SLOT_LAST_CELL) continue;
+        std::string what = std::string(first ? "first" : "last") + " cell, entry " +
+                           std::to_string(s.entry) + ", bitmap " + std::to_string(s.bitmapId);
+        RECT r{};
+        if (s.entry > 1 || !haveSheet[s.entry] || !Extent(s, &r)) {
+            faults.push_back(what + ": no sheet or no bitmap");
+            continue;
+        }
+        RECT cell = CellInside(sheet[s.entry], cols, rows, first ? ends.c0 : ends.c1,
+                               first ? ends.r0 : ends.r1);
+        if (r.left < cell.left || r.top < cell.top || r.right > cell.right ||
+            r.bottom > cell.bottom)
+            faults.push_back(what + " at (" + std::to_string(r.left) + ", " +
+                             std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+                             std::to_string(r.bottom) + ") outside its cell (" +
+                             std::to_string(cell.left) + ", " + std::to_string(cell.top) + ")-(" +
+                             std::to_string(cell.right) + ", " + std::to_string(cell.bottom) + ")");
+    }
+    return faults;
+}
+
+// Every custom grid up to 6 x 6 in each order and the 16 and 32 pages, in
+// each page and sheet orientation, rotation and layout orientation.
+TEST(LayoutLint, CellNumeralsLieInTheirCells) {
+    ASSERT_NE(Resources(), nullptr);
+    for (LONG orientation : {1, 2})
+        for (LONG rotated : {0, 1})
+            for (LONG sheet : {1, 2})
+                for (LONG side : {0, 1, 2}) {
+                    BmpLayoutInputs in = Plain();
+                    in.orientation = orientation, in.rotated = rotated;
+                    in.layoutOrientation = sheet, in.sideOrientation = side;
+                    std::string base = "orientation " + std::to_string(orientation) + " rotated " +
+                                       std::to_string(rotated) + " sheet " + std::to_string(sheet) +
+                                       " side " + std::to_string(side);
+                    for (LONG order = 0; order <= 3; ++order)
+                        for (LONG columns = 1; columns <= 6; ++columns)
+                            for (LONG rows = 1; rows <= 6; ++rows) {
+                                if (columns * rows == 1) continue;
+                                BmpLayoutInputs c = in;
+                                c.layout = 1, c.order = order, c.columns = columns, c.rows = rows;
+                                Ends ends = FirstAndLast(columns, rows, order >= 2, rotated);
+                                for (const std::string& f :
+                                     NumeralsOutsideCells(Specs(Select(c)), columns, rows, ends))
+                                    ADD_FAILURE() << base << " order " << order << " custom "
+                                                  << columns << " x " << rows << ": " << f;
+                            }
+                    for (LONG nup = 11; nup <= 18; ++nup) {
+                        BmpLayoutInputs n = in;
+                        n.nup = nup;
+                        BmpLayoutSelection sel = Select(n);
+                        LONG cols = nup <= 14 ? 4 : sel.keys.s ? 8 : 4;
+                        LONG rows = nup <= 14 ? 4 : sel.keys.s ? 4 : 8;
+                        bool rtl = nup == 13 || nup == 14 || nup == 17 || nup == 18;
+                        for (const std::string& f : NumeralsOutsideCells(
+                                 Specs(sel), cols, rows, FirstAndLast(cols, rows, rtl, rotated)))
+                            ADD_FAILURE() << base << " N-up " << nup << ": " << f;
+                    }
+                }
+}
+
+TEST(LayoutLint, CellCheckCatchesANumeralOnALineOrInAnotherCell) {
+    ASSERT_NE(Resources(), nullptr);
+    auto spec = [](LONG id, LONG x, LONG y, BYTE slot, BYTE entry) {
+        return BmpLayoutSpec{id, FALSE, 0, 0, 0, 0, x, y, slot, entry};
+    };
+    // A 6 x 6 grid on the upright sheet at (35, 24): the first cell's inside
+    // runs from (36, 25) to the lines at x 44 and y 36; the numeral is 7 x 5.
+    const Ends ltr = FirstAndLast(6, 6, false, false);
+    struct Case {
+        BmpLayoutSpec numeral;
+        const char* what; // null: inside
+    };
+    const Case cases[] = {
+        {spec(4176, 37, 27, BMP_SLOT_FIRST_CELL, 1), nullptr},
+        {spec(4176, 36, 25, BMP_SLOT_FIRST_CELL, 1), nullptr},
+        {spec(4176, 38, 27, BMP_SLOT_FIRST_CELL, 1), "outside its cell"}, // on the line
+        {spec(4176, 37, 32, BMP_SLOT_FIRST_CELL, 1), "outside its cell"}, // on the line below
+        {spec(4176, 35, 27, BMP_SLOT_FIRST_CELL, 1), "outside its cell"}, // on the frame
+        {spec(4176, 37, 27, BMP_SLOT_LAST_CELL, 1), "outside its cell"},  // the first cell
+        {spec(4176, 82, 92, BMP_SLOT_LAST_CELL, 1), nullptr},
+        {spec(4176, 37, 27, BMP_SLOT_FIRST_CELL, 0), "no sheet"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> faults =
+            NumeralsOutsideCells({spec(350, 35, 24, BMP_SLOT_SHEETS, 1), c.numeral}, 6, 6, ltr);
+        if (!c.what) {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults[0].find(c.what), std::string::npos) << faults[0];
+    }
+}
+
+// Layers reaching past the control's client area: nothing may be cut off.
+std::vector<std::string> LayersOutsideTheControl(const std::vector<BmpLayoutSpec>& specs) {
+    std::vector<std::string> faults;
+    for (const BmpLayoutSpec& s : specs) {
+        RECT r{};
+        if (!Extent(s, &r)) continue; // the table lint reports missing bitmaps
+        if (r.left < 0 || r.top < 0 || r.right > kPictureWidth || r.bottom > kPictureHeight)
+            faults.push_back("slot " + std::to_string(s.slot) + " entry " +
+                             std::to_string(s.entry) + " bitmap " + std::to_string(s.bitmapId) +
+                             " at (" + std::to_string(r.left) + ", " + std::to_string(r.top) +
+                             ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
+                             ")");
+    }
+    return faults;
+}
+
+TEST(LayoutLint, EveryLayerLiesInsideTheControl) {
+    ASSERT_NE(Resources(), nullptr);
+    BmpLayoutInputs in = Plain();
+    in.renderMode = 2, in.wmSelect = 1, in.wmText = TRUE, in.slipSheet = 1;
+    std::vector<BmpLayoutInputs> all;
+    for (LONG layout = 0; layout <= 4; ++layout)
+        for (LONG orientation : {1, 2})
+            for (LONG rotated : {0, 1})
+                for (LONG duplex : {1, 2, 3})
+                    for (LONG media : {0, 3})
+                        for (LONG collate : {0, 1})
+                            for (LONG kind : {0, 1}) {
+                                BmpLayoutInputs a = in;
+                                a.layout = layout, a.orientation = orientation, a.rotated = rotated,
+                                a.duplex = duplex, a.mediaType = media, a.collate = collate,
+                                a.slipSheetKind = kind;
+                                a.posterSize = 2 + (duplex - 1), a.posterMarks = kind;
+                                a.repeatCount = 2 + duplex;
+                                a.bookletDivision = kind, a.bookletDirection = media ? 1 : 0;
+                                a.columns = 2 + duplex, a.rows = 6 - duplex;
+                                a.layoutOrientation = rotated ? 2 : 1;
+                                a.outputBin = collate && kind ? 13 : 1;
+                                all.push_back(a);
+                            }
+    for (LONG nup = 1; nup <= 18; ++nup)
+        for (LONG side : {0, 1, 2})
+            for (LONG orientation : {1, 2}) {
+                BmpLayoutInputs a = in;
+                a.nup = nup, a.sideOrientation = side, a.orientation = orientation;
+                all.push_back(a);
+            }
+    for (const BmpLayoutInputs& a : all)
+        for (const std::string& f : LayersOutsideTheControl(Specs(Select(a))))
+            ADD_FAILURE() << "layout " << a.layout << " N-up " << a.nup << " orientation "
+                          << a.orientation << " rotated " << a.rotated << " duplex " << a.duplex
+                          << ": " << f;
+    // The check sees a layer reaching one pixel past either edge.
+    auto one = [](LONG x, LONG y) {
+        return std::vector<BmpLayoutSpec>{{350, FALSE, 0, 0, 0, 0, x, y, BMP_SLOT_SHEETS, 0}};
+    };
+    SIZE sheet{};
+    ASSERT_TRUE(LibraryBitmap(350, &sheet));
+    EXPECT_TRUE(LayersOutsideTheControl(one(kPictureWidth - sheet.cx, 0)).empty());
+    EXPECT_EQ(LayersOutsideTheControl(one(kPictureWidth - sheet.cx + 1, 0)).size(), 1u);
+    EXPECT_EQ(LayersOutsideTheControl(one(0, kPictureHeight - sheet.cy + 1)).size(), 1u);
+    EXPECT_EQ(LayersOutsideTheControl(one(-1, 0)).size(), 1u);
+}
+
 // ---- The gallery ----
 
 // Pictures of a set of settings, composed over the tiled background as the
@@ -1539,6 +1756,7 @@ TEST(LayoutGallery, ComposedPicturesAreWritten) {
         {"2up", [](BmpLayoutInputs& in) { in.nup = 1; }},
         {"4up", [](BmpLayoutInputs& in) { in.nup = 3; }},
         {"16up", [](BmpLayoutInputs& in) { in.nup = 11; }},
+        {"4up_layout_orientation", [](BmpLayoutInputs& in) { in.nup = 3, in.sideOrientation = 1; }},
         {"custom_2x4", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 2, in.rows = 4; }},
         {"custom_5x5", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 5, in.rows = 5; }},
         {"custom_6x6", [](BmpLayoutInputs& in) { in.layout = 1, in.columns = 6, in.rows = 6; }},
@@ -1559,7 +1777,7 @@ TEST(LayoutGallery, ComposedPicturesAreWritten) {
     };
     std::string dir = qt::buildDir() + "/pictures";
     std::filesystem::create_directories(dir);
-    const int kW = 140, kH = 125, kZoom = 3;
+    const int kW = kPictureWidth, kH = kPictureHeight, kZoom = 3;
     STANDIN_GDI_LIVE before = Live();
     for (const Shot& shot : shots) {
         BmpLayoutInputs in = Plain();

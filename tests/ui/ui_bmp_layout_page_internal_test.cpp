@@ -96,22 +96,6 @@ HBITMAP Grab(HWND control) {
     return out;
 }
 
-// The control's class procedure, kept by the picture's subclass, under a
-// procedure that takes no WM_PAINT: a real one finds its area validated by
-// the picture's paint and draws nothing, while the stand-in's paints its
-// plain look over the whole client area on every WM_PAINT.
-WNDPROC gClassProc = nullptr;
-LRESULT PaintedAlready(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) return 0;
-    return CallWindowProcW(gClassProc, hwnd, message, wParam, lParam);
-}
-void KeepPaintOfThePicture(HWND control) {
-    auto kept = (WNDPROC)GetPropW(control, BMP_PREVIOUS_PROC);
-    ASSERT_NE(kept, nullptr);
-    if (kept != PaintedAlready) gClassProc = kept;
-    SetPropW(control, BMP_PREVIOUS_PROC, (HANDLE)PaintedAlready);
-}
-
 // The layers the control's picture builds over the page as its paint
 // procedure asks for them.
 BmpResult Build(HINSTANCE module, HWND page, BmpLayer** layers) {
@@ -336,8 +320,6 @@ TEST_F(LayoutPage, AMissingBitmapFailsWithFiveAndFreesEveryHandle) {
         // Painted from the sparse library the control fails the same way and
         // draws nothing.
         HWND control = GetDlgItem(page, kPicture);
-        ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-        KeepPaintOfThePicture(control);
         HDC dc = GetDC(control);
         RECT client{};
         GetClientRect(control, &client);
@@ -437,10 +419,18 @@ TEST_F(LayoutPage, ChangesOnThePaperPageRepaintThePictureWithTheNewLayers) {
     SetAll(s, kPlain);
     run(s, [&](HWND sheet, HWND page) {
         HWND control = GetDlgItem(page, kPicture);
-        // The template lays the picture out beyond the sheet's width; it is
-        // moved where the sheet's surface holds it, to be seen.
-        ASSERT_TRUE(SetWindowPos(control, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-        KeepPaintOfThePicture(control);
+        // The picture lies wholly within the page, which shows it.
+        RECT place{}, shown{};
+        GetClientRect(control, &place);
+        MapWindowPoints(control, page, reinterpret_cast<POINT*>(&place), 2);
+        GetClientRect(page, &shown);
+        EXPECT_GE(place.left, 0);
+        EXPECT_GE(place.top, 0);
+        EXPECT_LE(place.right, shown.right);
+        EXPECT_LE(place.bottom, shown.bottom);
+        // The size the layout tables are drawn for.
+        EXPECT_EQ(place.right - place.left, 210);
+        EXPECT_EQ(place.bottom - place.top, 127);
         UpdateWindow(control);
         InvalidateRect(control, nullptr, FALSE);
         ASSERT_TRUE(Repainted(control));

@@ -66,7 +66,7 @@ class DevCaps : public ::testing::Test {
         std::vector<BYTE> buf(needed);
         EXPECT_TRUE(EnumFormsW(printer_, 1, buf.data(), needed, &needed, &count));
         auto* forms = (FORM_INFO_1W*)buf.data();
-        std::u16string tail = u"User Defined Size " + std::u16string(1, char16_t(u'0' + k));
+        std::u16string tail = u"User Size " + std::u16string(1, char16_t(u'0' + k));
         for (DWORD i = 0; i < count; ++i) {
             std::u16string n = forms[i].pName;
             if (n.size() >= tail.size() &&

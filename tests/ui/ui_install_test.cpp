@@ -112,7 +112,7 @@ TEST_F(InstallDriverPaper, InitialisingAddsFormsAndWritesPrinterData) {
     EXPECT_EQ(card.area.right, 100000 - 4200);
     EXPECT_EQ(card.area.bottom, 148000 - 4200);
     for (int k = 1; k <= 5; ++k) {
-        std::string n = "CustomUser Defined Size " + std::to_string(k);
+        std::string n = "CustomUser Size " + std::to_string(k);
         ASSERT_TRUE(forms.count(n)) << n;
         EXPECT_EQ(forms[n].size.cx, 210000);
         EXPECT_EQ(forms[n].size.cy, 297000);
@@ -154,14 +154,14 @@ TEST(InstallBadPapers, EveryPaperAfterABadOneGetsItsForm) {
 
 TEST_F(Install, UpgradeKeepsAUserSizeFormThatExists) {
     ASSERT_TRUE(ui_.DrvPrinterEvent(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
-    std::u16string stored = u"CustomUser Defined Size 3";
+    std::u16string stored = u"CustomUser Size 3";
     FORM_INFO_1W form{FORM_USER, stored.data(), {120000, 180000}, {0, 0, 120000, 180000}};
     ASSERT_TRUE(SetFormW(printer_, stored.data(), 1, (LPBYTE)&form));
     EXPECT_TRUE(upgrade());
     std::map<std::string, Form> forms = addedForms();
     EXPECT_EQ(forms.size(), 5u);
-    EXPECT_EQ(forms["CustomUser Defined Size 3"].size.cx, 120000);
-    EXPECT_EQ(forms["CustomUser Defined Size 3"].size.cy, 180000);
+    EXPECT_EQ(forms["CustomUser Size 3"].size.cx, 120000);
+    EXPECT_EQ(forms["CustomUser Size 3"].size.cy, 180000);
 }
 
 TEST_F(Install, UpgradeMigratesAnOlderBlockAndKeepsItsBytes) {

@@ -113,7 +113,7 @@ TEST_F(PageHandlers, PaperListsShowUserSizesWhileActiveAndTheirNamesAfterLeaving
     const WORD paperItem = 6, outputItem = 7;
 
     p.activate();
-    const std::u16string plain = u"User Defined Size 1";
+    const std::u16string plain = u"User Size 1";
     for (int pass = 0; pass < 3; ++pass) {
         p.activate(); // again without leaving: nothing stacks
         EXPECT_EQ(itemName(&kRows[0], paperItem), sized) << pass;

@@ -90,10 +90,8 @@ struct WatermarkJob : ::testing::Test {
         if (ended && !*ended) return out;
         STANDIN_JOB_RESULT result{};
         EXPECT_TRUE(Standin_GetJobResult((DWORD)job, &result));
-        DWORD needed = 0;
-        Standin_GetJobData((DWORD)job, STANDIN_JOB_PORT, nullptr, 0, &needed);
-        std::vector<uint8_t> port(needed);
-        EXPECT_TRUE(Standin_GetJobData((DWORD)job, STANDIN_JOB_PORT, port.data(), needed, &needed));
+        const std::vector<uint8_t> port = qt::jobData((DWORD)job, STANDIN_JOB_PORT);
+        EXPECT_FALSE(port.empty());
         out.dump = xld::parse(port, xld::Mode::Job);
         EXPECT_TRUE(out.dump.ok()) << (out.dump.errors.empty() ? "" : out.dump.errors[0].message);
         for (const xld::Op& op : out.dump.ops) {

@@ -58,6 +58,29 @@ std::u16string treeItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
+// The child of `dialog` with the id, or null; a probe, so unlike GetDlgItem
+// it leaves nothing in the stand-in's miss log when there is none.
+HWND childWithId(HWND dialog, int id) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == id) return child;
+    return nullptr;
+}
+
+// The push button Enter presses in `dialog`: the one DM_SETDEFID named, else
+// the visible default push button of its template; null without one.
+HWND defaultButton(HWND dialog) {
+    const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID)
+        if (HWND named = childWithId(dialog, LOWORD(def))) return named;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if (className(child) == u"Button" && (style & 0x0F) == BS_DEFPUSHBUTTON &&
+            IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
 bool endsInPng(const std::string& name) {
     if (name.size() < 4) return false;
     std::string end = name.substr(name.size() - 4);
@@ -225,7 +248,16 @@ bool User::press(const Action& a, const Frame& f, int sheetButton, int id) {
                       why.empty() ? frameName(f) + " has no such button" : "the button is " + why);
     }
     if (!id) return refuse(a, frameName(f) + " is not a property sheet");
-    HWND button = GetDlgItem(f.window, id);
+    HWND button = childWithId(f.window, id);
+    // A dialog whose buttons have ids of their own is closed as the keys
+    // close it: OK is its default push button (Enter), Cancel the Escape
+    // key's IDCANCEL.
+    if (!button && id == IDOK) button = defaultButton(f.window);
+    if (!button && id == IDCANCEL && f.kind == STANDIN_MODAL_DIALOG) {
+        if (Standin_Key(f.window, VK_ESCAPE, FALSE)) return true;
+        const std::string why = loggedReason(from);
+        return refuse(a, "the Escape key is " + (why.empty() ? std::string("refused") : why));
+    }
     if (!button)
         return refuse(a, frameName(f) + " has no " + (id == IDOK ? "OK" : "Cancel") + " button");
     if (Standin_Click(button)) return true;

@@ -260,6 +260,7 @@ BOOL uiDbgExtra_Command(HWND hDlg, WPARAM wParam, LPARAM) {
         EndDialog(hDlg, IDOK);
         return TRUE;
     case kCancel:
+    case IDCANCEL: // Esc
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case kHelp:

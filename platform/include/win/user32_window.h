@@ -279,10 +279,12 @@ QOVA_API BOOL ClientToScreen(HWND window, POINT* pt);
 // Answers the offset applied, x in the low word and y in the high word.
 QOVA_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 
-// A window's client area is invalid from InvalidateRect until BeginPaint;
-// UpdateWindow sends WM_PAINT to an invalid window at once. GetUpdateRect
-// answers whether the window is invalid, with its client area as the
-// rectangle (empty when it is valid).
+// A window's update rectangle gathers what InvalidateRect names (null: the
+// whole client area; a new or newly shown window waits whole) until
+// BeginPaint takes it: that DC draws only there, and a window painted
+// without one draws nothing. UpdateWindow sends WM_PAINT to a window whose
+// update rectangle is not empty, at once. GetUpdateRect answers whether it
+// is, with the rectangle (empty when the window is valid).
 QOVA_API BOOL InvalidateRect(HWND window, const RECT* r, BOOL erase);
 QOVA_API BOOL UpdateWindow(HWND window);
 QOVA_API BOOL GetUpdateRect(HWND window, RECT* r, BOOL erase);

@@ -44,6 +44,11 @@ DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n);
 // `limit` bytes (at most DELTAROW_MAX_LENGTH): the bytes are those of
 // DeltaRowCompress whenever it fits.
 DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit);
+// The same record written a command at a time, whatever the processor: what
+// DeltaRowCompressWithin does where the processor lacks the vector unit's
+// byte compression.
+DWORD DeltaRowCompressPlainWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n,
+                                  DWORD limit);
 
 // Appends a row's delta-row record and adds its size to *compSize; the seed
 // then becomes the row. Returns the next position, or null when the record

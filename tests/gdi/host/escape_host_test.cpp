@@ -813,16 +813,7 @@ TEST_F(Pass, HostileInputsAreRefusedWithoutReadingOutsideThem) {
 // The spool side takes the image as the printer's: through the spooler
 // stand-in to the port.
 TEST_F(Pass, AJobWithAPassThroughImageReachesThePort) {
-    std::filesystem::create_symlink(qt::buildDir() + "/lib/libqovaspl.so",
-                                    fx->driverDir() + "/libqovaspl.so");
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
-    const std::u16string spl = u"libqovaspl.so";
-    ASSERT_EQ(SetPrinterDataW(admin, (LPWSTR)u"SPLUserModePrinterDriver", REG_SZ,
-                              (LPBYTE)spl.data(), (DWORD)(spl.size() * 2)),
-              (DWORD)ERROR_SUCCESS);
-    ClosePrinter(admin);
+    ASSERT_TRUE(fx->sendThroughSpoolSide(kPrinter));
 
     const Bytes jpeg = makeJpeg(40, 24, 3);
     Part p;
@@ -834,10 +825,8 @@ TEST_F(Pass, AJobWithAPassThroughImageReachesThePort) {
     ASSERT_GT(pass(p, jpeg, 0, jpeg.size()), 0);
     ASSERT_TRUE(Standin_DdiHostEndPage(dc));
     ASSERT_TRUE(Standin_DdiHostEndDoc(dc));
-    DWORD needed = 0;
-    Standin_GetJobData(job, STANDIN_JOB_PORT, nullptr, 0, &needed);
-    Bytes port(needed);
-    ASSERT_TRUE(Standin_GetJobData(job, STANDIN_JOB_PORT, port.data(), needed, &needed));
+    const Bytes port = qt::jobData(job, STANDIN_JOB_PORT);
+    ASSERT_FALSE(port.empty());
     xld::Dump d = xld::parse(port, xld::Mode::Job);
     EXPECT_TRUE(d.ok()) << (d.errors.empty() ? "" : d.errors[0].message);
     std::vector<Image> got = images(d);

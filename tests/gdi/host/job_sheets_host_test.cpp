@@ -214,7 +214,7 @@ TEST_F(Job, UserSizesArePrintedOnTheirOwnSize) {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &all));
-    std::u16string stored = u"CustomUser Defined Size 1";
+    std::u16string stored = u"CustomUser Size 1";
     FORM_INFO_1W form{FORM_USER, stored.data(), {210000, 297000}, {4200, 4200, 205800, 292800}};
     ASSERT_TRUE(AddFormW(printer, 1, (LPBYTE)&form));
     ClosePrinter(printer);
@@ -248,13 +248,13 @@ TEST_F(Job, UserSizesArePrintedOnTheirOwnSize) {
         {"user size 1 by name with its size",
          [&](VrmDevmode& dm) {
              custom(dm, DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH);
-             CopyStringW(dm.dm.dmFormName, u"User Defined Size 1", 32);
+             CopyStringW(dm.dm.dmFormName, u"User Size 1", 32);
          },
          {1, -1, 200, 250}},
         {"user size 1 by name alone: its form's size",
          [&](VrmDevmode& dm) {
              custom(dm, DM_FORMNAME);
-             CopyStringW(dm.dm.dmFormName, u"User Defined Size 1", 32);
+             CopyStringW(dm.dm.dmFormName, u"User Size 1", 32);
          },
          {1, -1, 210, 297}},
         {"on the bypass tray",

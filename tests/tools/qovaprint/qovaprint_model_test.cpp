@@ -182,7 +182,7 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     std::vector<float> size;
     // User size 1 takes the width and length the printer's data is given.
     Printed p = q.run({"--set", "1033=1500", "--set", "1038=2000", "--set",
-                       "Paper Size=User Defined Size 1", input});
+                       "Paper Size=User Size 1", input});
     ASSERT_EQ(p.status, 0) << p.err;
     // The automatic tray takes no user-defined size.
     EXPECT_TRUE(has(p.err, "qovaprint: 264: Automatically Select changed to Bypass Tray: "
@@ -191,13 +191,13 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     mediaSize(size);
     EXPECT_NEAR(size[0], 150, 0.05);
     EXPECT_NEAR(size[1], 200, 0.05);
-    p = q.run({"--show-settings", "--set", "dmPaperSize=user defined size 1"});
-    EXPECT_TRUE(has(p.out, "dmFormName = \"User Defined Size 1\"")) << p.out;
+    p = q.run({"--show-settings", "--set", "dmPaperSize=user size 1"});
+    EXPECT_TRUE(has(p.out, "dmFormName = \"User Size 1\"")) << p.out;
     EXPECT_TRUE(has(p.out, "dmPaperWidth = 1500\n")) << p.out;
     // A size the printer cannot take gives way to the model's paper.
-    p = q.run({"--set", "1033=500", "--set", "Paper Size=User Defined Size 1", input});
+    p = q.run({"--set", "1033=500", "--set", "Paper Size=User Size 1", input});
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_TRUE(has(p.err, "qovaprint: dmPaperSize: User Defined Size 1 changed to A4: The "
+    EXPECT_TRUE(has(p.err, "qovaprint: dmPaperSize: User Size 1 changed to A4: The "
                            "user-defined size is outside the sizes the printer takes.\n"))
         << p.err;
     EXPECT_FALSE(has(p.err, "Bypass Tray")) << "a refused choice changes nothing else";
