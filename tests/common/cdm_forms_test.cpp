@@ -75,15 +75,9 @@ TEST_F(Forms, PrefixAndUserSizeNamesComeFromTheModel) {
         const char* name;
         bool ours;
     } cases[] = {
-        {"User Size 1", true},
-        {"User Size 5", true},
-        {"User Size 6", false},
-        {"User Size 0", false},
-        {"User Size 12", false},
-        {"User Size ", false},
-        {"user size 1", false},
-        {"CustomUser Size 1", false},
-        {"Letter", false},
+        {"User Size 1", true},  {"User Size 5", true},        {"User Size 6", false},
+        {"User Size 0", false}, {"User Size 12", false},      {"User Size ", false},
+        {"user size 1", false}, {"CustomUser Size 1", false}, {"Letter", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cdmIsUserSizeFormName(h->main, h->linked, (const WCHAR*)wide(c.name).c_str()),
@@ -125,8 +119,7 @@ TEST_F(Forms, OurSizesAreStoredPrefixedAndForeignOnesStarred) {
     // Changing it changes ours only.
     FORM_INFO_1W bigger = form(ours, 120000, 170000);
     ASSERT_TRUE(XlSetForm(printer, ours.c_str(), 1, &bigger, h->main, h->linked));
-    ASSERT_TRUE(
-        GetFormW(printer, (LPWSTR)u"CustomUser Size 3", 1, buf.data(), need, &need));
+    ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"CustomUser Size 3", 1, buf.data(), need, &need));
     EXPECT_EQ(got->Size.cx, 120000);
     ASSERT_TRUE(GetFormW(printer, (LPWSTR)u"User Size 3", 1, buf.data(), need, &need));
     EXPECT_EQ(got->Size.cx, 110000);
@@ -463,9 +456,7 @@ TEST_F(PaperCheck, AUserSizeNamedWithItsOwnSizeKeepsThatSize) {
         Paper in;
         Paper out;
     } cases[] = {
-        {"own size",
-         {0, 2500, 2000, "User Size 2"},
-         {userPos, 2500, 2000, "User Size 2"}},
+        {"own size", {0, 2500, 2000, "User Size 2"}, {userPos, 2500, 2000, "User Size 2"}},
         {"own size outside the range",
          {0, 2500, 5000, "User Size 2"},
          {userPos, 2970, 2100, "User Size 2"}},

@@ -181,8 +181,8 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     };
     std::vector<float> size;
     // User size 1 takes the width and length the printer's data is given.
-    Printed p = q.run({"--set", "1033=1500", "--set", "1038=2000", "--set",
-                       "Paper Size=User Size 1", input});
+    Printed p = q.run(
+        {"--set", "1033=1500", "--set", "1038=2000", "--set", "Paper Size=User Size 1", input});
     ASSERT_EQ(p.status, 0) << p.err;
     // The automatic tray takes no user-defined size.
     EXPECT_TRUE(has(p.err, "qovaprint: 264: Automatically Select changed to Bypass Tray: "
