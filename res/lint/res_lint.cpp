@@ -103,7 +103,16 @@ bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style) {
 }
 
 const std::vector<Stack>& knownStacks() {
-    static const std::vector<Stack> stacks = {};
+    static const std::vector<Stack> stacks = {
+        {408,
+         {{1362, 1371, 1359, 1372, 1360, 1378, 1379, 1481, 1480, 1373, 1361},
+          {1369, 1370, 1363},
+          {5007, 5008, 5009, 5010},
+          {5011, 5023, 5024, 5012, 5013, 5014, 5015, 5016, 5017, 5027, 5018, 5019, 5020, 5021, 5022,
+           5028, 5029, 5025, 5026}},
+         "the layout's own settings: choosing pages per sheet, repeat, poster or booklet shows "
+         "that layout's set in the middle of the dialog and hides the others"},
+    };
     return stacks;
 }
 
