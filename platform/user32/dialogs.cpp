@@ -341,6 +341,21 @@ HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner,
     return find(d) ? d : nullptr;
 }
 
+bool templatePixels(const void* tmpl, size_t size, SIZE& px) {
+    std::optional<Template> t = tmpl ? parse(tmpl, size) : std::nullopt;
+    if (!t) return false;
+    HFONT font = nullptr;
+    if (t->hasFont)
+        font = CreateFontW(-(int)((t->pointSize * 96 + 36) / 72), 0, 0, 0, t->weight, t->italic, 0,
+                           0, t->charSet, 0, 0, 0, 0, t->face.c_str());
+    int bx = 8, by = 16;
+    baseUnits(font, bx, by);
+    if (font) DeleteObject(font);
+    px.cx = t->cx * bx / 4;
+    px.cy = t->cy * by / 8;
+    return true;
+}
+
 bool templateCaption(const void* tmpl, size_t size, std::u16string& caption) {
     std::optional<Template> t = tmpl ? parse(tmpl, size) : std::nullopt;
     if (!t) return false;

@@ -319,12 +319,31 @@ INT_PTR sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND button(HWND sheet, const char16_t* text, int id, DWORD style, int x) {
-    return CreateWindowExW(0, u"Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, 330,
-                           75, 23, sheet, reinterpret_cast<HMENU>((UINT_PTR)id), nullptr, nullptr);
+// The largest page's size in pixels, from the pages' templates.
+SIZE largestPage(const Sheet& s) {
+    SIZE most{0, 0};
+    for (const Slot& slot : s.slots) {
+        std::shared_ptr<Page> page = pageOf(slot.handle);
+        size_t size = 0;
+        int id = 0;
+        const void* t = page ? pageTemplate(page->psp(), size, id) : nullptr;
+        SIZE px{};
+        if (t && templatePixels(t, size, px)) {
+            most.cx = std::max(most.cx, px.cx);
+            most.cy = std::max(most.cy, px.cy);
+        }
+    }
+    return most;
 }
 
-// Makes the sheet's window and its own controls.
+HWND button(HWND sheet, const char16_t* text, int id, DWORD style, int x, int y) {
+    return CreateWindowExW(0, u"Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, 75,
+                           23, sheet, reinterpret_cast<HMENU>((UINT_PTR)id), nullptr, nullptr);
+}
+
+// Makes the sheet's window and its own controls: 400 x 365 pixels, or wider
+// and taller where its largest page needs it, the tab row across the top
+// and the buttons at the lower right under the page.
 HWND makeSheet(Sheet& s, HWND owner, const std::u16string& caption, DWORD flags) {
     HWND sheet =
         CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, u"#32770", caption.c_str(),
@@ -335,13 +354,34 @@ HWND makeSheet(Sheet& s, HWND owner, const std::u16string& caption, DWORD flags)
     s.window = sheet;
     w->dialog = true;
     SetWindowLongPtrW(sheet, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(sheetProc));
-    CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 4, 4, 392, 22, sheet,
-                    reinterpret_cast<HMENU>((UINT_PTR)IDC_PS_TABS), nullptr, nullptr);
-    button(sheet, u"OK", IDOK, BS_DEFPUSHBUTTON, 76);
-    button(sheet, u"Cancel", IDCANCEL, BS_PUSHBUTTON, 156);
-    HWND a = button(sheet, u"&Apply", IDC_PS_APPLYNOW, BS_PUSHBUTTON | WS_DISABLED, 236);
+    // The page lies at (8, 28) of the client area, 16 pixels narrower and 68
+    // lower than it (see createPage).
+    RECT client{};
+    GetClientRect(sheet, &client);
+    SIZE page = largestPage(s);
+    int growX = std::max(0, (int)page.cx - (int)(client.right - 16)),
+        growY = std::max(0, (int)page.cy - (int)(client.bottom - 68));
+    // Every tab in the row whole, as paintSheetTabs lays them.
+    if (HDC dc = GetDC(sheet)) {
+        int tabs = 0;
+        for (const Slot& slot : s.slots) {
+            SIZE ext{};
+            GetTextExtentPoint32W(dc, slot.title.c_str(), (int)slot.title.size(), &ext);
+            tabs += (int)ext.cx + 12;
+        }
+        ReleaseDC(sheet, dc);
+        growX = std::max(growX, tabs - 392);
+    }
+    if (growX || growY)
+        SetWindowPos(sheet, nullptr, 0, 0, 400 + growX, 365 + growY, SWP_NOMOVE | SWP_NOZORDER);
+    CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 4, 4, 392 + growX, 22,
+                    sheet, reinterpret_cast<HMENU>((UINT_PTR)IDC_PS_TABS), nullptr, nullptr);
+    const int y = 330 + growY;
+    button(sheet, u"OK", IDOK, BS_DEFPUSHBUTTON, 76 + growX, y);
+    button(sheet, u"Cancel", IDCANCEL, BS_PUSHBUTTON, 156 + growX, y);
+    HWND a = button(sheet, u"&Apply", IDC_PS_APPLYNOW, BS_PUSHBUTTON | WS_DISABLED, 236 + growX, y);
     if (flags & PSH_NOAPPLYNOW) ShowWindow(a, SW_HIDE);
-    if (s.hasHelp) button(sheet, u"Help", IDHELP, BS_PUSHBUTTON | WS_DISABLED, 316);
+    if (s.hasHelp) button(sheet, u"Help", IDHELP, BS_PUSHBUTTON | WS_DISABLED, 316 + growX, y);
     return sheet;
 }
 

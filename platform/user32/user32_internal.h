@@ -147,6 +147,8 @@ INT_PTR runModal(HWND window, HWND owner, int kind);
 // as a property sheet's page is made.
 HWND createDialog(HINSTANCE instance, const void* tmpl, size_t size, HWND owner, DLGPROC proc,
                   LPARAM param, int templateId, bool modal, bool asPage = false);
+// A template's size in pixels in its own font; false when it does not parse.
+bool templatePixels(const void* tmpl, size_t size, SIZE& px);
 // A template's caption; false when it does not parse.
 bool templateCaption(const void* tmpl, size_t size, std::u16string& caption);
 

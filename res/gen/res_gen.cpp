@@ -5,11 +5,14 @@
 // A description is one line per item; '#' starts a comment:
 //   dialog <id> page|child "<caption>"
 //   font <points> "<face>" <charset>           (optional)
-//   <kind> <id> ["<text>"] [group] [hidden]
+//   size <cx> <cy>                             (optional)
+//   <kind> <id> ["<text>"] [group] [hidden] [at <x> <y> [<cx> <cy>]]
 // Kinds: own layout pic icon static label help edit roedit combo ecombo list tlist
-// plist radio push defpush odpush check scroll spin tree listview. The generator
-// lays the controls out in columns, each kind at its own size, so that none
-// leaves the dialog and none covers another.
+// plist radio push defpush odpush check scroll spin tree listview. A control
+// placed "at" a point (in dialog units) takes its kind's size unless it names
+// one; the others the generator lays out in columns, each kind at its own
+// size, so that none leaves the dialog and none covers another. A dialog
+// without a "size" line is as large as its controls need.
 //
 // With --broken, template 505 claims more controls than it holds (for the
 // broken variant of the library); with --charset N every dialog's font takes
@@ -167,6 +170,7 @@ Parsed readDialog(const std::string& file) {
     p.dialog.pointSize = 8;
     p.dialog.charSet = DEFAULT_CHARSET;
     int16_t x = kMargin, y = kMargin, columnWidth = 0, right = 0, bottom = 0;
+    int16_t fixedCx = 0, fixedCy = 0;
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         size_t hash = line.find('#');
@@ -186,6 +190,12 @@ Parsed readDialog(const std::string& file) {
                 fail(file, n, "a dialog is a page or a child");
             continue;
         }
+        if (w[0] == "size") {
+            if (w.size() != 3) fail(file, n, "size <cx> <cy>");
+            fixedCx = (int16_t)std::stoi(w[1]);
+            fixedCy = (int16_t)std::stoi(w[2]);
+            continue;
+        }
         if (w[0] == "font") {
             if (w.size() != 4 || w[2][0] != '"') fail(file, n, "font <points> \"face\" <charset>");
             p.dialog.pointSize = (uint16_t)std::stoi(w[1]);
@@ -200,7 +210,22 @@ Parsed readDialog(const std::string& file) {
         c.cls = k->second.name ? dlgt::NameOrId::text(k->second.name)
                                : dlgt::NameOrId::number(k->second.cls);
         c.style = WS_CHILD | WS_VISIBLE | k->second.style;
+        c.cx = k->second.cx;
+        c.cy = k->second.cy;
+        bool placed = false;
         for (size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "at") {
+                size_t args = w.size() - i - 1;
+                if (args != 2 && args != 4) fail(file, n, "at <x> <y> [<cx> <cy>] ends the line");
+                c.x = (int16_t)std::stoi(w[i + 1]);
+                c.y = (int16_t)std::stoi(w[i + 2]);
+                if (args == 4) {
+                    c.cx = (int16_t)std::stoi(w[i + 3]);
+                    c.cy = (int16_t)std::stoi(w[i + 4]);
+                }
+                placed = true;
+                break;
+            }
             if (w[i][0] == '"')
                 c.title = dlgt::NameOrId::text(widen(w[i].substr(1)));
             else if (w[i] == "group")
@@ -210,18 +235,21 @@ Parsed readDialog(const std::string& file) {
             else
                 fail(file, n, "unknown word " + w[i]);
         }
-        if (y + k->second.rowHeight > kColumnHeight + kMargin && y > kMargin) {
-            x = (int16_t)(x + columnWidth + kColumnGap);
-            y = kMargin;
-            columnWidth = 0;
+        int16_t shown = c.cy;
+        if (!placed) {
+            if (y + k->second.rowHeight > kColumnHeight + kMargin && y > kMargin) {
+                x = (int16_t)(x + columnWidth + kColumnGap);
+                y = kMargin;
+                columnWidth = 0;
+            }
+            c.x = x;
+            c.y = y;
+            shown = std::min(k->second.cy, (int16_t)(k->second.rowHeight - 2));
+            y = (int16_t)(y + k->second.rowHeight);
+            columnWidth = std::max(columnWidth, c.cx);
+        } else if (k->second.cls == dlgt::kComboBox) {
+            shown = 14; // the closed field; the dropped list may reach further
         }
-        c.x = x;
-        c.y = y;
-        c.cx = k->second.cx;
-        c.cy = k->second.cy;
-        int16_t shown = std::min(k->second.cy, (int16_t)(k->second.rowHeight - 2));
-        y = (int16_t)(y + k->second.rowHeight);
-        columnWidth = std::max(columnWidth, c.cx);
         right = std::max(right, (int16_t)(c.x + c.cx));
         bottom = std::max(bottom, (int16_t)(c.y + shown));
         p.dialog.controls.push_back(std::move(c));
@@ -229,9 +257,14 @@ Parsed readDialog(const std::string& file) {
     if (!p.id) fail(file, 0, "no dialog line");
     p.dialog.cx = (int16_t)(right + kMargin);
     p.dialog.cy = (int16_t)(bottom + kMargin);
-    // A combo's dropped list may reach past the bottom; the dialog holds it.
-    for (const dlgt::Control& c : p.dialog.controls)
-        p.dialog.cy = std::max(p.dialog.cy, (int16_t)(c.y + c.cy + 2));
+    if (fixedCx) {
+        p.dialog.cx = fixedCx;
+        p.dialog.cy = fixedCy;
+    } else {
+        // A combo's dropped list may reach past the bottom; the dialog holds it.
+        for (const dlgt::Control& c : p.dialog.controls)
+            p.dialog.cy = std::max(p.dialog.cy, (int16_t)(c.y + c.cy + 2));
+    }
     return p;
 }
 

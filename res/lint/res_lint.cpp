@@ -102,13 +102,55 @@ bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style) {
     return false;
 }
 
+const std::vector<Stack>& knownStacks() {
+    static const std::vector<Stack> stacks = {
+        {408,
+         {{1362, 1371, 1359, 1372, 1360, 1378, 1379, 1481, 1480, 1373, 1361},
+          {1369, 1370, 1363},
+          {5007, 5008, 5009, 5010},
+          {5011, 5023, 5024, 5012, 5013, 5014, 5015, 5016, 5017, 5027, 5018, 5019, 5020, 5021, 5022,
+           5028, 5029, 5025, 5026}},
+         "the layout's own settings: choosing pages per sheet, repeat, poster or booklet shows "
+         "that layout's set in the middle of the dialog and hides the others"},
+    };
+    return stacks;
+}
+
 namespace {
+
+// A group box or a frame: a control drawn round others.
+bool holdsOthers(const std::u16string& cls, DWORD style) {
+    if (qova_res::sameName(cls.c_str(), u"Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    if (!qova_res::sameName(cls.c_str(), u"Static")) return false;
+    DWORD type = style & SS_TYPEMASK;
+    return (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Whether `a` and `b` are in different sets of one of the dialog's stacks.
+bool stacked(const std::vector<Stack>& stacks, int dialog, int a, int b) {
+    for (const Stack& s : stacks) {
+        if (s.dialog != dialog) continue;
+        int inA = -1, inB = -1;
+        for (size_t k = 0; k < s.sets.size(); ++k)
+            for (int id : s.sets[k]) {
+                if (id == a) inA = (int)k;
+                if (id == b) inB = (int)k;
+            }
+        if (inA >= 0 && inB >= 0 && inA != inB) return true;
+    }
+    return false;
+}
 
 // A page is a child window: it is made inside a host, as the sheet makes it.
 // `make` creates the dialog in the host it is given.
 template <class Make>
-std::vector<std::string> checkMade(Make make, int dialog,
-                                   const std::vector<Expectation>& expected) {
+std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expectation>& expected,
+                                   const std::vector<Stack>& stacks) {
     std::vector<std::string> problems;
     std::string where = "template " + num(dialog);
     HWND host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
@@ -128,8 +170,9 @@ std::vector<std::string> checkMade(Make make, int dialog,
     struct Placed {
         int id;
         RECT r;
+        bool holds;
     };
-    std::vector<Placed> shown;
+    std::vector<Placed> placed;
     RECT client{}, field{0, 0, 0, 14}; // a combo's closed field is 14 units high
     GetClientRect(d, &client);
     MapDialogRect(d, &field);
@@ -140,7 +183,6 @@ std::vector<std::string> checkMade(Make make, int dialog,
         GetClassNameW(c, cls, 64);
         s.cls = cls;
         s.style = (DWORD)GetWindowLongW(c, GWL_STYLE);
-        if (!(s.style & WS_VISIBLE)) continue;
         RECT r{};
         GetWindowRect(c, &r);
         POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
@@ -148,18 +190,23 @@ std::vector<std::string> checkMade(Make make, int dialog,
         r = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
         if (qova_res::sameName(cls, u"ComboBox"))
             r.bottom = std::min(r.bottom, r.top + field.bottom);
-        shown.push_back({GetDlgCtrlID(c), r});
+        placed.push_back({GetDlgCtrlID(c), r, holdsOthers(s.cls, s.style)});
     }
-    // Every control a user sees lies inside the dialog, and none covers another.
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const RECT& a = shown[i].r;
+    // Every control, shown now or by a handler later, lies inside the dialog,
+    // and none covers another: a group box or frame may hold others whole,
+    // and controls shown in turn may share a place.
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const RECT& a = placed[i].r;
         if (a.left < 0 || a.top < 0 || a.right > client.right || a.bottom > client.bottom)
-            problems.push_back(where + " control " + num(shown[i].id) + ": outside the dialog");
+            problems.push_back(where + " control " + num(placed[i].id) + ": outside the dialog");
         for (size_t j = 0; j < i; ++j) {
-            const RECT& b = shown[j].r;
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                problems.push_back(where + " control " + num(shown[i].id) + ": covers control " +
-                                   num(shown[j].id));
+            const RECT& b = placed[j].r;
+            if (!(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom))
+                continue;
+            if ((placed[i].holds && inside(b, a)) || (placed[j].holds && inside(a, b))) continue;
+            if (stacked(stacks, dialog, placed[i].id, placed[j].id)) continue;
+            problems.push_back(where + " control " + num(placed[i].id) + ": covers control " +
+                               num(placed[j].id));
         }
     }
     for (const Expectation& e : expected) {
@@ -181,13 +228,14 @@ std::vector<std::string> checkMade(Make make, int dialog,
 } // namespace
 
 std::vector<std::string> checkTemplate(const void* data, int dialog,
-                                       const std::vector<Expectation>& expected) {
+                                       const std::vector<Expectation>& expected,
+                                       const std::vector<Stack>& stacks) {
     return checkMade(
         [&](HWND host) {
             return CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(data), host,
                                               quietProc, 0);
         },
-        dialog, expected);
+        dialog, expected, stacks);
 }
 
 std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expectation>& expected) {
@@ -205,7 +253,7 @@ std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expect
         auto make = [&](HWND host) {
             return CreateDialogParamW(module, MAKEINTRESOURCEW(dialog), host, quietProc, 0);
         };
-        for (std::string& p : checkMade(make, dialog, expected))
+        for (std::string& p : checkMade(make, dialog, expected, knownStacks()))
             problems.push_back(std::move(p));
     }
     return problems;

@@ -30,15 +30,29 @@ std::vector<Expectation> readExpectations(const std::string& path,
 // fits nothing.
 bool fitsKind(const std::string& kind, const std::u16string& cls, DWORD style);
 
+// Controls of a template shown alternately at one place (a handler shows one
+// set and hides the others): a control of one set may lie over a control
+// of another.
+struct Stack {
+    int dialog = 0;
+    std::vector<std::vector<int>> sets;
+    std::string reason;
+};
+
+// The library's own stacks.
+const std::vector<Stack>& knownStacks();
+
 // Creates the template headless through the dialog manager and checks the
-// expectations of `dialog` against its controls, and that every visible
-// control lies inside the dialog and covers no other (a combo box by its
-// closed field).
+// expectations of `dialog` against its controls, and that every control,
+// shown or hidden, lies inside the dialog's client area and covers no other
+// (a combo box by its closed field), except a group box or frame holding
+// the other whole and controls of different sets of one of `stacks`.
 std::vector<std::string> checkTemplate(const void* data, int dialog,
-                                       const std::vector<Expectation>& expected);
+                                       const std::vector<Expectation>& expected,
+                                       const std::vector<Stack>& stacks = {});
 
 // Finds each template the expectations name in `module` (RT_DIALOG) and
-// checks it.
+// checks it, with the known stacks.
 std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expectation>& expected);
 
 // A string used as a format and the directives its caller passes, in order

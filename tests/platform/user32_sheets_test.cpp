@@ -661,3 +661,51 @@ TEST_F(SheetTest, PagesFromAModulesTemplates) {
     EXPECT_GE(logged("template"), 1u);
     FreeLibrary(mod);
 }
+
+TEST_F(SheetTest, TheSheetHoldsItsLargestPageAboveItsButtons) {
+    Pages p({"Small", "Large"});
+    std::vector<uint8_t> large = dlgt::writeEx([] {
+        dlgt::Dialog d = dialog({control(dlgt::kEdit, u"", WS_TABSTOP, 100)});
+        d.style = WS_CHILD | DS_CONTROL;
+        d.cx = 400;
+        d.cy = 300;
+        return d;
+    }());
+    p.records[1].pResource = reinterpret_cast<LPCDLGTEMPLATEW>(large.data());
+    g_script = [](HWND s) {
+        ASSERT_TRUE(SendMessageW(s, PSM_SETCURSEL, 1, 0));
+        auto within = [&](HWND w) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            POINT c[2] = {{r.left, r.top}, {r.right, r.bottom}};
+            MapWindowPoints(nullptr, s, c, 2);
+            return RECT{c[0].x, c[0].y, c[1].x, c[1].y};
+        };
+        RECT client{}, made{};
+        GetClientRect(s, &client);
+        RECT pg = within(page(s)), ok = within(GetDlgItem(s, IDOK)),
+             cancel = within(GetDlgItem(s, IDCANCEL)), tabs = within(GetDlgItem(s, IDC_PS_TABS));
+        // The page as its template asks, whole in the sheet; the buttons and
+        // the tab row under and over it, inside the sheet too.
+        GetClientRect(page(s), &made);
+        RECT asked{0, 0, 400, 300};
+        MapDialogRect(page(s), &asked);
+        EXPECT_GT(asked.right, 384); // wider and taller than the sheet's default page
+        EXPECT_GT(asked.bottom, 297);
+        EXPECT_GE(made.right, asked.right);
+        EXPECT_GE(made.bottom, asked.bottom);
+        for (const RECT& r : {pg, ok, cancel, tabs}) {
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, client.right);
+            EXPECT_LE(r.bottom, client.bottom);
+        }
+        EXPECT_LE(pg.bottom, ok.top);
+        EXPECT_LE(tabs.bottom, pg.top);
+        EXPECT_LE(ok.right, cancel.left);
+        PostMessageW(s, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        Standin_PumpMessages();
+    };
+    PROPSHEETHEADERW h = p.header();
+    EXPECT_EQ(PropertySheetW(&h), 0);
+}

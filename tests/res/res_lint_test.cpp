@@ -335,28 +335,44 @@ TEST(ResLint, NamesTheTemplateAndIdOfEachFault) {
 
 TEST(ResLint, FindsControlsCoveringOneAnotherOrLeavingTheDialog) {
     Standin_User32Reset();
-    std::vector<dlgt::Control> controls = {
-        ctl(dlgt::kButton, BS_AUTOCHECKBOX, 10), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 11),
-        ctl(dlgt::kButton, BS_AUTOCHECKBOX, 12), ctl(dlgt::kButton, BS_AUTOCHECKBOX, 13)};
     dlgt::Dialog d;
     d.style = WS_POPUP | WS_CAPTION;
     d.cx = 200;
     d.cy = 100;
     d.face = u"MS Shell Dlg";
-    auto at = [](dlgt::Control c, int16_t x, int16_t y, bool visible = true) {
+    auto at = [](DWORD style, uint32_t id, int16_t x, int16_t y, int16_t cx, bool visible = true) {
+        dlgt::Control c = ctl(dlgt::kButton, style, id);
         c.style |= WS_CHILD | (visible ? WS_VISIBLE : 0);
         c.x = x;
         c.y = y;
-        c.cx = 100;
-        c.cy = 12;
+        c.cx = cx;
+        c.cy = BS_GROUPBOX == style ? 40 : 12;
         return c;
     };
-    d.controls = {at(controls[0], 4, 4), at(controls[1], 50, 10), at(controls[2], 150, 40),
-                  at(controls[3], 4, 4, false)}; // a hidden one may lie under another
+    d.controls = {at(BS_AUTOCHECKBOX, 10, 4, 4, 100), at(BS_AUTOCHECKBOX, 11, 50, 10, 100),
+                  at(BS_AUTOCHECKBOX, 12, 150, 40, 100),
+                  at(BS_AUTOCHECKBOX, 13, 4, 4, 100, false), // hidden now, shown by a handler later
+                  // A group box holds a control whole; one across its edge covers it.
+                  at(BS_GROUPBOX, 20, 4, 30, 90), at(BS_AUTOCHECKBOX, 21, 10, 40, 60),
+                  at(BS_AUTOCHECKBOX, 22, 70, 62, 40),
+                  // 30 and 32 are shown in turn with 31, at its place: 32 still covers 30.
+                  at(BS_AUTOCHECKBOX, 30, 130, 75, 30), at(BS_AUTOCHECKBOX, 31, 130, 75, 30, false),
+                  at(BS_AUTOCHECKBOX, 32, 150, 80, 30)};
     std::vector<uint8_t> bytes = dlgt::writeEx(d);
-    EXPECT_EQ(joined(reslint::checkTemplate(bytes.data(), 900, {})),
+    const std::vector<reslint::Stack> stacks = {{900, {{30, 32}, {31}}, "one set at a time"}};
+    EXPECT_EQ(joined(reslint::checkTemplate(bytes.data(), 900, {}, stacks)),
               "template 900 control 11: covers control 10\n"
-              "template 900 control 12: outside the dialog\n");
+              "template 900 control 12: outside the dialog\n"
+              "template 900 control 13: covers control 10\n"
+              "template 900 control 13: covers control 11\n"
+              "template 900 control 22: covers control 20\n"
+              "template 900 control 32: covers control 30\n");
+    // Without the stack, 31 covers the two it takes turns with.
+    EXPECT_NE(joined(reslint::checkTemplate(bytes.data(), 900, {}))
+                  .find("template 900 control 31: covers control 30\n"
+                        "template 900 control 32: covers control 30\n"
+                        "template 900 control 32: covers control 31\n"),
+              std::string::npos);
     EXPECT_EQ(Standin_User32WindowCount(), 0u);
     Standin_User32Reset();
 }

@@ -103,6 +103,8 @@ QOVA_API BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 #define SS_GRAYRECT 0x0005u
 #define SS_WHITERECT 0x0006u
 #define SS_BLACKFRAME 0x0007u
+#define SS_GRAYFRAME 0x0008u
+#define SS_WHITEFRAME 0x0009u
 #define SS_SIMPLE 0x000Bu
 #define SS_LEFTNOWORDWRAP 0x000Cu
 #define SS_OWNERDRAW 0x000Du

@@ -54,7 +54,7 @@ dlgt::Control named(std::u16string cls, uint32_t style, uint32_t id, int16_t x, 
 std::vector<uint8_t> page(std::u16string title, std::vector<dlgt::Control> controls) {
     dlgt::Dialog d;
     d.style = WS_CHILD | DS_CONTROL;
-    d.cx = 220;
+    d.cx = 219; // whole in the stand-in sheet's default page area of 384 pixels
     d.cy = 160;
     d.title = std::move(title);
     d.face = u"Sans";

@@ -131,7 +131,8 @@ const std::map<int, std::vector<int>>& templates() {
             while (std::getline(in, line)) {
                 std::istringstream words(line);
                 int control = 0;
-                if (words >> word && word[0] != '#' && word != "font" && words >> control)
+                if (words >> word && word[0] != '#' && word != "font" && word != "size" &&
+                    words >> control)
                     ids.push_back(control);
             }
         }
