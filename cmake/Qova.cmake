@@ -14,6 +14,22 @@ function(qova_gtest name)
     TIMEOUT 600)
 endfunction()
 
+# qova_gtest_shards(<name> <count>)
+# Runs a long suite of qova_gtest as <count> ctest entries, each taking its
+# share of the suite's tests (googletest's sharding), so that no entry nears
+# the time limit under the sanitizers and the shards run side by side.
+function(qova_gtest_shards name count)
+  set(env "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=0")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 1 ${last})
+    add_test(NAME ${name}_shard${i} COMMAND ${name})
+    set_tests_properties(${name}_shard${i} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}" TIMEOUT 600)
+  endforeach()
+endfunction()
+
 # qova_gtest_dir(<prefix> LIBS <targets...>)
 # Every *_test.cpp in the calling folder becomes its own test executable, so that
 # adding a test file never means editing the folder's CMakeLists.txt.

@@ -918,14 +918,38 @@ std::string listed(const std::vector<std::string>& lines) {
     return all;
 }
 
-TEST_F(RoundTrip, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
-    // The document-monitor page's rows have a model of their own below.
+// One dialog's rows a test, each on a printer of its own, so the device
+// sheet's stored options never reach the document sheet's runs.
+class RoundTripOf : public RoundTrip, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoundTripOf, EveryBoundRowTakesEachValueItsListOrRangeOffers) {
     std::vector<RowOf> rows;
     for (const RowOf& r : boundRows())
-        if (r.dlgNo != UI_DLG_MONITOR) rows.push_back(r);
+        if (r.dlgNo == GetParam()) rows.push_back(r);
     ASSERT_FALSE(rows.empty());
     std::vector<std::string> unexercised = roundTrip(rows, false);
     EXPECT_TRUE(unexercised.empty()) << "rows that could not be driven:" << listed(unexercised);
+}
+
+// Every dialog with a bound row; the document-monitor page's rows have a
+// model of their own below.
+std::vector<int> dialogsWithBoundRows() {
+    std::vector<int> out;
+    for (const RowOf& r : boundRows())
+        if (r.dlgNo != UI_DLG_MONITOR && std::find(out.begin(), out.end(), r.dlgNo) == out.end())
+            out.push_back(r.dlgNo);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, RoundTripOf, ::testing::ValuesIn(dialogsWithBoundRows()),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return "dialog" + std::to_string(i.param);
+                         });
+
+TEST(RoundTripTables, EveryDialogWithABoundRowIsRoundTripped) {
+    // The instantiation above reads the tables before any test runs; a
+    // directory that came up empty would leave nothing to drive.
+    EXPECT_FALSE(dialogsWithBoundRows().empty());
 }
 
 // A model whose printer has a document-monitor client shows its page.
