@@ -59,9 +59,9 @@ inline std::string modelWithDriverPaper() {
     return m.dump();
 }
 
-// The default model with the setting the document-monitor page shows.
-inline std::string modelWithMonitorPage() {
-    nlohmann::json m = defaultModel();
+// The setting the document-monitor page shows, on by default, added to a
+// model.
+inline void addMonitorPage(nlohmann::json& m) {
     m["documentOptions"].push_back({{"id", 1025},
                                     {"name", "Document Monitor"},
                                     {"method", 1},
@@ -69,6 +69,12 @@ inline std::string modelWithMonitorPage() {
                                     {"items",
                                      {{{"name", "Off"}, {"type", 1}, {"value", 0}},
                                       {{"name", "On"}, {"type", 1}, {"value", 1}}}}});
+}
+
+// The default model with the setting the document-monitor page shows.
+inline std::string modelWithMonitorPage() {
+    nlohmann::json m = defaultModel();
+    addMonitorPage(m);
     return m.dump();
 }
 

@@ -44,13 +44,7 @@ std::string modelWithUserSizeDefaultsAndMonitor() {
     nlohmann::json m = qt::defaultModel();
     // The user sizes' defaults are the default paper's size: A5 here.
     qt::optionOf(m, DDMID_PAPER_SIZE)["default"] = 5;
-    m["documentOptions"].push_back({{"id", 1025},
-                                    {"name", "Document Monitor"},
-                                    {"method", 1},
-                                    {"default", 2},
-                                    {"items",
-                                     {{{"name", "Off"}, {"type", 1}, {"value", 0}},
-                                      {{"name", "On"}, {"type", 1}, {"value", 1}}}}});
+    qt::addMonitorPage(m);
     return m.dump();
 }
 
