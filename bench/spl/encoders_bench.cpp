@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,35 @@ void BM_DeltaRow(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * b.bandBytes);
 }
 BENCHMARK(BM_DeltaRow)->Arg(0)->Arg(1);
+
+// The job path benchmark's band: 256 x 84 RGB pixels, gradients with grain
+// that delta row barely shrinks, 768-byte rows.
+void BM_DeltaRowJobBand(benchmark::State& state) {
+    constexpr DWORD kW = 256, kH = 84, kRow = kW * 3;
+    Bytes band(size_t(kRow) * kH);
+    unsigned seed = 1;
+    for (size_t p = 0; p < band.size(); p += 3) {
+        seed = seed * 1103515245 + 12345;
+        const int grain = int(seed >> 29) - 4;
+        const int x = int(p / 3 % kW), y = int(p / 3 / kW);
+        band[p] = BYTE(std::clamp(x + grain, 0, 255));
+        band[p + 1] = BYTE(std::clamp(y * 3 + grain, 0, 255));
+        band[p + 2] = BYTE(std::clamp(255 - x / 2 + grain, 0, 255));
+    }
+    Bytes out(size_t(kH) * (kRow + kRow / 8 + 8) + 64), seedRow(kRow);
+    DWORD size = 0;
+    for (auto _ : state) {
+        std::fill(seedRow.begin(), seedRow.end(), 0);
+        size = 0;
+        BYTE* p = out.data();
+        for (DWORD y = 0; y < kH && p; ++y)
+            p = MakeXLdata_DeltaRow(p, &band[size_t(y) * kRow], seedRow.data(), kRow, &size);
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["out_ratio"] = double(size) / double(band.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(band.size()));
+}
+BENCHMARK(BM_DeltaRowJobBand);
 
 void BM_YccRunLength(benchmark::State& state) {
     XLImageBands b;
