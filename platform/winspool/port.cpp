@@ -67,8 +67,10 @@ Faults faultsFrom(const STANDIN_WRITE_FAULTS* f) {
     return out;
 }
 
-// A file port writes in pieces of this size; larger writes go straight on.
+// A file port writes in pieces of this size; writes of at least half of it
+// go straight on once what was gathered before them is out, uncopied.
 constexpr size_t kFileBuffer = 65536;
+constexpr size_t kFileDirect = kFileBuffer / 2;
 
 // Writes n bytes to the file; false with the error once the file takes no
 // more, `done` the bytes that reached it.
@@ -177,15 +179,15 @@ bool portWrite(Job& job, const BYTE* bytes, DWORD n, DWORD* written) {
         *written = take;
         return true;
     }
-    // Gathered until the buffer is full; a write that fills it on its own
-    // goes straight to the file once the buffer is out.
-    if (job.portBuffer.size() + take > kFileBuffer || take >= kFileBuffer) {
+    // Gathered until the buffer is full; a large write goes straight to the
+    // file once the buffer is out.
+    if (job.portBuffer.size() + take > kFileBuffer || take >= kFileDirect) {
         if (!job.portBuffer.empty() && !flushFile(job, error)) {
             SetLastError(error);
             return false;
         }
     }
-    if (take < kFileBuffer) {
+    if (take < kFileDirect) {
         job.portBuffer.insert(job.portBuffer.end(), bytes, bytes + take);
         *written = take;
         return true;

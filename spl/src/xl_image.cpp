@@ -159,27 +159,35 @@ void buildBand(XLImageRecord& rec) {
     const bool sizeDecides =
         !rec.jpeg &&
         (rec.compressId == DEBUG_DELTAROW_COMPRESS ? rec.bandIndex == 0 : !rec.jpegGivenUp);
+    // Rows without pad that follow each other are the raw band as they
+    // stand: nothing is copied.
+    const bool rowsAreBand = b.padBytes == 0 && rec.srcStride == b.rowBytes;
+    rec.rawData = rowsAreBand ? rowAt(rec, rec.startLine) : rec.raw;
     for (DWORD r = 0; r < rec.blockHeight; ++r) {
-        const BYTE* row = rowAt(rec, rec.startLine + r);
-        rawPos = MakeXLdata(rawPos, row, b.rowBytes, nullptr, b.padBytes);
+        const DWORD line = rec.startLine + r;
+        const BYTE* row = rowAt(rec, line);
+        if (!rowsAreBand) rawPos = MakeXLdata(rawPos, row, b.rowBytes, nullptr, b.padBytes);
         // Once JPEG holds, the switches' form is no longer wanted.
         if (rec.jpeg && rec.bandIndex > 0) continue;
         switch (rec.compressId) {
         case DEBUG_DELTAROW_COMPRESS: {
+            if (rec.compFailed) break;
             DWORD limit = DELTAROW_MAX_LENGTH;
-            if (sizeDecides && !rec.compFailed) {
+            if (sizeDecides) {
                 // The record's commands must leave the band below the raw one.
                 const uint64_t used = uint64_t(rec.compSize) + 2 + leastAfter(rec, r, 2);
-                if (used >= rawBand)
+                if (used >= rawBand) {
                     rec.compFailed = TRUE;
-                else
-                    limit = DWORD(std::min<uint64_t>(limit, rawBand - used - 1));
+                    break;
+                }
+                limit = DWORD(std::min<uint64_t>(limit, rawBand - used - 1));
             }
-            if (rec.compFailed) {
-                std::memcpy(rec.line, row, b.rowBytes); // the printer's seed goes on
-            } else if (BYTE* next = MakeXLdata_DeltaRowWithin(compPos, row, rec.line, b.rowBytes,
-                                                              &rec.compSize, limit)) {
-                compPos = next;
+            // The printer's seed is the row before, whichever form carried
+            // it; the first row's is all zeros.
+            const BYTE* seed = line ? rowAt(rec, line - 1) : rec.line;
+            if (const DWORD size = DeltaRowCompressWithin(compPos, row, seed, b.rowBytes, limit)) {
+                compPos += size;
+                rec.compSize += size;
             } else {
                 rec.compFailed = TRUE;
             }
@@ -207,7 +215,7 @@ void buildBand(XLImageRecord& rec) {
             break;
         }
     }
-    rec.rawSize = DWORD(rawPos - rec.raw);
+    rec.rawSize = rowsAreBand ? rawBand : DWORD(rawPos - rec.raw);
 }
 
 BYTE modeOf(WORD compressId) {
@@ -470,14 +478,14 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
     const bool compressed = rec->compressId != 0 && !rec->compFailed;
     auto raw = [&] {
         return SetReadImage(ctx, list, rec->startLine, rec->blockHeight, XLIMG_MODE_NONE, rowPad,
-                            rec->rawSize, rec->raw);
+                            rec->rawSize, rec->rawData);
     };
     auto comp = [&] {
         return SetReadImage(ctx, list, rec->startLine, rec->blockHeight, modeOf(rec->compressId),
                             rowPad, rec->compSize, rec->comp);
     };
     if (rec->jpeg) {
-        rec->jpegSize = Write_JPEG_Data(gpfnJVXZJC, rec->jpegData, rec->raw, rec->blockHeight,
+        rec->jpegSize = Write_JPEG_Data(gpfnJVXZJC, rec->jpegData, rec->rawData, rec->blockHeight,
                                         width, XlCom_GetWORD(ctx, DDMID_JPEG_QUALITY));
         const DWORD other = compressed ? rec->compSize : rec->rawSize;
         if (rec->jpegSize != 0 && (!first || rec->jpegSize < other))

@@ -57,7 +57,8 @@ struct XLImageRecord {
     WORD startLine;
     WORD blockHeight;
     DWORD rawSize;
-    BYTE* raw;
+    BYTE* raw;           // the raw band buffer, where rows need their pad
+    const BYTE* rawData; // the raw band: `raw`, or the rows themselves
     DWORD compSize;
     BYTE* comp;
     BOOL compFailed; // a row did not fit its delta-row record
