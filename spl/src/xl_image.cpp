@@ -231,11 +231,31 @@ BYTE modeOf(WORD compressId) {
     }
 }
 
+DWORD compCapacity(const XLImageRecord& rec) {
+    return rec.compressId == DEBUG_DELTAROW_COMPRESS ? rec.bands.deltaRowBytes
+                                                     : rec.bands.compressBytes;
+}
+
 void freeBuffers(XlComContext* ctx, XLImageRecord& rec) {
-    for (BYTE** p : {&rec.raw, &rec.comp, &rec.jpegData, &rec.line}) {
+    for (BYTE** p : {&rec.raw, &rec.compBuffer, &rec.jpegData, &rec.line}) {
         XlCom_HeapFree(ctx, *p);
         *p = nullptr;
     }
+    rec.comp = nullptr;
+    XLDataFree(ctx, rec.compToken);
+    rec.compToken = nullptr;
+}
+
+// The embedded data's header of a band of more than 255 bytes.
+constexpr DWORD kBandHeader = 5;
+
+// The compressed rows of the coming band are written straight into a data
+// token of their own where one can be had, so that the band is not copied
+// again when it is the one sent; else into the image's band buffer.
+void startBand(XlComContext* ctx, XLImageRecord& rec, DWORD capacity) {
+    XLDataFree(ctx, rec.compToken);
+    rec.compToken = XLDataAlloc(ctx, kBandHeader + capacity);
+    rec.comp = rec.compToken ? rec.compToken->raw() + kBandHeader : rec.compBuffer;
 }
 
 BYTE* zeroBlock(XlComContext* ctx, DWORD bytes) {
@@ -266,8 +286,8 @@ bool allocateBands(XlComContext* ctx, XLImageRecord& rec) {
     rec.raw = bandBlock(ctx, b.bandBytes);
     bool ok = rec.raw != nullptr;
     if (ok && rec.compressId != 0) {
-        rec.comp = bandBlock(ctx, rec.compressId == DEBUG_DELTAROW_COMPRESS ? b.deltaRowBytes
-                                                                            : b.compressBytes);
+        rec.compBuffer = bandBlock(ctx, compCapacity(rec));
+        rec.comp = rec.compBuffer;
         ok = rec.comp != nullptr;
     }
     if (ok && (rec.compressId == DEBUG_DELTAROW_COMPRESS || rec.compressId == EXTRA_YCRCB_RLE)) {
@@ -436,8 +456,13 @@ int DitherConvert(XlComContext* ctx, LONG x, LONG y, WORD width, WORD height, BY
 
 // ---- Bands ----------------------------------------------------------------------
 
-int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
-                 BYTE compressMode, BYTE padMultiple, DWORD size, const BYTE* data) {
+namespace {
+
+// The ReadImage list of a band: its attributes, the operator and `data`,
+// the embedded data (null when it could not be had); false, with nothing
+// added and `data` freed, when a token cannot be had.
+bool addReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
+                  BYTE compressMode, BYTE padMultiple, XLData* data) {
     XLData* tokens[] = {
         makeToken(ctx, {XLT_UINT16, BYTE(startLine), BYTE(startLine >> 8)}),
         makeToken(ctx, {XLT_ATTR_UBYTE, XLA_StartLine}),
@@ -448,27 +473,50 @@ int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHei
         makeToken(ctx, {XLT_UBYTE, padMultiple}),
         makeToken(ctx, {XLT_ATTR_UBYTE, XLA_PadBytesMultiple}),
         makeToken(ctx, {XLO_ReadImage}),
-        nullptr,
+        data,
     };
-    const bool small = size <= 255;
-    const DWORD header = small ? 2 : 5;
-    if (XLData* t = XLDataAlloc(ctx, header + size)) {
-        BYTE* raw = t->raw();
-        raw[0] = small ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED;
-        for (DWORD i = 0; i < header - 1; ++i)
-            raw[1 + i] = BYTE(size >> (8 * i));
-        if (size) std::memcpy(raw + header, data, size);
-        t->tag = raw[0];
-        t->valueLength = size;
-        t->value = raw + header;
-        tokens[9] = t;
+    if (!allMade(ctx, tokens)) return false;
+    for (XLData* t : tokens)
+        *list = XLListAddTail(*list, t);
+    return true;
+}
+
+// The embedded data's header in front of its `size` bytes at raw + header.
+void setBandHeader(XLData* t, DWORD header, DWORD size) {
+    BYTE* raw = t->raw();
+    raw[0] = header == 2 ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED;
+    for (DWORD i = 0; i < header - 1; ++i)
+        raw[1 + i] = BYTE(size >> (8 * i));
+    t->tag = raw[0];
+    t->rawSize = header + size;
+    t->valueLength = size;
+    t->value = raw + header;
+}
+
+} // namespace
+
+int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
+                 BYTE compressMode, BYTE padMultiple, DWORD size, const BYTE* data) {
+    const DWORD header = size <= 255 ? 2 : kBandHeader;
+    XLData* t = XLDataAlloc(ctx, header + size);
+    if (t) {
+        if (size) std::memcpy(t->raw() + header, data, size);
+        setBandHeader(t, header, size);
     }
-    if (!allMade(ctx, tokens)) {
+    if (!addReadImage(ctx, list, startLine, blockHeight, compressMode, padMultiple, t)) {
         failJob(ctx);
         return 0;
     }
-    for (XLData* t : tokens)
-        *list = XLListAddTail(*list, t);
+    return 1;
+}
+
+int SetReadImageToken(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
+                      BYTE compressMode, BYTE padMultiple, XLData* data, DWORD size) {
+    setBandHeader(data, kBandHeader, size);
+    if (!addReadImage(ctx, list, startLine, blockHeight, compressMode, padMultiple, data)) {
+        failJob(ctx);
+        return 0;
+    }
     return 1;
 }
 
@@ -477,12 +525,33 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
     const BYTE rowPad = rec->unpadded ? XLIMG_PAD_NONE : XLIMG_PAD_ROWS;
     const bool compressed = rec->compressId != 0 && !rec->compFailed;
     auto raw = [&] {
+        // A band that is the whole of the renderer's data, converted in
+        // place, takes its token over as it stands.
+        XLData* whole = rec->data;
+        if (whole && whole != *list && rec->rawData == whole->value &&
+            rec->rawSize == whole->valueLength &&
+            whole->rawSize == (rec->rawSize <= 255 ? 2 : kBandHeader) + rec->rawSize &&
+            whole->tag == (rec->rawSize <= 255 ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED)) {
+            XLListRemove(whole);
+            rec->data = nullptr;
+            if (!addReadImage(ctx, list, rec->startLine, rec->blockHeight, XLIMG_MODE_NONE, rowPad,
+                              whole)) {
+                failJob(ctx);
+                return 0;
+            }
+            return 1;
+        }
         return SetReadImage(ctx, list, rec->startLine, rec->blockHeight, XLIMG_MODE_NONE, rowPad,
                             rec->rawSize, rec->rawData);
     };
     auto comp = [&] {
-        return SetReadImage(ctx, list, rec->startLine, rec->blockHeight, modeOf(rec->compressId),
-                            rowPad, rec->compSize, rec->comp);
+        XLData* data = rec->compToken;
+        if (!data || rec->comp != data->raw() + kBandHeader || rec->compSize <= 255)
+            return SetReadImage(ctx, list, rec->startLine, rec->blockHeight,
+                                modeOf(rec->compressId), rowPad, rec->compSize, rec->comp);
+        rec->compToken = nullptr;
+        return SetReadImageToken(ctx, list, rec->startLine, rec->blockHeight,
+                                 modeOf(rec->compressId), rowPad, data, rec->compSize);
     };
     if (rec->jpeg) {
         rec->jpegSize = Write_JPEG_Data(gpfnJVXZJC, rec->jpegData, rec->rawData, rec->blockHeight,
@@ -587,6 +656,7 @@ Layout readLayout(XlComContext* ctx, XLData* list, XLImageRecord& rec) {
         return Layout::Failed;
     }
     rec.pixels = data->value;
+    rec.data = data;
     return Layout::Ok;
 }
 
@@ -660,6 +730,8 @@ void encodeImage(XlComContext* ctx, XLData*& list, XLImageRecord& rec, bool link
     for (DWORD done = 0; ok && done < rec.height; done += rec.blockHeight, ++rec.bandIndex) {
         rec.startLine = WORD(done);
         rec.blockHeight = WORD(std::min<DWORD>(rec.bands.rowsPerBand, rec.height - done));
+        if (rec.compressId != 0 && !(rec.jpeg && rec.bandIndex > 0))
+            startBand(ctx, rec, compCapacity(rec));
         buildBand(rec);
         ok = OutputReadImage(ctx, &list, &rec, rec.width);
     }

@@ -46,6 +46,7 @@ struct XLImageRecord {
     BYTE colorMapping;
     BYTE colorSpace;
     BYTE* pixels;    // the renderer's embedded data, converted in place
+    XLData* data;    // its token, while it is still in the held list
     DWORD srcStride; // bytes from one row of pixels to the next
     WORD compressId;
     BOOL jpeg;        // bands go to the JPEG engine
@@ -60,8 +61,10 @@ struct XLImageRecord {
     BYTE* raw;           // the raw band buffer, where rows need their pad
     const BYTE* rawData; // the raw band: `raw`, or the rows themselves
     DWORD compSize;
-    BYTE* comp;
-    BOOL compFailed; // a row did not fit its delta-row record
+    BYTE* comp;        // where the band's compressed rows go
+    BYTE* compBuffer;  // the image's compressed band buffer
+    XLData* compToken; // the band's data token, its rows written in place
+    BOOL compFailed;   // a row did not fit its delta-row record
     DWORD jpegSize;
     BYTE* jpegData;
     BYTE* line; // the delta-row seed or the YCC planes of one row
@@ -113,6 +116,10 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
 // alive cleared.
 int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
                  BYTE compressMode, BYTE padMultiple, DWORD size, const BYTE* data);
+// The same around a data token whose `size` bytes are already in place
+// after a 5-byte header; the list takes the token.
+int SetReadImageToken(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
+                      BYTE compressMode, BYTE padMultiple, XLData* data, DWORD size);
 // Removes the first ReadImage of the list with its attributes and data.
 void DeleteReadImage(XlComContext* ctx, XLData** list);
 
