@@ -64,7 +64,8 @@ void BM_DeltaRow(benchmark::State& state) {
 BENCHMARK(BM_DeltaRow)->Arg(0)->Arg(1);
 
 // The job path benchmark's band: 256 x 84 RGB pixels, gradients with grain
-// that delta row barely shrinks, 768-byte rows.
+// that delta row barely shrinks, 768-byte rows; written (0) or only counted
+// (1).
 void BM_DeltaRowJobBand(benchmark::State& state) {
     constexpr DWORD kW = 256, kH = 84, kRow = kW * 3;
     Bytes band(size_t(kRow) * kH);
@@ -79,18 +80,26 @@ void BM_DeltaRowJobBand(benchmark::State& state) {
     }
     Bytes out(size_t(kH) * (kRow + kRow / 8 + 8) + 64), seedRow(kRow);
     DWORD size = 0;
+    const bool countOnly = state.range(0) == 1;
     for (auto _ : state) {
         std::fill(seedRow.begin(), seedRow.end(), 0);
         size = 0;
-        BYTE* p = out.data();
-        for (DWORD y = 0; y < kH && p; ++y)
-            p = MakeXLdata_DeltaRow(p, &band[size_t(y) * kRow], seedRow.data(), kRow, &size);
+        if (countOnly) {
+            // The band's size counted without writing it.
+            for (DWORD y = 0; y < kH; ++y)
+                size += DeltaRowSize(&band[size_t(y) * kRow],
+                                     y ? &band[size_t(y - 1) * kRow] : seedRow.data(), kRow);
+        } else {
+            BYTE* p = out.data();
+            for (DWORD y = 0; y < kH && p; ++y)
+                p = MakeXLdata_DeltaRow(p, &band[size_t(y) * kRow], seedRow.data(), kRow, &size);
+        }
         benchmark::DoNotOptimize(size);
     }
     state.counters["out_ratio"] = double(size) / double(band.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(band.size()));
 }
-BENCHMARK(BM_DeltaRowJobBand);
+BENCHMARK(BM_DeltaRowJobBand)->Arg(0)->Arg(1);
 
 void BM_YccRunLength(benchmark::State& state) {
     XLImageBands b;

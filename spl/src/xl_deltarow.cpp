@@ -200,6 +200,59 @@ QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWOR
     return rec.length + 2;
 }
 
+// The extra offset bytes of the commands of one window: those whose gap
+// before them is 31 bytes or more. `first` is the gap before the window's
+// first change.
+QOVA_INLINE DWORD extraOffsetBytes(uint64_t m, DWORD first) {
+    auto extra = [](DWORD offset) {
+        return offset < kShortOffset ? 0 : (offset - kShortOffset) / 255 + 1;
+    };
+    DWORD size = extra(first);
+    // The unchanged bytes between the window's first and last change, and
+    // whether 31 of them follow each other anywhere.
+    const DWORD low = DWORD(std::countr_zero(m)), high = DWORD(63 - std::countl_zero(m));
+    if (high - low < kShortOffset + 1) return size;
+    const uint64_t inside = ~m & (((1ull << high) - 1) & ~((2ull << low) - 1));
+    uint64_t t = inside & (inside >> 1);
+    t &= t >> 2;
+    t &= t >> 4;
+    t &= t >> 8;
+    t &= t >> 15;
+    if (!t) return size;
+    // A long gap inside the window: the runs one by one.
+    uint64_t starts = (m & ~(m << 1)) & ~(1ull << low);
+    const uint64_t ends = m & ~(m >> 1); // the last byte of each run
+    uint64_t before = ends;
+    while (starts) {
+        const DWORD s = DWORD(std::countr_zero(starts));
+        starts &= starts - 1;
+        // The end of the run before this one.
+        const uint64_t prior = before & ((1ull << s) - 1);
+        const DWORD end = DWORD(64 - std::countl_zero(prior));
+        size += extra(s - end);
+    }
+    return size;
+}
+
+// The size of the row's record, counted a window at a time as compressRow
+// cuts them, without writing: the changed bytes, one byte a command, and
+// the offsets' extra bytes.
+template <class Mask>
+QOVA_INLINE DWORD rowRecordSize(const BYTE* row, const BYTE* seed, DWORD n, Mask mask) {
+    DWORD size = 0, lastEnd = 0, j = 0;
+    while (j < n) {
+        const DWORD base = j;
+        DWORD span = std::min(kWindow, n - base);
+        const uint64_t m = cutWindow(mask(row + base, seed + base, span), base, n, span);
+        j = base + span;
+        if (!m) continue;
+        size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
+        size += extraOffsetBytes(m, base + DWORD(std::countr_zero(m)) - lastEnd);
+        lastEnd = base + DWORD(64 - std::countl_zero(m));
+    }
+    return size + 2;
+}
+
 #if defined(__x86_64__)
 #define QOVA_WIDE_TARGET                                                                           \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
@@ -286,6 +339,27 @@ QOVA_WIDE_TARGET DWORD compressRowWide(BYTE* out, const BYTE* row, const BYTE* s
     return compressRow(out, row, seed, n, limit, mask, window);
 }
 
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt"))) DWORD
+rowRecordSizeWide(const BYTE* row, const BYTE* seed, DWORD n) {
+    auto mask = [](const BYTE* r, const BYTE* s, DWORD span)
+        __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt"))) {
+        const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
+        return uint64_t(_mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, r),
+                                                     _mm512_maskz_loadu_epi8(in, s)));
+    };
+    return rowRecordSize(row, seed, n, mask);
+}
+
+using RowSize = DWORD (*)(const BYTE*, const BYTE*, DWORD);
+RowSize pickRowSize() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") &&
+                   __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt")
+               ? rowRecordSizeWide
+               : DeltaRowSizePlain;
+}
+const RowSize kRowSize = pickRowSize();
+
 using CompressRow = DWORD (*)(BYTE*, const BYTE*, const BYTE*, DWORD, DWORD);
 CompressRow pickCompressRow() {
     __builtin_cpu_init(); // this may run before the library's own constructors
@@ -297,6 +371,7 @@ CompressRow pickCompressRow() {
 const CompressRow kCompressRow = pickCompressRow();
 #else
 constexpr auto kCompressRow = DeltaRowCompressPlainWithin;
+constexpr auto kRowSize = DeltaRowSizePlain;
 #endif
 
 } // namespace
@@ -310,6 +385,14 @@ DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD
     // The row is compared 64 bytes at a time into a mask of changed bytes,
     // and the commands are read off it.
     return kCompressRow(out, row, seed, n, limit);
+}
+
+DWORD DeltaRowSize(const BYTE* row, const BYTE* seed, DWORD n) {
+    return kRowSize(row, seed, n);
+}
+
+DWORD DeltaRowSizePlain(const BYTE* row, const BYTE* seed, DWORD n) {
+    return rowRecordSize(row, seed, n, diffMask);
 }
 
 DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n) {

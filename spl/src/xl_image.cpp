@@ -144,11 +144,35 @@ inline DWORD leastAfter(const XLImageRecord& rec, DWORD row, DWORD perRow) {
     return (DWORD(rec.blockHeight) - row - 1) * perRow;
 }
 
+// Whether a delta-row band, its first `rows` rows written, heads for more
+// than the raw band at the rate those rows took.
+bool bandLooksLarger(const XLImageRecord& rec, DWORD rows, DWORD rawBand) {
+    return uint64_t(rec.compSize) * rec.blockHeight >= uint64_t(rawBand) * rows;
+}
+
+// Whether the delta-row records of the band's rows from `from` on, counted
+// without writing them, still leave the band below the raw one.
+bool restFits(const XLImageRecord& rec, DWORD from, DWORD rawBand) {
+    uint64_t total = rec.compSize;
+    for (DWORD r = from; r < rec.blockHeight; ++r) {
+        const DWORD line = rec.startLine + r;
+        const DWORD size = DeltaRowSize(rowAt(rec, line), line ? rowAt(rec, line - 1) : rec.line,
+                                        rec.bands.rowBytes);
+        if (size > DELTAROW_MAX_LENGTH + 2) return false;
+        total += size;
+        if (total >= rawBand) return false;
+    }
+    return true;
+}
+
 // The band's rows into the raw band and, by mode, into the compressed band.
 // Where the raw band is taken whenever the compressed one is not smaller
 // (run-length and YCC bands, and the first delta-row band, which decides
 // for the image), the compressed band is given up as soon as it can no
 // longer be smaller: the same band is chosen, without encoding the rest.
+// A deciding delta-row band that heads for more than the raw band after its
+// first rows has the rest counted without writing, so that a band that
+// cannot win is given up early.
 void buildBand(XLImageRecord& rec) {
     const XLImageBands& b = rec.bands;
     BYTE* rawPos = rec.raw;
@@ -163,6 +187,8 @@ void buildBand(XLImageRecord& rec) {
     // stand: nothing is copied.
     const bool rowsAreBand = b.padBytes == 0 && rec.srcStride == b.rowBytes;
     rec.rawData = rowsAreBand ? rowAt(rec, rec.startLine) : rec.raw;
+    // Where a deciding delta-row band is heading after its first rows.
+    const DWORD checkAt = std::max<DWORD>(1, rec.blockHeight / 8);
     for (DWORD r = 0; r < rec.blockHeight; ++r) {
         const DWORD line = rec.startLine + r;
         const BYTE* row = rowAt(rec, line);
@@ -185,6 +211,11 @@ void buildBand(XLImageRecord& rec) {
             // The printer's seed is the row before, whichever form carried
             // it; the first row's is all zeros.
             const BYTE* seed = line ? rowAt(rec, line - 1) : rec.line;
+            if (sizeDecides && r == checkAt && bandLooksLarger(rec, r, rawBand) &&
+                !restFits(rec, r, rawBand)) {
+                rec.compFailed = TRUE;
+                break;
+            }
             if (const DWORD size = DeltaRowCompressWithin(compPos, row, seed, b.rowBytes, limit)) {
                 compPos += size;
                 rec.compSize += size;

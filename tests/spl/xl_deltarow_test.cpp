@@ -286,6 +286,51 @@ TEST(DeltaRow, EveryLimitAroundTheRecord) {
     }
 }
 
+// A record's size counted without writing it is the size written, on rows
+// of every density and length, with gaps that take extra offset bytes
+// (inside a window and across windows) and with runs that cross windows; a
+// row whose commands overflow the 16-bit length counts beyond it.
+TEST(DeltaRow, SizeCountedWithoutWriting) {
+    std::mt19937 rng(13);
+    const Bytes flat(1200, 0x40);
+    auto gapped = [&](std::initializer_list<size_t> at) {
+        Bytes r = flat;
+        for (size_t i : at)
+            r[i] = 1;
+        return r;
+    };
+    std::vector<Bytes> rows = {
+        {},
+        gapped({0}),
+        gapped({30, 31, 62, 63, 64, 350, 351, 352, 653, 1199}),
+        gapped({1, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 63}), // a 31-byte gap in a window
+        gapped({2, 32}),                                         // a 29-byte gap
+        gapped({2, 34}),                                         // a 31-byte gap
+        gapped({5, 800}),                                        // 794 bytes: three extra
+        Bytes(1200, 0x41),
+    };
+    for (unsigned sameIn : {2u, 3u, 8u, 40u, 400u})
+        for (size_t n : {1u, 7u, 63u, 64u, 65u, 768u, 1200u}) {
+            Bytes r(flat.begin(), flat.begin() + (long)n);
+            for (BYTE& b : r)
+                if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
+            rows.push_back(r);
+        }
+    for (const Bytes& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.size() << " bytes, row " << (&row - rows.data()));
+        const Bytes seed(flat.begin(), flat.begin() + (long)row.size());
+        const DWORD written = DWORD(record(row, seed).size());
+        ASSERT_GT(written, 0u);
+        EXPECT_EQ(DeltaRowSize(row.data(), seed.data(), DWORD(row.size())), written);
+        EXPECT_EQ(DeltaRowSizePlain(row.data(), seed.data(), DWORD(row.size())), written);
+    }
+    // 60,000 changed bytes take 67,500 command bytes: no record at all.
+    const Bytes wide(60000, 0x41), under(60000, 0x40);
+    Bytes out(70000);
+    ASSERT_EQ(DeltaRowCompress(out.data(), wide.data(), under.data(), 60000), 0u);
+    EXPECT_EQ(DeltaRowSize(wide.data(), under.data(), 60000), 67502u);
+}
+
 // The encoders write nothing beyond the row's longest record (every byte
 // changed: n + ceil(n / 8) command bytes), however the row changes; the
 // buffer here is exactly that long, so that a sanitiser sees any write past.

@@ -44,6 +44,12 @@ DWORD DeltaRowCompress(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n);
 // `limit` bytes (at most DELTAROW_MAX_LENGTH): the bytes are those of
 // DeltaRowCompress whenever it fits.
 DWORD DeltaRowCompressWithin(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit);
+// The size of the record DeltaRowCompress writes for the row, its 2-byte
+// length included, counted without writing anything; beyond
+// DELTAROW_MAX_LENGTH + 2 for a row whose commands do not fit the length.
+DWORD DeltaRowSize(const BYTE* row, const BYTE* seed, DWORD n);
+// The same counted with the plain comparison, whatever the processor.
+DWORD DeltaRowSizePlain(const BYTE* row, const BYTE* seed, DWORD n);
 // The same record written a command at a time, whatever the processor: what
 // DeltaRowCompressWithin does where the processor lacks the vector unit's
 // byte compression.
