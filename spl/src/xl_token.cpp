@@ -367,7 +367,14 @@ XLData* ParseTag(XlComContext* ctx) {
                 ctx->alive.store(0);
                 return nullptr;
             }
-            std::memcpy(t->raw(), ctx->readPos, rawSize);
+            if (t->slot >= 0 && held >= 32) {
+                // A pool slot has room for 32 bytes, and the buffer holds
+                // them: a copy of fixed size, past the token's end.
+                static_assert(XL_POOL_SLOT_SIZE >= sizeof(XLData) + 32);
+                std::memcpy(t->raw(), ctx->readPos, 32);
+            } else {
+                std::memcpy(t->raw(), ctx->readPos, rawSize);
+            }
             ctx->readPos += rawSize;
             t->tag = tag;
             t->valueLength = rawSize - 1;
