@@ -353,10 +353,9 @@ rowRecordSizeWide(const BYTE* row, const BYTE* seed, DWORD n) {
 using RowSize = DWORD (*)(const BYTE*, const BYTE*, DWORD);
 RowSize pickRowSize() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") &&
-                   __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt")
-               ? rowRecordSizeWide
-               : DeltaRowSizePlain;
+    // Every processor with the 512-bit byte compares has the bit counts.
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") ? rowRecordSizeWide
+                                                                                : DeltaRowSizePlain;
 }
 const RowSize kRowSize = pickRowSize();
 
