@@ -282,10 +282,10 @@ constexpr DWORD kBandHeader = 5;
 
 // The compressed rows of the coming band are written straight into a data
 // token of their own where one can be had, so that the band is not copied
-// again when it is the one sent; else into the image's band buffer.
-void startBand(XlComContext* ctx, XLImageRecord& rec, DWORD capacity) {
-    XLDataFree(ctx, rec.compToken);
-    rec.compToken = XLDataAlloc(ctx, kBandHeader + capacity);
+// again when it is the one sent; else into the image's band buffer. A token
+// the band before did not send serves again.
+void startBand(XlComContext* ctx, XLImageRecord& rec) {
+    if (!rec.compToken) rec.compToken = XLDataAlloc(ctx, kBandHeader + compCapacity(rec));
     rec.comp = rec.compToken ? rec.compToken->raw() + kBandHeader : rec.compBuffer;
 }
 
@@ -576,8 +576,9 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
                             rec->rawSize, rec->rawData);
     };
     auto comp = [&] {
+        // The rows are in the band's token whenever it has one.
         XLData* data = rec->compToken;
-        if (!data || rec->comp != data->raw() + kBandHeader || rec->compSize <= 255)
+        if (!data || rec->compSize <= 255)
             return SetReadImage(ctx, list, rec->startLine, rec->blockHeight,
                                 modeOf(rec->compressId), rowPad, rec->compSize, rec->comp);
         rec->compToken = nullptr;
@@ -761,8 +762,7 @@ void encodeImage(XlComContext* ctx, XLData*& list, XLImageRecord& rec, bool link
     for (DWORD done = 0; ok && done < rec.height; done += rec.blockHeight, ++rec.bandIndex) {
         rec.startLine = WORD(done);
         rec.blockHeight = WORD(std::min<DWORD>(rec.bands.rowsPerBand, rec.height - done));
-        if (rec.compressId != 0 && !(rec.jpeg && rec.bandIndex > 0))
-            startBand(ctx, rec, compCapacity(rec));
+        if (rec.compressId != 0 && !(rec.jpeg && rec.bandIndex > 0)) startBand(ctx, rec);
         buildBand(rec);
         ok = OutputReadImage(ctx, &list, &rec, rec.width);
     }
