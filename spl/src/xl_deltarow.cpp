@@ -181,20 +181,34 @@ QOVA_INLINE bool plainWindow(Record& rec, const BYTE* row, DWORD n, DWORD base, 
     return putCommands<true>(rec, row, n, base, m, starts, limit);
 }
 
-// The record a window at a time, each window's mask from `mask` and its
-// commands from `window`, which falls back to plainWindow where it cannot.
-template <class Mask, class Window>
-QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit,
-                              Mask mask, Window window) {
-    Record rec{out + 2};
+// The row's windows in order, each one's mask from `mask`, cut as
+// cutWindow cuts it, handed to `visit` (base, span, mask), which stops the
+// walk by answering false.
+template <class Mask, class Visit>
+QOVA_INLINE bool walkWindows(const BYTE* row, const BYTE* seed, DWORD n, Mask mask, Visit visit) {
     DWORD j = 0;
     while (j < n) {
         const DWORD base = j;
         DWORD span = std::min(kWindow, n - base);
         const uint64_t m = cutWindow(mask(row + base, seed + base, span), base, n, span);
         j = base + span;
-        if (!window(rec, row, n, base, span, m, limit)) return 0;
+        if (!visit(base, span, m)) return false;
     }
+    return true;
+}
+
+// The record a window at a time, each window's mask from `mask` and its
+// commands from `window`, which falls back to plainWindow where it cannot.
+template <class Mask, class Window>
+QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit,
+                              Mask mask, Window window) {
+    Record rec{out + 2};
+    if (!walkWindows(
+            row, seed, n,
+            mask, [&](DWORD base, DWORD span, uint64_t m) __attribute__((always_inline)) {
+                return window(rec, row, n, base, span, m, limit);
+            }))
+        return 0;
     out[0] = BYTE(rec.length);
     out[1] = BYTE(rec.length >> 8);
     return rec.length + 2;
@@ -239,17 +253,16 @@ QOVA_INLINE DWORD extraOffsetBytes(uint64_t m, DWORD first) {
 // the offsets' extra bytes.
 template <class Mask>
 QOVA_INLINE DWORD rowRecordSize(const BYTE* row, const BYTE* seed, DWORD n, Mask mask) {
-    DWORD size = 0, lastEnd = 0, j = 0;
-    while (j < n) {
-        const DWORD base = j;
-        DWORD span = std::min(kWindow, n - base);
-        const uint64_t m = cutWindow(mask(row + base, seed + base, span), base, n, span);
-        j = base + span;
-        if (!m) continue;
-        size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
-        size += extraOffsetBytes(m, base + DWORD(std::countr_zero(m)) - lastEnd);
-        lastEnd = base + DWORD(64 - std::countl_zero(m));
-    }
+    DWORD size = 0, lastEnd = 0;
+    walkWindows(
+        row, seed, n, mask, [&](DWORD base, DWORD, uint64_t m) __attribute__((always_inline)) {
+            if (m) {
+                size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
+                size += extraOffsetBytes(m, base + DWORD(std::countr_zero(m)) - lastEnd);
+                lastEnd = base + DWORD(64 - std::countl_zero(m));
+            }
+            return true;
+        });
     return size + 2;
 }
 
