@@ -248,22 +248,39 @@ QOVA_INLINE DWORD extraOffsetBytes(uint64_t m, DWORD first) {
     return size;
 }
 
-// The size of the row's record, counted a window at a time as compressRow
-// cuts them, without writing: the changed bytes, one byte a command, and
-// the offsets' extra bytes.
+// The size of the row's record, counted without writing: the changed
+// bytes, one byte a command, and the offsets' extra bytes. The row is taken
+// in fixed 64-byte pieces, which do not wait on each other as the writer's
+// cut windows do: a piece's commands are counted as if a run that goes on
+// from the piece before started afresh at the piece's first byte, and put
+// right from the bytes its last command still had room for (`open`), which
+// only a piece that is all changed carries further than its end.
 template <class Mask>
 QOVA_INLINE DWORD rowRecordSize(const BYTE* row, const BYTE* seed, DWORD n, Mask mask) {
-    DWORD size = 0, lastEnd = 0;
-    walkWindows(
-        row, seed, n, mask, [&](DWORD base, DWORD, uint64_t m) __attribute__((always_inline)) {
-            if (m) {
-                size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
-                size += extraOffsetBytes(m, base + DWORD(std::countr_zero(m)) - lastEnd);
-                lastEnd = base + DWORD(64 - std::countl_zero(m));
-            }
-            return true;
-        });
-    return size + 2;
+    DWORD size = 2, lastEnd = 0, open = 0;
+    for (DWORD base = 0; base < n; base += kWindow) {
+        const DWORD span = std::min(kWindow, n - base);
+        const uint64_t m = mask(row + base, seed + base, span);
+        if (!m) {
+            open = 0;
+            continue;
+        }
+        size += DWORD(std::popcount(m) + std::popcount(commandStarts(m)));
+        // The run's first t bytes here: ceil(t / 8) commands counted,
+        // ceil((t - open) / 8) the true number (none when the open command
+        // takes them all). Without branches: whether a run goes on is
+        // anybody's guess in a photograph.
+        const DWORD t = DWORD(std::countr_one(m)), o = (m & 1) ? open : 0;
+        size += (t > o ? (t - o + 7) / 8 : 0) - (t + 7) / 8;
+        size += extraOffsetBytes(m, base + DWORD(std::countr_zero(m)) - lastEnd);
+        lastEnd = base + DWORD(64 - std::countl_zero(m));
+        // The last run, where it reaches the piece's end: its last command
+        // has room for what 8 leaves of its length; a piece all changed
+        // leaves the room as it was.
+        const DWORD room = (8 - DWORD(std::countl_one(m)) % 8) % 8;
+        open = !(m >> 63) ? 0 : ~m ? room : open;
+    }
+    return size;
 }
 
 #if defined(__x86_64__)

@@ -316,6 +316,20 @@ TEST(DeltaRow, SizeCountedWithoutWriting) {
                 if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
             rows.push_back(r);
         }
+    // Runs and gaps of random lengths: runs that start at every phase of a
+    // 64-byte stretch and go on across one or several of them, gaps short
+    // and long.
+    for (int k = 0; k < 300; ++k) {
+        Bytes r = flat;
+        const unsigned longest = k % 3 == 0 ? 200 : 20;
+        for (size_t i = rng() % 70; i < r.size();) {
+            const size_t run = 1 + rng() % longest;
+            for (size_t j = i; j < std::min(r.size(), i + run); ++j)
+                r[j] ^= 0x80;
+            i += run + 1 + rng() % (k % 5 == 0 ? 300 : 12);
+        }
+        rows.push_back(r);
+    }
     for (const Bytes& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.size() << " bytes, row " << (&row - rows.data()));
         const Bytes seed(flat.begin(), flat.begin() + (long)row.size());
