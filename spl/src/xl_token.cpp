@@ -350,36 +350,52 @@ namespace {
 // and attribute ids.
 constexpr DWORD kFixedKinds = (1u << XLK_OPERATOR) | (1u << XLK_DATA) | (1u << XLK_ATTRIBUTE);
 
+// A token of `rawSize` bytes, `headSize` of them before its value, taken
+// from the held buffer, which holds all of it and more.
+inline __attribute__((always_inline)) XLData* takeHeld(XlComContext* ctx, DWORD rawSize,
+                                                       DWORD headSize) {
+    XLData* t = XLDataAlloc(ctx, rawSize);
+    if (!t) {
+        ctx->alive.store(0);
+        return nullptr;
+    }
+    const size_t held = size_t(ctx->readEnd - ctx->readPos);
+    if (t->slot >= 0 && rawSize <= 32 && held >= 32) {
+        // A pool slot has room for 32 bytes, and the buffer holds them: a
+        // copy of fixed size, past the token's end.
+        static_assert(XL_POOL_SLOT_SIZE >= sizeof(XLData) + 32);
+        std::memcpy(t->raw(), ctx->readPos, 32);
+    } else {
+        std::memcpy(t->raw(), ctx->readPos, rawSize);
+    }
+    t->tag = ctx->readPos[0];
+    ctx->readPos += rawSize;
+    t->valueLength = rawSize - headSize;
+    t->value = t->raw() + headSize;
+    return t;
+}
+
 } // namespace
 
 XLData* ParseTag(XlComContext* ctx) {
-    // A token of a fixed size is taken straight from the held buffer when it
-    // holds the whole token and more, as XlCom_ReadInput would take it.
+    // A token whose size its first bytes tell is taken straight from the
+    // held buffer when it holds the whole token and more, as XlCom_ReadInput
+    // would take it: operators, values and attribute ids, and arrays of a
+    // small length given as a ubyte or uint16.
     const size_t held = size_t(ctx->readEnd - ctx->readPos);
     if (held > 1 && ctx->alive.load(std::memory_order_relaxed) &&
         !(ctx->flags.load(std::memory_order_relaxed) & XLCOM_FLAG_ABORT)) {
-        const BYTE tag = ctx->readPos[0];
-        const XlParseRow& r = _XLParseTable[tag];
-        const DWORD rawSize = 1 + DWORD(r.size * r.count); // at most 17
-        if (((1u << r.kind) & kFixedKinds) && held > rawSize) {
-            XLData* t = XLDataAlloc(ctx, rawSize);
-            if (!t) {
-                ctx->alive.store(0);
-                return nullptr;
-            }
-            if (t->slot >= 0 && held >= 32) {
-                // A pool slot has room for 32 bytes, and the buffer holds
-                // them: a copy of fixed size, past the token's end.
-                static_assert(XL_POOL_SLOT_SIZE >= sizeof(XLData) + 32);
-                std::memcpy(t->raw(), ctx->readPos, 32);
-            } else {
-                std::memcpy(t->raw(), ctx->readPos, rawSize);
-            }
-            ctx->readPos += rawSize;
-            t->tag = tag;
-            t->valueLength = rawSize - 1;
-            t->value = t->raw() + 1;
-            return t;
+        const BYTE* p = ctx->readPos;
+        const XlParseRow& r = _XLParseTable[p[0]];
+        if ((1u << r.kind) & kFixedKinds) {
+            const DWORD rawSize = 1 + DWORD(r.size * r.count); // at most 17
+            if (held > rawSize) return takeHeld(ctx, rawSize, 1);
+        } else if (r.kind == XLK_ARRAY && held > 4 && (p[1] == XLT_UBYTE || p[1] == XLT_UINT16)) {
+            const DWORD lengthSize = p[1] == XLT_UBYTE ? 1 : 2;
+            const DWORD count = p[1] == XLT_UBYTE ? p[2] : DWORD(p[2] | p[3] << 8);
+            const DWORD headSize = 2 + lengthSize;
+            const DWORD rawSize = headSize + count * DWORD(r.size); // under 2^19
+            if (held > rawSize) return takeHeld(ctx, rawSize, headSize);
         }
     }
     BYTE head[8];
