@@ -380,12 +380,120 @@ rowRecordSizeWide(const BYTE* row, const BYTE* seed, DWORD n) {
     return rowRecordSize(row, seed, n, mask);
 }
 
+// GCC 12's vector shift intrinsics pass an undefined vector through, which
+// it then reports as used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define QOVA_LANES_TARGET                                                                          \
+    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,bmi,bmi2,popcnt,lzcnt")))
+
+// commandStarts of eight pieces' masks at once, one in each 64-bit lane.
+QOVA_LANES_TARGET QOVA_INLINE __m512i commandStartsLanes(__m512i m) {
+    __m512i on = _mm512_and_si512(m, _mm512_srli_epi64(m, 1));
+    on = _mm512_and_si512(on, _mm512_srli_epi64(on, 2));
+    on = _mm512_and_si512(on, _mm512_srli_epi64(on, 4));
+    on = _mm512_and_si512(on, _mm512_srli_epi64(on, 1));
+    const __m512i on2 = _mm512_and_si512(on, _mm512_srli_epi64(on, 8));
+    const __m512i on4 = _mm512_and_si512(on2, _mm512_srli_epi64(on2, 16));
+    __m512i starts = _mm512_andnot_si512(_mm512_slli_epi64(m, 1), m);
+    starts = _mm512_or_si512(starts, _mm512_slli_epi64(_mm512_and_si512(starts, on), 8));
+    starts = _mm512_or_si512(starts, _mm512_slli_epi64(_mm512_and_si512(starts, on2), 16));
+    starts = _mm512_or_si512(starts, _mm512_slli_epi64(_mm512_and_si512(starts, on4), 32));
+    return starts;
+}
+
+// The record's size counted eight pieces at a time, one in each lane of a
+// vector, as rowRecordSize counts them one by one. A lane takes the gap
+// before its piece and the room of the command open at its start from the
+// piece before alone, which holds unless a piece is unchanged, all
+// changed, or has 31 unchanged bytes in a row; a row with such a piece
+// (flat parts of a picture, long runs) is counted one piece at a time.
+QOVA_LANES_TARGET DWORD rowRecordSizeLanes(const BYTE* row, const BYTE* seed, DWORD n) {
+    const DWORD pieces = (n + kWindow - 1) / kWindow, tail = n % kWindow;
+    const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi64(-1);
+    const __m512i one = _mm512_set1_epi64(1), seven = _mm512_set1_epi64(7);
+    const __m512i top = _mm512_set1_epi64((long long)(1ull << 63));
+    uint64_t masks[8];
+    __m512i before = zero; // lane 7: the mask of the piece before the group
+    uint64_t size = 2;
+    for (DWORD first = 0; first < pieces; first += 8) {
+        const DWORD count = std::min<DWORD>(8, pieces - first);
+        for (DWORD k = 0; k < 8; ++k) {
+            const DWORD base = (first + k) * kWindow;
+            const DWORD span = k < count ? std::min(kWindow, n - base) : 0;
+            const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
+            masks[k] = _mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, row + base),
+                                                    _mm512_maskz_loadu_epi8(in, seed + base));
+        }
+        const __mmask8 lanes = __mmask8((1u << count) - 1);
+        // Built from the masks as they stand, not read back from memory,
+        // where it would wait for the eight stores.
+        const __m512i m = _mm512_set_epi64(
+            (long long)masks[7], (long long)masks[6], (long long)masks[5], (long long)masks[4],
+            (long long)masks[3], (long long)masks[2], (long long)masks[1], (long long)masks[0]);
+        // The bytes each lane holds: all 64 but in the row's last piece.
+        __m512i held = ones;
+        if (tail && first + count == pieces)
+            held = _mm512_mask_set1_epi64(held, __mmask8(1u << (count - 1)),
+                                          (long long)((1ull << tail) - 1));
+        __m512i gaps = _mm512_andnot_si512(m, held);
+        gaps = _mm512_and_si512(gaps, _mm512_srli_epi64(gaps, 1));
+        gaps = _mm512_and_si512(gaps, _mm512_srli_epi64(gaps, 2));
+        gaps = _mm512_and_si512(gaps, _mm512_srli_epi64(gaps, 4));
+        gaps = _mm512_and_si512(gaps, _mm512_srli_epi64(gaps, 8));
+        gaps = _mm512_and_si512(gaps, _mm512_srli_epi64(gaps, 15));
+        if (_mm512_mask_test_epi64_mask(lanes, gaps, gaps) |
+            _mm512_mask_cmpeq_epi64_mask(lanes, m, zero) |
+            _mm512_mask_cmpeq_epi64_mask(lanes, m, held))
+            return rowRecordSizeWide(row, seed, n);
+        const __m512i prev = _mm512_alignr_epi64(m, before, 7);
+        // A run that goes on from the piece before, into a command with
+        // room for what 8 leaves of the run's length there.
+        const __m512i lead = _mm512_lzcnt_epi64(_mm512_xor_si512(prev, ones));
+        const __m512i room = _mm512_and_si512(
+            _mm512_sub_epi64(_mm512_set1_epi64(8), _mm512_and_si512(lead, seven)), seven);
+        const __mmask8 goesOn = _mm512_test_epi64_mask(prev, top) & _mm512_test_epi64_mask(m, one);
+        const __m512i open = _mm512_maskz_mov_epi64(goesOn, room);
+        // The changed bytes at the piece's start: ceil(t / 8) commands
+        // counted there, ceil((t - open) / 8) the true number.
+        const __m512i t = _mm512_sub_epi64(
+            _mm512_popcnt_epi64(_mm512_xor_si512(m, _mm512_add_epi64(m, one))), one);
+        const __m512i counted = _mm512_srli_epi64(_mm512_add_epi64(t, seven), 3);
+        const __m512i real =
+            _mm512_maskz_srli_epi64(_mm512_cmpgt_epu64_mask(t, open),
+                                    _mm512_add_epi64(_mm512_sub_epi64(t, open), seven), 3);
+        // The gap before the piece's first change, from the last change of
+        // the piece before (the row's start for the first piece): an extra
+        // offset byte from 31 on.
+        __m512i after = _mm512_lzcnt_epi64(prev);
+        if (first == 0) after = _mm512_mask_mov_epi64(after, 1, zero);
+        const __m512i gap = _mm512_add_epi64(
+            _mm512_popcnt_epi64(_mm512_andnot_si512(m, _mm512_sub_epi64(m, one))), after);
+        __m512i sum =
+            _mm512_add_epi64(_mm512_popcnt_epi64(m), _mm512_popcnt_epi64(commandStartsLanes(m)));
+        sum = _mm512_add_epi64(sum, _mm512_sub_epi64(real, counted));
+        sum = _mm512_mask_add_epi64(sum, _mm512_cmpge_epu64_mask(gap, _mm512_set1_epi64(31)), sum,
+                                    one);
+        size += uint64_t(_mm512_mask_reduce_add_epi64(lanes, sum));
+        before = m;
+    }
+    return DWORD(size);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 using RowSize = DWORD (*)(const BYTE*, const BYTE*, DWORD);
 RowSize pickRowSize() {
     __builtin_cpu_init();
     // Every processor with the 512-bit byte compares has the bit counts.
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") ? rowRecordSizeWide
-                                                                                : DeltaRowSizePlain;
+    if (!__builtin_cpu_supports("avx512bw") || !__builtin_cpu_supports("bmi2"))
+        return DeltaRowSizePlain;
+    return __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vpopcntdq")
+               ? rowRecordSizeLanes
+               : rowRecordSizeWide;
 }
 const RowSize kRowSize = pickRowSize();
 

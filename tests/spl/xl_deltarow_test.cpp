@@ -316,6 +316,15 @@ TEST(DeltaRow, SizeCountedWithoutWriting) {
                 if (rng() % sameIn != 0) b ^= BYTE(1 + rng() % 255);
             rows.push_back(r);
         }
+    // Changed nearly everywhere, with gaps of 29 to 32 bytes that straddle
+    // the 64-byte stretches at every split.
+    for (size_t length : {29u, 30u, 31u, 32u})
+        for (size_t start = 64 - length; start < 64; start += 3) {
+            Bytes r = flat;
+            for (size_t i = 0; i < r.size(); ++i)
+                if (i % 50 != 7 && (i < start || i >= start + length)) r[i] ^= 0x11;
+            rows.push_back(r);
+        }
     // Runs and gaps of random lengths: runs that start at every phase of a
     // 64-byte stretch and go on across one or several of them, gaps short
     // and long.
