@@ -2,6 +2,7 @@
 // called for at least 128 bytes at a time; once a write has failed or the job
 // was aborted nothing more reaches the port.
 #include "spl/xlcom.h"
+#include "spl/xl_token.h"
 
 #include "win/spooljob.h"
 
@@ -61,4 +62,19 @@ LONG PutData(XlComContext* c, const void* bytes, DWORD n) {
     c->prnBufCount += n;
     if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
     return (LONG)n;
+}
+
+LONG PutToken(XlComContext* c, const XLData* t) {
+    const DWORD n = t->rawSize;
+    // A token in a pool slot has 32 bytes to read, and PrnBuf below the
+    // mark where it is written out has room for them: a copy of fixed size.
+    static_assert(XLCOM_PRNBUF_DIRECT + 32 <= XLCOM_PRNBUF_BYTES);
+    if (t->slot >= 0 && n <= 32 && c->prnBufCount < XLCOM_PRNBUF_DIRECT && !aborted(c)) {
+        std::memcpy(c->prnBufPos, t->raw(), 32);
+        c->prnBufPos += n;
+        c->prnBufCount += n;
+        if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
+        return (LONG)n;
+    }
+    return PutData(c, t->raw(), n);
 }

@@ -8,12 +8,15 @@
 #include "spl/xl_token.h"
 
 void OutputOperator(XlComContext* ctx, XLData* list) {
-    while (list) {
-        // A refused write (abort, failed port) drops the output; the stream
-        // is still read to its end.
-        XLSpl_PutData(ctx, list->raw(), list->rawSize);
-        list = XLDataFree(ctx, list);
-    }
+    if (!list) return;
+    // A refused write (abort, failed port) drops the output; the stream is
+    // still read to its end.
+    const XLData* t = list;
+    do {
+        XLSpl_PutToken(ctx, t);
+        t = t->next;
+    } while (t != list);
+    XLDataListFree(ctx, list);
 }
 
 void FreeOperator(XlComContext* ctx, XLData* list) {

@@ -167,6 +167,13 @@ LONG XLSpl_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n) {
     return w;
 }
 
+LONG XLSpl_PutToken(XlComContext* ctx, const XLData* t) {
+    const XlRecordState& r = rs(ctx);
+    if ((r.store && r.storing) || r.recording) return XLSpl_PutData(ctx, t->raw(), t->rawSize);
+    if (ctx->flags.load() & XLCOM_FLAG_ABORT) return -1;
+    return PutToken(ctx, t);
+}
+
 int XLSpl_PageStart(XlComContext* ctx, DWORD value) {
     XlRecordState& r = rs(ctx);
     if (!r.recording) return 1;

@@ -86,9 +86,10 @@ XLData* XLDataAlloc(XlComContext* ctx, DWORD rawSize) {
     return t;
 }
 
-XLData* XLDataFree(XlComContext* ctx, XLData* t) {
-    if (!t) return nullptr;
-    XLData* next = XLListRemove(t);
+namespace {
+
+// The token's block back to the pool or the heap, the token out of no list.
+inline void release(XlComContext* ctx, XLData* t) {
     if (t->slot >= 0 && t->slot < (LONG)XL_POOL_SLOTS) {
         XlTokenPool& pool = ctx->reader.pool;
         pool.usedMask &= ~(1u << t->slot);
@@ -97,6 +98,14 @@ XLData* XLDataFree(XlComContext* ctx, XLData* t) {
     } else {
         GlobalFree(t);
     }
+}
+
+} // namespace
+
+XLData* XLDataFree(XlComContext* ctx, XLData* t) {
+    if (!t) return nullptr;
+    XLData* next = XLListRemove(t);
+    release(ctx, t);
     return next;
 }
 
@@ -202,8 +211,14 @@ XLData* XLDataListAddTailList(XLData* list, XLData* second) {
 }
 
 void XLDataListFree(XlComContext* ctx, XLData* list) {
-    while (list)
-        list = XLDataFree(ctx, list);
+    if (!list) return;
+    // The whole list goes: its tokens are not unlinked one by one.
+    XLData* t = list;
+    do {
+        XLData* next = t->next;
+        release(ctx, t);
+        t = next;
+    } while (t != list);
 }
 
 XLData* XLDataListCopy(XlComContext* ctx, const XLData* list) {

@@ -8,9 +8,12 @@
 
 struct XlComContext;
 struct XLOperator;
+struct XLData;
 
 // Job recording and the temporary areas.
 LONG XLSpl_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n);
+// The same for one token's bytes.
+LONG XLSpl_PutToken(XlComContext* ctx, const XLData* t);
 int XLSpl_Init(XlComContext* ctx);
 int XLSpl_Exit(XlComContext* ctx);
 int XLSpl_PageStart(XlComContext* ctx, DWORD value);

@@ -52,6 +52,7 @@ constexpr bool UmThroughFramed(DWORD mode) {
 }
 
 struct XlComContext;
+struct XLData;
 // The procedure the job's thread runs (Parser for every real job).
 typedef DWORD (*XlComParserProc)(XlComContext* context);
 
@@ -145,6 +146,8 @@ inline DWORD XlCom_ReadInput(XlComContext* c, BYTE* destination, DWORD n) {
 // failed write, which sets the abort flag). A count above 0x7FFFFFFF cannot
 // be reported and is refused.
 LONG PutData(XlComContext* context, const void* bytes, DWORD n);
+// PutData of one token's bytes.
+LONG PutToken(XlComContext* context, const XLData* token);
 void PrnBufInit(XlComContext* context);
 // Writes the small-write buffer with WritePrinter (also when it is empty) and
 // empties it: the bytes written, or -1. After an abort the bytes are dropped.
