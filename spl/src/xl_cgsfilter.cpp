@@ -150,12 +150,23 @@ int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
     return 1;
 }
 
+// Whether the list has attribute `a` or `b`, in one walk.
+bool eitherAttribute(const XLData* list, BYTE a, BYTE b) {
+    if (!list) return false;
+    const XLData* t = list;
+    do {
+        if (t->tag == XLT_ATTR_UBYTE && t->rawSize == 2 && (t->raw()[1] == a || t->raw()[1] == b))
+            return true;
+        t = t->next;
+    } while (t != list);
+    return false;
+}
+
 // The colour space and palette of a SetColorSpace list: 1 changed (stored),
 // 0 the same as in force.
 int colorSpaceChanged(XlCgsCache* c, XLData* list) {
     int space = compare(list, XLA_ColorSpace, XLT_UBYTE, c->colorSpace);
-    bool hasPalette =
-        SearchAttribute(list, XLA_PaletteDepth) || SearchAttribute(list, XLA_PaletteData);
+    bool hasPalette = eitherAttribute(list, XLA_PaletteDepth, XLA_PaletteData);
     if (!hasPalette) {
         // Dropping it would leave the printer's palette in force.
         bool paletteInForce = c->palette.length != 0;
@@ -201,7 +212,12 @@ bool copyOver(XLData* cached, const XLData* list) {
     if (from != list || to != cached) return false;
     XLData* t = cached;
     do {
-        std::memcpy(t->raw(), from->raw(), from->rawSize);
+        // Pool slots have room for 32 bytes each: small tokens are copied
+        // with one move of fixed size.
+        if (t->slot >= 0 && from->slot >= 0 && from->rawSize <= 32)
+            std::memcpy(t->raw(), from->raw(), 32);
+        else
+            std::memcpy(t->raw(), from->raw(), from->rawSize);
         t->tag = from->tag;
         t->valueLength = from->valueLength;
         t->value = t->raw() + t->rawSize - t->valueLength;
@@ -227,7 +243,7 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData* head = splitColorSpace(op->list, &rest);
     bool changed;
     if (op->tag2 != XLO_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
-        (SearchAttribute(rest, XLA_NullBrush) || SearchAttribute(rest, XLA_NullPen)))
+        eitherAttribute(rest, XLA_NullBrush, XLA_NullPen))
         changed = false; // nothing is painted in that colour space
     else
         changed = colorSpaceChanged(c, head) != 0;

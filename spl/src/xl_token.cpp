@@ -161,8 +161,15 @@ XLData* XLDataCopy(XlComContext* ctx, const XLData* t) {
 
 bool XLDataIsEqual(const XLData* a, const XLData* b) {
     if (!a || !b) return a == b;
-    return a->rawSize == b->rawSize && a->tag == b->tag && a->valueLength == b->valueLength &&
-           std::memcmp(a->value, b->value, a->valueLength) == 0;
+    if (a->rawSize != b->rawSize || a->tag != b->tag || a->valueLength != b->valueLength)
+        return false;
+    // Most values are a few bytes: compared here rather than by a call.
+    if (a->valueLength <= 8) {
+        for (DWORD i = 0; i < a->valueLength; ++i)
+            if (a->value[i] != b->value[i]) return false;
+        return true;
+    }
+    return std::memcmp(a->value, b->value, a->valueLength) == 0;
 }
 
 // ---- Circular lists ---------------------------------------------------------
