@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace spool {
@@ -78,6 +79,29 @@ bool writeFile(int fd, const BYTE* bytes, size_t n, size_t& done, DWORD& error) 
     done = 0;
     while (done < n) {
         ssize_t w = ::write(fd, bytes + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            error = w < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+            return false;
+        }
+        done += (size_t)w;
+    }
+    return true;
+}
+
+// Writes what was gathered and then n more bytes in as few calls as the file
+// takes; `done` counts both.
+bool writeFileAfter(int fd, const std::vector<BYTE>& gathered, const BYTE* bytes, size_t n,
+                    size_t& done, DWORD& error) {
+    const size_t first = gathered.size(), total = first + n;
+    done = 0;
+    while (done < total) {
+        iovec parts[2];
+        int count = 0;
+        if (done < first) parts[count++] = {(void*)(gathered.data() + done), first - done};
+        const size_t into = done < first ? 0 : done - first;
+        parts[count++] = {(void*)(bytes + into), n - into};
+        ssize_t w = ::writev(fd, parts, count);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             error = w < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
@@ -180,23 +204,24 @@ bool portWrite(Job& job, const BYTE* bytes, DWORD n, DWORD* written) {
         return true;
     }
     // Gathered until the buffer is full; a large write goes straight to the
-    // file once the buffer is out.
-    if (job.portBuffer.size() + take > kFileBuffer || take >= kFileDirect) {
-        if (!job.portBuffer.empty() && !flushFile(job, error)) {
+    // file behind what was gathered, in the same call.
+    if (take < kFileDirect) {
+        if (job.portBuffer.size() + take > kFileBuffer && !flushFile(job, error)) {
             SetLastError(error);
             return false;
         }
-    }
-    if (take < kFileDirect) {
         job.portBuffer.insert(job.portBuffer.end(), bytes, bytes + take);
         *written = take;
         return true;
     }
+    const size_t gathered = job.portBuffer.size();
     size_t done = 0;
-    bool ok = writeFile(job.portFd, bytes, take, done, error);
+    bool ok = writeFileAfter(job.portFd, job.portBuffer, bytes, take, done, error);
+    job.portBuffer.clear();
     job.portBytes += done;
-    *written = (DWORD)done;
+    *written = done > gathered ? DWORD(done - gathered) : 0;
     if (!ok) {
+        // What was gathered failed with the write: it is that write's error.
         fileFailed(job, error);
         SetLastError(error);
         return false;
