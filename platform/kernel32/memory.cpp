@@ -5,11 +5,13 @@
 #include "win/kernel32.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -20,11 +22,78 @@ struct Block {
     UINT locks;
 };
 
+// Blocks by key in one open-addressed table (linear probing, backward-shift
+// removal): an allocation costs no allocation of its own. Key 0 marks a free
+// slot; no block has it.
+class BlockTable {
+  public:
+    Block* find(uintptr_t key) {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return &slots_[i].block;
+            if (!slots_[i].key) return nullptr;
+        }
+    }
+    void put(uintptr_t key, const Block& b) {
+        if (Block* found = find(key)) {
+            *found = b;
+            return;
+        }
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        size_t i = home(key);
+        while (slots_[i].key)
+            i = (i + 1) & mask_;
+        slots_[i] = {key, b};
+        ++count_;
+    }
+    void erase(uintptr_t key) {
+        if (slots_.empty()) return;
+        size_t i = home(key);
+        while (slots_[i].key != key) {
+            if (!slots_[i].key) return;
+            i = (i + 1) & mask_;
+        }
+        // Later entries of the run move back into the hole when their home
+        // slot does not lie between the hole and them.
+        for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            if (((j - home(slots_[j].key)) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i].key = 0;
+        --count_;
+    }
+    size_t size() const { return count_; }
+
+  private:
+    struct Slot {
+        uintptr_t key = 0;
+        Block block{};
+    };
+    size_t home(uintptr_t key) const {
+        return size_t(((key >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        const size_t size = old.empty() ? 256 : old.size() * 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        shift_ = 64 - unsigned(std::countr_zero(size));
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key) put(s.key, s.block);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+    unsigned shift_ = 64;
+};
+
 // Every live block, by the value the caller holds (pointer for fixed blocks,
 // handle for moveable ones). Lookups reject foreign or freed handles.
 struct Registry {
     std::mutex lock;
-    std::unordered_map<uintptr_t, Block> byKey;
+    BlockTable byKey;
     std::unordered_map<uintptr_t, uintptr_t> handleOfData; // moveable data -> handle
 };
 
@@ -72,7 +141,7 @@ QOVA_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     uintptr_t key = moveable ? g_nextHandle.fetch_add(16) : (uintptr_t)data;
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    r.byKey[key] = Block{data, bytes, moveable, 0};
+    r.byKey.put(key, Block{data, bytes, moveable, 0});
     if (moveable) r.handleOfData[(uintptr_t)data] = key;
     return (HGLOBAL)key;
 }
@@ -83,14 +152,14 @@ QOVA_API HGLOBAL GlobalFree(HGLOBAL mem) {
     void* data;
     {
         std::lock_guard<std::mutex> g(r.lock);
-        auto it = r.byKey.find((uintptr_t)mem);
-        if (it == r.byKey.end()) {
+        Block* b = r.byKey.find((uintptr_t)mem);
+        if (!b) {
             SetLastError(ERROR_INVALID_HANDLE);
             return mem;
         }
-        data = it->second.data;
-        if (it->second.moveable) r.handleOfData.erase((uintptr_t)data);
-        r.byKey.erase(it);
+        data = b->data;
+        if (b->moveable) r.handleOfData.erase((uintptr_t)data);
+        r.byKey.erase((uintptr_t)mem);
     }
     std::free(data);
     return nullptr;
@@ -103,12 +172,12 @@ QOVA_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         return nullptr;
     }
     std::lock_guard<std::mutex> g(r.lock);
-    auto it = r.byKey.find((uintptr_t)mem);
-    if (it == r.byKey.end()) {
+    Block* found = r.byKey.find((uintptr_t)mem);
+    if (!found) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    Block& b = it->second;
+    Block& b = *found;
     // A fixed block may move only when the caller allows it.
     if (!b.moveable && bytes > b.size && !(flags & GMEM_MOVEABLE)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -133,32 +202,32 @@ QOVA_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         return mem;
     }
     Block moved{grown, bytes, false, 0};
-    r.byKey.erase(it);
-    r.byKey[(uintptr_t)grown] = moved;
+    r.byKey.erase((uintptr_t)mem);
+    r.byKey.put((uintptr_t)grown, moved);
     return (HGLOBAL)grown;
 }
 
 QOVA_API LPVOID GlobalLock(HGLOBAL mem) {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    auto it = r.byKey.find((uintptr_t)mem);
-    if (it == r.byKey.end()) {
+    Block* b = r.byKey.find((uintptr_t)mem);
+    if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (it->second.moveable && it->second.locks < GMEM_LOCKCOUNT) it->second.locks++;
-    return it->second.data;
+    if (b->moveable && b->locks < GMEM_LOCKCOUNT) b->locks++;
+    return b->data;
 }
 
 QOVA_API BOOL GlobalUnlock(HGLOBAL mem) {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    auto it = r.byKey.find((uintptr_t)mem);
-    if (it == r.byKey.end()) {
+    Block* found = r.byKey.find((uintptr_t)mem);
+    if (!found) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Block& b = it->second;
+    Block& b = *found;
     if (!b.moveable || b.locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
@@ -176,8 +245,8 @@ QOVA_API HGLOBAL GlobalHandle(LPCVOID p) {
     std::lock_guard<std::mutex> g(r.lock);
     auto h = r.handleOfData.find((uintptr_t)p);
     if (h != r.handleOfData.end()) return (HGLOBAL)h->second;
-    auto it = r.byKey.find((uintptr_t)p);
-    if (it != r.byKey.end() && !it->second.moveable) return (HGLOBAL)p;
+    Block* b = r.byKey.find((uintptr_t)p);
+    if (b && !b->moveable) return (HGLOBAL)p;
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
@@ -185,18 +254,18 @@ QOVA_API HGLOBAL GlobalHandle(LPCVOID p) {
 QOVA_API SIZE_T GlobalSize(HGLOBAL mem) {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    auto it = r.byKey.find((uintptr_t)mem);
-    if (it == r.byKey.end()) {
+    Block* b = r.byKey.find((uintptr_t)mem);
+    if (!b) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    return it->second.size;
+    return b->size;
 }
 
 QOVA_API UINT GlobalFlags(HGLOBAL mem) {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    auto it = r.byKey.find((uintptr_t)mem);
-    if (it == r.byKey.end()) return GMEM_INVALID_HANDLE;
-    return it->second.locks & GMEM_LOCKCOUNT;
+    Block* b = r.byKey.find((uintptr_t)mem);
+    if (!b) return GMEM_INVALID_HANDLE;
+    return b->locks & GMEM_LOCKCOUNT;
 }

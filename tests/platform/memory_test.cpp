@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
 TEST(GlobalMemory, FixedBlocksAreZeroFilledPointers) {
     auto* p = (unsigned char*)GlobalAlloc(GPTR, 64);
@@ -72,4 +75,43 @@ TEST(GlobalMemory, ReAllocKeepsContentAndZeroesGrowth) {
     EXPECT_EQ(std::memcmp(p, "abcd\0\0\0\0", 8), 0);
     GlobalUnlock(h);
     GlobalFree(h);
+}
+
+// Many blocks of both kinds, freed in a shuffled order: every live block
+// keeps its size and kind, every freed one is refused, and the live count
+// follows.
+TEST(GlobalMemory, ManyBlocksFreedInAnyOrder) {
+    const long before = Standin_GlobalLiveBlocks();
+    std::mt19937 rng(3);
+    struct Live {
+        HGLOBAL h;
+        SIZE_T size;
+    };
+    std::vector<Live> live;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            const SIZE_T size = 1 + rng() % 300;
+            HGLOBAL h = GlobalAlloc(rng() % 4 ? GMEM_FIXED : GMEM_MOVEABLE, size);
+            ASSERT_NE(h, nullptr);
+            live.push_back({h, size});
+        }
+        std::shuffle(live.begin(), live.end(), rng);
+        // Free two thirds, then check what is left and what went.
+        const size_t keep = live.size() / 3;
+        std::vector<HGLOBAL> freed;
+        while (live.size() > keep) {
+            ASSERT_EQ(GlobalFree(live.back().h), nullptr);
+            freed.push_back(live.back().h);
+            live.pop_back();
+        }
+        EXPECT_EQ(Standin_GlobalLiveBlocks(), before + long(live.size()));
+        for (const Live& l : live)
+            ASSERT_EQ(GlobalSize(l.h), l.size);
+        // Nothing was allocated since: no freed address is live again.
+        for (HGLOBAL h : freed)
+            ASSERT_EQ(GlobalSize(h), 0u);
+    }
+    for (const Live& l : live)
+        ASSERT_EQ(GlobalFree(l.h), nullptr);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
 }
