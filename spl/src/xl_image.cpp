@@ -12,6 +12,7 @@
 #include "gdi/dither.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -61,9 +62,36 @@ __attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
     swapRow(p + at, WORD((bytes - at) / 3));
 }
 
+// Twenty-one pixels a step where the vector unit permutes bytes: 63 bytes
+// loaded, turned round with one permute, stored; the next step reads only
+// bytes that no store has written.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void swapRowPermute(BYTE* p, WORD width) {
+    static constexpr auto kTurn = [] {
+        std::array<char, 64> t{};
+        for (int i = 0; i < 63; ++i)
+            t[size_t(i)] = char(i / 3 * 3 + 2 - i % 3);
+        t[63] = 63;
+        return t;
+    }();
+    const __m512i turn = _mm512_loadu_si512(kTurn.data());
+    const size_t bytes = size_t(width) * 3;
+    size_t at = 0;
+    for (; at + 63 <= bytes; at += 63) {
+        const __m512i v = _mm512_maskz_loadu_epi8(~0ull >> 1, p + at);
+        _mm512_mask_storeu_epi8(p + at, ~0ull >> 1, _mm512_maskz_permutexvar_epi8(~0ull, turn, v));
+    }
+    if (at < bytes) {
+        const __mmask64 rest = (1ull << (bytes - at)) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(rest, p + at);
+        _mm512_mask_storeu_epi8(p + at, rest, _mm512_maskz_permutexvar_epi8(~0ull, turn, v));
+    }
+}
+
 using SwapRow = void (*)(BYTE*, WORD);
 SwapRow pickSwapRow() {
     __builtin_cpu_init(); // this may run before the library's own constructors
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
+        return swapRowPermute;
     return __builtin_cpu_supports("ssse3") ? swapRowShuffle : swapRow;
 }
 const SwapRow kSwapRow = pickSwapRow();

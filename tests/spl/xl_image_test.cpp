@@ -176,6 +176,21 @@ void setSwitch(Stage& s, Switch sw, WORD jpeg = 0) {
     s.switches(sw == Delta, sw == Rle || sw == Ycc, sw == Ycc, jpeg);
 }
 
+// Rows of every width up to a few hundred pixels are turned round exactly,
+// and not a byte past the row is touched.
+TEST(ImageReEncoding, RowsTurnRoundAtEveryWidth) {
+    for (WORD width = 0; width <= 300; ++width) {
+        Bytes row(size_t(width) * 3 + 70);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(i * 7 + width);
+        Bytes expected = row;
+        for (size_t i = 0; i < size_t(width) * 3; i += 3)
+            std::swap(expected[i], expected[i + 2]);
+        BGRtoRGB(row.data(), width);
+        ASSERT_EQ(row, expected) << width << " pixels";
+    }
+}
+
 TEST(ImageReEncoding, BandsReassembleInEveryMode) {
     struct Case {
         const char* what;
