@@ -172,25 +172,33 @@ inline DWORD leastAfter(const XLImageRecord& rec, DWORD row, DWORD perRow) {
     return (DWORD(rec.blockHeight) - row - 1) * perRow;
 }
 
-// Whether a delta-row band, its first `rows` rows written, heads for more
-// than the raw band at the rate those rows took.
-bool bandLooksLarger(const XLImageRecord& rec, DWORD rows, DWORD rawBand) {
-    return uint64_t(rec.compSize) * rec.blockHeight >= uint64_t(rawBand) * rows;
-}
-
-// Whether the delta-row records of the band's rows from `from` on, counted
-// without writing them, still leave the band below the raw one.
-bool restFits(const XLImageRecord& rec, DWORD from, DWORD rawBand) {
-    uint64_t total = rec.compSize;
-    for (DWORD r = from; r < rec.blockHeight; ++r) {
+// The delta-row records of the band's rows [from, to), counted without
+// writing them, added to `total`; false as soon as the band can no longer
+// be below the raw one (or a row's commands overflow the record's length).
+bool countFits(const XLImageRecord& rec, DWORD from, DWORD to, uint64_t& total, DWORD rawBand) {
+    for (DWORD r = from; r < to; ++r) {
         const DWORD line = rec.startLine + r;
         const DWORD size = DeltaRowSize(rowAt(rec, line), line ? rowAt(rec, line - 1) : rec.line,
                                         rec.bands.rowBytes);
         if (size > DELTAROW_MAX_LENGTH + 2) return false;
         total += size;
-        if (total >= rawBand) return false;
+        if (total + leastAfter(rec, r, 2) >= rawBand) return false;
     }
     return true;
+}
+
+// Whether the deciding delta-row band can be smaller than the raw one. Its
+// first eighth is counted without writing; a band that heads for more than
+// the raw band at that rate has the rest counted too, so that one that
+// cannot win is given up before any of it is written. The writing that
+// follows gives up at the same point otherwise: the band is the same.
+bool deltaRowMayWin(const XLImageRecord& rec, DWORD rawBand) {
+    const DWORD rows = rec.blockHeight;
+    const DWORD head = std::max<DWORD>(1, rows / 8);
+    uint64_t total = 0;
+    if (!countFits(rec, 0, std::min(head, rows), total, rawBand)) return false;
+    const bool looksLarger = total * rows >= uint64_t(rawBand) * head;
+    return !looksLarger || countFits(rec, head, rows, total, rawBand);
 }
 
 // The band's rows into the raw band and, by mode, into the compressed band.
@@ -198,9 +206,8 @@ bool restFits(const XLImageRecord& rec, DWORD from, DWORD rawBand) {
 // (run-length and YCC bands, and the first delta-row band, which decides
 // for the image), the compressed band is given up as soon as it can no
 // longer be smaller: the same band is chosen, without encoding the rest.
-// A deciding delta-row band that heads for more than the raw band after its
-// first rows has the rest counted without writing, so that a band that
-// cannot win is given up early.
+// A deciding delta-row band is counted before it is written
+// (deltaRowMayWin).
 void buildBand(XLImageRecord& rec) {
     const XLImageBands& b = rec.bands;
     BYTE* rawPos = rec.raw;
@@ -215,8 +222,8 @@ void buildBand(XLImageRecord& rec) {
     // stand: nothing is copied.
     const bool rowsAreBand = b.padBytes == 0 && rec.srcStride == b.rowBytes;
     rec.rawData = rowsAreBand ? rowAt(rec, rec.startLine) : rec.raw;
-    // Where a deciding delta-row band is heading after its first rows.
-    const DWORD checkAt = std::max<DWORD>(1, rec.blockHeight / 8);
+    if (sizeDecides && rec.compressId == DEBUG_DELTAROW_COMPRESS && !deltaRowMayWin(rec, rawBand))
+        rec.compFailed = TRUE;
     for (DWORD r = 0; r < rec.blockHeight; ++r) {
         const DWORD line = rec.startLine + r;
         const BYTE* row = rowAt(rec, line);
@@ -239,11 +246,6 @@ void buildBand(XLImageRecord& rec) {
             // The printer's seed is the row before, whichever form carried
             // it; the first row's is all zeros.
             const BYTE* seed = line ? rowAt(rec, line - 1) : rec.line;
-            if (sizeDecides && r == checkAt && bandLooksLarger(rec, r, rawBand) &&
-                !restFits(rec, r, rawBand)) {
-                rec.compFailed = TRUE;
-                break;
-            }
             if (const DWORD size = DeltaRowCompressWithin(compPos, row, seed, b.rowBytes, limit)) {
                 compPos += size;
                 rec.compSize += size;

@@ -278,6 +278,37 @@ TEST(ImageReEncoding, BandsReassembleInEveryMode) {
     }
 }
 
+// Delta row is taken for a band only when it is smaller than the raw band:
+// rows of 64 bytes whose first 55 bytes change take 64 bytes a record (2 of
+// length, 55 changed, 7 commands), exactly the raw row; one row whose byte
+// 54 stays as in the row before makes the band one byte smaller. Wherever
+// that row stands, in the band's first eighth or after it, the choice is the
+// same.
+TEST(ImageReEncoding, DeltaRowOnlyWhenSmallerThanRaw) {
+    constexpr uint16_t w = 64, h = 40;
+    for (int smaller : {-1, 0, 4, 5, 39}) {
+        SCOPED_TRACE(smaller);
+        Bytes data;
+        std::vector<Bytes> rows;
+        for (int y = 0; y < h; ++y) {
+            Bytes row(w, 0);
+            std::fill(row.begin(), row.begin() + 55, uint8_t(1 + y % 3));
+            if (y == smaller && y > 0) row[54] = rows.back()[54];
+            if (y == smaller && y == 0) row[54] = 0; // the seed of the first row
+            rows.push_back(row);
+            data.insert(data.end(), row.begin(), row.end());
+        }
+        Stage s;
+        setSwitch(s, Delta);
+        s.run(imageStream(2, 1, 2, {0, 0, 0, 255, 255, 255}, w, h, data));
+        ASSERT_EQ(s.r, 1);
+        const xlt::DecodedImage d = xlt::decodeImage(s.out);
+        ASSERT_EQ(d.error, "");
+        EXPECT_EQ(modesOf(d), std::vector<int>{smaller < 0 ? 0 : 3});
+        EXPECT_TRUE(d.rows == rows);
+    }
+}
+
 // ---- JPEG ---------------------------------------------------------------------
 
 PFN_JVXZJC realJpeg() {
