@@ -174,6 +174,10 @@ struct Run {
 
 // Spools the stream in one write and times the printing.
 Run printOnce(const Bytes& stream, const std::string& portFile) {
+    // Every print writes a new port file: truncating the one before, tens
+    // of megabytes still in the page cache, would fall into the timing of
+    // every print but the first.
+    fs::remove(portFile);
     Printer p;
     DOC_INFO_1W info{(LPWSTR)u"Bench", nullptr, nullptr};
     DWORD job = StartDocPrinterW(p.h, 1, (LPBYTE)&info);
