@@ -198,33 +198,40 @@ XLData* splitColorSpace(XLData* list, XLData** rest) {
     return list;
 }
 
-// Copies `list` over `cached` in the blocks it holds when both have the
-// same number of tokens of the same sizes, as one brush after another
-// mostly has; false, with nothing copied, when they do not.
-bool copyOver(XLData* cached, const XLData* list) {
+// A list against the cached one in a single walk: the same; copied over the
+// cached one in the blocks it holds, from the first token that differs on,
+// when both have the same number of tokens of the same sizes, as one brush
+// after another mostly has; or neither, with nothing copied.
+enum class Cached { Same, CopiedOver, Differs };
+Cached compareOrCopy(XLData* cached, const XLData* list) {
     const XLData* from = list;
-    const XLData* to = cached;
+    XLData* to = cached;
+    const XLData* firstFrom = nullptr;
+    XLData* firstTo = nullptr;
     do {
-        if (to->rawSize != from->rawSize) return false;
+        if (to->rawSize != from->rawSize) return Cached::Differs;
+        if (!firstFrom && !XLDataIsEqual(to, from)) {
+            firstFrom = from;
+            firstTo = to;
+        }
         from = from->next;
         to = to->next;
     } while (from != list && to != cached);
-    if (from != list || to != cached) return false;
-    XLData* t = cached;
-    do {
+    if (from != list || to != cached) return Cached::Differs;
+    if (!firstFrom) return Cached::Same;
+    // The tokens before the first difference are the same to the byte.
+    for (from = firstFrom, to = firstTo; from != list; from = from->next, to = to->next) {
         // Pool slots have room for 32 bytes each: small tokens are copied
         // with one move of fixed size.
-        if (t->slot >= 0 && from->slot >= 0 && from->rawSize <= 32)
-            std::memcpy(t->raw(), from->raw(), 32);
+        if (to->slot >= 0 && from->slot >= 0 && from->rawSize <= 32)
+            std::memcpy(to->raw(), from->raw(), 32);
         else
-            std::memcpy(t->raw(), from->raw(), from->rawSize);
-        t->tag = from->tag;
-        t->valueLength = from->valueLength;
-        t->value = t->raw() + t->rawSize - t->valueLength;
-        from = from->next;
-        t = t->next;
-    } while (from != list);
-    return true;
+            std::memcpy(to->raw(), from->raw(), from->rawSize);
+        to->tag = from->tag;
+        to->valueLength = from->valueLength;
+        to->value = to->raw() + to->rawSize - to->valueLength;
+    }
+    return Cached::CopiedOver;
 }
 
 int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
@@ -232,8 +239,9 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     if (op->tag2 == XLO_SetBrushSource) cached = &c->brushList;
     if (op->tag2 == XLO_SetPenSource) cached = &c->penList;
     if (cached) {
-        if (*cached && XLDataListIsEqual(*cached, op->list)) return 0;
-        if (!*cached || !copyOver(*cached, op->list)) {
+        const Cached was = *cached ? compareOrCopy(*cached, op->list) : Cached::Differs;
+        if (was == Cached::Same) return 0;
+        if (was == Cached::Differs) {
             XLDataListFree(ctx, *cached);
             *cached = XLDataListCopy(ctx, op->list); // null when out of memory: nothing cached
         }
