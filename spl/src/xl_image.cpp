@@ -62,29 +62,39 @@ __attribute__((target("ssse3"))) void swapRowShuffle(BYTE* p, WORD width) {
     swapRow(p + at, WORD((bytes - at) / 3));
 }
 
-// Twenty-one pixels a step where the vector unit permutes bytes: 63 bytes
-// loaded, turned round with one permute, stored; the next step reads only
-// bytes that no store has written.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void swapRowPermute(BYTE* p, WORD width) {
-    static constexpr auto kTurn = [] {
-        std::array<char, 64> t{};
-        for (int i = 0; i < 63; ++i)
-            t[size_t(i)] = char(i / 3 * 3 + 2 - i % 3);
-        t[63] = 63;
+// Sixty-four pixels a step where the vector unit permutes bytes: three
+// whole vectors loaded, turned round with four permutes, stored; masked
+// stores, slow on some processors, are not used. The rest goes sixteen
+// pixels a step.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,ssse3"))) void swapRowPermute(BYTE* p,
+                                                                                 WORD width) {
+    // Output byte j of the 192 comes from byte j / 3 * 3 + 2 - j % 3; each
+    // vector takes from two neighbouring ones, the middle one also byte 63
+    // of the first.
+    static constexpr auto kFrom = [] {
+        std::array<std::array<char, 64>, 3> t{};
+        for (int j = 0; j < 192; ++j) {
+            const int from = j / 3 * 3 + 2 - j % 3;
+            t[size_t(j / 64)][size_t(j % 64)] = char(j < 64 ? from : from < 64 ? 0 : from - 64);
+        }
         return t;
     }();
-    const __m512i turn = _mm512_loadu_si512(kTurn.data());
+    const __m512i from0 = _mm512_loadu_si512(kFrom[0].data());
+    const __m512i from1 = _mm512_loadu_si512(kFrom[1].data());
+    const __m512i from2 = _mm512_loadu_si512(kFrom[2].data());
+    const __m512i last = _mm512_set1_epi8(63);
     const size_t bytes = size_t(width) * 3;
     size_t at = 0;
-    for (; at + 63 <= bytes; at += 63) {
-        const __m512i v = _mm512_maskz_loadu_epi8(~0ull >> 1, p + at);
-        _mm512_mask_storeu_epi8(p + at, ~0ull >> 1, _mm512_maskz_permutexvar_epi8(~0ull, turn, v));
+    for (; at + 192 <= bytes; at += 192) {
+        const __m512i a = _mm512_loadu_si512(p + at), b = _mm512_loadu_si512(p + at + 64),
+                      c = _mm512_loadu_si512(p + at + 128);
+        const __m512i middle = _mm512_maskz_permutex2var_epi8(~0ull, b, from1, c);
+        _mm512_storeu_si512(p + at, _mm512_maskz_permutex2var_epi8(~0ull, a, from0, b));
+        // Byte 65 of the 192 is byte 63's: lane 1 of the middle vector.
+        _mm512_storeu_si512(p + at + 64, _mm512_mask_permutexvar_epi8(middle, 2, last, a));
+        _mm512_storeu_si512(p + at + 128, _mm512_maskz_permutex2var_epi8(~0ull, b, from2, c));
     }
-    if (at < bytes) {
-        const __mmask64 rest = (1ull << (bytes - at)) - 1;
-        const __m512i v = _mm512_maskz_loadu_epi8(rest, p + at);
-        _mm512_mask_storeu_epi8(p + at, rest, _mm512_maskz_permutexvar_epi8(~0ull, turn, v));
-    }
+    swapRowShuffle(p + at, WORD((bytes - at) / 3));
 }
 
 using SwapRow = void (*)(BYTE*, WORD);
