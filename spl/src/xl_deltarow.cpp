@@ -304,28 +304,26 @@ QOVA_WIDE_TARGET QOVA_INLINE bool wideCommands(BYTE* p, DWORD& written, const BY
         63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
         40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
         17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    // The runs in order: where each starts, and 64 + where the one before
-    // it ended (the byte after its last), 64 - gap for the first. A run's
-    // offset is the difference, put back in the lane of its start; the
-    // further commands of a run have none.
-    const uint64_t runStarts = m & ~(m << 1);
-    const uint64_t runEnds = m & ~(m >> 1);
-    const __m512i begun = _mm512_maskz_compress_epi8(runStarts, lane);
-    const __m512i ended = _mm512_mask_permutexvar_epi8(
-        _mm512_set1_epi8(char(64 - gap)), ~1ull, _mm512_sub_epi8(lane, _mm512_set1_epi8(1)),
-        _mm512_maskz_compress_epi8(runEnds, _mm512_add_epi8(lane, _mm512_set1_epi8(65))));
+    // The commands in order: where each starts and where it ends (its last
+    // byte: before an unchanged byte or the next command's start), and 65 +
+    // where the one before ended, 64 - gap for the first. A command's
+    // offset is the difference (none for the further commands of a run), its
+    // count the length less one; both go back to the lane of its start.
+    const uint64_t ends = m & (~(m >> 1) | (starts >> 1));
+    const __m512i begun = _mm512_maskz_compress_epi8(starts, lane);
+    const __m512i last = _mm512_maskz_compress_epi8(ends, lane);
+    const __m512i ended = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(char(64 - gap)), ~1ull,
+                                                       _mm512_sub_epi8(lane, _mm512_set1_epi8(1)),
+                                                       _mm512_add_epi8(last, _mm512_set1_epi8(65)));
     const __m512i gaps = _mm512_sub_epi8(_mm512_add_epi8(begun, _mm512_set1_epi8(64)), ended);
-    if (_mm512_mask_cmpge_epu8_mask(_bzhi_u64(~0ull, DWORD(_mm_popcnt_u64(runStarts))), gaps,
+    if (_mm512_mask_cmpge_epu8_mask(_bzhi_u64(~0ull, DWORD(_mm_popcnt_u64(starts))), gaps,
                                     _mm512_set1_epi8(char(kShortOffset))))
         return false;
-    const __m512i offset = _mm512_maskz_expand_epi8(runStarts, gaps);
-    // (run - 1) << 5: 32 for each further changed byte, up to 7.
-    __m512i header = offset;
-    uint64_t on = m;
-    for (DWORD k = 1; k < DELTAROW_MAX_RUN; ++k) {
-        on &= m >> k;
-        header = _mm512_mask_add_epi8(header, on, header, _mm512_set1_epi8(32));
-    }
+    // (length - 1) << 5, looked up for 0 to 7 in every 16-byte part.
+    const __m512i counts = _mm512_maskz_broadcast_i32x4(
+        0xFFFF, _mm_setr_epi8(0, 32, 64, 96, -128, -96, -64, -32, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m512i header = _mm512_maskz_expand_epi8(
+        starts, _mm512_add_epi8(gaps, _mm512_shuffle_epi8(counts, _mm512_sub_epi8(last, begun))));
     const __m512i data = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, span), row);
     // Header and data lanes interleaved: lane 2i the header of byte i, lane
     // 2i + 1 its data; the first 32 bytes, then the others.
