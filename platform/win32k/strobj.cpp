@@ -10,6 +10,7 @@
 #include "standin/win32k_text.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -83,17 +84,18 @@ RECTL background(const std::vector<POINTL>& p, const std::vector<POINTL>& adv,
     const eng::FontXform& m = ff.xform;
     double ax = -ff.ascent * m.m21, ay = -ff.ascent * m.m22;
     double dx = ff.descent * m.m21, dy = ff.descent * m.m22;
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    // The cell's two offsets across the baseline are the same for every
+    // glyph, so the extremes are those of the baseline's ends, offset.
+    constexpr LONG kMost = std::numeric_limits<LONG>::max(),
+                   kLeast = std::numeric_limits<LONG>::min();
+    LONG loX = kMost, loY = kMost, hiX = kLeast, hiY = kLeast;
     for (size_t i = 0; i < p.size(); ++i) {
-        for (int end = 0; end < 2; ++end) {
-            double bx = p[i].x + (end ? adv[i].x : 0), by = p[i].y + (end ? adv[i].y : 0);
-            for (int side = 0; side < 2; ++side) {
-                double x = bx + (side ? dx : ax), y = by + (side ? dy : ay);
-                minX = std::min(minX, x), maxX = std::max(maxX, x);
-                minY = std::min(minY, y), maxY = std::max(maxY, y);
-            }
-        }
+        const LONG x0 = p[i].x, x1 = p[i].x + adv[i].x, y0 = p[i].y, y1 = p[i].y + adv[i].y;
+        loX = std::min({loX, x0, x1}), hiX = std::max({hiX, x0, x1});
+        loY = std::min({loY, y0, y1}), hiY = std::max({hiY, y0, y1});
     }
+    const double minX = std::min(loX + ax, loX + dx), maxX = std::max(hiX + ax, hiX + dx);
+    const double minY = std::min(loY + ay, loY + dy), maxY = std::max(hiY + ay, hiY + dy);
     // Edges on the nearest pixel: the cell's ascent and descent are whole
     // pixels at the device size, whatever the transform's rounding.
     return {(LONG)std::lround(minX), (LONG)std::lround(minY), (LONG)std::lround(maxX),

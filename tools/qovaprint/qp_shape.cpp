@@ -333,10 +333,12 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
     // was found from its characters is shaped as it is with that direction
     // asked for.
     const bool keeps = !kept_.empty() && line.size() <= kKeptLine;
+    const size_t hash = keeps ? std::hash<std::u16string>()(line) : 0;
     if (keeps)
         for (size_t k = 0; k < kept_.size(); ++k) {
             Kept& e = kept_[(next_ + kept_.size() - 1 - k) % kept_.size()];
-            if ((e.asked == base || e.found == base) && e.line == line) return e.runs;
+            if (e.hash == hash && (e.asked == base || e.found == base) && e.line == line)
+                return e.runs;
         }
     Kept* slot = nullptr;
     if (keeps) {
@@ -452,25 +454,26 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
         GlyphRun& run = runs[used++];
         run.face = face;
         run.rtl = p.rtl;
-        run.glyphs.clear();
-        run.clusters.clear();
-        run.x.clear();
-        run.y.clear();
-        run.advances.clear();
+        run.glyphs.resize(glyphs);
+        run.clusters.resize(glyphs);
+        run.x.resize(glyphs);
+        run.y.resize(glyphs);
+        run.advances.resize(glyphs);
         int pen = 0;
         for (unsigned g = 0; g < glyphs; ++g) {
-            run.glyphs.push_back((uint16_t)info[g].codepoint);
-            run.clusters.push_back(info[g].cluster);
-            run.x.push_back(pen + pixelsOf(pos[g].x_offset));
-            run.y.push_back(-pixelsOf(pos[g].y_offset));
-            run.advances.push_back(pixelsOf(pos[g].x_advance));
-            pen += run.advances.back();
+            run.glyphs[g] = (uint16_t)info[g].codepoint;
+            run.clusters[g] = info[g].cluster;
+            run.x[g] = pen + pixelsOf(pos[g].x_offset);
+            run.y[g] = -pixelsOf(pos[g].y_offset);
+            run.advances[g] = pixelsOf(pos[g].x_advance);
+            pen += run.advances[g];
         }
         run.advance = pen;
     }
     runs.resize(used);
     if (slot) {
         slot->line = line;
+        slot->hash = hash;
         slot->asked = base;
         slot->found = found;
     }

@@ -110,6 +110,7 @@ class Shaper {
     // paragraph's was found from its characters, the one found.
     struct Kept {
         std::u16string line;
+        size_t hash = 0; // of `line`: most lines kept are passed over on it alone
         Direction asked = Direction::kAuto, found = Direction::kAuto;
         std::vector<GlyphRun> runs;
     };
