@@ -335,8 +335,9 @@ const std::vector<GlyphRun>& Shaper::shape(const std::u16string& line, Direction
     const bool keeps = !kept_.empty() && line.size() <= kKeptLine;
     const size_t hash = keeps ? std::hash<std::u16string>()(line) : 0;
     if (keeps)
-        for (size_t k = 0; k < kept_.size(); ++k) {
-            Kept& e = kept_[(next_ + kept_.size() - 1 - k) % kept_.size()];
+        for (size_t k = 0, at = next_; k < kept_.size(); ++k) {
+            at = (at ? at : kept_.size()) - 1;
+            Kept& e = kept_[at];
             if (e.hash == hash && (e.asked == base || e.found == base) && e.line == line)
                 return e.runs;
         }
