@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <map>
@@ -152,7 +153,16 @@ bool asciiCompatible(UINT cp) {
 }
 
 template <typename Unit> bool allAscii(const Unit* s, size_t n) {
-    for (size_t i = 0; i < n; ++i)
+    // Eight bytes at a time: no unit at or above 0x80 has a bit of the mask clear.
+    constexpr uint64_t kHigh = sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+    constexpr size_t kStep = 8 / sizeof(Unit);
+    size_t i = 0;
+    for (; i + kStep <= n; i += kStep) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & kHigh) return false;
+    }
+    for (; i < n; ++i)
         if ((unsigned)s[i] >= 0x80) return false;
     return true;
 }

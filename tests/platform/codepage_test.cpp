@@ -55,6 +55,29 @@ TEST(CodePages, AsciiConvertsToItselfInEveryCodePage) {
     }
 }
 
+// Long ASCII runs are told from text with one character above 0x7F at any
+// place, in a whole stretch or in the tail.
+TEST(CodePages, OneNonAsciiCharacterAnywhereInALongTextConverts) {
+    for (size_t at = 0; at < 21; ++at) {
+        SCOPED_TRACE(at);
+        std::string bytes(21, 'a');
+        bytes[at] = '\xE9'; // 1252
+        WCHAR wide[21];
+        ASSERT_EQ(MultiByteToWideChar(1252, 0, bytes.data(), 21, wide, 21), 21);
+        std::u16string expect(21, u'a');
+        expect[at] = u'\u00E9';
+        EXPECT_EQ(std::u16string(wide, 21), expect);
+        char back[21];
+        ASSERT_EQ(WideCharToMultiByte(1252, 0, wide, 21, back, 21, nullptr, nullptr), 21);
+        EXPECT_EQ(std::string(back, 21), bytes);
+        // A unit above 0xFF is caught in its high byte.
+        wide[at] = u'\u0100';
+        BOOL used = FALSE;
+        ASSERT_EQ(WideCharToMultiByte(1252, 0, wide, 21, back, 21, nullptr, &used), 21);
+        EXPECT_TRUE(used);
+    }
+}
+
 TEST(CodePages, UnassignedBytesOf1252MapToTheirControlCharacters) {
     WCHAR out[2];
     ASSERT_EQ(MultiByteToWideChar(1252, 0, "\x81", 1, out, 2), 1);

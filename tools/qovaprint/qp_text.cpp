@@ -214,7 +214,10 @@ class Walker {
             current_.clear();
         };
         bool afterFeed = false; // a form feed was the last thing on the line so far
-        for (size_t i = 0; i < wide_.size(); ++i) {
+        // A line without returns and form feeds is one line as it stands.
+        const bool plain = wide_.find_first_of(u"\r\f") == std::u16string::npos;
+        if (plain) current_ += wide_;
+        for (size_t i = 0; !plain && i < wide_.size(); ++i) {
             const char16_t c = wide_[i];
             if (c == u'\r') {
                 // "\r\n" ends the line once, at the "\n".
