@@ -14,9 +14,13 @@ namespace gdi {
 
 namespace {
 
-// Halves away from zero, as the engine rounds positions.
+// Halves away from zero, as the engine rounds positions: what std::lround
+// gives, without its library call for the values a page holds.
 LONG pixel(double v) {
-    return (LONG)std::lround(v);
+    if (!(std::fabs(v) < 1e15)) return (LONG)std::lround(v);
+    const long long whole = (long long)v;  // towards zero, exact here
+    const double part = v - (double)whole; // exact as well
+    return (LONG)(whole + (part >= 0.5) - (part <= -0.5));
 }
 
 RECTL deviceRect(const State& st, const RECT& r) {

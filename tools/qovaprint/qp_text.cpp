@@ -215,7 +215,9 @@ class Walker {
         };
         bool afterFeed = false; // a form feed was the last thing on the line so far
         // A line without returns and form feeds is one line as it stands.
-        const bool plain = wide_.find_first_of(u"\r\f") == std::u16string::npos;
+        bool plain = true;
+        for (char16_t c : wide_)
+            plain &= c != u'\r' && c != u'\f';
         if (plain) current_ += wide_;
         for (size_t i = 0; !plain && i < wide_.size(); ++i) {
             const char16_t c = wide_[i];
