@@ -73,24 +73,9 @@ Faults faultsFrom(const STANDIN_WRITE_FAULTS* f) {
 constexpr size_t kFileBuffer = 65536;
 constexpr size_t kFileDirect = kFileBuffer / 2;
 
-// Writes n bytes to the file; false with the error once the file takes no
-// more, `done` the bytes that reached it.
-bool writeFile(int fd, const BYTE* bytes, size_t n, size_t& done, DWORD& error) {
-    done = 0;
-    while (done < n) {
-        ssize_t w = ::write(fd, bytes + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            error = w < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-            return false;
-        }
-        done += (size_t)w;
-    }
-    return true;
-}
-
 // Writes what was gathered and then n more bytes in as few calls as the file
-// takes; `done` counts both.
+// takes; false with the error once the file takes no more, `done` the bytes
+// of both that reached it.
 bool writeFileAfter(int fd, const std::vector<BYTE>& gathered, const BYTE* bytes, size_t n,
                     size_t& done, DWORD& error) {
     const size_t first = gathered.size(), total = first + n;
@@ -100,7 +85,7 @@ bool writeFileAfter(int fd, const std::vector<BYTE>& gathered, const BYTE* bytes
         int count = 0;
         if (done < first) parts[count++] = {(void*)(gathered.data() + done), first - done};
         const size_t into = done < first ? 0 : done - first;
-        parts[count++] = {(void*)(bytes + into), n - into};
+        if (into < n) parts[count++] = {(void*)(bytes + into), n - into};
         ssize_t w = ::writev(fd, parts, count);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
@@ -122,7 +107,7 @@ void fileFailed(Job& job, DWORD error) {
 // Writes out what the file port gathered; the job's lock is held.
 bool flushFile(Job& job, DWORD& error) {
     size_t done = 0;
-    bool ok = writeFile(job.portFd, job.portBuffer.data(), job.portBuffer.size(), done, error);
+    bool ok = writeFileAfter(job.portFd, job.portBuffer, nullptr, 0, done, error);
     job.portBytes += done;
     job.portBuffer.clear();
     if (!ok) fileFailed(job, error);
