@@ -24,11 +24,11 @@ struct Block {
 
 // Blocks by key in one open-addressed table (linear probing, backward-shift
 // removal): an allocation costs no allocation of its own. Key 0 marks a free
-// slot; no block has it.
+// slot: no block has it, and it is never found.
 class BlockTable {
   public:
     Block* find(uintptr_t key) {
-        if (slots_.empty()) return nullptr;
+        if (!key || slots_.empty()) return nullptr;
         for (size_t i = home(key);; i = (i + 1) & mask_) {
             if (slots_[i].key == key) return &slots_[i].block;
             if (!slots_[i].key) return nullptr;
@@ -47,7 +47,7 @@ class BlockTable {
         ++count_;
     }
     void erase(uintptr_t key) {
-        if (slots_.empty()) return;
+        if (!key || slots_.empty()) return;
         size_t i = home(key);
         while (slots_[i].key != key) {
             if (!slots_[i].key) return;

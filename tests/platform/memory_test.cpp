@@ -115,3 +115,26 @@ TEST(GlobalMemory, ManyBlocksFreedInAnyOrder) {
         ASSERT_EQ(GlobalFree(l.h), nullptr);
     EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
 }
+
+// A null handle names no block, whatever blocks are live.
+TEST(GlobalMemory, NullHandleIsNoBlock) {
+    HGLOBAL live = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(live, nullptr);
+    const long before = Standin_GlobalLiveBlocks();
+    SetLastError(0);
+    EXPECT_EQ(GlobalLock(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_EQ(GlobalSize(nullptr), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFlags(nullptr), (UINT)GMEM_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_FALSE(GlobalUnlock(nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_EQ(GlobalReAlloc(nullptr, 32, GMEM_MOVEABLE), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before);
+    EXPECT_EQ(GlobalFree(live), nullptr);
+    EXPECT_EQ(Standin_GlobalLiveBlocks(), before - 1);
+}
