@@ -181,34 +181,21 @@ QOVA_INLINE bool plainWindow(Record& rec, const BYTE* row, DWORD n, DWORD base, 
     return putCommands<true>(rec, row, n, base, m, starts, limit);
 }
 
-// The row's windows in order, each one's mask from `mask`, cut as
-// cutWindow cuts it, handed to `visit` (base, span, mask), which stops the
-// walk by answering false.
-template <class Mask, class Visit>
-QOVA_INLINE bool walkWindows(const BYTE* row, const BYTE* seed, DWORD n, Mask mask, Visit visit) {
+// The record a window at a time, each window's mask from `mask`, cut as
+// cutWindow cuts it, and its commands from `window`, which falls back to
+// plainWindow where it cannot.
+template <class Mask, class Window>
+QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit,
+                              Mask mask, Window window) {
+    Record rec{out + 2};
     DWORD j = 0;
     while (j < n) {
         const DWORD base = j;
         DWORD span = std::min(kWindow, n - base);
         const uint64_t m = cutWindow(mask(row + base, seed + base, span), base, n, span);
         j = base + span;
-        if (!visit(base, span, m)) return false;
+        if (!window(rec, row, n, base, span, m, limit)) return 0;
     }
-    return true;
-}
-
-// The record a window at a time, each window's mask from `mask` and its
-// commands from `window`, which falls back to plainWindow where it cannot.
-template <class Mask, class Window>
-QOVA_INLINE DWORD compressRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n, DWORD limit,
-                              Mask mask, Window window) {
-    Record rec{out + 2};
-    if (!walkWindows(
-            row, seed, n,
-            mask, [&](DWORD base, DWORD span, uint64_t m) __attribute__((always_inline)) {
-                return window(rec, row, n, base, span, m, limit);
-            }))
-        return 0;
     out[0] = BYTE(rec.length);
     out[1] = BYTE(rec.length >> 8);
     return rec.length + 2;
@@ -287,6 +274,17 @@ QOVA_INLINE DWORD rowRecordSize(const BYTE* row, const BYTE* seed, DWORD n, Mask
 #define QOVA_WIDE_TARGET                                                                           \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
+// The changed bytes of a window of `span` bytes, compared 64 at a time;
+// only the window's bytes are read.
+struct WideMask {
+    __attribute__((target("avx512f,avx512bw"))) uint64_t
+    operator()(const BYTE* row, const BYTE* seed, DWORD span) const {
+        const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
+        return uint64_t(_mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, row),
+                                                     _mm512_maskz_loadu_epi8(in, seed)));
+    }
+};
+
 // The commands of one window written at once, where the vector unit has
 // the byte compression: every byte of the window gets a header lane (used
 // where a command starts) and a data lane (used where the byte changed);
@@ -347,11 +345,6 @@ QOVA_WIDE_TARGET QOVA_INLINE bool wideCommands(BYTE* p, DWORD& written, const BY
 
 QOVA_WIDE_TARGET DWORD compressRowWide(BYTE* out, const BYTE* row, const BYTE* seed, DWORD n,
                                        DWORD limit) {
-    auto mask = [](const BYTE* r, const BYTE* s, DWORD span) QOVA_WIDE_TARGET {
-        const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
-        return uint64_t(_mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, r),
-                                                     _mm512_maskz_loadu_epi8(in, s)));
-    };
     auto window = [](Record& rec, const BYTE* r, DWORD n, DWORD base, DWORD span, uint64_t m,
                      DWORD limit) QOVA_WIDE_TARGET {
         DWORD wrote = 0;
@@ -364,18 +357,12 @@ QOVA_WIDE_TARGET DWORD compressRowWide(BYTE* out, const BYTE* row, const BYTE* s
         }
         return plainWindow(rec, r, n, base, span, m, limit);
     };
-    return compressRow(out, row, seed, n, limit, mask, window);
+    return compressRow(out, row, seed, n, limit, WideMask{}, window);
 }
 
 __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt"))) DWORD
 rowRecordSizeWide(const BYTE* row, const BYTE* seed, DWORD n) {
-    auto mask = [](const BYTE* r, const BYTE* s, DWORD span)
-        __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt"))) {
-        const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
-        return uint64_t(_mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, r),
-                                                     _mm512_maskz_loadu_epi8(in, s)));
-    };
-    return rowRecordSize(row, seed, n, mask);
+    return rowRecordSize(row, seed, n, WideMask{});
 }
 
 // GCC 12's vector shift intrinsics pass an undefined vector through, which
@@ -421,9 +408,7 @@ QOVA_LANES_TARGET DWORD rowRecordSizeLanes(const BYTE* row, const BYTE* seed, DW
         for (DWORD k = 0; k < 8; ++k) {
             const DWORD base = (first + k) * kWindow;
             const DWORD span = k < count ? std::min(kWindow, n - base) : 0;
-            const __mmask64 in = span == kWindow ? ~0ull : (1ull << span) - 1;
-            masks[k] = _mm512_mask_cmpneq_epu8_mask(in, _mm512_maskz_loadu_epi8(in, row + base),
-                                                    _mm512_maskz_loadu_epi8(in, seed + base));
+            masks[k] = WideMask{}(row + base, seed + base, span);
         }
         const __mmask8 lanes = __mmask8((1u << count) - 1);
         // Built from the masks as they stand, not read back from memory,
