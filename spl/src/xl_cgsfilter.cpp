@@ -150,23 +150,11 @@ int XlCgs_SetPageScale(XlCgsCache* c, XLOperator*) {
     return 1;
 }
 
-// Whether the list has attribute `a` or `b`, in one walk.
-bool eitherAttribute(const XLData* list, BYTE a, BYTE b) {
-    if (!list) return false;
-    const XLData* t = list;
-    do {
-        if (t->tag == XLT_ATTR_UBYTE && t->rawSize == 2 && (t->raw()[1] == a || t->raw()[1] == b))
-            return true;
-        t = t->next;
-    } while (t != list);
-    return false;
-}
-
 // The colour space and palette of a SetColorSpace list: 1 changed (stored),
 // 0 the same as in force.
 int colorSpaceChanged(XlCgsCache* c, XLData* list) {
     int space = compare(list, XLA_ColorSpace, XLT_UBYTE, c->colorSpace);
-    bool hasPalette = eitherAttribute(list, XLA_PaletteDepth, XLA_PaletteData);
+    bool hasPalette = SearchEitherAttribute(list, XLA_PaletteDepth, XLA_PaletteData) != nullptr;
     if (!hasPalette) {
         // Dropping it would leave the printer's palette in force.
         bool paletteInForce = c->palette.length != 0;
@@ -251,7 +239,7 @@ int XlCgs_SetColorSpace(XlComContext* ctx, XlCgsCache* c, XLOperator* op) {
     XLData* head = splitColorSpace(op->list, &rest);
     bool changed;
     if (op->tag2 != XLO_SetColorSpace && op->tag2 != TAG2_LINK_GROUP && rest &&
-        eitherAttribute(rest, XLA_NullBrush, XLA_NullPen))
+        SearchEitherAttribute(rest, XLA_NullBrush, XLA_NullPen))
         changed = false; // nothing is painted in that colour space
     else
         changed = colorSpaceChanged(c, head) != 0;

@@ -279,12 +279,19 @@ template <typename Pred> XLData* findFirst(XLData* list, Pred pred) {
     } while (t != list);
     return nullptr;
 }
+
+bool isAttributeId(const XLData* t, BYTE id) {
+    return t->tag == XLT_ATTR_UBYTE && t->rawSize == 2 && t->raw()[1] == id;
+}
 } // namespace
 
 XLData* SearchAttribute(XLData* list, BYTE id) {
-    return findFirst(list, [id](XLData* t) {
-        return t->tag == XLT_ATTR_UBYTE && t->rawSize == 2 && t->raw()[1] == id;
-    });
+    return findFirst(list, [id](XLData* t) { return isAttributeId(t, id); });
+}
+
+XLData* SearchEitherAttribute(XLData* list, BYTE a, BYTE b) {
+    return findFirst(list,
+                     [a, b](XLData* t) { return isAttributeId(t, a) || isAttributeId(t, b); });
 }
 
 XLData* SearchAttributeData(XLData* list, BYTE id) {

@@ -129,6 +129,8 @@ DWORD XLDataListCount(const XLData* list);
 // ---- Searches (each walks the list once from its first token) ---------------
 // The one-byte attribute-id token for id; two-byte ids are never matched.
 XLData* SearchAttribute(XLData* list, BYTE id);
+// The first one-byte attribute-id token for a or for b.
+XLData* SearchEitherAttribute(XLData* list, BYTE a, BYTE b);
 // The value of that attribute: the data token just before its id; null when
 // the attribute is missing or nothing of a data type stands before it.
 XLData* SearchAttributeData(XLData* list, BYTE id);
