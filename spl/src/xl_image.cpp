@@ -320,6 +320,14 @@ void freeBuffers(XlComContext* ctx, XLImageRecord& rec) {
 // The embedded data's header of a band of more than 255 bytes.
 constexpr DWORD kBandHeader = 5;
 
+// The embedded data's header in front of `size` bytes, and its tag.
+DWORD bandHeaderSize(DWORD size) {
+    return size <= 255 ? 2 : kBandHeader;
+}
+BYTE embeddedTag(DWORD header) {
+    return header == 2 ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED;
+}
+
 // The compressed rows of the coming band are written straight into a data
 // token of their own where one can be had, so that the band is not copied
 // again when it is the one sent; else into the image's band buffer. A token
@@ -555,7 +563,7 @@ bool addReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHe
 // The embedded data's header in front of its `size` bytes at raw + header.
 void setBandHeader(XLData* t, DWORD header, DWORD size) {
     BYTE* raw = t->raw();
-    raw[0] = header == 2 ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED;
+    raw[0] = embeddedTag(header);
     for (DWORD i = 0; i < header - 1; ++i)
         raw[1 + i] = BYTE(size >> (8 * i));
     t->tag = raw[0];
@@ -568,7 +576,7 @@ void setBandHeader(XLData* t, DWORD header, DWORD size) {
 
 int SetReadImage(XlComContext* ctx, XLData** list, WORD startLine, WORD blockHeight,
                  BYTE compressMode, BYTE padMultiple, DWORD size, const BYTE* data) {
-    const DWORD header = size <= 255 ? 2 : kBandHeader;
+    const DWORD header = bandHeaderSize(size);
     XLData* t = XLDataAlloc(ctx, header + size);
     if (t) {
         if (size) std::memcpy(t->raw() + header, data, size);
@@ -599,10 +607,10 @@ int OutputReadImage(XlComContext* ctx, XLData** list, XLImageRecord* rec, WORD w
         // A band that is the whole of the renderer's data, converted in
         // place, takes its token over as it stands.
         XLData* whole = rec->data;
+        const DWORD header = bandHeaderSize(rec->rawSize);
         if (whole && whole != *list && rec->rawData == whole->value &&
-            rec->rawSize == whole->valueLength &&
-            whole->rawSize == (rec->rawSize <= 255 ? 2 : kBandHeader) + rec->rawSize &&
-            whole->tag == (rec->rawSize <= 255 ? XLT_EMBEDDED_BYTE : XLT_EMBEDDED)) {
+            rec->rawSize == whole->valueLength && whole->rawSize == header + rec->rawSize &&
+            whole->tag == embeddedTag(header)) {
             XLListRemove(whole);
             rec->data = nullptr;
             if (!addReadImage(ctx, list, rec->startLine, rec->blockHeight, XLIMG_MODE_NONE, rowPad,
