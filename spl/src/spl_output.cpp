@@ -49,6 +49,19 @@ LONG PrnBufRestore(XlComContext* c) {
     return (LONG)n;
 }
 
+namespace {
+
+// The n bytes just copied into the small-write buffer counted; the buffer
+// written out once it reaches the mark.
+LONG gathered(XlComContext* c, DWORD n) {
+    c->prnBufPos += n;
+    c->prnBufCount += n;
+    if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
+    return (LONG)n;
+}
+
+} // namespace
+
 LONG PutData(XlComContext* c, const void* bytes, DWORD n) {
     if (aborted(c) || n > 0x7FFFFFFF || (!bytes && n)) return -1;
     if (n >= XLCOM_PRNBUF_DIRECT) {
@@ -58,10 +71,7 @@ LONG PutData(XlComContext* c, const void* bytes, DWORD n) {
         return (LONG)n;
     }
     if (n) std::memcpy(c->prnBufPos, bytes, n);
-    c->prnBufPos += n;
-    c->prnBufCount += n;
-    if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
-    return (LONG)n;
+    return gathered(c, n);
 }
 
 LONG PutToken(XlComContext* c, const XLData* t) {
@@ -71,10 +81,7 @@ LONG PutToken(XlComContext* c, const XLData* t) {
     static_assert(XLCOM_PRNBUF_DIRECT + 32 <= XLCOM_PRNBUF_BYTES);
     if (t->slot >= 0 && n <= 32 && c->prnBufCount < XLCOM_PRNBUF_DIRECT && !aborted(c)) {
         std::memcpy(c->prnBufPos, t->raw(), 32);
-        c->prnBufPos += n;
-        c->prnBufCount += n;
-        if (c->prnBufCount >= XLCOM_PRNBUF_DIRECT && PrnBufRestore(c) < 0) return -1;
-        return (LONG)n;
+        return gathered(c, n);
     }
     return PutData(c, t->raw(), n);
 }

@@ -170,8 +170,7 @@ LONG XLSpl_PutData(XlComContext* ctx, const BYTE* bytes, DWORD n) {
 LONG XLSpl_PutToken(XlComContext* ctx, const XLData* t) {
     const XlRecordState& r = rs(ctx);
     if ((r.store && r.storing) || r.recording) return XLSpl_PutData(ctx, t->raw(), t->rawSize);
-    if (ctx->flags.load() & XLCOM_FLAG_ABORT) return -1;
-    return PutToken(ctx, t);
+    return PutToken(ctx, t); // refused after an abort, as PutData is
 }
 
 int XLSpl_PageStart(XlComContext* ctx, DWORD value) {
