@@ -10,9 +10,9 @@
 #include "standin/win32k_text.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
