@@ -1,8 +1,8 @@
 // The preview pictures' drawing and bitmaps: layers composed over solid and
 // tiled backgrounds, opaque drawing through a palette, palettes and device
 // bitmaps from DIBs, and the check every DIB passes.
-#include "ui_bmp.h"
-#include "ui_internal.h"
+#include "pictures/ui_bmp.h"
+#include "entry/ui_internal.h"
 
 #include "test_support.h"
 

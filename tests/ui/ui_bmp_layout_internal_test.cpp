@@ -9,7 +9,7 @@
 #include "../common/cnst_fixture.h"
 #include "test_support.h"
 
-#include "ui_bmp_layout.h"
+#include "pictures/ui_bmp_layout.h"
 
 #include "common/cdm_select.h"
 #include "common/ddmid.h"

@@ -4,8 +4,8 @@
 // missing bitmap failing the picture with every handle freed, and the
 // picture painted again with the new layers after N-up, collate, duplex,
 // layout or watermark changed.
-#include "ui_bmp.h"
-#include "ui_bmp_layout.h"
+#include "pictures/ui_bmp.h"
+#include "pictures/ui_bmp_layout.h"
 #include "ui_frame_support.h"
 
 #include "ui/printer_ui.h"

@@ -3,7 +3,7 @@
 // pictures, and the margin, booklet and photo-correction icons. The logo
 // and bypass-tray pictures are written as PNG files under the build tree
 // for a person to look at.
-#include "ui_bmp.h"
+#include "pictures/ui_bmp.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

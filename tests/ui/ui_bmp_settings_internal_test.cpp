@@ -3,9 +3,9 @@
 // the document-type sample's bitmap and name, and the colour-balance sample.
 // The name and colour-balance pictures are written as PNG files under the
 // build tree for a person to look at.
-#include "ui_bmp.h"
+#include "pictures/ui_bmp.h"
 #include "ui_frame_support.h"
-#include "ui_lcc_tables.h"
+#include "tables/ui_lcc_tables.h"
 #include "ui_model.h"
 
 #include "common/cmn_colour.h"

@@ -2,7 +2,7 @@
 // page's settings and the settings tied to them at their defaults, the
 // constraints resolved with the user's confirmation, and the working data
 // exactly as it was whenever the defaults are not kept.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

@@ -1,8 +1,8 @@
 // The plain pieces of the edit, scroll and scale rows and of the
 // colour-balance selector: byte lengths and cuts in single- and double-byte
 // code pages, decimal numbers, the scroll requests, the scale tables.
-#include "ui_controls.h"
-#include "ui_lcc_tables.h"
+#include "controls/ui_controls.h"
+#include "tables/ui_lcc_tables.h"
 
 #include "standin/kernel32.h"
 

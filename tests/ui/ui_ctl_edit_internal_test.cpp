@@ -3,9 +3,9 @@
 // with places, sign, tenfold scaling and live commits; names with their
 // byte limits in single- and double-byte code pages; the margin edits in
 // both units; the scale edit of the paper page.
-#include "ui_controls.h"
+#include "controls/ui_controls.h"
 #include "ui_frame_support.h"
-#include "ui_tables.h"
+#include "tables/ui_tables.h"
 
 #include "common/ddm_field.h"
 

@@ -2,11 +2,11 @@
 // and without the paired edit, at both ends of the range and in tens; the
 // scroll requests on bars over a range with a negative minimum; statics
 // following their field's constraint; the version dialogs' texts.
-#include "ui_controls.h"
+#include "controls/ui_controls.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
-#include "ui_lcc_tables.h"
-#include "ui_tables.h"
+#include "tables/ui_lcc_tables.h"
+#include "tables/ui_tables.h"
 
 #include "common/ddm_field.h"
 

@@ -3,7 +3,7 @@
 // values, modal scripts as lambdas and the items of a list or combo.
 #pragma once
 
-#include "ui_dialogs.h"
+#include "dialogs/ui_dialogs.h"
 #include "ui_frame_support.h"
 
 #include "ui/uires.h"

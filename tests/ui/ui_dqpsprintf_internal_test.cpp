@@ -3,7 +3,7 @@
 #include "test_support.h"
 
 #include "ui/uires.h"
-#include "ui_internal.h"
+#include "entry/ui_internal.h"
 
 #include "win/kernel32.h"
 

@@ -3,8 +3,8 @@
 // refuses, and what a held file, a short write or a failed allocation leave
 // behind.
 #include "test_support.h"
-#include "ui_internal.h"
-#include "ui_session.h"
+#include "entry/ui_internal.h"
+#include "entry/ui_session.h"
 
 #include "standin/file_controls.h"
 #include "standin/gdi32_fontset.h"

@@ -1,10 +1,10 @@
 // The TrueType substitution dialog through the dialog model: the faces of a
 // font set beside their printer fonts, double-click cycling, the combo box,
 // the model's defaults, OK storing the table, and a user who may not.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_dialog_support.h"
 #include "ui_model.h"
-#include "ui_modal.h"
+#include "dialogs/ui_modal.h"
 
 #include "common/ttsb_subst.h"
 #include "ui/uires.h"

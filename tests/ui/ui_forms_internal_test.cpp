@@ -2,7 +2,7 @@
 // the middle of the list is bad: margins that reach across the paper (made
 // good), a name the spooler refuses, a record cut short (each a failure).
 #include "printer_fixture.h"
-#include "ui_internal.h"
+#include "entry/ui_internal.h"
 #include "ui_model.h"
 
 #include "common/cddd.h"

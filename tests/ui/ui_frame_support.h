@@ -5,9 +5,9 @@
 #pragma once
 
 #include "printer_fixture.h"
-#include "ui_frame.h"
-#include "ui_frame_testing.h"
-#include "ui_internal.h"
+#include "frame/ui_frame.h"
+#include "frame/ui_frame_testing.h"
+#include "entry/ui_internal.h"
 
 #include "common/cddd.h"
 #include "common/ddm_field.h"

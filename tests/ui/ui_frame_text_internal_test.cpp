@@ -1,7 +1,7 @@
 // The text helpers of the row handlers: numbers with decimal places, the
 // check of typed text, the OEM form of a text, and the removal of stamp list
 // entries without leaks.
-#include "ui_frame.h"
+#include "frame/ui_frame.h"
 
 #include "common/cdm_value.h"
 #include "common/movemem.h"

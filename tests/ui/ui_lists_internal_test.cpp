@@ -4,10 +4,10 @@
 // and selects, what a pick, a double click or a key stores, the owner
 // drawing, the document-type list, radio groups and check boxes, and the
 // margin dialog's snapping and texts.
-#include "ui_controls.h"
+#include "controls/ui_controls.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
-#include "ui_tables.h"
+#include "tables/ui_tables.h"
 
 #include "common/cdm_select.h"
 #include "common/ddm_field.h"

@@ -1,7 +1,7 @@
 // The small functions the row handlers share, over the default model: a
 // row's range by selection method, the binding of a field, the parts of an
 // item's name, and the margin conversions in both units.
-#include "ui_controls.h"
+#include "controls/ui_controls.h"
 #include "ui_frame_support.h"
 
 #include "common/cdm_select.h"

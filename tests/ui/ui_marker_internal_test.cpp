@@ -1,8 +1,8 @@
 // Change markers and their tool tips on pages made from the resource
 // library's templates over a session of the default model.
 #include "ui_frame_support.h"
-#include "ui_marker.h"
-#include "ui_page_text.h"
+#include "controls/ui_marker.h"
+#include "controls/ui_page_text.h"
 
 #include "common/ddm_field.h"
 #include "win/gdi32.h"

@@ -1,7 +1,7 @@
 // Apply and Cancel through the common property-sheet host, and the child
 // dialogs and nested sheets that push buttons open, run by script: the save
 // slots, the nesting level and what the opening page sees afterwards.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

@@ -2,11 +2,11 @@
 // default model: the version button, the paper lists with the sizes of the
 // user papers, the document-type comment and graphics-mode check, and rows
 // shown for one layout kind.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_frame_support.h"
-#include "ui_page_text.h"
-#include "ui_tables.h"
-#include "ui_tables_handlers.h"
+#include "controls/ui_page_text.h"
+#include "tables/ui_tables.h"
+#include "tables/ui_tables_handlers.h"
 
 #include "common/cdm_select.h"
 #include "common/ddm_field.h"

@@ -7,11 +7,11 @@
 // refused by a constraint leave the setting as it was; Cancel hands back the
 // caller's DEVMODE. The rows come from the real tables, so a row added later
 // is either driven here or named among the known dead ones.
-#include "ui_buttons_nest.h"
-#include "ui_controls.h"
+#include "controls/ui_buttons_nest.h"
+#include "controls/ui_controls.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
-#include "ui_tables.h"
+#include "tables/ui_tables.h"
 
 #include "jbw_fake.h"
 

@@ -2,7 +2,7 @@
 // the merged settings, the user-defined sizes from the spooler's forms, the
 // document-type presets with their flags, the monitor page, and a build that
 // runs out of memory at any allocation leaving nothing behind.
-#include "ui_bmp.h"
+#include "pictures/ui_bmp.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

@@ -6,8 +6,8 @@
 // row, and every line a table is named on is the table's. Every resource the
 // tables, the page lists and the pictures ask for is in the library.
 #include "res_lint.h"
-#include "ui_bmp.h"
-#include "ui_buttons_nest.h"
+#include "pictures/ui_bmp.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_tables_support.h"
 
 #include "ui/uires.h"

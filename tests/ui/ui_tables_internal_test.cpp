@@ -2,11 +2,11 @@
 // expected rows and the rules every row keeps. The templates against the rows
 // are ui_structure_internal_test's, the walk through both sheets
 // ui_walk_internal_test's.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_frame_support.h"
-#include "ui_tables.h"
+#include "tables/ui_tables.h"
 #include "ui_tables_support.h"
-#include "ui_tables_handlers.h"
+#include "tables/ui_tables_handlers.h"
 
 #include "common/cdm_fields.h"
 

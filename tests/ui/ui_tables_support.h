@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui_frame_support.h"
-#include "ui_tables.h"
+#include "tables/ui_tables.h"
 
 #include <fstream>
 #include <sstream>

@@ -2,10 +2,10 @@
 // default model: sizes typed in both units, the checks of width against
 // length, the range box, the unit switch, names, defaults, OK writing the
 // forms and the printer data, and a user who is no administrator.
-#include "ui_buttons_nest.h"
+#include "controls/ui_buttons_nest.h"
 #include "ui_dialog_support.h"
-#include "ui_modal.h"
-#include "ui_userpaper.h"
+#include "dialogs/ui_modal.h"
+#include "dialogs/ui_userpaper.h"
 
 #include "common/cdm_forms.h"
 #include "common/cdm_userpaper.h"

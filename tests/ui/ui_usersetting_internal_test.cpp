@@ -2,7 +2,7 @@
 // equality with the settings in force, the tree of an entry, and the page
 // with its dialogs run as a user would, with scripted message boxes.
 #include "ui_frame_support.h"
-#include "ui_usersetting.h"
+#include "usersettings/ui_usersetting.h"
 
 #include "standin/advapi32.h"
 #include "standin/gdi32.h"

@@ -4,8 +4,8 @@
 // Cancel, the sheet applied or cancelled. Nothing the user interface asks for
 // is missing from the templates or the resource library, and the windows,
 // GDI objects, icons, cursors and memory blocks are back to their start.
-#include "ui_buttons_nest.h"
-#include "ui_tables_handlers.h"
+#include "controls/ui_buttons_nest.h"
+#include "tables/ui_tables_handlers.h"
 #include "ui_tables_support.h"
 
 #include "common/pd_printerdata.h"

@@ -5,7 +5,7 @@
 // operations), the escape bracket of the page, the preview and the width
 // check.
 #include "test_support.h"
-#include "ui_watermark.h"
+#include "watermark/ui_watermark.h"
 #include "wm_record.h"
 
 #include "standin/gdi32.h"

@@ -3,7 +3,7 @@
 // switching entries, the stored selection clamped to the stamps, register,
 // delete and Default, and the registry written only when the sheet applies.
 #include "ui_frame_support.h"
-#include "ui_wmedit.h"
+#include "watermark/ui_wmedit.h"
 #include "wm_record.h"
 
 #include "common/ddmid.h"

@@ -3,7 +3,7 @@
 // default stamps of a resource library and the stamps of a printer model in
 // the registry, hostile stored values and failing writes included.
 #include "ui_frame_support.h"
-#include "ui_wmedit.h"
+#include "watermark/ui_wmedit.h"
 #include "wm_record.h"
 
 #include "common/ddmid.h"

@@ -4,8 +4,8 @@
 // box, the face list from a font set, and dragging the text.
 #include "ui_frame_support.h"
 #include "ui_model.h"
-#include "ui_tables.h"
-#include "ui_wmedit.h"
+#include "tables/ui_tables.h"
+#include "watermark/ui_wmedit.h"
 #include "wm_record.h"
 
 #include "common/ddmid.h"

@@ -1,0 +1,667 @@
+// List and combo rows: a list of the items of the row's current field (kind
+// 1) or one line per field (kind 2), owner drawn with state bitmaps, on/off
+// icons or colour swatches, committed through the write path when the user
+// picks, double-clicks or moves with the keyboard.
+#include "controls/ui_controls.h"
+#include "entry/ui_internal.h"
+#include "tables/ui_tables.h"
+
+#include "common/cdm_apply.h"
+#include "common/cddd.h"
+#include "common/ddd_records.h"
+#include "common/ddm_field.h"
+#include "common/dtf_presets.h"
+
+#include "ui/uires.h"
+
+#include "win/gdi32.h"
+#include "win/user32.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const UiLbCbCmdRow UiLbCbCmd[2] = {
+    {LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_GETTEXT, LB_GETCURSEL, LB_GETTEXTLEN,
+     LB_RESETCONTENT, LB_SETCURSEL, LB_SETTABSTOPS, LBN_SELCHANGE, 0, LB_ERR, LB_ERRSPACE},
+    {CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_GETLBTEXT, CB_GETCURSEL, CB_GETLBTEXTLEN,
+     CB_RESETCONTENT, CB_SETCURSEL, 0, CBN_SELENDOK, CBN_CLOSEUP, CB_ERR, CB_ERRSPACE},
+};
+
+namespace {
+
+constexpr UINT kLineHeight = 15;
+constexpr int kTextInset = 3;
+constexpr int kTextInsetPictures = 19;
+constexpr ULONG_PTR kNoSwatch = CLR_INVALID;
+
+const UiLbCbTbl* descOf(const UiIdTbl* row) {
+    return row ? static_cast<const UiLbCbTbl*>(row->aux) : nullptr;
+}
+
+HWND controlOf(const UiMsgInfo* info, const UiIdTbl* row) {
+    return info && row ? GetDlgItem(info->hDlg, row->controlId) : nullptr;
+}
+
+bool isError(const UiLbCbCmdRow& cmd, LRESULT r) {
+    return r == cmd.err || r == cmd.errSpace;
+}
+
+// The text of line `pos`; empty when there is none.
+std::u16string lineText(HWND control, const UiLbCbCmdRow& cmd, LRESULT pos) {
+    if (pos < 0) return {};
+    LRESULT len = SendMessageW(control, cmd.getTextLen, (WPARAM)pos, 0);
+    if (len <= 0) return {};
+    std::u16string text((size_t)len + 1, u'\0');
+    LRESULT got = SendMessageW(control, cmd.getText, (WPARAM)pos, (LPARAM)text.data());
+    if (got < 0) return {};
+    text.resize(std::min((size_t)got, (size_t)len));
+    return text;
+}
+
+// The session's presets, the document-type list shows only these.
+const DocTypeFileW* presetOf(const UiData* data, DWORD index) {
+    if (!data || !data->docTypes || data->docTypeCount <= 0 || index >= (DWORD)data->docTypeCount)
+        return nullptr;
+    return &data->docTypes[index];
+}
+
+// A number of a cell of `type` as the write path takes it.
+struct Number {
+    CdmValue cell{};
+    WORD type = 0;
+    const void* pointer() const { return cdmSetValueData(type, &cell); }
+};
+
+// Item `i` of a list, its value inverted (0 <-> 1) when asked.
+bool itemValue(const CdmSelectInfo* sel, int i, bool invert, Number* out) {
+    const CdmSelectItem* item = i >= 0 ? cdmGetSelectItemData(sel, (WORD)i) : nullptr;
+    const CdmValue* value = i >= 0 ? cdmGetSelectItemDevData(sel, (WORD)i) : nullptr;
+    if (!item || !value) return false;
+    out->type = item->type;
+    out->cell = *value;
+    if (invert) {
+        if (item->type == CDM_TYPE_STRING) return false;
+        DWORD v = cdmDmConvertDWORD(item->type, cdmSetValueData(item->type, value)) ? 0 : 1;
+        if (item->type == CDM_TYPE_SHORT || item->type == CDM_TYPE_WORD) {
+            WORD w = (WORD)v;
+            return cdmSetData(item->type, &out->cell, &w);
+        }
+        return cdmSetData(item->type, &out->cell, &v);
+    }
+    return true;
+}
+
+// The page shown again without a change: every row refreshed, the labels.
+void refreshPage(UiMsgInfo* info) {
+    const UiIdTbl* rows = uiGetControlInfo(info->dlgNo);
+    int count = uiGetControlInfoNum(info->dlgNo);
+    uiAllControl(info, UIM_REFRESH, 0, 0, rows, count, 0);
+    uiFuncNameSet(info->hDlg, rows, count);
+}
+
+// The binding of a kind-2 line: the field whose display name begins it.
+int fieldOfLine(const UiIdTbl* row, std::u16string_view line) {
+    int prefixMatch = -1;
+    for (int i = 0; i < row->fieldCount; ++i) {
+        const WCHAR* name = uiGetPosFuncName(row, i);
+        if (!name || !*name) continue;
+        std::u16string_view n(name);
+        if (line.substr(0, n.size()) != n) continue;
+        if (line.size() == n.size() || line[n.size()] == u'\t') return i;
+        if (prefixMatch < 0) prefixMatch = i;
+    }
+    return prefixMatch;
+}
+
+// The default choice of a paper setting as an item position; -1 none.
+int paperDefaultItem(HWND hDlg, DDMID id) {
+    DddHandle* ddd = uiGetFileInfo(hDlg);
+    WORD kind = 0, count = 0, error = 0;
+    DWORD lead = 0;
+    void* record = nullptr;
+    if (!ddd || !cdddGetSelectItemInfo(ddd, id, &kind, &count, &lead, &record, &error) || !record)
+        return -1;
+    int item = (int)static_cast<const DddOption*>(record)->defaultIndex - 1;
+    cdddSelectItemInfoFree(record);
+    return item;
+}
+
+// Stores a value for the row's binding `field`. The answer of the write
+// path; the refresh follows an accepted change.
+int store(UiMsgInfo* info, const UiIdTbl* row, const DevSel* field, const Number& value) {
+    WORD* changed = nullptr;
+    int r = uiSetRightData(info, field, value.type, value.pointer(), &changed);
+    if (r == UI_SET_ACCEPTED || r == UI_SET_FOLLOW_UP_FAILED) uiUpdateDisplay(row, changed, info);
+    return r;
+}
+
+bool accepted(int answer) {
+    return answer == UI_SET_ACCEPTED || answer == UI_SET_FOLLOW_UP_FAILED;
+}
+
+// The colour buttons' change markers follow the graphics-mode lists.
+void invalidateColourMarkers(const UiIdTbl* row) {
+    if (row->controlId != UI_ID_GRAPHICS_MODE && row->controlId != 1093) return;
+    for (int id : {1087, 1088, 1089})
+        uiMarkerInvalidate(id);
+}
+
+} // namespace
+
+// ---- Constraint data and filling ----
+
+BOOL uiLbCbConstUpData(UiMsgInfo* info, const UiIdTbl* row) {
+    const DevSel* field = uiGetNowDmData(row);
+    if (!info || !field || !uiGetNowSelInfo(row)) return FALSE;
+    return uiConstraintsUpdate(info->hDlg, field, UI_CONST_ACTIVE, nullptr);
+}
+
+BOOL uiLbCbInsertBitmap(const UiIdTbl* row, const CdmSelectInfo* sel, int item, HWND control,
+                        int index, LRESULT pos, BOOL disabled) {
+    const UiLbCbTbl* desc = descOf(row);
+    if (!desc || !control) return FALSE;
+    WORD flags = desc->picFlags;
+    if (disabled) flags &= UI_LB_PIC_COLOUR;
+    if (!(flags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR))) return TRUE;
+    auto commonBitmap = [](int i) {
+        if (!uiGetCommonBitmap(i)) uiLoadCommonPic(ghInstance);
+        return uiGetCommonBitmap(i);
+    };
+    auto commonIcon = [](int i) {
+        if (!uiGetCommonIcon(i)) uiLoadCommonPic(ghInstance);
+        return uiGetCommonIcon(i);
+    };
+    ULONG_PTR data = 0;
+    if (flags & UI_LB_PIC_STATE) {
+        WORD action = 0;
+        if (item >= 0 && cdmGetItemConstAction(sel, (WORD)item, &action, nullptr)) {
+            if (action == CNST_ACT_FORBIDDEN) data = (ULONG_PTR)commonBitmap(0);
+            if (action == CNST_ACT_WARNING || action == CNST_ACT_MARGIN)
+                data = (ULONG_PTR)commonBitmap(1);
+        }
+    }
+    const CdmSelectItem* entry = item >= 0 ? cdmGetSelectItemData(sel, (WORD)item) : nullptr;
+    const CdmValue* value = item >= 0 ? cdmGetSelectItemDevData(sel, (WORD)item) : nullptr;
+    if (flags & UI_LB_PIC_ICON) {
+        bool on = entry && value && entry->type != CDM_TYPE_STRING &&
+                  cdmDmConvertDWORD(entry->type, cdmSetValueData(entry->type, value)) != 0;
+        data = (ULONG_PTR)commonIcon(on ? 1 : 0);
+    }
+    if (flags & UI_LB_PIC_COLOUR) {
+        data = kNoSwatch;
+        if (entry && value && entry->type != CDM_TYPE_STRING) {
+            DWORD colour = cdmDmConvertDWORD(entry->type, cdmSetValueData(entry->type, value));
+            if (colour != CLR_INVALID) {
+                data = colour;
+            } else {
+                // The custom colour, kept as a double word of its own.
+                HWND hDlg = GetParent(control);
+                VrmDevmode* dm = nullptr;
+                PrinterDataBlock* pd = nullptr;
+                WORD type = 0;
+                DWORD size = 0;
+                CdmValue custom{};
+                if (uiGetDdmPrtDataByHDlg(hDlg, &dm, &pd) &&
+                    ddm_GetValue(DDMID_WM_USER_COLOR, dm, pd, &type, &size, &custom) == DDM_OK &&
+                    type == CDM_TYPE_DWORD)
+                    data = custom.dw;
+            }
+        }
+    }
+    return !isError(UiLbCbCmd[index],
+                    SendMessageW(control, UiLbCbCmd[index].setItemData, (WPARAM)pos, (LPARAM)data));
+}
+
+int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabled) {
+    const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
+    HWND control = controlOf(info, row);
+    CdmSelectInfo* sel = uiGetNowSelInfo(row);
+    const DevSel* field = uiGetNowDmData(row);
+    if (!control || !sel || !field) return 0;
+    int selected = uiGetNowSelItemPos(row);
+
+    bool docType = row->controlId == UI_ID_DOC_TYPE_LIST;
+    UiData* data = uiGetHwndUiData(info->hDlg);
+    DWORD graphicsKind = 0, showAll = 0;
+    if (docType) {
+        if (!data || !data->presetListRebuild) return 1;
+        data->presetListRebuild = FALSE;
+        SendMessageW(control, cmd.resetContent, 0, 0);
+        graphicsKind = ddm_GetNumber(DDMID_GRAPHICS_KIND, info->devmode, info->printerData);
+        showAll = ddm_GetNumber(DDMID_DOC_TYPE_SHOW_ALL, info->devmode, info->printerData);
+    }
+
+    std::vector<int> itemOfLine;
+    LRESULT selectedPos = -1;
+    for (int i = 0; i < (int)cdmGetSelectItemNum(sel); ++i) {
+        const WCHAR* name = cdmGetSelectItemName(sel, (WORD)i);
+        if (!name || !*name) continue;
+        if (docType) {
+            const DocTypeFileW* preset = presetOf(data, (DWORD)i);
+            if (!preset) continue;
+            if ((preset->graphicsKind == 3 && graphicsKind == 1) ||
+                (preset->graphicsKind == 2 && graphicsKind == 2))
+                continue;
+            if (showAll == 0 && preset->showAll == 2) continue;
+        }
+        WORD action = 0;
+        if (!cdmGetItemConstAction(sel, (WORD)i, &action, nullptr) || action == CNST_ACT_DIMOUT)
+            continue;
+        std::u16string shown(uiSplitItemName(name).shown);
+        LRESULT pos = SendMessageW(control, cmd.addString, 0, (LPARAM)shown.c_str());
+        if (isError(cmd, pos)) return 0;
+        uiLbCbInsertBitmap(row, sel, i, control, index, pos, disabled);
+        if ((size_t)pos >= itemOfLine.size()) itemOfLine.resize((size_t)pos + 1, -1);
+        itemOfLine[(size_t)pos] = i;
+        if (i == selected) selectedPos = pos;
+    }
+
+    bool listBoxDisabled = disabled && index == 0;
+    if (selectedPos >= 0) {
+        if (listBoxDisabled) return 1;
+        return isError(cmd, SendMessageW(control, cmd.setCurSel, (WPARAM)selectedPos, 0)) ? 0 : 1;
+    }
+    // A range lists only its limits, which its value in force is seldom:
+    // the control is left without a line rather than storing a limit over
+    // the value.
+    if (uiIsRangeMethod(cdmGetSelMethod(sel))) {
+        SendMessageW(control, cmd.setCurSel, (WPARAM)-1, 0);
+        return 1;
+    }
+    // The value in force is not listed: a paper list takes the line of the
+    // device data's default paper, any other list its first line.
+    LRESULT substitute = 0;
+    if (field->ddmid == DDMID_PAPER_SIZE || field->ddmid == DDMID_OUTPUT_PAPER) {
+        int item = paperDefaultItem(info->hDlg, field->ddmid);
+        for (size_t pos = 0; pos < itemOfLine.size(); ++pos)
+            if (item >= 0 && itemOfLine[pos] == item) substitute = (LRESULT)pos;
+    }
+    if (listBoxDisabled) return 1;
+    return isError(cmd, SendMessageW(control, cmd.setCurSel, (WPARAM)substitute, 0)) ? 0 : 2;
+}
+
+BOOL uiLbCbManyDisp(UiMsgInfo* info, const UiIdTbl* row, int index) {
+    const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
+    const UiLbCbTbl* desc = descOf(row);
+    HWND control = controlOf(info, row);
+    if (!control || !desc) return FALSE;
+    bool both = (desc->textFlags & (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM)) ==
+                (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM);
+    if (both && cmd.setTabStops) {
+        int stop = desc->tabStop;
+        SendMessageW(control, cmd.setTabStops, 1, (LPARAM)&stop);
+    }
+    int current = uiGetNowDevSelPos(row);
+    LRESULT currentLine = -1;
+    int lines = 0;
+    for (int i = 0; i < row->fieldCount; ++i) {
+        CdmSelectInfo* sel = uiGetPosSelInfo(row, i);
+        if (!sel) continue;
+        WORD action = 0;
+        if (cdmGetFuncConstAction(sel, &action, nullptr) && action == CNST_ACT_DIMOUT) continue;
+        int item = uiGetSelDevPosNowSelItemPos(row, i);
+        std::u16string line;
+        if ((desc->textFlags & UI_LB_TEXT_NAME) && sel->name) line += sel->name;
+        if (both) line += u'\t';
+        if (desc->textFlags & UI_LB_TEXT_ITEM) {
+            const WCHAR* name = item >= 0 ? cdmGetSelectItemName(sel, (WORD)item) : nullptr;
+            if (name) line += uiSplitItemName(name).shown;
+        }
+        LRESULT pos = SendMessageW(control, cmd.addString, 0, (LPARAM)line.c_str());
+        if (isError(cmd, pos)) return FALSE;
+        ++lines;
+        uiLbCbInsertBitmap(row, sel, item, control, index, pos, FALSE);
+        if (i == current) currentLine = pos;
+    }
+    if (lines == 0) {
+        WCHAR text[256] = {};
+        LoadStringW(ghInstance, IDS_NO_LINES, text, 256);
+        return !isError(cmd, SendMessageW(control, cmd.addString, 0, (LPARAM)text));
+    }
+    if (currentLine >= 0) SendMessageW(control, cmd.setCurSel, (WPARAM)currentLine, 0);
+    return TRUE;
+}
+
+BOOL uiLbCbDspApply(UiMsgInfo* info, const UiIdTbl* row, int index) {
+    const UiLbCbTbl* desc = descOf(row);
+    HWND control = controlOf(info, row);
+    if (!control || !desc) return FALSE;
+    if (row->controlId != UI_ID_DOC_TYPE_LIST)
+        SendMessageW(control, UiLbCbCmd[index].resetContent, 0, 0);
+    if (desc->kind == UI_LB_KIND_FIELDS) return uiLbCbManyDisp(info, row, index);
+    if (!uiGetNowSelInfo(row)) {
+        EnableWindow(control, FALSE);
+        return FALSE;
+    }
+    BOOL disabled = FALSE;
+    WORD action = 0;
+    if (info->permission && row->controlId != UI_ID_GRAPHICS_MODE &&
+        uiGetNowFuncConst(row, &action, nullptr)) {
+        disabled = action == CNST_ACT_DIMOUT;
+        EnableWindow(control, !disabled);
+    }
+    int r = uiLbCbNormalDisp(info, row, index, disabled);
+    if (r != 2) return r == 1;
+    // A substitute that cannot be stored fills the control again, which
+    // would choose it again: the second time the control is left without a
+    // selection rather than showing what the working data does not hold.
+    static std::vector<const UiIdTbl*> committing;
+    if (std::find(committing.begin(), committing.end(), row) != committing.end()) {
+        SendMessageW(control, UiLbCbCmd[index].setCurSel, (WPARAM)-1, 0);
+        return FALSE;
+    }
+    committing.push_back(row);
+    BOOL ok = uiLbCbSelEndOK(info, row, index);
+    committing.erase(std::find(committing.begin(), committing.end(), row));
+    return ok;
+}
+
+// ---- Committing ----
+
+BOOL uiLbCbSelEndOK(UiMsgInfo* info, const UiIdTbl* row, int index) {
+    const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
+    const UiLbCbTbl* desc = descOf(row);
+    HWND control = controlOf(info, row);
+    if (!control || !desc) return FALSE;
+    LRESULT pos = SendMessageW(control, cmd.getCurSel, 0, 0);
+    if (pos < 0) return FALSE;
+    std::u16string line = lineText(control, cmd, pos);
+    bool toggles = (desc->picFlags & UI_LB_PIC_ICON) != 0;
+
+    int previous = uiGetNowDevSelPos(row);
+    Number value;
+    if (desc->kind == UI_LB_KIND_FIELDS) {
+        int field = fieldOfLine(row, line);
+        if (field < 0) return FALSE;
+        uiSetNowDevSelPos(row, field);
+        if (!toggles) {
+            refreshPage(info);
+            return TRUE;
+        }
+        if (!itemValue(uiGetPosSelInfo(row, field), uiGetSelDevPosNowSelItemPos(row, field), true,
+                       &value))
+            return FALSE;
+    } else {
+        CdmSelectInfo* sel = uiGetNowSelInfo(row);
+        // Lines of the same text (the user sizes share one name until they
+        // are named) are told apart by their order: the n-th such line
+        // holds the n-th listed item of that name.
+        int nth = 0;
+        for (LRESULT p = 0; p < pos; ++p)
+            if (lineText(control, cmd, p) == line) ++nth;
+        int found = -1;
+        for (int i = 0; sel && i < (int)cdmGetSelectItemNum(sel) && found < 0; ++i) {
+            const WCHAR* name = cdmGetSelectItemName(sel, (WORD)i);
+            if (!name || !*name || uiSplitItemName(name).shown != line) continue;
+            WORD action = 0;
+            bool listed =
+                cdmGetItemConstAction(sel, (WORD)i, &action, nullptr) && action != CNST_ACT_DIMOUT;
+            if (!listed && nth > 0) continue;
+            if (nth-- == 0) found = i;
+        }
+        if (!itemValue(sel, found, toggles, &value)) return FALSE;
+    }
+    const DevSel* field = uiGetNowDmData(row);
+    if (!field) return FALSE;
+
+    WORD* changed = nullptr;
+    int r = uiSetRightData(info, field, value.type, value.pointer(), &changed);
+    bool docType = row->controlId == UI_ID_DOC_TYPE_LIST;
+    bool graphicsMode = row->controlId == UI_ID_GRAPHICS_MODE;
+    UiData* data = uiGetHwndUiData(info->hDlg);
+    if (accepted(r)) {
+        if (docType) uiWriteDmNumber(DDMID_ROP_PROTECT, info->devmode, info->printerData, 0);
+        if (graphicsMode && data) data->presetListRebuild = TRUE;
+    }
+    if (accepted(r) || r == UI_SET_UNCHANGED) {
+        // What follows from the stored choice, before the page shows it.
+        if (docType) {
+            DWORD index277 = ddm_GetNumber(DDMID_DOC_TYPE_PRESET, info->devmode, info->printerData);
+            if (const DocTypeFileW* preset = presetOf(data, index277)) {
+                if (DocTypeBlock* block = dtf_Block(info->devmode))
+                    std::memcpy(block, preset->block, DTF_BLOCK_SIZE);
+                cdmDtResotoPQReso(info->devmode, info->printerData);
+                cdmIcmModeToIcmMethod(info->devmode, info->printerData);
+                DWORD mode =
+                    preset->graphicsKind == 2
+                        ? 1
+                        : ddm_GetNumber(DDMID_GRAPHICS_KIND, info->devmode, info->printerData);
+                uiWriteDmNumber(DDMID_RENDER_MODE, info->devmode, info->printerData, mode);
+            }
+        }
+        if (graphicsMode)
+            uiWriteDmNumber(DDMID_RENDER_MODE, info->devmode, info->printerData,
+                            ddm_GetNumber(DDMID_GRAPHICS_KIND, info->devmode, info->printerData));
+    }
+    if (accepted(r)) {
+        uiUpdateDisplay(row, changed, info);
+        return TRUE;
+    }
+    if (r == UI_SET_UNCHANGED) return TRUE;
+    // Refused or failed: the control shows what the working data holds.
+    if (desc->kind == UI_LB_KIND_FIELDS) uiSetNowDevSelPos(row, previous);
+    uiLbCbDspApply(info, row, index);
+    return r == UI_SET_REFUSED;
+}
+
+BOOL uiLbCbToggle(UiMsgInfo* info, const UiIdTbl* row, int index) {
+    const UiLbCbTbl* desc = descOf(row);
+    HWND control = controlOf(info, row);
+    if (!control || !desc || !(desc->textFlags & UI_LB_TEXT_NAME)) return FALSE;
+    int field = uiGetNowDevSelPos(row);
+    if (desc->kind == UI_LB_KIND_FIELDS) {
+        const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
+        field =
+            fieldOfLine(row, lineText(control, cmd, SendMessageW(control, cmd.getCurSel, 0, 0)));
+    }
+    CdmSelectInfo* sel = uiGetPosSelInfo(row, field);
+    if (!sel) return FALSE;
+    int count = (int)cdmGetSelectItemNum(sel);
+    int from = uiGetSelDevPosNowSelItemPos(row, field);
+    // One full cycle at most: with no other named item the value stays.
+    int next = -1;
+    for (int step = 1; step < count && next < 0; ++step) {
+        int i = ((from < 0 ? -1 : from) + step) % count;
+        const WCHAR* name = cdmGetSelectItemName(sel, (WORD)i);
+        if (name && *name) next = i;
+    }
+    if (next < 0) return TRUE;
+    Number value;
+    if (!itemValue(sel, next, false, &value)) return FALSE;
+    int previous = uiGetNowDevSelPos(row);
+    uiSetNowDevSelPos(row, field);
+    int r = store(info, row, uiGetPosDevSel(row, field), value);
+    if (accepted(r) || r == UI_SET_UNCHANGED) return TRUE;
+    uiSetNowDevSelPos(row, previous);
+    uiLbCbDspApply(info, row, index);
+    return r == UI_SET_REFUSED;
+}
+
+int uiLbCbVkeyToItem(UiMsgInfo* info, const UiIdTbl* row, int index, WPARAM wParam) {
+    UINT key = LOWORD(wParam);
+    if (index != 0 || key < VK_SPACE || key > VK_DOWN) return -1;
+    const UiLbCbTbl* desc = descOf(row);
+    HWND control = controlOf(info, row);
+    if (!control || !desc) return -2;
+    LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+    LRESULT cur = (LRESULT)(SHORT)HIWORD(wParam);
+    if (cur < 0 || cur >= count) cur = SendMessageW(control, LB_GETCURSEL, 0, 0);
+    LRESULT target = cur;
+    switch (key) {
+    case VK_HOME:
+    case VK_PRIOR:
+        target = 0;
+        break;
+    case VK_END:
+    case VK_NEXT:
+        target = count - 1;
+        break;
+    case VK_LEFT:
+    case VK_UP:
+        target = cur - 1;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        target = cur + 1;
+        break;
+    default:
+        break; // Space stays
+    }
+    if (target < 0 || target >= count) return -2;
+    SendMessageW(control, LB_SETCURSEL, (WPARAM)target, 0);
+    if (desc->kind == UI_LB_KIND_FIELDS && key != VK_SPACE) {
+        int field = fieldOfLine(row, lineText(control, UiLbCbCmd[0], target));
+        if (field >= 0) {
+            uiSetNowDevSelPos(row, field);
+            refreshPage(info);
+        }
+        return -2;
+    }
+    uiLbCbSelEndOK(info, row, index);
+    return -2;
+}
+
+// ---- Drawing ----
+
+BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index) {
+    const UiLbCbTbl* desc = descOf(row);
+    if (!desc || !item || item->itemID == (UINT)-1 || !item->hDC ||
+        !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
+        return FALSE;
+    HDC hdc = item->hDC;
+    std::u16string text = lineText(item->hwndItem, UiLbCbCmd[index], (LRESULT)item->itemID);
+    bool disabled = (item->itemState & ODS_DISABLED) || !IsWindowEnabled(item->hwndItem);
+    int back = COLOR_WINDOW, fore = COLOR_WINDOWTEXT;
+    if (disabled) {
+        back = index == 0 ? COLOR_WINDOW : COLOR_MENU;
+        fore = COLOR_GRAYTEXT;
+    } else if (item->itemState & ODS_SELECTED) {
+        back = COLOR_HIGHLIGHT;
+        fore = COLOR_HIGHLIGHTTEXT;
+    }
+    SetBkColor(hdc, GetSysColor(back));
+    SetTextColor(hdc, GetSysColor(fore));
+    const RECT& rc = item->rcItem;
+    int height = rc.bottom - rc.top;
+    SIZE extent{};
+    GetTextExtentPoint32W(hdc, text.c_str(), (int)text.size(), &extent);
+    bool pictures = (desc->picFlags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR)) != 0;
+    int x = rc.left + (pictures ? kTextInsetPictures : kTextInset);
+    int y = rc.top + (height - extent.cy) / 2;
+    ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, text.c_str(), (UINT)text.size(), nullptr);
+
+    ULONG_PTR data = item->itemData;
+    if (desc->picFlags & UI_LB_PIC_STATE) {
+        if (auto bitmap = (HBITMAP)data) {
+            BITMAP bm{};
+            HDC mem = CreateCompatibleDC(nullptr);
+            if (mem && GetObjectW(bitmap, sizeof bm, &bm)) {
+                HGDIOBJ old = SelectObject(mem, bitmap);
+                BitBlt(hdc, rc.left, rc.top + (height - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+                       mem, 0, 0, SRCCOPY);
+                SelectObject(mem, old);
+            }
+            if (mem) DeleteDC(mem);
+        }
+    } else if (desc->picFlags & UI_LB_PIC_COLOUR) {
+        if (data != kNoSwatch) {
+            HBRUSH brush = CreateSolidBrush((COLORREF)data);
+            HGDIOBJ oldBrush = SelectObject(hdc, brush);
+            HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+            int side = extent.cy;
+            int top = rc.top + (height - side) / 2;
+            Rectangle(hdc, rc.left + 1, top, rc.left + 1 + side, top + side);
+            SelectObject(hdc, oldPen);
+            SelectObject(hdc, oldBrush);
+            DeleteObject(brush);
+        }
+    } else if (auto icon = (HICON)data) {
+        DrawIcon(hdc, rc.left, rc.top, icon);
+    }
+    return TRUE;
+}
+
+// ---- The row handlers ----
+
+int uiLbCbMessage(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row,
+                  int index) {
+    const UiLbCbTbl* desc = descOf(row);
+    if (!info || !desc || index < 0 || index > 1) return 0;
+    const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
+    switch (message) {
+    case WM_DRAWITEM:
+        return uiLbCbDrawItem(row, (const DRAWITEMSTRUCT*)lParam, index);
+    case WM_MEASUREITEM:
+        if (auto* measure = (MEASUREITEMSTRUCT*)lParam) measure->itemHeight = kLineHeight;
+        return 1;
+    case WM_VKEYTOITEM:
+        return uiLbCbVkeyToItem(info, row, index, wParam);
+    case WM_NOTIFY: {
+        const NMHDR* hdr = (const NMHDR*)lParam;
+        if (!hdr || hdr->code != (UINT)PSN_SETACTIVE) return 0;
+        if (index == 0 && desc->kind == UI_LB_KIND_ITEMS) uiLbCbConstUpData(info, row);
+        uiLbCbDspApply(info, row, index);
+        return 0;
+    }
+    case UIM_REFRESH:
+        if (index == 0 && desc->kind == UI_LB_KIND_ITEMS) uiLbCbConstUpData(info, row);
+        uiLbCbDspApply(info, row, index);
+        return 1;
+    case UIM_RESET:
+        uiLbCbDspApply(info, row, index);
+        return 0;
+    case WM_COMMAND: {
+        UINT code = HIWORD(wParam);
+        BOOL ok = TRUE;
+        if (code == 2)
+            ok = uiLbCbToggle(info, row, index);
+        else if (code == cmd.selNotify)
+            ok = uiLbCbSelEndOK(info, row, index);
+        else if (cmd.refillNotify && code == cmd.refillNotify)
+            ok = uiLbCbDspApply(info, row, index);
+        else if (index == 1 && code == CBN_DROPDOWN)
+            ok = uiLbCbConstUpData(info, row) && uiLbCbDspApply(info, row, index) &&
+                 uiLbCbSelEndOK(info, row, index);
+        else
+            return 0;
+        invalidateColourMarkers(row);
+        return ok ? 0 : 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int uiListBox(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
+    return uiLbCbMessage(info, message, wParam, lParam, row, 0);
+}
+
+int uiComboBox(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
+    return uiLbCbMessage(info, message, wParam, lParam, row, 1);
+}
+
+// ---- The document-type list ----
+
+int uiGrDocType(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row) {
+    if (!info) return 0;
+    UINT code = message == WM_NOTIFY && lParam ? ((const NMHDR*)lParam)->code : 0;
+    CdmSelectInfo* sel = cdmGetSelectInfo(DDMID_DOC_TYPE_PRESET);
+    const UiData* data = uiGetHwndUiData(info->hDlg);
+    if (sel && (message == WM_INITDIALOG || code == (UINT)PSN_SETACTIVE)) {
+        // The items are named after the session's presets; an item without
+        // a preset has no name and is not listed.
+        for (int i = 0; i < (int)cdmGetSelectItemNum(sel); ++i) {
+            const DocTypeFileW* preset = presetOf(data, (DWORD)i);
+            cdmSetSelectItemName(sel, (WORD)i, preset ? preset->name : nullptr);
+        }
+    }
+    int r = uiListBox(info, message, wParam, lParam, row);
+    // The names point into the session's presets: the list does not keep
+    // them past the page.
+    if (sel && (code == (UINT)PSN_KILLACTIVE || code == (UINT)PSN_APPLY || code == (UINT)PSN_RESET))
+        for (int i = 0; i < (int)cdmGetSelectItemNum(sel); ++i)
+            cdmSetSelectItemName(sel, (WORD)i, nullptr);
+    return r;
+}
