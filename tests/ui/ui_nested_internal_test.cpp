@@ -2,6 +2,7 @@
 // dialogs and nested sheets that push buttons open, run by script: the save
 // slots, the nesting level and what the opening page sees afterwards.
 #include "controls/ui_buttons_nest.h"
+#include "frame/ui_apply.h"
 #include "ui_frame_support.h"
 #include "ui_model.h"
 

@@ -7,6 +7,8 @@
 // reaches the caller.
 #include "entry/ui_internal.h"
 #include "controls/ui_buttons_nest.h"
+#include "controls/ui_marker.h"
+#include "frame/ui_apply.h"
 
 #include "common/cnst_check.h"
 

@@ -1,5 +1,5 @@
-// Apply and Cancel of the pages, the save slots of the nesting levels, and
-// the child dialogs and nested sheets that push buttons open.
+// The push buttons: the save slots of the nesting levels, and the child
+// dialogs and nested sheets that push buttons open.
 #pragma once
 
 #include "frame/ui_frame.h"
@@ -7,13 +7,8 @@
 // The deepest nesting level: the sheet (0) and two levels of children.
 constexpr SHORT UI_MAX_LEVEL = UI_SAVE_SLOTS - 1;
 
-// Apply of a tab page (one-time conversions, the save of the current level,
-// the result for the page) and of a page of a nested sheet. PSNRET_NOERROR
-// or PSNRET_INVALID.
-int uiParentApply(UiMsgInfo* info, UiLParam* session);
-int uiChildApply(UiMsgInfo* info);
-// The slot of the current level back into the working data.
-BOOL uiChildCancel(UiMsgInfo* info);
+// The handler of the push-button type.
+int uiButton(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
 
 // Push buttons of kinds 4 and 5: opens the child. TRUE when the click was
 // handled (opened, refused by the page or dimmed by a constraint).
@@ -52,6 +47,9 @@ extern const ButtonInfo ButtonPprVersion, ButtonPprBDVersion, ButtonPprExtraLayo
     ButtonGrpProfile, ButtonGrpDetAll, ButtonIntSubFont, ButtonIntUserDef, ButtonUsNewSetting,
     ButtonUsChangeSetting, ButtonVerExtra, ButtonWMPreview, ButtonWMRegist, ButtonUsReaction;
 
+// The bypass-tray orientation dialog over the page; FALSE when it cannot be
+// opened.
+BOOL ShowMsiOrientDialog(UiMsgInfo* info);
 // Opens the bypass-tray orientation dialog without a control.
 extern const UiIdTbl UiIdTblMsiOrientButton;
 

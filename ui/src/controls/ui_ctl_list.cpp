@@ -5,6 +5,7 @@
 #include "controls/ui_controls.h"
 #include "entry/ui_internal.h"
 #include "tables/ui_tables.h"
+#include "controls/ui_marker.h"
 
 #include "common/cdm_apply.h"
 #include "common/cddd.h"

@@ -34,7 +34,19 @@ int uiMarkerCompare(HWND page, DDMID id);
 // The frame of a marker item: green when shown, the button face otherwise.
 void uiDrawMarker(const DRAWITEMSTRUCT* item, BOOL shown);
 
+// ---- Page hooks ----
+
+int uiMarkerCreateOnDlg(HWND page, int dlgNo);
+BOOL uiMarkerDrawItem(HWND page, const DRAWITEMSTRUCT* item);
+int uiMarkerJudge(HWND page, int buttonId);
+void uiMarkerDeleteAll();
+// Repaints the change marker of a button.
+void uiMarkerInvalidate(int buttonId);
+
 // ---- Tool tips ----
+
+HWND uiMarkerHintCreateOnDlg(HWND page, int dlgNo);
+BOOL uiMakerShowToolHintText(HWND page, int buttonId, NMTTDISPINFOW* request);
 
 // N(id) without a value, V(id) with one; "-" when it cannot be formed.
 std::u16string hintMsg_MakeFunctionItemName(HWND page, DDMID id, BOOL withValue);

@@ -7,6 +7,7 @@
 #include "controls/ui_page_text.h"
 #include "tables/ui_tables.h"
 #include "tables/ui_tables_handlers.h"
+#include "controls/ui_marker.h"
 
 #include "common/ddm_field.h"
 

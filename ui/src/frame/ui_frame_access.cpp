@@ -1,5 +1,7 @@
 // What every handler asks of the framework: a row's bindings, their values
 // and lists, the session behind a dialog, and the save slots.
+#include "frame/ui_frame_access.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
 
 #include "common/ddm_field.h"

@@ -1,6 +1,8 @@
 // Reading a dialog's bindings back from the working data: values, the
 // binding in force and the selected items, the constraint state of the
 // lists, the labels, the pending constraint message and the bypass-tray fit.
+#include "frame/ui_frame_bind.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
 #include "entry/ui_internal.h"
 

@@ -1,6 +1,9 @@
 // The common bodies of the dialog procedures and the dispatch of a message
 // to every row or to the row of one control.
+#include "frame/ui_frame_body.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
+#include "controls/ui_marker.h"
 
 #include "common/ddm_field.h"
 

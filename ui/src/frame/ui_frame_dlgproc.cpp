@@ -1,5 +1,6 @@
 // The dialog procedures of the pages and child dialogs that only name their
 // dialog number and hand the message to a common body.
+#include "frame/ui_frame_dlgproc.h"
 #include "frame/ui_frame.h"
 #include "entry/ui_internal.h"
 

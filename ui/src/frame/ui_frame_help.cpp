@@ -1,5 +1,6 @@
 // Help for the pages, child dialogs and nested-sheet pages: the driver's
 // help file, its contents, the dialog's topic, and the topic of a control.
+#include "frame/ui_frame_help.h"
 #include "frame/ui_frame.h"
 
 #include "common/cmn_user.h"

@@ -1,8 +1,14 @@
 // A page's life in the framework: initialisation, the notifications of the
 // sheet, becoming active and being left, the reload of its lists for another
 // printer, and the start and end of a session with its page list.
+#include "frame/ui_frame_page.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
 #include "entry/ui_internal.h"
+#include "controls/ui_marker.h"
+#include "frame/ui_apply.h"
+#include "usersettings/ui_usersetting.h"
+#include "watermark/ui_wmedit.h"
 
 #include "common/cnst_engine.h"
 #include "common/cdm_apply.h"

@@ -3,7 +3,8 @@
 // clears it.
 #pragma once
 
-#include "frame/ui_frame.h"
+#include "frame/ui_frame_dlgno.h"
+#include "frame/ui_frame_run.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,9 +1,13 @@
 // The framework's tables: the page list, the directory of control tables,
 // the handlers of the control types, the common buttons, the permission
 // dimming lists and the help tables, with the run-time block beside them.
+#include "frame/ui_frame_tables.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
 #include "frame/ui_frame_testing.h"
 #include "tables/ui_tables.h"
+#include "controls/ui_buttons_nest.h"
+#include "controls/ui_controls.h"
 
 #include "common/ddmid.h"
 

@@ -1,6 +1,7 @@
 // Small text helpers of the row handlers: numbers with decimal places, the
 // check of typed text, the OEM form of a text, and the removal of stamp
 // list entries.
+#include "frame/ui_frame_text.h"
 #include "frame/ui_frame.h"
 
 #include "common/cdm_value.h"

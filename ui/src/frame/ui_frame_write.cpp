@@ -2,7 +2,10 @@
 // constraint engine, the follow-ups a few settings need (the bypass-tray feed
 // orientation, the output paper that does not fit the tray, the colour
 // chooser of a user-defined watermark colour), and the refresh of the page.
+#include "frame/ui_frame_write.h"
+#include "frame/ui_frame.h"
 #include "frame/ui_frame_state.h"
+#include "controls/ui_buttons_nest.h"
 
 #include "common/cdm_value.h"
 #include "common/cnst_check.h"

@@ -7,6 +7,7 @@
 // changes only the working DEVMODE.
 #include "entry/ui_internal.h"
 #include "usersettings/ui_usersetting.h"
+#include "controls/ui_buttons_nest.h"
 
 #include "ui/uires.h"
 #include "win/kernel32.h"

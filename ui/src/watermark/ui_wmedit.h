@@ -183,6 +183,8 @@ HKEY uiWMRegStampCheck(const VrmDevmode* devmode);
 // counter that FindFirst resets.
 RegStampData* uiWMRegStampFindFirst(const VrmDevmode* devmode, HKEY* key);
 RegStampData* uiWMRegStampFindNext(const VrmDevmode* devmode, HKEY* key);
+// The page hook: the default stamps registered for the printer model.
+BOOL uiWMRegistDefaultStamp(UiMsgInfo* info);
 // Default stamp n (0..19) of the resource library. `missing` says whether
 // the resource is absent; a resource too short or without both terminators
 // is a failure with `missing` FALSE.

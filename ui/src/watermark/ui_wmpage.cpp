@@ -4,6 +4,8 @@
 // Stamps reach the registry only when the sheet applies.
 #include "entry/ui_internal.h"
 #include "watermark/ui_wmedit.h"
+#include "controls/ui_controls.h"
+#include "controls/ui_buttons_nest.h"
 
 #include "common/cdm_fields.h"
 #include "common/ddmid.h"

@@ -5,6 +5,7 @@
 // from the screen's TrueType families.
 #include "entry/ui_internal.h"
 #include "watermark/ui_wmedit.h"
+#include "controls/ui_controls.h"
 
 #include "common/cdm_fields.h"
 #include "common/ddm_field.h"

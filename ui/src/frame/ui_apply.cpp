@@ -2,6 +2,7 @@
 // sheet, the save into the slot of the current level and the restore from
 // it, once per pass (the end-copy flag), and the result reported for each
 // page under its own handle.
+#include "frame/ui_apply.h"
 #include "controls/ui_buttons_nest.h"
 
 #include "common/cdm_apply.h"
