@@ -9,6 +9,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "controls/ui_marker.h"
 #include "frame/ui_apply.h"
+#include "usersettings/ui_usersetting.h"
 
 #include "common/cnst_check.h"
 

@@ -60,6 +60,4 @@ INT_PTR uiDlgBDVersion(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgICCProfile(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgFontSubst(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgUserDefine(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR uiDlgUsNewSetting(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR uiDlgUsChangeSetting(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR uiDlgDebugExtra(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

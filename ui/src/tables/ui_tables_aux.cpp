@@ -2,6 +2,7 @@
 // arrays several tables share.
 #include "tables/ui_tables.h"
 #include "tables/ui_tables_handlers.h"
+#include "controls/ui_controls.h"
 
 // ---- Shared binding arrays ----
 

@@ -1,7 +1,10 @@
 // The own handlers and sub-function callbacks that rows of the control
 // tables name, with the row-handler and sub-function signatures of the
-// framework. The picture rows' uiBitmap and uiBmpTransParency are in
-// ui_bmp.h.
+// framework. Each is declared here unless its own area's header does: the
+// picture rows' uiBitmap and uiBmpTransParency in pictures/ui_bmp.h, the
+// scale edit, the colour-balance selector and the version statics in
+// controls/ui_controls.h, the user-settings page's in
+// usersettings/ui_usersetting.h.
 #pragma once
 
 #include "frame/ui_frame.h"
@@ -9,7 +12,6 @@
 // ---- Own handlers ----
 
 // Paper and output page.
-int uiEditZoom(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
 int uiMargify(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
 int uiPoInputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row);
 int uiPoOutputPaper(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
@@ -46,20 +48,6 @@ int uiEditWMPrevewUpDate(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lP
 int uiWMButtonDefault(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                       const UiIdTbl* row);
 
-// User-settings page.
-int uiUserSettingList(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                      const UiIdTbl* row);
-int uiUserSettingDelete(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                        const UiIdTbl* row);
-int uiUserSettingReaction(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                          const UiIdTbl* row);
-
-// Version dialogs.
-int uiStaticVersionNum(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                       const UiIdTbl* row);
-int uiStaticBDVDriver(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                      const UiIdTbl* row);
-
 // Margin dialog.
 int uiMarginValiLimit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                       const UiIdTbl* row);
@@ -69,8 +57,6 @@ int uiMarginValiUnit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam
 // ---- Sub-function callbacks ----
 
 // Each answers 0 to skip the row's own handler for the message.
-int uiStaticStringSetString(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                            const UiIdTbl* row, const void* userData);
 int uiMarkerOHPCnst(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const UiIdTbl* row,
                     const void* userData);
 int uiMarkerMarginCnst(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
@@ -87,5 +73,3 @@ int uiShowWindowBannerTitle(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM
                             const UiIdTbl* row, const void* userData);
 int uiShowWindowExLayout(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
                          const UiIdTbl* row, const void* userData);
-int uiHVCSelectFuncID(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                      const UiIdTbl* row, const void* userData);

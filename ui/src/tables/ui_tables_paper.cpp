@@ -4,6 +4,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "tables/ui_tables_handlers.h"
 #include "tables/ui_tables.h"
+#include "controls/ui_controls.h"
 
 namespace {
 

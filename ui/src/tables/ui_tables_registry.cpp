@@ -4,6 +4,8 @@
 #include "controls/ui_buttons_nest.h"
 #include "tables/ui_tables.h"
 #include "tables/ui_tables_handlers.h"
+#include "controls/ui_controls.h"
+#include "usersettings/ui_usersetting.h"
 
 #define UI_NAME(x)                                                                                 \
     { x, #x }

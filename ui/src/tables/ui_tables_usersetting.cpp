@@ -3,6 +3,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "tables/ui_tables_handlers.h"
 #include "tables/ui_tables.h"
+#include "usersettings/ui_usersetting.h"
 
 // User-settings page (template 520).
 const UiIdTbl UiIdTblUserSetting[6] = {

@@ -2,6 +2,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "tables/ui_tables_handlers.h"
 #include "tables/ui_tables.h"
+#include "controls/ui_controls.h"
 
 // Version dialog (template 510).
 const UiIdTbl UiIdTblVersion[5] = {
