@@ -1,7 +1,7 @@
 // The user paper dialog's rules apart from its windows: units, the parser
 // of typed sizes, the snapping window, the size checks and the texts.
 #include "ui_frame_support.h"
-#include "dialogs/ui_userpaper.h"
+#include "dialogs/ui_dlg_userpaper.h"
 
 #include "standin/kernel32.h"
 

@@ -1,6 +1,6 @@
 // Units, typed sizes, snapping and the texts of the user paper dialog, apart
 // from its windows so that each rule can be checked on its own.
-#include "dialogs/ui_userpaper.h"
+#include "dialogs/ui_dlg_userpaper.h"
 
 #include "controls/ui_controls.h"
 #include "entry/ui_internal.h"

@@ -6,7 +6,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "entry/ui_internal.h"
 #include "dialogs/ui_modal.h"
-#include "dialogs/ui_userpaper.h"
+#include "dialogs/ui_dlg_userpaper.h"
 
 #include "common/cddd.h"
 #include "common/cdm_forms.h"

@@ -5,7 +5,7 @@
 #include "controls/ui_buttons_nest.h"
 #include "ui_dialog_support.h"
 #include "dialogs/ui_modal.h"
-#include "dialogs/ui_userpaper.h"
+#include "dialogs/ui_dlg_userpaper.h"
 
 #include "common/cdm_forms.h"
 #include "common/cdm_userpaper.h"
@@ -137,7 +137,7 @@ TEST_F(UserDefine, TheSizesAsStoredAndAMissingFormAsItsDefault) {
         EXPECT_EQ(node(s, 2)->minLength, kMinLength);
         EXPECT_EQ(node(s, 3)->maxWidth, kMaxWidth);
         EXPECT_EQ(node(s, 4)->maxLength, kMaxLength);
-        EXPECT_TRUE(dt::snapshot(d, "userdefine"));
+        EXPECT_TRUE(dt::snapshot(d, "userpaper"));
         // A line picked shows its size.
         Standin_SelectItem(GetDlgItem(d, kList), 1);
         EXPECT_EQ(textOf(d, kWidth), uiFormatUnitValue(dw, UI_UNIT_MM));
