@@ -1,17 +1,32 @@
 # Helpers shared by every folder.
 
-# qova_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One test executable, registered with ctest under its own name.
+# qova_gtest(<name> SOURCES <files...> LIBS <targets...> [COST <seconds>])
+# One test executable, registered with ctest under its own name. Every suite
+# takes the one compiled leak-check suppression list and the suites'
+# precompiled header (GoogleTest and the standard library), both made once in
+# tests/. COST, the suite's usual time in seconds, starts the long suites
+# first when ctest runs them side by side.
 function(qova_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
+  cmake_parse_arguments(T "" "COST" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:qova_lsan_suppressions>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} qova_standin_controls GTest::gtest
                                         GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_precompile_headers(${name} REUSE_FROM qova_test_pch)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+  endif()
+endfunction()
+
+# qova_test_cost(<seconds> <tests...>)
+# The usual time of suites registered elsewhere (shards, fuzz runs), so that
+# ctest starts them first.
+function(qova_test_cost cost)
+  set_tests_properties(${ARGN} PROPERTIES COST ${cost})
 endfunction()
 
 # qova_gtest_shards(<name> <count>)
