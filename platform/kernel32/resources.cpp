@@ -2,11 +2,10 @@
 // HRSRC is the address of the module's own table entry, so a handle that does
 // not belong to the module it is given with is refused.
 #include "standin/kernel32.h"
+#include "standin_misslog.h"
 #include "win/kernel32.h"
 #include "win/resources.h"
 
-#include <deque>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -16,19 +15,12 @@ struct Miss {
     std::u16string type, name;
 };
 
-// A deque, so that the texts handed out stay where they are as entries are added.
-struct MissLog {
-    std::mutex lock;
-    std::deque<Miss> entries;
-    size_t count = 0;
-};
-
-MissLog& missLog() {
-    static auto* log = new MissLog;
+// The texts handed out stay valid until the reset (the log keeps its entries
+// in place).
+standin::MissLog<Miss>& missLog() {
+    static auto* log = new standin::MissLog<Miss>;
     return *log;
 }
-
-constexpr size_t kMissesKept = 4096;
 
 std::u16string keyText(LPCWSTR p) {
     if (!p) return u"";
@@ -112,34 +104,22 @@ QOVA_API DWORD SizeofResource(HMODULE module, HRSRC resource) {
 }
 
 QOVA_API void Standin_NoteResourceMiss(HMODULE module, LPCWSTR type, LPCWSTR name) {
-    MissLog& log = missLog();
-    std::lock_guard<std::mutex> hold(log.lock);
-    ++log.count;
-    if (log.entries.size() < kMissesKept)
-        log.entries.push_back({module, keyText(type), keyText(name)});
+    missLog().note({module, keyText(type), keyText(name)});
 }
 
 QOVA_API void Standin_ResetResourceMisses(void) {
-    MissLog& log = missLog();
-    std::lock_guard<std::mutex> hold(log.lock);
-    log.entries.clear();
-    log.count = 0;
+    missLog().reset();
 }
 
 QOVA_API size_t Standin_ResourceMissCount(void) {
-    MissLog& log = missLog();
-    std::lock_guard<std::mutex> hold(log.lock);
-    return log.count;
+    return missLog().count();
 }
 
 QOVA_API BOOL Standin_ResourceMiss(size_t index, HMODULE* module, const WCHAR** type,
                                    const WCHAR** name) {
-    MissLog& log = missLog();
-    std::lock_guard<std::mutex> hold(log.lock);
-    if (index >= log.entries.size()) return FALSE;
-    const Miss& m = log.entries[index];
-    if (module) *module = m.module;
-    if (type) *type = m.type.c_str();
-    if (name) *name = m.name.c_str();
-    return TRUE;
+    return missLog().read(index, [&](const Miss& m) {
+        if (module) *module = m.module;
+        if (type) *type = m.type.c_str();
+        if (name) *name = m.name.c_str();
+    });
 }

@@ -1,6 +1,7 @@
 // Dialogs: templates read bounded to their resource, creation in Windows'
 // order, the dialog manager's procedure, modal runs and the script that
 // plays the user in them.
+#include "standin_misslog.h"
 #include "user32_internal.h"
 #include "win/gdi32.h"
 
@@ -572,46 +573,25 @@ QOVA_API LONG GetDialogBaseUnits(void) {
 
 namespace {
 
-struct DlgItemMisses {
-    std::mutex lock;
-    std::vector<STANDIN_DLGITEM_MISS> entries;
-    size_t count = 0;
-};
-constexpr size_t kDlgItemMissesKept = 4096;
-
-DlgItemMisses& dlgItemMisses() {
-    static DlgItemMisses log;
+standin::MissLog<STANDIN_DLGITEM_MISS>& dlgItemMisses() {
+    static standin::MissLog<STANDIN_DLGITEM_MISS> log;
     return log;
-}
-
-void noteDlgItemMiss(HWND window, int templateId, int id) {
-    DlgItemMisses& log = dlgItemMisses();
-    std::lock_guard<std::mutex> hold(log.lock);
-    ++log.count;
-    if (log.entries.size() < kDlgItemMissesKept) log.entries.push_back({window, templateId, id});
 }
 
 } // namespace
 
 QOVA_API void Standin_ResetDlgItemMisses(void) {
-    DlgItemMisses& log = dlgItemMisses();
-    std::lock_guard<std::mutex> hold(log.lock);
-    log.entries.clear();
-    log.count = 0;
+    dlgItemMisses().reset();
 }
 
 QOVA_API size_t Standin_DlgItemMissCount(void) {
-    DlgItemMisses& log = dlgItemMisses();
-    std::lock_guard<std::mutex> hold(log.lock);
-    return log.count;
+    return dlgItemMisses().count();
 }
 
 QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out) {
-    DlgItemMisses& log = dlgItemMisses();
-    std::lock_guard<std::mutex> hold(log.lock);
-    if (index >= log.entries.size()) return FALSE;
-    if (out) *out = log.entries[index];
-    return TRUE;
+    return dlgItemMisses().read(index, [&](const STANDIN_DLGITEM_MISS& m) {
+        if (out) *out = m;
+    });
 }
 
 HWND u32::dialogItem(HWND dialog, int id) {
@@ -629,7 +609,7 @@ QOVA_API HWND GetDlgItem(HWND dialog, int id) {
     if (!w) return nullptr;
     if (HWND c = dialogItem(dialog, id)) return c;
     logf("dlgitem", "no control %d in %p (template %d)", id, (void*)dialog, w->templateId);
-    noteDlgItemMiss(dialog, w->templateId, id);
+    dlgItemMisses().note({dialog, w->templateId, id});
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
