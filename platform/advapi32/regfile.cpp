@@ -4,8 +4,8 @@
 // not checked against the bytes that remain.
 #include "regtree.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include <cstring>
 #include <ctime>

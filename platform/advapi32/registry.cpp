@@ -6,8 +6,8 @@
 #include "regtree.h"
 #include "standin_countdown.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include "standin/advapi32.h"
 #include "standin/kernel32.h"

@@ -4,7 +4,7 @@
 // recording) lists the same table.
 #include "fonts_internal.h"
 
-#include "../shared/names.h"
+#include "standin_names.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // and size.
 #include "fonts_internal.h"
 
-#include "../shared/names.h"
+#include "standin_names.h"
 
 #include <algorithm>
 #include <climits>

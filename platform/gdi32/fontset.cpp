@@ -4,7 +4,7 @@
 
 #include "standin/gdi32_fontset.h"
 
-#include "../shared/names.h"
+#include "standin_names.h"
 
 #include <algorithm>
 #include <cstring>

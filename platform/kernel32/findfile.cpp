@@ -1,7 +1,7 @@
 // File search over one directory. The matching names are read and sorted
 // when the search starts (case-insensitively, the order an NTFS volume
 // gives), so a search handle never holds the directory open.
-#include "../shared/names.h"
+#include "standin_names.h"
 #include "paths_internal.h"
 
 #include "win/kernel32.h"

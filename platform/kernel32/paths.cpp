@@ -6,7 +6,7 @@
 #include "standin/kernel32.h"
 #include "win/kernel32.h"
 
-#include "../shared/names.h"
+#include "standin_names.h"
 #include "paths_internal.h"
 
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // in the printer's Forms key in the order they were added.
 #include "spool_internal.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include "win/kernel32.h"
 

@@ -3,8 +3,8 @@
 // "keep printed documents", until they are deleted.
 #include "jobs_internal.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include "standin/kernel32.h"
 #include "standin/winspool.h"

@@ -3,8 +3,8 @@
 // registry, only by the stand-in control, and never climbs out with "..".
 #include "jobs_internal.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include "standin/kernel32.h"
 #include "standin/winspool.h"

@@ -3,8 +3,8 @@
 // users' rights) and Print\Environments\...\Drivers\Version-2\<driver>.
 #include "jobs_internal.h"
 
-#include "../shared/names.h"
-#include "../shared/wstr.h"
+#include "standin_names.h"
+#include "standin_wstr.h"
 
 #include "standin/kernel32.h"
 #include "standin/winspool.h"

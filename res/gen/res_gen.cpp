@@ -17,7 +17,7 @@
 // With --broken, template 505 claims more controls than it holds (for the
 // broken variant of the library); with --charset N every dialog's font takes
 // character set N (tests make a Japanese copy of a dialog so).
-#include "shared/dlg_template.h"
+#include "internal/standin_dlg_template.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
 

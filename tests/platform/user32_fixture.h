@@ -3,7 +3,7 @@
 // and small templates written with the template writer.
 #pragma once
 
-#include "shared/dlg_template.h"
+#include "internal/standin_dlg_template.h"
 #include "standin/user32.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"

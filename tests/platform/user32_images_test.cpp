@@ -2,7 +2,7 @@
 // system: their pixels, sizes, hot spots and origins, drawing through the
 // masks, copies, misses, and the live counts that leak checks compare.
 #include "raster_canvas.h"
-#include "shared/dlg_template.h"
+#include "internal/standin_dlg_template.h"
 #include "test_support.h"
 
 #include "standin/gdi32.h"

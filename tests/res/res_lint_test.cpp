@@ -3,7 +3,7 @@
 #include "res_fixture.h"
 #include "res_lint.h"
 
-#include "shared/dlg_template.h"
+#include "internal/standin_dlg_template.h"
 #include "standin/kernel32.h"
 #include "standin/user32.h"
 #include "win/gdi32.h"

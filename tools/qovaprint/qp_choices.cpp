@@ -8,7 +8,7 @@
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
 #include "common/pd_printerdata.h"
-#include "shared/names.h"
+#include "internal/standin_names.h"
 #include "win/kernel32.h"
 
 #include <cstring>

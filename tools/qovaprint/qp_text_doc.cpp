@@ -4,7 +4,7 @@
 
 #include "wide_text.h"
 
-#include "shared/names.h"
+#include "internal/standin_names.h"
 #include "win/kernel32.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "common/cdm_value.h"
 #include "common/ddm_field.h"
 #include "common/pd_printerdata.h"
-#include "shared/dlg_template.h"
+#include "internal/standin_dlg_template.h"
 
 #include "win/compstui.h"
 #include "win/driverui.h"

@@ -1,6 +1,6 @@
 // Writing dialog templates in Windows' two layouts, little-endian, each item
 // on a DWORD boundary from the template's start.
-#include "shared/dlg_template.h"
+#include "standin_dlg_template.h"
 
 namespace dlgt {
 

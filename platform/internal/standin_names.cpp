@@ -1,6 +1,6 @@
 // Windows upper-cases names one UTF-16 unit at a time with the simple
 // mappings of the Unicode data; ICU holds those mappings.
-#include "names.h"
+#include "standin_names.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

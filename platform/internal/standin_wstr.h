@@ -1,6 +1,6 @@
 // Wide-string helpers shared by the stand-in libraries (header only, so that
 // no library exports them): bounded lengths and copies. Caseless names are
-// in names.h.
+// in standin_names.h.
 #pragma once
 
 #include "win/types.h"
