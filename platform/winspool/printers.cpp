@@ -105,6 +105,25 @@ std::optional<std::vector<BYTE>> defaultDevmode(HKEY k) {
     return b;
 }
 
+// The key of a printer the caller names; false with ERROR_INVALID_PRINTER_NAME
+// when there is no such printer.
+bool openNamedPrinter(const std::u16string& name, Key& k) {
+    if (k.open(printerPath(name), false) == ERROR_SUCCESS) return true;
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+}
+
+// The start of the printer's info calls: the printer and its key, for a
+// handle that may use it, and a place to tell the size needed.
+bool infoLookup(HANDLE h, LPDWORD needed, Printer& p, Key& k) {
+    if (!lookup(h, PRINTER_ACCESS_USE, p, k)) return false;
+    if (!needed) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::u16string> readString(HKEY key, const char16_t* name) {
@@ -141,6 +160,11 @@ std::optional<std::vector<BYTE>> readBinary(HKEY key, const char16_t* name) {
 }
 
 bool lookup(HANDLE h, ACCESS_MASK need, Printer& out) {
+    Key key;
+    return lookup(h, need, out, key);
+}
+
+bool lookup(HANDLE h, ACCESS_MASK need, Printer& out, Key& key) {
     {
         std::lock_guard<std::mutex> g(g_lock);
         auto it = g_handles.find((uintptr_t)h);
@@ -152,8 +176,7 @@ bool lookup(HANDLE h, ACCESS_MASK need, Printer& out) {
         out.granted = it->second.granted;
         out.portJob = it->second.portJob;
     }
-    Key k;
-    if (k.open(printerPath(out.name), false) != ERROR_SUCCESS) {
+    if (key.open(printerPath(out.name), false) != ERROR_SUCCESS) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
@@ -228,10 +251,7 @@ QOVA_API BOOL OpenPrinterW(LPWSTR printerName, PHANDLE printer, LPPRINTER_DEFAUL
         return FALSE;
     }
     Key k;
-    if (k.open(printerPath(printerName), false) != ERROR_SUCCESS) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return FALSE;
-    }
+    if (!openNamedPrinter(printerName, k)) return FALSE;
     ACCESS_MASK rights = userRights(printerName);
     ACCESS_MASK want = defaults ? mapGeneric(defaults->DesiredAccess) : 0;
     if (want & MAXIMUM_ALLOWED) want = rights;
@@ -260,18 +280,10 @@ QOVA_API BOOL ClosePrinter(HANDLE printer) {
 
 QOVA_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bytes, LPDWORD needed) {
     Printer p;
-    if (!lookup(printer, PRINTER_ACCESS_USE, p)) return FALSE;
-    if (!needed) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    Key k;
+    if (!infoLookup(printer, needed, p, k)) return FALSE;
     if (level != 2) {
         SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    Key k;
-    if (k.open(printerPath(p.name), false) != ERROR_SUCCESS) {
-        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     PRINTER_INFO_2W info{};
@@ -305,11 +317,8 @@ QOVA_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD byte
 QOVA_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer,
                                 DWORD bytes, LPDWORD needed) {
     Printer p;
-    if (!lookup(printer, PRINTER_ACCESS_USE, p)) return FALSE;
-    if (!needed) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    Key k;
+    if (!infoLookup(printer, needed, p, k)) return FALSE;
     if (!sameEnvironment(environment)) {
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
@@ -318,12 +327,7 @@ QOVA_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level,
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    std::optional<std::u16string> driver;
-    {
-        Key k;
-        if (k.open(printerPath(p.name), false) == ERROR_SUCCESS)
-            driver = readString(k.get(), u"Printer Driver");
-    }
+    std::optional<std::u16string> driver = readString(k.get(), u"Printer Driver");
     Key d;
     if (!driver || driver->empty() ||
         d.open(std::u16string(kDriversKey) + u"\\" + *driver, false) != ERROR_SUCCESS) {
@@ -475,10 +479,7 @@ QOVA_API BOOL Standin_SetPrinterAccess(LPCWSTR printerName, LPCWSTR userName, AC
         return FALSE;
     }
     Key k;
-    if (k.open(printerPath(printerName), false) != ERROR_SUCCESS) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return FALSE;
-    }
+    if (!openNamedPrinter(printerName, k)) return FALSE;
     Key a;
     LONG rc = a.open(printerPath(printerName) + u"\\Access", true);
     if (rc == ERROR_SUCCESS) rc = setDword(a.get(), userName, rights);
@@ -497,10 +498,7 @@ QOVA_API BOOL Standin_AssociateColorProfile(LPCWSTR printerName, LPCWSTR profile
         return FALSE;
     }
     Key k;
-    if (k.open(printerPath(printerName), false) != ERROR_SUCCESS) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return FALSE;
-    }
+    if (!openNamedPrinter(printerName, k)) return FALSE;
     std::u16string list = readString(k.get(), kColorProfiles).value_or(u"");
     while (!list.empty() && list.back() == 0)
         list.pop_back();
@@ -519,12 +517,8 @@ QOVA_API BOOL Standin_AssociateColorProfile(LPCWSTR printerName, LPCWSTR profile
 
 QOVA_API BOOL Standin_GetColorProfiles(HANDLE printer, LPWSTR buffer, DWORD chars, LPDWORD needed) {
     Printer p;
-    if (!lookup(printer, 0, p)) return FALSE;
     Key k;
-    if (k.open(printerPath(p.name), false) != ERROR_SUCCESS) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!lookup(printer, 0, p, k)) return FALSE;
     std::u16string list = readString(k.get(), kColorProfiles).value_or(u"");
     while (!list.empty() && list.back() == 0)
         list.pop_back();

@@ -56,6 +56,8 @@ struct Printer {
 // FALSE with ERROR_INVALID_HANDLE for an unknown handle or a printer that is
 // gone; with ERROR_ACCESS_DENIED when the handle lacks `need`.
 bool lookup(HANDLE h, ACCESS_MASK need, Printer& out);
+// The same, leaving the printer's key open in `key` for the caller to read.
+bool lookup(HANDLE h, ACCESS_MASK need, Printer& out, Key& key);
 // A handle of the spooler's own on the job's printer, with all rights,
 // through which a user-mode driver prints the job; ClosePrinter ends it.
 HANDLE openSpoolerHandle(const std::shared_ptr<Job>& job);
