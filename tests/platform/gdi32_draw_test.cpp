@@ -484,8 +484,8 @@ TEST_F(Draw, ADibSectionIsAPatternBrushBitmap) {
 
 TEST_F(Draw, StretchDibitsTakesEachDepthTopDownAndBottomUp) {
     open();
-    // A 2 x 2 image whose top-left pixel is the colour looked for, in each
-    // depth the issue names.
+    // A 2 x 2 image whose top-left pixel is the colour looked for, at 1, 8
+    // and 24 bits per pixel.
     const COLORREF want = RGB(0x11, 0x22, 0x33);
     for (WORD depth : {1, 8, 24})
         for (bool topDown : {true, false}) {

@@ -16,7 +16,7 @@ struct DddHandle;
 int cdm_SetDefaultDevmode(DddHandle* ddd, VrmDevmode* devmode, PrinterDataBlock* printerData,
                           const WCHAR* deviceName, BOOL presets = TRUE);
 
-// 1 when the spec version, driver version, dmSize, dmDriverExtra and the
+// 1 when dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra and the
 // private driver version pass their checks, in that order; 0 at the first
 // that fails or for null. The record must hold at least the 224 bytes those
 // fields cover.
