@@ -5,6 +5,7 @@
 // both units; the scale edit of the paper page.
 #include "controls/ui_controls.h"
 #include "support/ui_frame_support.h"
+#include "support/ui_rows_support.h"
 #include "tables/ui_tables.h"
 
 #include "common/ddm_field.h"
@@ -79,14 +80,10 @@ const UiIdTbl kWmRows[] = {
 
 UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 
-struct PageKind {
-    int templateId;
-    DLGPROC proc;
-    int dlgNo;
-    const UiIdTbl* rows;
-    int count;
-    bool child;
-};
+using ft::number;
+using ft::Page;
+using ft::PageKind;
+
 const PageKind kPaper = {101, uiDlgPaperOutput, UI_DLG_PAPER, kPaperRows, 1, false};
 const PageKind kInit = {501, uiDlgInit, UI_DLG_INIT, kInitRows, 3, false};
 const PageKind kInitNotLive = {501, uiDlgInit, UI_DLG_INIT, kInitNotLiveRows, 1, false};
@@ -98,52 +95,13 @@ const PageKind kWm = {33, uiDlgWaterMark, UI_DLG_WATERMARK, kWmRows, 3, false};
 class Edit : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::startFrame(kDirectory, [](UiControlInfo(&d)[UI_DIALOG_COUNT]) {
-            for (const PageKind* k : {&kPaper, &kInit, &kLayout, &kColor, &kMargin, &kWm})
-                d[k->dlgNo] = {k->rows, (WORD)k->count, 0, 0};
-        });
-        Standin_ResetMessageBoxes();
+        ft::startPages(kDirectory, {&kPaper, &kInit, &kLayout, &kColor, &kMargin, &kWm});
     }
     void TearDown() override {
         Standin_SetAnsiCodePage(1252);
         ft::endFrame();
     }
 };
-
-// A page of the session, made active as the sheet makes it.
-struct Page {
-    Page(ft::Session& s, const PageKind& k) : kind(k) {
-        hwnd = ft::makePage(k.templateId, k.proc, s, k.child);
-        ShowWindow(hwnd, SW_SHOW);
-        uiInitMsgInfo(hwnd, GetParent(hwnd), k.dlgNo, &info);
-        uiSetActivePass(&info, k.rows, k.count);
-    }
-    ~Page() { DestroyWindow(hwnd); }
-    HWND item(int id) const { return GetDlgItem(hwnd, id); }
-    std::u16string text(int id) const { return ft::windowText(item(id)); }
-    // The user replaces the edit's text and leaves it for `next`.
-    void type(int id, const char16_t* typed) const {
-        HWND control = item(id);
-        SetFocus(control);
-        SendMessageW(control, EM_SETSEL, 0, -1);
-        SendMessageW(control, WM_CHAR, VK_BACK, 0);
-        if (*typed) Standin_Type(control, typed);
-    }
-    void leave(int id, int next) const {
-        ASSERT_EQ(GetFocus(), item(id));
-        SetFocus(item(next));
-    }
-    int kill() { return uiKillActivePass(&info, kind.rows, kind.count); }
-    const PageKind& kind;
-    HWND hwnd;
-    UiMsgInfo info;
-};
-
-LONG number(ft::Session& s, DDMID id) {
-    DWORD width = 0, v = ddm_GetNumber(id, s.dm(), s.pd());
-    ddm_ReadNumber(id, s.dm(), s.pd(), &v, &width);
-    return width == 2 ? (LONG)(SHORT)v : (LONG)v;
-}
 
 std::u16string textOf(ft::Session& s, DDMID id) {
     DWORD size = 0;

@@ -4,6 +4,7 @@
 // following their field's constraint; the version dialogs' texts.
 #include "controls/ui_controls.h"
 #include "support/ui_frame_support.h"
+#include "support/ui_rows_support.h"
 #include "support/ui_model.h"
 #include "tables/ui_lcc_tables.h"
 #include "tables/ui_tables.h"
@@ -66,14 +67,10 @@ const UiIdTbl kPaperRows[] = {
 
 UiControlInfo kDirectory[UI_DIALOG_COUNT] = {};
 
-struct PageKind {
-    int templateId;
-    DLGPROC proc;
-    int dlgNo;
-    const UiIdTbl* rows;
-    int count;
-    bool child;
-};
+using ft::number;
+using ft::Page;
+using ft::PageKind;
+
 const PageKind kLayout = {408, uiDlgExtraLayout, UI_DLG_EXTRA_LAYOUT, kLayoutRows, 5, true};
 const PageKind kMargin = {508, uiDlgMargin, UI_DLG_MARGIN, kMarginRows, 2, true};
 const PageKind kWm = {33, uiDlgWaterMark, UI_DLG_WATERMARK, kWmRows, 2, false};
@@ -83,43 +80,10 @@ const PageKind kPaper = {101, uiDlgPaperOutput, UI_DLG_PAPER, kPaperRows, 1, fal
 class Rows : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::startFrame(kDirectory, [](UiControlInfo(&d)[UI_DIALOG_COUNT]) {
-            for (const PageKind* k : {&kLayout, &kMargin, &kWm, &kColor, &kPaper})
-                d[k->dlgNo] = {k->rows, (WORD)k->count, 0, 0};
-        });
-        Standin_ResetMessageBoxes();
+        ft::startPages(kDirectory, {&kLayout, &kMargin, &kWm, &kColor, &kPaper});
     }
     void TearDown() override { ft::endFrame(); }
 };
-
-struct Page {
-    Page(ft::Session& s, const PageKind& k) : kind(k) {
-        hwnd = ft::makePage(k.templateId, k.proc, s, k.child);
-        ShowWindow(hwnd, SW_SHOW);
-        uiInitMsgInfo(hwnd, GetParent(hwnd), k.dlgNo, &info);
-        uiSetActivePass(&info, k.rows, k.count);
-    }
-    ~Page() { DestroyWindow(hwnd); }
-    HWND item(int id) const { return GetDlgItem(hwnd, id); }
-    std::u16string text(int id) const { return ft::windowText(item(id)); }
-    void type(int id, const char16_t* typed) const {
-        HWND control = item(id);
-        SetFocus(control);
-        SendMessageW(control, EM_SETSEL, 0, -1);
-        SendMessageW(control, WM_CHAR, VK_BACK, 0);
-        if (*typed) Standin_Type(control, typed);
-    }
-    int position(int id) const { return (SHORT)LOWORD(SendMessageW(item(id), UDM_GETPOS, 0, 0)); }
-    const PageKind& kind;
-    HWND hwnd;
-    UiMsgInfo info;
-};
-
-LONG number(ft::Session& s, DDMID id) {
-    DWORD width = 0, v = 0;
-    ddm_ReadNumber(id, s.dm(), s.pd(), &v, &width);
-    return width == 2 ? (LONG)(SHORT)v : (LONG)v;
-}
 
 // ---- Spin rows ----
 
@@ -383,13 +347,7 @@ namespace {
 
 class RealTables : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        ui_Init();
-        Standin_ResetMessageBoxes();
-    }
+    void SetUp() override { ft::startBuiltIn(); }
     void TearDown() override { ft::endFrame(); }
 };
 

@@ -32,13 +32,7 @@ namespace {
 // on a page.
 class Lists : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        ui_Init();
-        Standin_ResetMessageBoxes();
-    }
+    void SetUp() override { ft::startBuiltIn(); }
     void TearDown() override { ft::endFrame(); }
 };
 

@@ -2,7 +2,7 @@
 // driver's word, the reveal gesture), the engine-switch dialog (toggles,
 // OK, Cancel, Default, read-only use, labels, help, drawing) and its list
 // of the driver's files.
-#include "support/ui_dialogs_support.h"
+#include "support/ui_dialog_support.h"
 
 #include "dialog_531_japanese.h"
 
@@ -332,8 +332,8 @@ TEST_F(Switches, HelpShowsItsOwnBox) {
     });
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, u"拡張設定");
-    EXPECT_EQ(shown[0].second, u"拡張設定にヘルプを期待しないでください");
+    EXPECT_EQ(shown[0].caption, u"拡張設定");
+    EXPECT_EQ(shown[0].text, u"拡張設定にヘルプを期待しないでください");
     STANDIN_MESSAGEBOX box;
     ASSERT_TRUE(Standin_GetMessageBox(0, &box));
     EXPECT_EQ(box.type, (UINT)MB_OK);

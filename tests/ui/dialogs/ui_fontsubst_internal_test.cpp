@@ -98,14 +98,14 @@ std::u16string line(const char16_t* face, const std::u16string& font) {
 
 TEST_F(FontSubst, EveryFaceWithItsPrinterFontOrNone) {
     ft::Session s(*fx, fx->printerName());
-    const std::u16string no = dt::text(IDS_NO_SUBSTITUTION);
+    const std::u16string no = dt::resourceText(IDS_NO_SUBSTITUTION);
     ASSERT_FALSE(no.empty());
     std::vector<std::u16string> lines, choices;
     bool dataSet = true;
     INT_PTR r = run(s, [&](HWND d) {
         HWND list = GetDlgItem(d, kList);
-        lines = dt::listLines(list);
-        choices = dt::listLines(GetDlgItem(d, kCombo));
+        lines = dt::items(list);
+        choices = dt::items(GetDlgItem(d, kCombo));
         EXPECT_EQ(dt::selectedLine(list), 0);
         EXPECT_EQ(SendDlgItemMessageW(d, kCombo, CB_GETCURSEL, 0, 0), 0);
         for (int i = 0; i < (int)lines.size(); ++i) {
@@ -130,13 +130,13 @@ TEST_F(FontSubst, EveryFaceWithItsPrinterFontOrNone) {
 
 TEST_F(FontSubst, DoubleClickCyclesAndTheComboSetsThePair) {
     ft::Session s(*fx, fx->printerName());
-    const std::u16string no = dt::text(IDS_NO_SUBSTITUTION);
+    const std::u16string no = dt::resourceText(IDS_NO_SUBSTITUTION);
     std::vector<std::u16string> seen, pairs;
     run(s, [&](HWND d) {
         HWND list = GetDlgItem(d, kList);
         for (int i = 0; i < 4; ++i) {
             Standin_DoubleClickItem(list, 0);
-            seen.push_back(dt::listLines(list)[0]);
+            seen.push_back(dt::items(list)[0]);
             const WCHAR* font =
                 ttsb_FindTrueTypeSubstTable(s.lp->uiData->fontInfo->ttSubstTable, u"Arial");
             pairs.push_back(font ? font : u"-");
@@ -147,7 +147,7 @@ TEST_F(FontSubst, DoubleClickCyclesAndTheComboSetsThePair) {
         Standin_SelectItem(list, 4);
         EXPECT_EQ(SendDlgItemMessageW(d, kCombo, CB_GETCURSEL, 0, 0), 0);
         Standin_SelectItem(GetDlgItem(d, kCombo), 2);
-        EXPECT_EQ(dt::listLines(list)[4], line(u"Verdana", u"Gothic"));
+        EXPECT_EQ(dt::items(list)[4], line(u"Verdana", u"Gothic"));
         EXPECT_EQ(dt::selectedLine(list), 4);
         // Selecting a line shows its font in the combo box.
         Standin_SelectItem(list, 2);
@@ -164,14 +164,14 @@ TEST_F(FontSubst, DoubleClickCyclesAndTheComboSetsThePair) {
 
 TEST_F(FontSubst, DefaultsRestoreTheModelsTableAndOkStoresIt) {
     ft::Session s(*fx, fx->printerName());
-    const std::u16string no = dt::text(IDS_NO_SUBSTITUTION);
+    const std::u16string no = dt::resourceText(IDS_NO_SUBSTITUTION);
     std::vector<std::u16string> lines;
     INT_PTR r = run(s, [&](HWND d) {
         HWND list = GetDlgItem(d, kList);
         Standin_DoubleClickItem(list, 3); // MS Gothic: Courier
         Standin_SelectItem(list, 3);
         Standin_Click(GetDlgItem(d, kDefaults));
-        lines = dt::listLines(list);
+        lines = dt::items(list);
         EXPECT_EQ(dt::selectedLine(list), 0);
         Standin_Click(GetDlgItem(d, kOk));
     });
@@ -199,8 +199,8 @@ TEST_F(FontSubst, AUserWhoMayNotManageThePrinterIsWarnedAndNothingIsStored) {
     EXPECT_TRUE(open) << "the dialog stays open after the warning";
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, dt::text(IDS_WARNING_CAPTION));
-    EXPECT_EQ(shown[0].text, dt::text(IDS_SETTINGS_NOT_STORED));
+    EXPECT_EQ(shown[0].caption, dt::resourceText(IDS_WARNING_CAPTION));
+    EXPECT_EQ(shown[0].text, dt::resourceText(IDS_SETTINGS_NOT_STORED));
     EXPECT_EQ(shown[0].type, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(stored(),
               (std::vector<std::u16string>{u"Courier New", u"Courier", u"Verdana", u"Helvetica"}));
@@ -213,10 +213,10 @@ TEST_F(FontSubst, WithoutPermissionTheListOnlyShows) {
         for (int id : {1303, kCombo, kDefaults, kOk})
             EXPECT_FALSE(dt::info(GetDlgItem(d, id)).enabled) << id;
         HWND list = GetDlgItem(d, kList);
-        before = dt::listLines(list);
+        before = dt::items(list);
         Standin_DoubleClickItem(list, 0);
         SendMessageW(d, WM_COMMAND, MAKEWPARAM(kOk, BN_CLICKED), 0);
-        after = dt::listLines(list);
+        after = dt::items(list);
         EXPECT_TRUE(IsWindow(d));
     });
     EXPECT_EQ(before, after);
@@ -231,12 +231,12 @@ TEST_F(FontSubst, WithoutItsTableTheDialogStaysEmptyAndOnlyCloses) {
     fx = std::make_unique<qt::PrinterFixture>(fontModel(9));
     ft::Session s(*fx, fx->printerName());
     INT_PTR r = run(s, [&](HWND d) {
-        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kList)).empty());
-        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kCombo)).empty());
+        EXPECT_TRUE(dt::items(GetDlgItem(d, kList)).empty());
+        EXPECT_TRUE(dt::items(GetDlgItem(d, kCombo)).empty());
         Standin_Click(GetDlgItem(d, kDefaults));
         Standin_Click(GetDlgItem(d, kOk));
         EXPECT_TRUE(IsWindow(d)) << "OK does nothing";
-        EXPECT_TRUE(dt::listLines(GetDlgItem(d, kList)).empty());
+        EXPECT_TRUE(dt::items(GetDlgItem(d, kList)).empty());
         Standin_Click(GetDlgItem(d, kCancel));
     });
     EXPECT_EQ(r, kCancel);

@@ -1,7 +1,7 @@
 // The colour-matching page: enabling, the mode radios, the white-point and
 // gamma lists, both profile combos over real profile files, the file dialog
 // loop, Defaults, help and the sheet told of every change.
-#include "support/ui_dialogs_support.h"
+#include "support/ui_dialog_support.h"
 
 #include "support/ui_model.h"
 
@@ -199,12 +199,12 @@ TEST_F(Icc, AStoredMonitorProfileIsCheckedInIccModeAndClearedWhenItFails) {
             EXPECT_EQ(get(DDMID_MONITOR_PROFILE_VALID), 1u);
         } else {
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].first, dt::resourceText(IDS_WARNING_CAPTION));
+            EXPECT_EQ(shown[0].caption, dt::resourceText(IDS_WARNING_CAPTION));
             std::u16string text = c.box == IDS_ICC_NOT_FOUND
                                       ? dt::resourceText(IDS_ICC_NOT_FOUND) +
                                             dt::resourceText(IDS_ICC_NOT_FOUND_2) + u"\n" + file
                                       : dt::resourceText(IDS_ICC_UNUSABLE);
-            EXPECT_EQ(shown[0].second, text);
+            EXPECT_EQ(shown[0].text, text);
             EXPECT_EQ(dt::items(item(1081)).size(), 1u);
             EXPECT_EQ(path(DDMID_MONITOR_PROFILE), u"");
             EXPECT_EQ(get(DDMID_MONITOR_PROFILE_VALID), 0u);
@@ -298,7 +298,7 @@ TEST_F(Icc, AMonitorProfileDeletedWhileThePageShowsIsCaughtWhenChosen) {
     ASSERT_TRUE(Standin_SelectItem(item(1081), 1));
     auto shown = dt::boxes();
     ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown[0].second.find(file), std::u16string::npos);
+    EXPECT_NE(shown[0].text.find(file), std::u16string::npos);
     EXPECT_EQ(path(DDMID_MONITOR_PROFILE), u"");
     EXPECT_EQ(get(DDMID_MONITOR_PROFILE_VALID), 0u);
     EXPECT_EQ(dt::items(item(1081)).size(), 1u);
@@ -362,7 +362,7 @@ TEST_F(Icc, TheFileDialogAsksAgainUntilAUsableProfileOrCancel) {
         auto shown = dt::boxes();
         ASSERT_EQ(shown.size(), c.boxes.size());
         for (size_t i = 0; i < shown.size(); ++i)
-            EXPECT_EQ(shown[i].second, dt::resourceText(c.boxes[i]));
+            EXPECT_EQ(shown[i].text, dt::resourceText(c.boxes[i]));
         Standin_SetModalScript(nullptr, nullptr);
         DestroyWindow(GetParent(page));
     }

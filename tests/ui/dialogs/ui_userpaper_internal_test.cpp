@@ -114,15 +114,15 @@ TEST_F(UserDefine, TheSizesAsStoredAndAMissingFormAsItsDefault) {
     uiUserPaperDefaultSize(ddd, &dw, &dl);
     std::vector<std::u16string> lines;
     run(s, [&](HWND d) {
-        lines = dt::listLines(GetDlgItem(d, kList));
+        lines = dt::items(GetDlgItem(d, kList));
         EXPECT_EQ(dt::selectedLine(GetDlgItem(d, kList)), 0);
         EXPECT_EQ(dt::info(GetDlgItem(d, kMm)).check, (UINT)BST_CHECKED);
         EXPECT_EQ(textOf(d, kWidth), u"100.0");
         EXPECT_EQ(textOf(d, kLength), u"150.0");
         EXPECT_EQ(dt::info(GetDlgItem(d, kNameCheck)).check, (UINT)BST_CHECKED);
         EXPECT_EQ(textOf(d, kName), u"Cards");
-        EXPECT_EQ(textOf(d, 1278), dt::text(5018));
-        EXPECT_EQ(textOf(d, 1279), dt::text(5018));
+        EXPECT_EQ(textOf(d, 1278), dt::resourceText(5018));
+        EXPECT_EQ(textOf(d, 1279), dt::resourceText(5018));
         EXPECT_EQ(textOf(d, 1280), u"90.0");
         EXPECT_EQ(textOf(d, 1282), u"304.8");
         EXPECT_EQ(textOf(d, 1283), u"148.0");
@@ -145,10 +145,11 @@ TEST_F(UserDefine, TheSizesAsStoredAndAMissingFormAsItsDefault) {
         EXPECT_FALSE(dt::info(GetDlgItem(d, kName)).enabled);
     });
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], formName(1) + u"\t100x150 " + dt::text(5018) + u"\tCards");
+    EXPECT_EQ(lines[0], formName(1) + u"\t100x150 " + dt::resourceText(5018) + u"\tCards");
     EXPECT_EQ(lines[1],
               formName(2) + u"\t" +
-                  uiDefineSizeText(dw * 100, dl * 100, UI_UNIT_MM, dt::text(5018).c_str()) + u"\t");
+                  uiDefineSizeText(dw * 100, dl * 100, UI_UNIT_MM, dt::resourceText(5018).c_str()) +
+                  u"\t");
     EXPECT_EQ(s.lp->uiData->userPaperSizes, nullptr) << "freed on the way out";
 }
 
@@ -185,7 +186,7 @@ TEST_F(UserDefine, TypedWidthsInBothUnits) {
         if (!c.accepted) {
             LONG min = uiLimitToUnit(kMinWidth, c.unit), max = uiLimitToUnit(kMaxWidth, c.unit);
             EXPECT_EQ(shownBoxes[0].text, uiDefineRangeText(ghInstance, true, min, max, c.unit));
-            EXPECT_EQ(shownBoxes[0].caption, dt::text(IDS_WARNING_CAPTION));
+            EXPECT_EQ(shownBoxes[0].caption, dt::resourceText(IDS_WARNING_CAPTION));
             EXPECT_EQ(shownBoxes[0].type, UINT(MB_OK | MB_ICONWARNING));
         }
     }
@@ -196,9 +197,9 @@ TEST_F(UserDefine, TheRangeBoxNamesTheLimitsInTheUnit) {
     run(s, [&](HWND d) { typeAndLeave(d, kLength, u"50"); });
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, dt::text(281) + dt::text(373) + dt::text(261) + u" 148" +
-                                 dt::text(374) + u"0 " + dt::text(262) + u" 457" + dt::text(374) +
-                                 u"2 " + dt::text(263));
+    EXPECT_EQ(shown[0].text, dt::resourceText(281) + dt::resourceText(373) + dt::resourceText(261) +
+                                 u" 148" + dt::resourceText(374) + u"0 " + dt::resourceText(262) +
+                                 u" 457" + dt::resourceText(374) + u"2 " + dt::resourceText(263));
 }
 
 TEST_F(UserDefine, WidthAgainstLengthIsRefusedEachWay) {
@@ -219,8 +220,8 @@ TEST_F(UserDefine, WidthAgainstLengthIsRefusedEachWay) {
     EXPECT_EQ(lengths, (std::vector<DWORD>{297000}));
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text, dt::text(379));
-    EXPECT_EQ(shown[1].text, dt::text(377));
+    EXPECT_EQ(shown[0].text, dt::resourceText(379));
+    EXPECT_EQ(shown[1].text, dt::resourceText(377));
 }
 
 TEST_F(UserDefine, UpDownStepsFromTheTypedValueWithinTheLimits) {
@@ -242,7 +243,7 @@ TEST_F(UserDefine, UpDownStepsFromTheTypedValueWithinTheLimits) {
     EXPECT_EQ(seen, (std::vector<std::u16string>{u"150.1", u"150.2", u"150.7", u"90.0"}));
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, dt::text(379));
+    EXPECT_EQ(shown[0].text, dt::resourceText(379));
 }
 
 TEST_F(UserDefine, TheUnitSwitchSnapsAndRewrites) {
@@ -255,15 +256,15 @@ TEST_F(UserDefine, TheUnitSwitchSnapsAndRewrites) {
         Standin_Click(GetDlgItem(d, kMm));
         EXPECT_EQ(node(s, 0)->widthExact, 90000u) << "snapped to the limit";
         EXPECT_EQ(textOf(d, kWidth), u"90.0");
-        EXPECT_EQ(textOf(d, 1278), dt::text(5018));
+        EXPECT_EQ(textOf(d, 1278), dt::resourceText(5018));
         EXPECT_EQ(textOf(d, 1282), u"304.8");
         EXPECT_EQ(SendDlgItemMessageW(d, kWidthSpin, UDM_GETPOS, 0, 0) & 0xFFFF, 900);
         for (DefineInfo* n = node(s, 0); n; n = n->next)
             EXPECT_EQ(n->unit, UI_UNIT_MM);
         Standin_Click(GetDlgItem(d, kInch));
         EXPECT_EQ(textOf(d, kWidth), u"3.54");
-        EXPECT_EQ(textOf(d, 1279), dt::text(5017));
-        EXPECT_NE(dt::listLines(GetDlgItem(d, kList))[0].find(u" 3.5x"), std::u16string::npos);
+        EXPECT_EQ(textOf(d, 1279), dt::resourceText(5017));
+        EXPECT_NE(dt::items(GetDlgItem(d, kList))[0].find(u" 3.5x"), std::u16string::npos);
     });
 }
 
@@ -327,7 +328,7 @@ TEST_F(UserDefine, NamesOfFourteenBytesAndTheCheckBox) {
         Standin_Type(name, u"!");
         EXPECT_EQ(textOf(d, kName), u"Fourteen bytes");
         EXPECT_EQ(std::u16string(node(s, 0)->displayName), u"Fourteen bytes");
-        EXPECT_NE(dt::listLines(GetDlgItem(d, kList))[0].find(u"\tFourteen bytes"),
+        EXPECT_NE(dt::items(GetDlgItem(d, kList))[0].find(u"\tFourteen bytes"),
                   std::u16string::npos);
         // Clearing the check box empties the name.
         Standin_Click(GetDlgItem(d, kNameCheck));
@@ -398,7 +399,7 @@ TEST_F(UserDefine, OkThatCannotStoreWarnsAndKeepsTheDialog) {
     EXPECT_EQ(r, IDCANCEL);
     auto shown = dt::boxes();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, dt::text(IDS_SETTINGS_NOT_STORED));
+    EXPECT_EQ(shown[0].text, dt::resourceText(IDS_SETTINGS_NOT_STORED));
     EXPECT_EQ(form(1), before);
     EXPECT_EQ(s.pd()->userWidthTrans[0], workBefore) << "the working data waits for a stored OK";
 }

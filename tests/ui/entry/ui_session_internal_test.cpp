@@ -6,7 +6,7 @@
 #include "support/ui_frame_support.h"
 #include "support/ui_model.h"
 
-#include "../common/dtf_writer.h"
+#include "../../common/dtf_writer.h"
 #include "jbw_fake.h"
 
 #include "common/cdm_forms.h"

@@ -6,10 +6,11 @@
 // their sheets and cells, layers inside the control) and the gallery. Rows
 // other than the reference ones are named by table and key rather than
 // written out again.
-#include "../common/cnst_fixture.h"
+#include "../../common/cnst_fixture.h"
 #include "test_support.h"
 
 #include "pictures/ui_bmp_layout.h"
+#include "support/ui_picture_support.h"
 
 #include "common/cdm_select.h"
 #include "common/ddmid.h"
@@ -1100,24 +1101,13 @@ HINSTANCE Resources() {
     return module;
 }
 
-STANDIN_GDI_LIVE Live() {
-    STANDIN_GDI_LIVE l{};
-    Standin_GdiLiveObjects(&l);
-    return l;
-}
+using pt::Live;
 
 bool SameLive(const STANDIN_GDI_LIVE& a, const STANDIN_GDI_LIVE& b) {
     return a.dcs == b.dcs && a.bitmaps == b.bitmaps && a.brushes == b.brushes;
 }
 
-COLORREF Pixel(HBITMAP b, int x, int y) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, b);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
+using pt::Pixel;
 
 BmpLayoutSpec WholeSpec(LONG id) {
     BmpLayoutSpec s{};

@@ -7,6 +7,7 @@
 #include "pictures/ui_bmp.h"
 #include "pictures/ui_bmp_layout.h"
 #include "support/ui_frame_support.h"
+#include "support/ui_picture_support.h"
 
 #include "ui/printer_ui.h"
 
@@ -58,11 +59,7 @@ Want Row(const BmpLayoutRow* table, BYTE key, int entry, LONG d) {
     return Entry(row, entry, d);
 }
 
-STANDIN_GDI_LIVE Live() {
-    STANDIN_GDI_LIVE l{};
-    Standin_GdiLiveObjects(&l);
-    return l;
-}
+using pt::Live;
 
 ::testing::AssertionResult SameLive(const STANDIN_GDI_LIVE& a, const STANDIN_GDI_LIVE& b) {
     if (a.dcs == b.dcs && a.bitmaps == b.bitmaps && a.brushes == b.brushes &&
@@ -73,14 +70,7 @@ STANDIN_GDI_LIVE Live() {
            << ", brushes " << a.brushes << "/" << b.brushes;
 }
 
-COLORREF Pixel(HBITMAP b, int x, int y) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, b);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
+using pt::Pixel;
 
 // What the control shows: its part of the window surface, copied.
 HBITMAP Grab(HWND control) {
@@ -186,12 +176,7 @@ void SetWatermarkText(ft::Session& s, const WCHAR* text) {
 // on it once it shows.
 class LayoutPage : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        ui_Init();
-    }
+    void SetUp() override { ft::startBuiltIn(); }
     void TearDown() override {
         Standin_User32Reset();
         ui_End();

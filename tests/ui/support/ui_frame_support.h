@@ -168,6 +168,15 @@ template <class Fill> void startFrame(UiControlInfo (&directory)[UI_DIALOG_COUNT
     uiFrameInstallDirectory(directory, nullptr, UI_DIALOG_COUNT);
     ui_Init();
 }
+// A suite's test over the built-in directory: the windows and message
+// boxes cleared and the framework started over the pages' own tables.
+inline void startBuiltIn() {
+    loadResources();
+    Standin_User32Reset();
+    Standin_ResetMessageBoxes();
+    uiFrameInstallDirectory(nullptr, nullptr, 0);
+    ui_Init();
+}
 inline void endFrame() {
     Standin_User32Reset();
     ui_End();

@@ -128,11 +128,7 @@ struct OwnedList {
 class UserSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        ft::loadResources();
-        Standin_User32Reset();
-        Standin_ResetMessageBoxes();
-        uiFrameInstallDirectory(nullptr, nullptr, 0);
-        ui_Init();
+        ft::startBuiltIn();
         UsResetUpdateItemsFlag();
     }
     void TearDown() override {

@@ -347,10 +347,7 @@ TEST_F(WmPage, DefaultMergesTheDefaultStampsOnceAndResetsTheUserCopy) {
 // The page with its own control table: the list shows the stamps, the
 // comment line its hint, and registering reaches the stamps.
 TEST(WmBuiltInPage, TheControlTableRunsTheListAndTheComment) {
-    ft::loadResources();
-    Standin_User32Reset();
-    uiFrameInstallDirectory(nullptr, nullptr, 0);
-    ui_Init();
+    ft::startBuiltIn();
     {
         qt::PrinterFixture fx;
         ft::Session s(fx, fx.printerName());
