@@ -1,3 +1,9 @@
+// The control rows: a row of a control table shows one control of a page
+// and binds it to its fields. Each control type has a handler here that
+// reads the stored value into its control and sends what the user does
+// through the framework's write path; push buttons, markers, the Default
+// button and the own handlers of single rows sit beside them.
+//
 // The row handlers of the controls and the small functions they share: the
 // range of a row, the binding of a field, item names with their help texts,
 // and the margin conversions between the micrometre fields and the unit the

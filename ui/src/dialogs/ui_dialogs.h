@@ -1,3 +1,8 @@
+// The dialogs with windows of their own, beyond what the control tables
+// describe: the version and engine-switch dialogs, the colour-matching page,
+// the TrueType substitution and user paper dialogs and the face-list file
+// the substitution dialog reads.
+//
 // The version dialogs with their hidden debug button, the engine-switch
 // dialog with the driver's file list, and the colour-matching page.
 #pragma once

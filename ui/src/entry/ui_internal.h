@@ -1,3 +1,8 @@
+// The entry points: what the spooler, the loader and applications call in
+// qovaui (start-up, printer events, document properties, device
+// capabilities, the job check, the property sheets) and the session record a
+// sheet is built on. Everything else of the library is reached from here.
+//
 // What the entry points of qovaui share: the process-wide state, the
 // registration of the model's papers as spooler forms, the printer-data
 // upgrade, the device-capability lists and the small wide formatter.

@@ -6,7 +6,6 @@
 #include "controls/ui_buttons_nest.h"
 
 #include "common/cdm_apply.h"
-#include "common/cdm_papers.h"
 
 #include "win/compstui.h"
 
@@ -32,15 +31,9 @@ int pagePosition(const UiMsgInfo* info, const UiData* data) {
     return -1;
 }
 
-// The conversions that run once before the result reaches the caller, in
-// this order; the first that fails stops the rest.
+// The conversions that run once before the result reaches the caller.
 bool convertOnce(UiData* data, VrmDevmode* devmode, PrinterDataBlock* printerData) {
-    return cdmConvertPaperSize_NT(data->ddd, data->printer, devmode, printerData) &&
-           cdmTTOptionToFontType(devmode, printerData, DDMID_FONT_SUBST_MODE) &&
-           cdmCollateToPrivateCollate(devmode, printerData, DDMID_PRIVATE_COLLATE) &&
-           cdmAdjustObjectSet(devmode, printerData) &&
-           cdmInputBinToDefaultSource(devmode, printerData) &&
-           cdmIcmModeToIcmMethod(devmode, printerData);
+    return cdmApplyConversions(data->ddd, data->printer, devmode, printerData);
 }
 
 void reportOk(UiData* data, int position) {

@@ -7,6 +7,7 @@
 #include "frame/ui_frame_state.h"
 #include "controls/ui_buttons_nest.h"
 
+#include "common/cdm_apply.h"
 #include "common/cdm_value.h"
 #include "common/cnst_check.h"
 #include "common/ddm_field.h"
@@ -165,12 +166,14 @@ int followUps(const Work& w) {
         if (id == DDMID_WM_COLOR_CHOICE) {
             DWORD choice = 0;
             if (!w.read(DDMID_WM_COLOR_CHOICE, &choice)) continue;
-            if (choice == kUserColour) {
-                answer = colourFollowUp(w);
+            BOOL user = FALSE;
+            if (!cdmWatermarkColorFollow(w.dm, w.pd, &user) ||
+                (!user && !w.changed->add(DDMID_WM_COLOR))) {
+                answer = UI_SET_FOLLOW_UP_FAILED;
                 break;
             }
-            if (!w.write(DDMID_WM_COLOR, choice)) {
-                answer = UI_SET_FOLLOW_UP_FAILED;
+            if (user) {
+                answer = colourFollowUp(w);
                 break;
             }
             continue;

@@ -1,3 +1,8 @@
+// The preview pictures of the pages: each picture builds a list of layers
+// (bitmaps of the resource library or cut from them) from the working
+// settings, and one drawing routine lays them over a background in the
+// picture control.
+//
 // The preview pictures' common records: the layer list every picture builder
 // fills and the drawing routine lays over a background, and the result every
 // builder and the drawing routine answer.

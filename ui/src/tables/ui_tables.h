@@ -1,3 +1,7 @@
+// The control tables: one constant table a page or dialog, naming each of
+// its controls, the fields it binds, its type or own handler and its aux
+// record. The framework's directory points at them by dialog number.
+//
 // The control tables of the property pages and child dialogs, and the aux
 // records their rows point at: list and radio descriptions, sub-tables with
 // their sub-functions, help-text, static-text, edit, spin and scroll

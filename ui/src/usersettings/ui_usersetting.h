@@ -1,3 +1,6 @@
+// Saved user settings: named copies of the document settings kept per
+// printer model, and the page that lists, saves and applies them.
+//
 // Saved user settings: up to 20 named copies of the document DEVMODE per
 // printer model, kept in the registry, with the page that saves, renames,
 // deletes and applies them and shows what an entry holds as a tree.

@@ -1,3 +1,7 @@
+// Watermarks: drawn on every printed page through the document events, and
+// edited on the watermark page with its preview, its own list and the
+// stamps kept per printer model.
+//
 // Watermarks drawn at print time: the watermark record as the DEVMODE holds
 // it, the drawing core that prints it, previews it and measures its text,
 // and the page printer that GDI reaches through DrvDocumentEvent.
