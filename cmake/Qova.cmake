@@ -1,13 +1,25 @@
 # Helpers shared by every folder.
 
-# qova_gtest(<name> SOURCES <files...> LIBS <targets...> [COST <seconds>])
+# qova_test_cost(<test>)
+# Gives a ctest entry its usual time from QOVA_TEST_COSTS (tests/), so that
+# ctest starts the longest entries first even on a fresh build, before it has
+# times of its own.
+function(qova_test_cost test)
+  list(FIND QOVA_TEST_COSTS ${test} at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET QOVA_TEST_COSTS ${at} cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
+# qova_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One test executable, registered with ctest under its own name. Every suite
 # takes the one compiled leak-check suppression list and the suites'
 # precompiled header (GoogleTest and the standard library), both made once in
-# tests/. COST, the suite's usual time in seconds, starts the long suites
-# first when ctest runs them side by side.
+# tests/.
 function(qova_gtest name)
-  cmake_parse_arguments(T "" "COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:qova_lsan_suppressions>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} qova_standin_controls GTest::gtest
                                         GTest::gtest_main)
@@ -17,16 +29,7 @@ function(qova_gtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
-  if(T_COST)
-    set_tests_properties(${name} PROPERTIES COST ${T_COST})
-  endif()
-endfunction()
-
-# qova_test_cost(<seconds> <tests...>)
-# The usual time of suites registered elsewhere (shards, fuzz runs), so that
-# ctest starts them first.
-function(qova_test_cost cost)
-  set_tests_properties(${ARGN} PROPERTIES COST ${cost})
+  qova_test_cost(${name})
 endfunction()
 
 # qova_gtest_shards(<name> <count>)
@@ -42,6 +45,7 @@ function(qova_gtest_shards name count)
     add_test(NAME ${name}_shard${i} COMMAND ${name})
     set_tests_properties(${name}_shard${i} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}" TIMEOUT 600)
+    qova_test_cost(${name}_shard${i})
   endforeach()
 endfunction()
 
@@ -88,6 +92,7 @@ function(qova_fuzz name)
   add_test(NAME ${name} COMMAND ${name} ${F_RUNS} ${F_SEED})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QOVA_BUILD_DIR=${CMAKE_BINARY_DIR};QOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  qova_test_cost(${name})
   # A few inputs as a libFuzzer run starts them: no environment naming the
   # checkout or the build, in a directory that is neither.
   add_test(NAME ${name}_outside
