@@ -8,9 +8,14 @@
 
 #include "standin/kernel32.h"
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace qt {
 
@@ -47,6 +52,46 @@ class QovaprintRun {
 
   private:
     TempDir dir_;
+};
+
+// TMPDIR set to a fresh folder of the test's own while it lives, so that the
+// temporary job of a run to standard output is made there and nowhere else;
+// the folder is watched, so that the test sees what was made in it.
+class OwnTmpdir {
+  public:
+    OwnTmpdir() : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (watch_ >= 0) ::inotify_add_watch(watch_, dir_.path().c_str(), IN_CREATE);
+        if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+        ::setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    ~OwnTmpdir() {
+        if (saved_)
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        if (watch_ >= 0) ::close(watch_);
+    }
+    OwnTmpdir(const OwnTmpdir&) = delete;
+    OwnTmpdir& operator=(const OwnTmpdir&) = delete;
+    const std::string& path() const { return dir_.path(); }
+    // The names made in the folder since the last call.
+    std::vector<std::string> made() const {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while (watch_ >= 0 && (n = ::read(watch_, buffer, sizeof buffer)) > 0)
+            for (const char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                if (e->len) names.emplace_back(e->name);
+                at += sizeof *e + e->len;
+            }
+        return names;
+    }
+
+  private:
+    TempDir dir_;
+    int watch_;
+    std::optional<std::string> saved_;
 };
 
 } // namespace qt
