@@ -3,7 +3,7 @@
 // set in the margins dialog, a watermark stamp) saved as a user setting, the
 // setting applied on a later sheet, its DEVMODE printed by qovaprint and the
 // job read by the dumper as a printer receives it. The actions are the
-// README's example, read from it, so the example stays true.
+// example of qovaprops' manual, read from it, so the example stays true.
 #include "interpreter.h"
 #include "qovaprops_run.h"
 
@@ -27,8 +27,8 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::vector<std::string> readmeLines() {
-    const std::vector<uint8_t> bytes = qt::readFile(qt::sourceDir() + "/README.md");
+std::vector<std::string> manualLines() {
+    const std::vector<uint8_t> bytes = qt::readFile(qt::sourceDir() + "/tools/qovaprops/README.md");
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
@@ -36,9 +36,9 @@ std::vector<std::string> readmeLines() {
     return lines;
 }
 
-// The README's indented block that starts with `first`, without its indent.
-std::vector<std::string> readmeBlock(const std::string& first) {
-    const std::vector<std::string> lines = readmeLines();
+// The manual's indented block that starts with `first`, without its indent.
+std::vector<std::string> manualBlock(const std::string& first) {
+    const std::vector<std::string> lines = manualLines();
     std::vector<std::string> block;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] != "    " + first) continue;
@@ -146,12 +146,12 @@ double resolution(const xld::Dump& d) {
     return 0;
 }
 
-TEST(QovapropsJob, TheReadmesSettingsMadeOnTheSheetSavedAndAppliedReachTheJob) {
+TEST(QovapropsJob, TheManualsSettingsMadeOnTheSheetSavedAndAppliedReachTheJob) {
     const std::vector<std::string> script =
-        readmeBlock("# four pages a sheet, a 15 mm margin on the left edge, the DRAFT stamp,");
-    ASSERT_FALSE(script.empty()) << "the README's handout.txt is gone";
-    const std::vector<std::string> commands = readmeBlock("qovaprops --script handout.txt");
-    ASSERT_EQ(commands.size(), 3u) << "the README's three command lines are gone";
+        manualBlock("# four pages a sheet, a 15 mm margin on the left edge, the DRAFT stamp,");
+    ASSERT_FALSE(script.empty()) << "the manual's handout.txt is gone";
+    const std::vector<std::string> commands = manualBlock("qovaprops --script handout.txt");
+    ASSERT_EQ(commands.size(), 3u) << "the manual's three command lines are gone";
     const std::vector<std::string> apply = words(commands[1]);
     ASSERT_EQ(words(commands[2]),
               (std::vector<std::string>{"qovaprint", "--devmode", "dm.bin", "samples/letter.txt"}));
