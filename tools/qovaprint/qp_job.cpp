@@ -38,27 +38,59 @@ struct Stop {
 } // namespace
 
 std::string errorText(DWORD code) {
+    // Every error the stand-in's calls, the driver and the spooler set.
     static const std::pair<DWORD, const char*> kTexts[] = {
+        {ERROR_SUCCESS, "the call failed without saying why"},
+        {ERROR_INVALID_FUNCTION, "the function is not valid here"},
         {ERROR_FILE_NOT_FOUND, "the file cannot be found"},
         {ERROR_PATH_NOT_FOUND, "the path cannot be found"},
         {ERROR_ACCESS_DENIED, "access is denied"},
         {ERROR_INVALID_HANDLE, "the handle is invalid"},
         {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+        {ERROR_INVALID_DATA, "the data is invalid"},
         {ERROR_OUTOFMEMORY, "not enough memory"},
+        {ERROR_NO_MORE_FILES, "there are no more files"},
         {ERROR_WRITE_FAULT, "the device cannot be written"},
+        {31, "a device attached to the system is not working"},
+        {ERROR_SHARING_VIOLATION, "the file is in use"},
         {ERROR_NOT_SUPPORTED, "the request is not supported"},
-        {ERROR_DISK_FULL, "the disk is full"},
+        {ERROR_FILE_EXISTS, "the file exists"},
         {ERROR_INVALID_PARAMETER, "a parameter is wrong"},
+        {ERROR_BUFFER_OVERFLOW, "the file name is too long"},
+        {ERROR_DISK_FULL, "the disk is full"},
         {ERROR_INSUFFICIENT_BUFFER, "the data area is too small"},
+        {ERROR_INVALID_NAME, "the name is not valid"},
+        {ERROR_INVALID_LEVEL, "the level of the call is wrong"},
         {ERROR_MOD_NOT_FOUND, "a module of the driver cannot be found"},
         {ERROR_PROC_NOT_FOUND, "an entry point of the driver cannot be found"},
+        {ERROR_BUSY, "the resource is in use"},
+        {ERROR_ALREADY_EXISTS, "the object exists already"},
+        {ERROR_DIRECTORY, "the directory name is invalid"},
         {ERROR_CAN_NOT_COMPLETE, "the driver cannot complete the job"},
+        {ERROR_STACK_OVERFLOW, "the call ran out of stack"},
+        {ERROR_INVALID_FLAGS, "the flags are invalid"},
+        {ERROR_NO_UNICODE_TRANSLATION, "a character has no Unicode translation"},
+        {1114, "a module of the driver failed to start"},
+        {ERROR_NOT_FOUND, "the element cannot be found"},
+        {ERROR_CANCELLED, "the operation was cancelled"},
+        {ERROR_INVALID_WINDOW_HANDLE, "the window handle is invalid"},
+        {ERROR_CANNOT_FIND_WND_CLASS, "the window class cannot be found"},
+        {ERROR_INVALID_INDEX, "the index is invalid"},
+        {ERROR_UNKNOWN_PRINTER_DRIVER, "the printer driver is unknown"},
+        {ERROR_PRINTER_ALREADY_EXISTS, "the printer exists already"},
+        {ERROR_INVALID_DATATYPE, "the data type is invalid"},
+        {ERROR_INVALID_ENVIRONMENT, "the environment is invalid"},
         {ERROR_INVALID_PRINTER_NAME, "the printer name is invalid"},
+        {ERROR_RESOURCE_DATA_NOT_FOUND, "the resource's data cannot be found"},
+        {ERROR_RESOURCE_TYPE_NOT_FOUND, "the resource type cannot be found"},
+        {ERROR_RESOURCE_NAME_NOT_FOUND, "the resource name cannot be found"},
+        {2001, "the driver is not valid"},
+        {ERROR_SPL_NO_STARTDOC, "the document was not started"},
         {ERROR_PRINT_CANCELLED, "the job was cancelled"},
     };
     for (const auto& [c, text] : kTexts)
         if (c == code) return std::string(text) + " (error " + std::to_string(code) + ")";
-    return "error " + std::to_string(code);
+    return "an error the system has no words for (error " + std::to_string(code) + ")";
 }
 
 namespace {
@@ -338,18 +370,23 @@ unsigned pagesPerSide(WORD nup) {
                                 : 32;
 }
 
+// A number of the job's DEVMODE or of the printer's data; 0 when it has none.
+unsigned numberOf(DDMID id, const VrmDevmode* dm, const PrinterDataBlock* pd) {
+    WORD type = 0;
+    DWORD size = 0;
+    CdmValue cell{};
+    VrmDevmode dmCopy = dm ? *dm : VrmDevmode{};
+    PrinterDataBlock pdCopy = pd ? *pd : PrinterDataBlock{};
+    return ddm_GetValue(id, dm ? &dmCopy : nullptr, pd ? &pdCopy : nullptr, &type, &size, &cell) ==
+                   DDM_OK
+               ? (unsigned)cdmDmConvertDWORD(type, cdmSetValueData(type, &cell))
+               : 0u;
+}
+
 // The sheets the printer uses for one copy of `pages` pages by the job's
 // layout and duplex setting.
 unsigned sheetCount(const VrmDevmode& dm, unsigned pages) {
-    const auto word = [&](DDMID id) {
-        WORD type = 0;
-        DWORD size = 0;
-        CdmValue cell{};
-        VrmDevmode copy = dm;
-        return ddm_GetValue(id, &copy, nullptr, &type, &size, &cell) == DDM_OK
-                   ? (unsigned)cdmDmConvertDWORD(type, cdmSetValueData(type, &cell))
-                   : 0u;
-    };
+    const auto word = [&](DDMID id) { return numberOf(id, &dm, nullptr); };
     const unsigned layout = word(DDMID_LAYOUT);
     if (layout == 4) return (pages + 3) / 4;
     unsigned sides = pages;
@@ -423,11 +460,7 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
             else if (EndPage(dc) <= 0)
                 why = lastError();
             ok = why.empty();
-            if (!ok) {
-                stop = {kJobFailed, "page " + std::to_string(page) + " failed ("};
-                stop.message += why;
-                stop.message += ')';
-            }
+            if (!ok) stop = {kJobFailed, "page " + std::to_string(page) + " failed: " + why};
         }
         result.pages = inOrder ? drawn : (unsigned)chosen.size();
         if (!ok) {
@@ -483,7 +516,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     DWORD job = 0;
     JobOutput file;
     std::string error;
-    if (ui && !(r.stdOut ? file.createFor(*r.stdOut, error) : file.create(r.output, error))) {
+    if (ui && !(r.stdOut ? file.createFor(*r.stdOut, error) : file.createOutput(r.output, error))) {
         stop = {kJobFailed, error};
         ui.reset();
     }
@@ -516,10 +549,13 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     result.status = kPrinted;
     const unsigned sheets = sheetCount(devmode, result.pages);
     const unsigned copies = devmode.dm.dmCopies > 0 ? (unsigned)devmode.dm.dmCopies : 1u;
+    // The banner, first or last, prints once a job, not once a copy.
+    const unsigned banner = numberOf(DDMID_BANNER_POSITION, nullptr, &choices.printerData());
     err << "qovaprint: job written to " << (r.stdOut ? "the standard output" : r.output) << " ("
         << result.pages << (result.pages == 1 ? " page on " : " pages on ") << sheets
         << (sheets == 1 ? " sheet, " : " sheets, ") << copies
-        << (copies == 1 ? " copy, " : " copies, ") << result.bytes << " bytes)\n";
+        << (copies == 1 ? " copy, " : " copies, ")
+        << (banner == 1 || banner == 2 ? "a banner sheet, " : "") << result.bytes << " bytes)\n";
     return result;
 }
 

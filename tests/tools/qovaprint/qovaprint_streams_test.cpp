@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,74 @@ TEST(QovaprintStreams, StandardInputToStandardOutput) {
     EXPECT_EQ(d.pages, 1u);
     EXPECT_TRUE(std::any_of(d.ops.begin(), d.ops.end(),
                             [](const xld::Op& op) { return op.name() == "BeginImage"; }));
+}
+
+// The command with its standard output on `stdOut` and its standard error
+// in `log`, the signals it is ended by in their default action; its id, or 0.
+pid_t spawnWithOutput(std::vector<std::string> args, int stdOut, const std::string& log) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdOut, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGPIPE})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A run ended by a signal while its job goes out to a pipe (the temporary
+// job there in full) leaves nothing in its TMPDIR, and ends by that signal.
+TEST(QovaprintStreams, ASignalLeavesNoTemporaryJob) {
+    qt::QovaprintRun q;
+    std::string text;
+    for (int page = 0; page < 8; page++)
+        text += std::string(60, 'x') + "\n" + std::string(4000, 'y') + "\f";
+    const std::string input = q.input(text), log = q.input("", "stderr.txt");
+    ASSERT_EQ(q.run({input}).status, 0); // the printer installed
+    const std::string tool = qt::buildDir() + "/bin/qovaprint";
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM}) {
+        qt::OwnTmpdir tmp; // the command's TMPDIR, through the environment
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        ::fcntl(pipeEnds[0], F_SETPIPE_SZ, 4096); // far less than the job
+        const pid_t pid =
+            spawnWithOutput({tool, "--root", q.root(), "-o", "-", input}, pipeEnds[1], log);
+        ::close(pipeEnds[1]);
+        ASSERT_NE(pid, 0);
+        // The first byte: the job has printed and is being written out.
+        char first = 0;
+        const bool started = ::read(pipeEnds[0], &first, 1) == 1;
+        if (sig == SIGPIPE)
+            ::close(pipeEnds[0]);
+        else
+            ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (sig != SIGPIPE) ::close(pipeEnds[0]);
+        const std::vector<uint8_t> said = qt::readFile(log);
+        EXPECT_TRUE(started) << std::string(said.begin(), said.end());
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << strsignal(sig) << ": status " << status;
+        const std::vector<std::string> made = tmp.made();
+        EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const std::string& n) {
+            return n.rfind(".qova-job.", 0) == 0;
+        })) << strsignal(sig);
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            ADD_FAILURE() << strsignal(sig) << " left behind: " << e.path();
+    }
 }
 
 TEST(QovaprintStreams, EmptyInputPrintsNothing) {
