@@ -2,6 +2,7 @@
 // at their fixed offsets, by copy: the block lies on a 2-byte boundary only.
 #include "common/cdm_apply.h"
 
+#include "common/cdm_papers.h"
 #include "common/ddm_field.h"
 
 #include <cstring>
@@ -108,4 +109,26 @@ BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerDa
     if (!ddm_ReadNumber(DDMID_INPUT_TRAY, devmode, printerData, &tray)) return FALSE;
     if (tray == TRAY_AUTO) return TRUE;
     return writeWord(DDMID_DEFAULT_SOURCE, devmode, printerData, CDM_TYPE_SHORT, WORD(tray));
+}
+
+BOOL cdmApplyConversions(DddHandle* ddd, HANDLE printer, VrmDevmode* devmode,
+                         PrinterDataBlock* printerData) {
+    return cdmConvertPaperSize_NT(ddd, printer, devmode, printerData) &&
+           cdmTTOptionToFontType(devmode, printerData, DDMID_FONT_SUBST_MODE) &&
+           cdmCollateToPrivateCollate(devmode, printerData, DDMID_PRIVATE_COLLATE) &&
+           cdmAdjustObjectSet(devmode, printerData) &&
+           cdmInputBinToDefaultSource(devmode, printerData) &&
+           cdmIcmModeToIcmMethod(devmode, printerData);
+}
+
+BOOL cdmWatermarkColorFollow(VrmDevmode* devmode, PrinterDataBlock* printerData, BOOL* userColour) {
+    constexpr DWORD kUserColor = 0xFFFFFFFFu;
+    DWORD choice = 0;
+    if (userColour) *userColour = FALSE;
+    if (!ddm_ReadNumber(DDMID_WM_COLOR_CHOICE, devmode, printerData, &choice)) return FALSE;
+    if (choice == kUserColor) {
+        if (userColour) *userColour = TRUE;
+        return TRUE;
+    }
+    return writeLong(DDMID_WM_COLOR, devmode, printerData, CDM_TYPE_DWORD, choice);
 }

@@ -26,3 +26,17 @@ BOOL cdmCollateToPrivateCollate(VrmDevmode* devmode, PrinterDataBlock* printerDa
 BOOL cdmAdjustObjectSet(VrmDevmode* devmode, PrinterDataBlock* printerData);
 // dmDefaultSource from the private input tray unless that is 258.
 BOOL cdmInputBinToDefaultSource(VrmDevmode* devmode, PrinterDataBlock* printerData);
+
+struct DddHandle;
+
+// The conversions the document sheet runs once when its settings are
+// applied, in this order; the first that fails stops the rest. A settings
+// path of its own (the main job's command line) runs the same, so that a
+// setting made there prints as the same setting chosen in the sheet.
+BOOL cdmApplyConversions(DddHandle* ddd, HANDLE printer, VrmDevmode* devmode,
+                         PrinterDataBlock* printerData);
+
+// The watermark colour choice (400) of a colour in the list: the colour in
+// force (369) follows it. The user-defined colour (0xFFFFFFFF) is the
+// caller's to ask for and leaves 369 alone; `userColour` tells which.
+BOOL cdmWatermarkColorFollow(VrmDevmode* devmode, PrinterDataBlock* printerData, BOOL* userColour);
