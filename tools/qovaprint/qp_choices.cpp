@@ -24,20 +24,6 @@ std::string utf8(const WCHAR* text) {
     return text ? qinst::toUtf8(text) : std::string();
 }
 
-// The most characters a text field holds: a record whose every byte is set
-// has no terminator in it, and the field model then gives the field's whole
-// width; one character is kept for the terminator.
-unsigned fieldLimit(DDMID id, DWORD unit) {
-    VrmDevmode full;
-    std::memset(&full, 0xFF, sizeof full);
-    WORD type = 0;
-    DWORD size = 0;
-    CdmValue cell{};
-    if (!unit || ddm_GetValue(id, &full, nullptr, &type, &size, &cell) != DDM_OK || size < unit)
-        return 0;
-    return unsigned(size / unit - 1);
-}
-
 // A list item's number, or 0 without one.
 DWORD itemNumber(const CdmSelectInfo* list, WORD index) {
     const CdmSelectItem* item = cdmGetSelectItemData(list, index);
@@ -75,6 +61,22 @@ std::string choiceList(const Offer& offer, WORD type, DWORD size, const std::str
         }
     }
     return out;
+}
+
+// What an offer accepts, as messages and the listing say it.
+std::string acceptedText(const Offer& offer, WORD type, DWORD size) {
+    switch (offer.kind) {
+    case Offer::kList:
+        return choiceList(offer, type, size, nullptr);
+    case Offer::kRange:
+        return decimalText(type, size, offer.low) + " to " + decimalText(type, size, offer.high) +
+               (offer.unit.empty() ? std::string() : " " + offer.unit);
+    case Offer::kText:
+        return "a text of up to " + std::to_string(offer.limit) + " characters";
+    case Offer::kNone:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -143,10 +145,14 @@ Offer PrinterChoices::offer(DDMID id) const {
         DWORD lead = 0;
         void* record = nullptr;
         if (cdddGetSelectItemInfo(ddd_, id, &method, &count, &lead, &record, &err)) {
-            o.title = utf8(ddd_GetNameFromData(record));
+            o.title = o.wordsTitle = utf8(ddd_GetNameFromData(record));
             cdddSelectItemInfoFree(record);
         }
-        if (o.title.empty() && settingTitle(id)) o.title = settingTitle(id);
+        bool inWords = false;
+        if (const char* own = settingTitle(id, &inWords)) {
+            o.title = own;
+            if (inWords && o.wordsTitle.empty()) o.wordsTitle = own;
+        }
     }
     const bool text = type == CDM_TYPE_STRING;
     if (const CdmSelectInfo* list = cdmGetSelectItemInfo(ddd_, id, resources_)) {
@@ -181,7 +187,7 @@ Offer PrinterChoices::offer(DDMID id) const {
         case CDM_SEL_TEXT:
             if (text && count >= 2) {
                 o.kind = Offer::kText;
-                o.limit = (unsigned)itemNumber(list, 1);
+                o.limit = textLimit(id);
             }
             break;
         default:
@@ -193,7 +199,7 @@ Offer PrinterChoices::offer(DDMID id) const {
     }
     if (text && o.kind != Offer::kText && o.kind != Offer::kList) {
         o.kind = Offer::kText;
-        o.limit = fieldLimit(id, size);
+        o.limit = textLimit(id);
     }
     return o;
 }
@@ -218,30 +224,23 @@ void eachField(const PrinterChoices& printer, const VrmDevmode& devmode, Visit v
 } // namespace
 
 std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, apart;
     eachField(printer, devmode,
               [&](DDMID id, const std::string& current, WORD type, DWORD size, const Offer& o) {
                   std::string line = fieldName(id);
                   if (!o.title.empty()) line += "/" + o.title;
                   line += " = " + (type == CDM_TYPE_STRING ? quoted(current) : current);
-                  switch (o.kind) {
-                  case Offer::kList:
-                      // A list without items (no presets installed) offers nothing.
-                      if (!o.choices.empty()) line += ": " + choiceList(o, type, size, &current);
-                      break;
-                  case Offer::kRange:
-                      line += ": range " + decimalText(type, size, o.low) + " to " +
-                              decimalText(type, size, o.high);
-                      if (!o.unit.empty()) line += " " + o.unit;
-                      break;
-                  case Offer::kText:
+                  // A list without items (no presets installed) offers nothing.
+                  if (o.kind == Offer::kRange)
+                      line += ": range " + acceptedText(o, type, size);
+                  else if (o.kind == Offer::kText)
                       line += ": text of up to " + std::to_string(o.limit) + " characters";
-                      break;
-                  case Offer::kNone:
-                      break;
-                  }
-                  lines.push_back(std::move(line));
+                  else if (o.kind == Offer::kList && !o.choices.empty())
+                      line += ": " + choiceList(o, type, size, &current);
+                  (o.title.empty() ? apart : lines).push_back(std::move(line));
               });
+    lines.push_back(kApartHeading);
+    lines.insert(lines.end(), apart.begin(), apart.end());
     return lines;
 }
 
@@ -249,12 +248,12 @@ std::vector<std::string> settingWords(const PrinterChoices& printer, const VrmDe
     std::vector<std::string> words;
     eachField(printer, devmode,
               [&](DDMID, const std::string& current, WORD type, DWORD size, const Offer& o) {
-                  if (o.title.empty()) return;
+                  if (o.wordsTitle.empty()) return;
                   // A number without a name says nothing in words.
                   std::string value = type == CDM_TYPE_STRING ? current : std::string();
                   for (const Choice& c : o.choices)
                       if (!c.name.empty() && isCurrent(c, type, size, current)) value = c.name;
-                  if (!value.empty()) words.push_back(o.title + ": " + value);
+                  if (!value.empty()) words.push_back(o.wordsTitle + ": " + value);
               });
     return words;
 }
@@ -296,19 +295,25 @@ bool findByTitle(const PrinterChoices& printer, Setting& setting, std::string& e
         if (!o.title.empty() && standin::equalNoCase(qinst::toWide(o.title), wanted))
             found.push_back((DDMID)n);
     }
-    // Fields that share one option (the colour adjustments of a group) are
-    // named by it as the option's own field, the last of them.
-    if (found.size() > 1 && size_t(found.back() - found.front()) + 1 == found.size() &&
-        found.size() <= 4)
-        found.erase(found.begin(), found.end() - 1);
-    if (found.size() != 1) {
-        error = (found.empty() ? "unknown field " : "ambiguous field ") + setting.field +
-                (found.empty() ? "; --list-settings names the settings"
-                               : "; give its number or field name");
+    if (found.empty()) {
+        error = "unknown setting " + setting.field + "; --list-settings names the settings";
+        return false;
+    }
+    if (found.size() > 1) {
+        error = "setting " + setting.field + " is ambiguous: it names";
+        for (size_t i = 0; i < found.size(); ++i)
+            error += (i ? ", " : " ") + fieldName(found[i]);
+        error += "; give the number or field name of one";
         return false;
     }
     setting.id = found[0];
-    return parseValue(setting, error);
+    if (parseValue(setting, error)) return true;
+    // A number that does not fit is told with what the setting accepts.
+    const Offer o = printer.offer(setting.id);
+    if (o.kind == Offer::kRange)
+        error = setting.text + " is refused: " + setting.field + " accepts " +
+                acceptedText(o, setting.type, setting.size);
+    return false;
 }
 
 bool checkValue(const PrinterChoices& printer, const Setting& setting, std::string& error) {
@@ -318,31 +323,25 @@ bool checkValue(const PrinterChoices& printer, const Setting& setting, std::stri
     constexpr DWORD kUserPaper = 256;
     if (setting.id == DDMID_PAPER_SIZE && setting.number == kUserPaper) return true;
     const Offer o = printer.offer(setting.id);
-    const std::string name = fieldName(setting.id);
     const DWORD value = setting.number & widthMask(setting.size);
+    const auto number = [&](DWORD v) {
+        return std::stoll(decimalText(setting.type, setting.size, v));
+    };
     switch (o.kind) {
-    case Offer::kList: {
+    case Offer::kList:
         if (o.choices.empty()) return true;
         for (const Choice& c : o.choices)
             if (c.number == value) return true;
-        error = setting.text + " is refused: " + name + " accepts " +
-                choiceList(o, setting.type, setting.size, nullptr);
-        return false;
-    }
-    case Offer::kRange: {
-        const auto number = [&](DWORD v) {
-            return std::stoll(decimalText(setting.type, setting.size, v));
-        };
+        break;
+    case Offer::kRange:
         if (number(value) >= number(o.low) && number(value) <= number(o.high)) return true;
-        error = setting.text + " is refused: " + name + " accepts " +
-                decimalText(setting.type, setting.size, o.low) + " to " +
-                decimalText(setting.type, setting.size, o.high) +
-                (o.unit.empty() ? std::string() : " " + o.unit);
-        return false;
-    }
+        break;
     default:
         return true;
     }
+    error = setting.text + " is refused: " + setting.field + " accepts " +
+            acceptedText(o, setting.type, setting.size);
+    return false;
 }
 
 std::string valueWords(const PrinterChoices& printer, DDMID id, DWORD number) {

@@ -26,7 +26,8 @@ struct Choice {
 struct Offer {
     enum Kind { kNone, kList, kRange, kText };
     Kind kind = kNone;
-    std::string title;           // the option's display name in the device data
+    std::string title;           // the setting's display name
+    std::string wordsTitle;      // its name in the settings in words
     std::vector<Choice> choices; // a list (on/off is a list of two)
     DWORD low = 0, high = 0;     // a range
     std::string unit;            // of a range: the name its bounds carry in the device data
@@ -65,12 +66,16 @@ class PrinterChoices {
     PrinterDataBlock data_{};
 };
 
-// One line for each field of the DEVMODE, then of the printer's data, in id
-// order: the name --set accepts, "/" and the display name where there is
-// one, " = " and the value `devmode` (or the printer's data) holds, and after
-// ": " what the field offers: the choices of a list (`value "name"`, the
-// current one marked `*`), "range LOW to HIGH UNIT", or "text of up to N
-// characters".
+// One line for each setting of the DEVMODE, then of the printer's data, in
+// id order: the name --set accepts, "/" and the display name, " = " and the
+// value `devmode` (or the printer's data) holds, and after ": " what the
+// field offers: the choices of a list (`value "name"`, the current one
+// marked `*`), "range LOW to HIGH UNIT", or "text of up to N characters".
+// Then kApartHeading and, in the same form, the fields that no user chooses
+// by a name: the record's own, the driver's, those it derives from the
+// settings, and the engine switches.
+inline constexpr char kApartHeading[] =
+    "-- fields without a display name: the record's own, the driver's, derived, engine switches";
 std::vector<std::string> settingLines(const PrinterChoices& printer, const VrmDevmode& devmode);
 
 // The settings that the device data names, in id order, as a person reads

@@ -2,6 +2,7 @@
 
 #include "wide_text.h"
 
+#include "common/cdm_apply.h"
 #include "common/cdm_papers.h"
 #include "common/cdm_value.h"
 #include "common/cnst_engine.h"
@@ -135,6 +136,144 @@ std::string resolutionLine(const PrinterChoices& printer, const Resolution& chan
                        " changed to " + valueWords(printer, change.id, change.after);
     if (!change.reason.empty()) line += ": " + change.reason;
     return line;
+}
+
+} // namespace qp
+
+namespace qp {
+namespace {
+
+// The public fields of the record, which applications set: dmDeviceName to
+// dmDitherType.
+constexpr DDMID kLastPublicField = 25;
+
+bool lastOfItsField(const std::vector<Setting>& settings, size_t i) {
+    for (size_t j = i + 1; j < settings.size(); ++j)
+        if (settings[j].id == settings[i].id) return false;
+    return true;
+}
+
+// A setting that does nothing unless another holds (or, `unlessNot`, does
+// not hold) a value; `when` limits the rule to one value of the setting.
+struct Needs {
+    DDMID id;
+    DDMID other;
+    DWORD value;
+    bool unlessNot = false;
+    bool anyValue = true;
+    DWORD when = 0;
+};
+
+constexpr DWORD kNormal = 0, kCustom = 1, kRepeat = 2, kPoster = 3, kBooklet = 4;
+
+// Read from the renderer's page layout and colour choices.
+const Needs kNeeds[] = {
+    {DDMID_SCALE_PERCENT, DDMID_FIXED_ZOOM, 1},
+    {DDMID_FIXED_ZOOM, DDMID_NUP, 0, false, false, 1},
+    {DDMID_NUP, DDMID_LAYOUT, kNormal},
+    {DDMID_LAYOUT_COLUMNS, DDMID_LAYOUT, kCustom},
+    {DDMID_LAYOUT_ROWS, DDMID_LAYOUT, kCustom},
+    {DDMID_LAYOUT_ORDER, DDMID_LAYOUT, kCustom},
+    {DDMID_REPEAT_COUNT, DDMID_LAYOUT, kRepeat},
+    {DDMID_POSTER_SIZE, DDMID_LAYOUT, kPoster},
+    {DDMID_RIGHT_BINDING, DDMID_LAYOUT, kBooklet},
+    {DDMID_CREEP, DDMID_LAYOUT, kBooklet},
+    {DDMID_CREEP_INSIDE, DDMID_CREEP, 1},
+    {DDMID_CREEP_WIDTH, DDMID_CREEP, 1},
+    {DDMID_FRONT_BINDING_SHIFT, DDMID_MARGIN_SHIFT, 0, true},
+    {DDMID_BACK_BINDING_SHIFT, DDMID_MARGIN_SHIFT, 0, true},
+    // dmColor does not choose the printed colour: the colour mode does.
+    {DDMID_COLOR, DDMID_RENDER_MODE, 1, false, false, 1},
+};
+
+// The per-object colour adjustments count with each object adjusted on its
+// own, those of all objects without.
+bool adjustmentNeeds(DDMID id, Needs& rule) {
+    constexpr DDMID kGroups[] = {DDMID_BRIGHTNESS_FIRST, DDMID_CHROMA_FIRST, DDMID_CONTRAST_FIRST,
+                                 DDMID_RED_FIRST,        DDMID_GREEN_FIRST,  DDMID_BLUE_FIRST};
+    for (DDMID first : kGroups)
+        if (id >= first && id < first + 4) {
+            const bool all = id == first + 3;
+            rule = {id, DDMID_ADJUST_EACH_OBJECT, 1, all};
+            return true;
+        }
+    return false;
+}
+
+std::string titleOf(const PrinterChoices& printer, DDMID id) {
+    const Offer o = printer.offer(id);
+    return o.title.empty() ? fieldName(id) : o.title;
+}
+
+} // namespace
+
+bool applySettings(const PrinterChoices& printer, HANDLE printerHandle,
+                   const std::vector<Setting>& settings, VrmDevmode& devmode, std::string& error) {
+    PrinterDataBlock pd = printer.printerData();
+    bool privateGiven = false, colour = false;
+    for (const Setting& s : settings) {
+        if (s.printerData || s.id <= kLastPublicField) continue;
+        if (!applySetting(s, &devmode, nullptr, error)) return false;
+        privateGiven = true;
+        colour = colour || s.id == DDMID_WM_COLOR_CHOICE || s.id == DDMID_WM_USER_COLOR;
+    }
+    BOOL user = FALSE;
+    DWORD custom = 0;
+    if (colour &&
+        (!cdmWatermarkColorFollow(&devmode, &pd, &user) ||
+         (user && (!ddm_ReadNumber(DDMID_WM_USER_COLOR, &devmode, &pd, &custom) ||
+                   !cdm_SetValue(DDMID_WM_COLOR, &devmode, &pd, 4, CDM_TYPE_DWORD, &custom))))) {
+        error = "the watermark colour cannot be set";
+        return false;
+    }
+    if (privateGiven && !cdmApplyConversions(printer.handle(), printerHandle, &devmode, &pd)) {
+        error = "the driver cannot apply the settings to the job's record";
+        return false;
+    }
+    for (const Setting& s : settings) {
+        if (s.printerData || s.id > kLastPublicField) continue;
+        if (!applySetting(s, &devmode, nullptr, error)) return false;
+        choosePaperField(s, &devmode);
+    }
+    return true;
+}
+
+std::vector<std::string> settingNotes(const PrinterChoices& printer,
+                                      const std::vector<Setting>& settings,
+                                      const VrmDevmode& devmode) {
+    std::vector<std::string> notes;
+    PrinterDataBlock pd = printer.printerData();
+    VrmDevmode dm = devmode;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const Setting& s = settings[i];
+        if (!lastOfItsField(settings, i) || s.type == CDM_TYPE_STRING) continue;
+        Needs rule{};
+        bool found = adjustmentNeeds(s.id, rule);
+        for (const Needs& n : kNeeds)
+            if (!found && n.id == s.id) {
+                rule = n;
+                found = true;
+            }
+        DWORD other = 0;
+        if (!found || (!rule.anyValue && s.number != rule.when) ||
+            !ddm_ReadNumber(rule.other, &dm, &pd, &other))
+            continue;
+        if ((other == rule.value) != rule.unlessNot) continue;
+        notes.push_back(s.field + " has no effect " + (rule.unlessNot ? "with " : "without ") +
+                        titleOf(printer, rule.other) + "=" +
+                        valueWords(printer, rule.other, rule.value));
+    }
+    return notes;
+}
+
+std::vector<std::string> storedNotes(const std::vector<Setting>& settings,
+                                     const std::string& printerName) {
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < settings.size(); ++i)
+        if (settings[i].printerData && lastOfItsField(settings, i))
+            notes.push_back(settings[i].text + " is stored with the printer \"" + printerName +
+                            "\" and stays for later jobs");
+    return notes;
 }
 
 } // namespace qp

@@ -32,3 +32,31 @@ bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmod
 std::string resolutionLine(const PrinterChoices& printer, const Resolution& change);
 
 } // namespace qp
+
+namespace qp {
+
+// The settings written into the job's record as the document sheet writes a
+// choice and applies it on OK: each setting of the record in the order given
+// with the follow-ups of its choice (a watermark colour of the list becomes
+// the colour in force; the user-defined colour is the custom colour, as the
+// colour chooser would give it back), then, when any private setting was
+// given, the sheet's conversions of Apply (common/cdm_apply.h), then the
+// public fields an application sets, which the conversions must not
+// overwrite. Settings of the printer's data are left out. False with a
+// message.
+bool applySettings(const PrinterChoices& printer, HANDLE printerHandle,
+                   const std::vector<Setting>& settings, VrmDevmode& devmode, std::string& error);
+
+// A line for each setting given (the last of a field) that has no effect in
+// the job's record without another: "Zoom has no effect without Fixed
+// Zoom=On".
+std::vector<std::string> settingNotes(const PrinterChoices& printer,
+                                      const std::vector<Setting>& settings,
+                                      const VrmDevmode& devmode);
+
+// A line for each setting of the printer's data given (the last of a
+// field), which is stored with the printer and stays for later jobs.
+std::vector<std::string> storedNotes(const std::vector<Setting>& settings,
+                                     const std::string& printerName);
+
+} // namespace qp

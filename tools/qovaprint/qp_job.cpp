@@ -229,10 +229,10 @@ bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string&
 }
 
 // Settings of the printer's data are written to it before the job, as the
-// printer's sheet stores them; without `store` (a listing) they are only
+// printer's sheet stores them, each told on `told`; without it (a listing) they are only
 // taken into the data the job's checks read.
 bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
-                      const std::vector<Setting>& settings, bool store, Stop& stop) {
+                      const std::vector<Setting>& settings, std::ostream* told, Stop& stop) {
     bool any = false;
     std::string error;
     for (const Setting& s : settings)
@@ -243,7 +243,7 @@ bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
             }
             any = true;
         }
-    if (!any || !store) return true;
+    if (!any || !told) return true;
     std::u16string name = r.printer;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
@@ -264,6 +264,8 @@ bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
             ok = 0;
         }
     ClosePrinter(h);
+    for (const std::string& note : storedNotes(settings, qinst::toUtf8(r.printer)))
+        if (ok) *told << "qovaprint: " << note << "\n";
     return ok;
 }
 
@@ -319,13 +321,9 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterCho
         return false;
     }
     std::string error;
-    for (const Setting& s : settings) {
-        if (s.printerData) continue;
-        if (!applySetting(s, &defaults, nullptr, error)) {
-            stop = {kBadUsage, error};
-            return false;
-        }
-        choosePaperField(s, &defaults);
+    if (!applySettings(choices, p.handle, settings, defaults, error)) {
+        stop = {kBadUsage, error};
+        return false;
     }
     nameCustomPaper(choices, settings, defaults);
     if (ui.DrvDocumentProperties(nullptr, p.handle, name.data(), (DEVMODEW*)&devmode,
@@ -358,6 +356,8 @@ bool checkSettings(const std::u16string& printer, PrinterChoices& choices,
     }
     for (const Resolution& c : changes)
         err << "qovaprint: " << resolutionLine(choices, c) << "\n";
+    for (const std::string& note : settingNotes(choices, settings, devmode))
+        err << "qovaprint: " << note << "\n";
     return true;
 }
 
@@ -525,7 +525,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     const bool words = r.document->showsSettings();
     JobFacts facts{r.printer, &devmode, {}};
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
-        storePrinterData(r, choices, settings, true, stop) &&
+        storePrinterData(r, choices, settings, &err, stop) &&
         jobDevmode(*ui, r, choices, settings, devmode, stop) &&
         checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
@@ -568,7 +568,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     if (job) settings = r.settings;
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
-        !storePrinterData(r, choices, settings, false, stop) ||
+        !storePrinterData(r, choices, settings, nullptr, stop) ||
         !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
         !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";

@@ -128,16 +128,24 @@ int parseOptions(const std::vector<std::string>& args, Options& options, std::os
                    "a job setting; FIELD is a DEVMODE field name, engine switch,\n"
                    "DDMID number or the setting's display name (any case), VALUE a\n"
                    "number (decimal or 0x hex), a text, or the display name of one\n"
-                   "of its choices; settings of the printer's data are stored with\n"
-                   "the printer; may be repeated")
+                   "of its choices; a number for a list is the value of a choice as\n"
+                   "--list-settings shows it, not its position or its name's number\n"
+                   "(\"Pages per Sheet=3\" is 4 Pages, Left to Right, Top to Bottom);\n"
+                   "a setting that does nothing without another is named; settings\n"
+                   "of the printer's data (installed options, user name, host name,\n"
+                   "banner and device settings, user-defined sizes: those after the\n"
+                   "job's in --list-settings, 769 on) are stored with the printer\n"
+                   "and stay for later jobs, each named when stored; may be repeated")
         ->type_name("FIELD=VALUE")
         ->allow_extra_args(false);
     CLI::Option* list =
         app.add_flag("--list-settings", options.listSettings,
                      "list the printer's settings and print nothing, one a line:\n"
-                     "FIELD[/DISPLAY NAME] = VALUE[: CHOICES], CHOICES being\n"
+                     "FIELD/DISPLAY NAME = VALUE[: CHOICES], CHOICES being\n"
                      "VALUE \"NAME\", ... (the default marked *), \"range LOW to HIGH\n"
-                     "UNIT\" or \"text of up to N characters\"");
+                     "UNIT\" or \"text of up to N characters\"; then, after a line\n"
+                     "starting with --, the fields without a display name (the\n"
+                     "record's own, the driver's, derived, engine switches)");
     CLI::Option* show =
         app.add_flag("--show-settings", options.showSettings,
                      "list the settings of the job as it would print, after --set and the\n"

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace qp {
 namespace {
@@ -93,31 +94,69 @@ constexpr Name kNames[] = {
 
 #undef QP_ID
 
+struct Title {
+    const char* name;
+    DDMID id;
+    bool inWords; // named so on the test page, whose bytes stay as they are
+};
+
 // Display names of the settings that the field model fills by rules of its
-// own and that the device data cannot name (no option record reaches them).
-constexpr Name kTitles[] = {
-    {"Watermark", 358},
-    {"Watermark Selection", 366},
-    {"Watermark Custom Color", 370},
-    {"Adjust Each Object", 330},
-    {"Use Monitor Profile", 311},
-    {"Use Image Profile", 312},
-    {"Image Profile Same as Monitor", 313},
-    {"Image Profile", 314},
-    {"Monitor Profile", 315},
-    {"User Name", 1027},
-    {"Host Name", 1068},
-    {"User Defined Size 1 Width", 1033},
-    {"User Defined Size 2 Width", 1034},
-    {"User Defined Size 3 Width", 1035},
-    {"User Defined Size 4 Width", 1036},
-    {"User Defined Size 5 Width", 1037},
-    {"User Defined Size 1 Length", 1038},
-    {"User Defined Size 2 Length", 1039},
-    {"User Defined Size 3 Length", 1040},
-    {"User Defined Size 4 Length", 1041},
-    {"User Defined Size 5 Length", 1042},
-    {"User Defined Size Unit", 1092},
+// own and that the device data cannot name (no option record reaches them),
+// and of the per-object colour adjustments, whose four fields share one
+// option and its name: the object's name (as the adjustment object's
+// choices give it) goes before it, and the option's own name is left to the
+// field for all objects.
+constexpr Title kTitles[] = {
+    {"Paper Length", 9, false},
+    // The device data names the document type by its preset files' prefix.
+    {"Document Type", 333, false},
+    {"Paper Width", 10, false},
+    {"Form Name", 19, false},
+    {"Text Brightness", 281, false},
+    {"Graphics Brightness", 282, false},
+    {"Photo Brightness", 283, false},
+    {"Text Chroma", 285, false},
+    {"Graphics Chroma", 286, false},
+    {"Photo Chroma", 287, false},
+    {"Text Contrast", 289, false},
+    {"Graphics Contrast", 290, false},
+    {"Photo Contrast", 291, false},
+    {"Text Red", 384, false},
+    {"Graphics Red", 385, false},
+    {"Photo Red", 386, false},
+    {"Text Green", 388, false},
+    {"Graphics Green", 389, false},
+    {"Photo Green", 390, false},
+    {"Text Blue", 392, false},
+    {"Graphics Blue", 393, false},
+    {"Photo Blue", 394, false},
+    {"User Defined Size 1 Name", 1043, false},
+    {"User Defined Size 2 Name", 1044, false},
+    {"User Defined Size 3 Name", 1045, false},
+    {"User Defined Size 4 Name", 1046, false},
+    {"User Defined Size 5 Name", 1047, false},
+    {"Watermark", 358, true},
+    {"Watermark Selection", 366, true},
+    {"Watermark Custom Color", 370, true},
+    {"Adjust Each Object", 330, true},
+    {"Use Monitor Profile", 311, true},
+    {"Use Image Profile", 312, true},
+    {"Image Profile Same as Monitor", 313, true},
+    {"Image Profile", 314, true},
+    {"Monitor Profile", 315, true},
+    {"User Name", 1027, true},
+    {"Host Name", 1068, true},
+    {"User Defined Size 1 Width", 1033, true},
+    {"User Defined Size 2 Width", 1034, true},
+    {"User Defined Size 3 Width", 1035, true},
+    {"User Defined Size 4 Width", 1036, true},
+    {"User Defined Size 5 Width", 1037, true},
+    {"User Defined Size 1 Length", 1038, true},
+    {"User Defined Size 2 Length", 1039, true},
+    {"User Defined Size 3 Length", 1040, true},
+    {"User Defined Size 4 Length", 1041, true},
+    {"User Defined Size 5 Length", 1042, true},
+    {"User Defined Size Unit", 1092, true},
 };
 
 // A whole unsigned number, decimal or 0x hex.
@@ -240,8 +279,15 @@ bool fieldOf(const std::string& field, DDMID& id) {
 } // namespace
 
 DDMID fieldId(const std::string& name) {
+    const auto same = [&](const char* other) {
+        size_t i = 0;
+        for (; i < name.size() && other[i]; ++i)
+            if (std::tolower((unsigned char)name[i]) != std::tolower((unsigned char)other[i]))
+                return false;
+        return i == name.size() && !other[i];
+    };
     for (const Name& n : kNames)
-        if (name == n.name) return n.id;
+        if (same(n.name)) return n.id;
     return 0;
 }
 
@@ -259,9 +305,12 @@ WORD fieldShape(DDMID id, WORD& type, DWORD& size, bool* printerData) {
     return st;
 }
 
-const char* settingTitle(DDMID id) {
-    for (const Name& n : kTitles)
-        if (id == n.id) return n.name;
+const char* settingTitle(DDMID id, bool* inWords) {
+    for (const Title& n : kTitles)
+        if (id == n.id) {
+            if (inWords) *inWords = n.inWords;
+            return n.name;
+        }
     return nullptr;
 }
 
@@ -269,6 +318,27 @@ std::string fieldName(DDMID id) {
     for (const Name& n : kNames)
         if (id == n.id) return n.name;
     return std::to_string(id);
+}
+
+// A record whose every byte is set has no terminator in it, and the field
+// model then gives the field's whole width; one character is kept for the
+// terminator.
+unsigned textLimit(DDMID id) {
+    VrmDevmode full;
+    std::memset(&full, 0xFF, sizeof full);
+    PrinterDataBlock fullData;
+    std::memset(&fullData, 0xFF, sizeof fullData);
+    WORD type = 0;
+    DWORD unit = 0, size = 0;
+    CdmValue cell{};
+    bool printerData = false;
+    if (fieldShape(id, type, unit, &printerData) != DDM_OK || type != CDM_TYPE_STRING || !unit)
+        return 0;
+    if (ddm_GetValue(id, printerData ? nullptr : &full, printerData ? &fullData : nullptr, &type,
+                     &size, &cell) != DDM_OK ||
+        size < unit)
+        return 0;
+    return unsigned(size / unit - 1);
 }
 
 std::string decimalText(WORD type, DWORD size, DWORD value) {
@@ -344,14 +414,25 @@ bool parseValue(Setting& out, std::string& error) {
             out.choice = value;
             return true;
         }
-        error = "value " + value + " does not fit field " + field;
+        const bool isSigned =
+            out.type == CDM_TYPE_LONG || out.type == CDM_TYPE_SHORT || out.type == CDM_TYPE_OFFSET;
+        const DWORD bits = out.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        if (mistyped && digits < value.size()) {
+            error = out.text + " is refused: " + value + " is not a number";
+            return false;
+        }
+        error = out.text + " is refused: " + field + " takes a whole number from " +
+                decimalText(out.type, out.size, isSigned ? bits / 2 + 1 : 0) + " to " +
+                decimalText(out.type, out.size, isSigned ? bits / 2 : bits);
         return false;
     }
     // Numbers are done; texts of the one ANSI field are stored in the system
     // code page, the others in UTF-16.
     out.ansiField = out.size == 1;
     if (!toText(value, out.ansiField, out.wide, out.ansi)) {
-        error = "value " + value + " is not a text field " + field + " can hold";
+        error = out.text + " is refused: " +
+                (out.ansiField ? field + " takes only characters of the system code page"
+                               : std::string("the text is not UTF-8"));
         return false;
     }
     out.size = out.ansiField ? (DWORD)out.ansi.size() + 1 : (DWORD)(out.wide.size() + 1) * 2;
@@ -371,8 +452,9 @@ bool applySetting(const Setting& setting, VrmDevmode* devmode, PrinterDataBlock*
                            setting.printerData ? printerData : nullptr, setting.type, setting.size,
                            value);
     if (st == DDM_OK) return true;
-    error = "setting " + setting.text + " was refused" +
-            (st == DDM_ERR_LENGTH ? ": the text is too long for the field"
+    error = setting.text + " is refused" +
+            (st == DDM_ERR_LENGTH ? ": " + setting.field + " takes at most " +
+                                        std::to_string(textLimit(setting.id)) + " characters"
                                   : " (status " + std::to_string(st) + ")");
     return false;
 }

@@ -30,21 +30,29 @@ struct Setting {
     std::string choice;
 };
 
-// The DDMID a field name stands for; 0 for no name.
+// The DDMID a field name stands for, compared without case; 0 for no name.
 DDMID fieldId(const std::string& name);
 // The name --set accepts for an id: its field or engine-switch name, else its
 // number.
 std::string fieldName(DDMID id);
-// The display name of a setting that the device data does not name (the
-// watermark text, the user and host names), or null: the device data names
-// every other setting the property pages show.
-const char* settingTitle(DDMID id);
+// The display name qovaprint gives a setting in place of the device data's,
+// or null: a setting the device data does not name (the watermark text, the
+// user and host names), and each per-object colour adjustment, whose fields
+// share one option's name. The device data names every other setting the
+// property pages show. `inWords` tells whether the settings in words (the
+// test page's) name the setting so; the names given later are not, so that
+// the test page stays as it printed.
+const char* settingTitle(DDMID id, bool* inWords = nullptr);
 
 // The type and width of a field, which do not depend on the record's
 // contents (a text gives its character unit: 1 for the one ANSI field, else
 // 2); the field model's status, DDM_OK for a field of the DEVMODE or of the
 // printer's data (`printerData` tells which).
 WORD fieldShape(DDMID id, WORD& type, DWORD& size, bool* printerData = nullptr);
+
+// The most characters a text field holds, its terminator left out; 0 for a
+// field that is no text.
+unsigned textLimit(DDMID id);
 
 // A number of a field's type and width as --set takes it: decimal, in the
 // field's signedness.

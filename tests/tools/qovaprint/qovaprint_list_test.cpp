@@ -60,8 +60,10 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
         const std::string name = qp::fieldName(id);
         ASSERT_TRUE(lines.count(name)) << name;
         const std::string& line = lines[name];
-        EXPECT_EQ(line.rfind(name + "/" + option["name"].get<std::string>() + " = ", 0), 0u)
-            << line;
+        // qovaprint's own name, where the model's is shared or internal.
+        const char* own = qp::settingTitle(id);
+        const std::string title = own ? own : option["name"].get<std::string>();
+        EXPECT_EQ(line.rfind(name + "/" + title + " = ", 0), 0u) << line;
         const int method = option["method"].get<int>();
         if (method != 1 && method != 2) continue;
         // The resolution is set through the document type, never by the job.
@@ -85,7 +87,7 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     // A range, a text, a setting with no choices, and fields reached by
     // number and by engine-switch name.
     EXPECT_EQ(lines["dmCopies"], "dmCopies/Copies = 1: range 1 to 999");
-    EXPECT_EQ(lines["dmFormName"], "dmFormName = \"A4\": text of up to 31 characters");
+    EXPECT_EQ(lines["dmFormName"], "dmFormName/Form Name = \"A4\": text of up to 31 characters");
     EXPECT_EQ(lines["dmScale"], "dmScale = 100");
     // Names the field model takes from the resource strings; a list without
     // items (no document-type presets are installed) offers nothing.
@@ -100,6 +102,45 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     // follow the job's settings.
     EXPECT_EQ(lines["332"], "332/Zoom = 100: range 25 to 400 %");
     EXPECT_EQ(lines["775"], "775/Duplex Unit = 1: 0 \"Not Installed\", *1 \"Installed\"");
+}
+
+TEST_F(QovaprintList, EverySettingHasADisplayNameAndTheOtherFieldsAreListedApart) {
+    Printed p = q.run({"--list-settings"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::istringstream in(p.out);
+    bool apart = false;
+    size_t named = 0, others = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == qp::kApartHeading) {
+            EXPECT_FALSE(apart) << "one heading";
+            apart = true;
+            continue;
+        }
+        const std::string field = line.substr(0, line.find(" = "));
+        EXPECT_EQ(field.find('/') == std::string::npos, apart) << line;
+        EXPECT_FALSE(has(line, "QVXLDT")) << line;
+        EXPECT_FALSE(has(line, "text of up to 0 characters")) << line;
+        ++(apart ? others : named);
+    }
+    EXPECT_TRUE(apart) << p.out;
+    EXPECT_GT(named, 100u);
+    EXPECT_GT(others, 0u);
+    const auto lines = byName(p.out);
+    EXPECT_EQ(lines.at("1043"),
+              "1043/User Defined Size 1 Name = \"User Size 1\": text of up to 14 characters");
+    EXPECT_EQ(lines.at("333"), "333/Document Type = 0: *0 \"Standard\"");
+    EXPECT_EQ(lines.at("369"), "369 = 0");
+    EXPECT_EQ(lines.at("279"), "279 = 0");
+    for (const char* id : {"281", "282", "283", "284"})
+        EXPECT_TRUE(has(lines.at(id), " = 0: range -50 to 50 steps")) << lines.at(id);
+    EXPECT_TRUE(has(lines.at("281"), "281/Text Brightness = "));
+    EXPECT_TRUE(has(lines.at("283"), "283/Photo Brightness = "));
+
+    // Field names in any case, as --help says.
+    p = q.run({"--set", "DMCOPIES=4", "--set", "dmorientation=Landscape", "--show-settings"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(has(p.out, "\ndmCopies/Copies = 4: ")) << p.out;
+    EXPECT_TRUE(has("\n" + p.out, "\ndmOrientation/Orientation = 2: ")) << p.out;
 }
 
 TEST_F(QovaprintList, AChoiceByItsNameReachesTheJob) {
@@ -200,7 +241,8 @@ TEST_F(QovaprintList, ShownSettingsAreTheJobsAfterTheSettingsAndTheDriversChecks
     EXPECT_EQ(lines["dmCopies"], "dmCopies/Copies = 3: range 1 to 999");
     EXPECT_TRUE(has(lines["dmPaperSize"], "dmPaperSize/Paper Size = 1: ")) << lines["dmPaperSize"];
     EXPECT_TRUE(has(lines["dmPaperSize"], ", *1 \"Letter\"")) << lines["dmPaperSize"];
-    EXPECT_EQ(lines["dmFormName"], "dmFormName = \"Letter\": text of up to 31 characters");
+    EXPECT_EQ(lines["dmFormName"],
+              "dmFormName/Form Name = \"Letter\": text of up to 31 characters");
     // The driver's correction, named and shown.
     EXPECT_TRUE(
         has(p.err, "qovaprint: dmPrintQuality: 1200 changed to 600 by the driver's checks\n"))

@@ -108,12 +108,12 @@ TEST_F(QovaprintModel, ValuesASettingDoesNotOfferAreRefusedWithWhatItAccepts) {
     const std::pair<std::string, std::string> cases[] = {
         {"dmCopies=1000", "dmCopies accepts 1 to 999"},
         {"dmCopies=0", "dmCopies accepts 1 to 999"},
-        {"Zoom=500", "332 accepts 25 to 400 %"},
-        {"watermark angle=-181", "363 accepts -180 to 180 degrees"},
+        {"Zoom=500", "Zoom accepts 25 to 400 %"},
+        {"watermark angle=-181", "watermark angle accepts -180 to 180 degrees"},
         {"dmDuplex=7", "dmDuplex accepts 1 \"Off\", 2 \"Long Edge\", 3 \"Short Edge\""},
         {"Layout=Sideways", "unknown choice \"Sideways\" for field Layout"},
-        {"No Such Setting=1", "unknown field No Such Setting"},
-        {"Brightness=51", "284 accepts -50 to 50 steps"},
+        {"No Such Setting=1", "unknown setting No Such Setting"},
+        {"Brightness=51", "Brightness accepts -50 to 50 steps"},
     };
     for (const auto& [set, message] : cases) {
         Printed p = q.run({"--set", set, input});
@@ -192,8 +192,8 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
     EXPECT_NEAR(size[0], 150, 0.05);
     EXPECT_NEAR(size[1], 200, 0.05);
     p = q.run({"--show-settings", "--set", "dmPaperSize=user size 1"});
-    EXPECT_TRUE(has(p.out, "dmFormName = \"User Size 1\"")) << p.out;
-    EXPECT_TRUE(has(p.out, "dmPaperWidth = 1500\n")) << p.out;
+    EXPECT_TRUE(has(p.out, "dmFormName/Form Name = \"User Size 1\"")) << p.out;
+    EXPECT_TRUE(has(p.out, "dmPaperWidth/Paper Width = 1500\n")) << p.out;
     // A size the printer cannot take gives way to the model's paper.
     p = q.run({"--set", "1033=500", "--set", "Paper Size=User Size 1", input});
     ASSERT_EQ(p.status, 0) << p.err;
@@ -214,11 +214,11 @@ TEST_F(QovaprintModel, UserDefinedAndCustomSizesPrintByTheirOwnNames) {
                                       "dmPaperLength=2000"};
         if (*paperSize) args.insert(args.end(), {"--set", paperSize});
         p = q.run(args);
-        EXPECT_TRUE(has(p.out, "dmFormName = \"Custom\"")) << paperSize << p.out;
+        EXPECT_TRUE(has(p.out, "dmFormName/Form Name = \"Custom\"")) << paperSize << p.out;
         EXPECT_TRUE(has(p.out, "dmPaperSize/Paper Size = 256: ")) << paperSize << p.out;
     }
     p = q.run({"--show-settings", "--set", "dmPaperWidth=2970", "--set", "dmPaperLength=4200"});
-    EXPECT_TRUE(has(p.out, "dmFormName = \"A3\"")) << p.out;
+    EXPECT_TRUE(has(p.out, "dmFormName/Form Name = \"A3\"")) << p.out;
 }
 
 TEST_F(QovaprintModel, APrinterThatIsNotInstalledIsNamedWithTheInstalledOnes) {

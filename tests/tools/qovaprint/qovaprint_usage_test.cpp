@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <filesystem>
 
@@ -38,7 +40,9 @@ TEST(QovaprintUsage, MistakesAreStatusTwoWithAMessageAndWriteNothing) {
         {{"--font", "", in}, "--font needs a face name"},
         {{"--set", "600=1", in}, "unknown field 600"},
         {{"--set", "dmCopies", in}, "setting dmCopies is not FIELD=VALUE"},
-        {{"--set", "dmCopies=1x", in}, "value 1x does not fit field dmCopies"},
+        {{"--set", "dmCopies=1x", in}, "dmCopies=1x is refused: 1x is not a number"},
+        {{"--set", "dmcopies=70000", in},
+         "dmcopies=70000 is refused: dmcopies takes a whole number from -32768 to 32767"},
         {{"--list-settings", in}, "--list-settings takes no input file"},
         {{"--show-settings", in}, "--show-settings takes no input file"},
         {{"--list-settings", "--set", "dmCopies=2"},
@@ -59,7 +63,9 @@ TEST(QovaprintUsage, ASettingTheFieldRefusesIsStatusTwo) {
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--set", "dmFormName=" + std::string(40, 'x'), q.input("text")});
     EXPECT_EQ(p.status, 2);
-    EXPECT_NE(p.err.find("was refused: the text is too long for the field"), std::string::npos)
+    EXPECT_NE(p.err.find("qovaprint: dmFormName=" + std::string(40, 'x') +
+                         " is refused: dmFormName takes at most 31 characters\n"),
+              std::string::npos)
         << p.err;
     EXPECT_FALSE(fs::exists(q.output()));
 }
@@ -72,6 +78,24 @@ TEST(QovaprintUsage, HelpListsTheOptions) {
                                "--font FACE", "--font-size PT", "--pass-jpeg", "--test-page",
                                "--set FIELD=VALUE", "--list-settings", "--show-settings", "--help"})
         EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+// What --help says of the settings, its lines joined.
+TEST(QovaprintUsage, HelpSaysHowListValuesAreGivenAndWhatIsStoredWithThePrinter) {
+    qt::QovaprintRun q;
+    qt::Printed p = q.run({"--help"}, false);
+    ASSERT_EQ(p.status, 0);
+    std::string text;
+    for (char c : p.out)
+        if (!std::isspace((unsigned char)c) || (!text.empty() && text.back() != ' '))
+            text += std::isspace((unsigned char)c) ? ' ' : c;
+    for (const char* part :
+         {"a number for a list is the value of a choice as --list-settings shows it",
+          "(\"Pages per Sheet=3\" is 4 Pages, Left to Right, Top to Bottom)",
+          "a setting that does nothing without another is named",
+          "are stored with the printer and stay for later jobs, each named when stored",
+          "display name (any case)"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 // A number as the field's type holds it, read back through the field model.
