@@ -373,8 +373,9 @@ Bytes composite(const std::vector<std::pair<uint16_t, uint16_t>>& parts) {
     return w.data;
 }
 
-// Glyph data as given, in a font with long 'loca' offsets to them.
-qt::TtFont withGlyphData(const std::vector<Bytes>& glyphs) {
+// Glyph data as given, in a font with long 'loca' offsets to them; the
+// metrics of `tg` (all 0 when not given).
+qt::TtFont withGlyphData(const std::vector<Bytes>& glyphs, std::vector<qt::TtGlyph> tg = {}) {
     qt::TtFont f;
     qt::BeWriter glyf, loca;
     for (const Bytes& g : glyphs) {
@@ -382,7 +383,7 @@ qt::TtFont withGlyphData(const std::vector<Bytes>& glyphs) {
         glyf.bytes(g);
     }
     loca.u32((uint32_t)glyf.data.size());
-    std::vector<qt::TtGlyph> tg(glyphs.size());
+    tg.resize(glyphs.size());
     f.glyphs(tg).longLoca(true);
     f.table("glyf", glyf.data).table("loca", loca.data);
     return f;
@@ -435,6 +436,60 @@ TEST_F(Download, MalformedFontsFailTheGlyph) {
     Record rec;
     EXPECT_EQ(xltext_SendChar_TT(rec, 0, 0, &gs, &ok.info), 0);
     EXPECT_EQ(chars(opsOf(rec)).size(), 17u);
+}
+
+// A composite that takes the metrics of a component (USE_MY_METRICS) whose
+// bearing is not the composite's would be placed by the printer at the
+// component's bearing: the flag is cleared in the composite's record, where
+// the bearings agree it stays, and the components' records are the font's.
+TEST_F(Download, UseMyMetricsIsClearedWhereTheComponentsBearingDiffers) {
+    const FontGS gs = textState("Composite:OL");
+    const Bytes box = qt::TtFont{}.tables().at("glyf");
+    const Bytes simple(box.begin(), box.begin() + 12);
+    constexpr uint16_t kUseMine = 0x0200, kMore = 0x0020;
+    const Bytes parts = composite({{kUseMine | kMore, 0}, {0, 1}});
+    Bytes cleared = parts;
+    cleared[10] &= (uint8_t) ~(kUseMine >> 8);
+    struct Case {
+        const char* what;
+        int16_t lsb, tsb; // the composite's; its first component has 300 and 50
+        bool vertical, spacing;
+        const Bytes& sent;
+    };
+    const Case cases[] = {
+        {"bearings agree", 300, 50, false, false, parts},
+        {"left bearings differ", 20, 50, false, false, cleared},
+        {"metrics in the header", 20, 50, false, true, cleared},
+        {"top bearings differ", 300, 90, true, false, cleared},
+        {"top bearing of a horizontal record", 300, 90, false, false, parts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<qt::TtGlyph> tg(3);
+        tg[0].advance = tg[2].advance = 1000;
+        tg[0].lsb = 300;
+        tg[0].advanceHeight = tg[2].advanceHeight = 1000;
+        tg[0].tsb = 50;
+        tg[1].advance = 400;
+        tg[1].lsb = 10;
+        tg[2].lsb = c.lsb;
+        tg[2].tsb = c.tsb;
+        Font f(withGlyphData({simple, simple, parts}, tg).verticalMetrics(c.vertical), c.vertical);
+        Record rec;
+        if (c.spacing)
+            rec->devmode.DebugField |= 1u << (DEBUG_FONT_HEADER_SPACING - DEBUG_EXT_DEVICE_CAPS);
+        ASSERT_EQ(xltext_SendChar_TT(rec, 2, 5, &gs, &f.info), 0);
+        const auto ch = chars(opsOf(rec));
+        ASSERT_EQ(ch.size(), 3u);
+        const Bytes& own = ch[0].second;
+        ASSERT_GE(own.size(), c.sent.size());
+        EXPECT_EQ(Bytes(own.end() - (long)c.sent.size(), own.end()), c.sent);
+        for (size_t i = 1; i < 3; ++i) {
+            const Bytes& part = ch[i].second;
+            ASSERT_GE(part.size(), simple.size());
+            EXPECT_EQ(Bytes(part.end() - (long)simple.size(), part.end()), simple);
+        }
+    }
 }
 
 TEST_F(Download, FailedGlyphFailsTheRunAndFreesItsCode) {

@@ -23,6 +23,8 @@ constexpr WORD XL_TTC_WE_HAVE_A_SCALE = 0x0008;
 constexpr WORD XL_TTC_MORE_COMPONENTS = 0x0020;
 constexpr WORD XL_TTC_WE_HAVE_AN_X_AND_Y_SCALE = 0x0040;
 constexpr WORD XL_TTC_WE_HAVE_A_TWO_BY_TWO = 0x0080;
+// The composite takes this component's metrics.
+constexpr WORD XL_TTC_USE_MY_METRICS = 0x0200;
 
 // ReadChar of the glyph's record under `code`, then its components when it
 // is a composite. 0 or -1.

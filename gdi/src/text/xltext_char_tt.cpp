@@ -14,9 +14,11 @@ namespace {
 
 constexpr ULONG kGlyphHeader = 10; // numberOfContours and the box
 
-// The glyph ids of a composite's components, read from its glyph bytes.
-// -1 when the list runs past the glyph.
-int componentList(const BYTE* data, ULONG length, WORD* ids, ULONG* count, ULONG max) {
+// The glyph ids of a composite's components, read from its glyph bytes,
+// and where each one's flags are (when `at` is given). -1 when the list runs
+// past the glyph.
+int componentList(const BYTE* data, ULONG length, WORD* ids, ULONG* count, ULONG max,
+                  ULONG* flagsAt = nullptr) {
     *count = 0;
     ULONG at = kGlyphHeader;
     WORD flags = 0;
@@ -34,6 +36,7 @@ int componentList(const BYTE* data, ULONG length, WORD* ids, ULONG* count, ULONG
         if (skip > length - at) return -1;
         at += skip;
         if (*count == max) return -1;
+        if (flagsAt) flagsAt[*count] = at - skip;
         ids[(*count)++] = id;
     } while (flags & XL_TTC_MORE_COMPONENTS);
     return 0;
@@ -52,6 +55,33 @@ struct Ancestors {
 
 int sendGlyph(PXLPDEV pdev, WORD glyph, WORD code, const FontGS* gs, const TTTableInfo* info,
               Ancestors& up);
+
+// A composite takes the metrics of a component flagged USE_MY_METRICS, but
+// the printer then places the composite's outline by that component's
+// bearing, which is the component's own outline's: where the composite's
+// bearing differs, the glyph lands beside its place. Its own metrics, which
+// the record carries, are right; the flag is cleared in the bytes sent for
+// such a component (and kept where the bearings agree, as it changes
+// nothing there).
+void keepOwnMetrics(PXLPDEV pdev, BYTE* data, ULONG length, SHORT lsb, const SHORT* tsb,
+                    const TTTableInfo* info) {
+    const ULONG max = length / 6 + 1;
+    XlPoolArray<WORD> ids(max);
+    XlPoolArray<ULONG> at(max);
+    ULONG count = 0;
+    if (!ids.p || !at.p || componentList(data, length, ids.p, &count, max, at.p)) return;
+    for (ULONG i = 0; i < count; ++i) {
+        const WORD flags = cmn_GetBE16(data + at.p[i]);
+        if (!(flags & XL_TTC_USE_MY_METRICS)) continue;
+        WORD advance = 0;
+        SHORT own = 0, ownTop = 0;
+        bool differs = xltext_GetAWandLSB(pdev, ids.p[i], &advance, &own, info) == 0 && own != lsb;
+        if (!differs && tsb)
+            differs =
+                xltext_GetAHandTSB(pdev, ids.p[i], &advance, &ownTop, info) == 0 && ownTop != *tsb;
+        if (differs) cmn_PutBE16(data + at.p[i], (WORD)(flags & ~XL_TTC_USE_MY_METRICS));
+    }
+}
 
 int sendComponents(PXLPDEV pdev, WORD glyph, const BYTE* data, ULONG length, const FontGS* gs,
                    const TTTableInfo* info, Ancestors& up) {
@@ -81,8 +111,10 @@ int sendGlyph(PXLPDEV pdev, WORD glyph, WORD code, const FontGS* gs, const TTTab
         cls = info->verticalMetrics ? XL_TTCHAR_CLASS_HV : XL_TTCHAR_CLASS_H;
     WORD advance = 0, height = 0;
     SHORT lsb = 0, tsb = 0;
-    if (cls != XL_TTCHAR_CLASS_PLAIN && xltext_GetAWandLSB(pdev, glyph, &advance, &lsb, info))
-        return -1;
+    // A record without metrics still has its composites' flags weighed
+    // against the font's metrics, which the printer then reads from the header.
+    const bool measured = xltext_GetAWandLSB(pdev, glyph, &advance, &lsb, info) == 0;
+    if (!measured && cls != XL_TTCHAR_CLASS_PLAIN) return -1;
     // The advance height is read with the bearing but the record has no room for it.
     if (cls == XL_TTCHAR_CLASS_HV && xltext_GetAHandTSB(pdev, glyph, &height, &tsb, info))
         return -1;
@@ -109,6 +141,8 @@ int sendGlyph(PXLPDEV pdev, WORD glyph, WORD code, const FontGS* gs, const TTTab
     }
     cmn_PutBE16(p, glyph);
     if (length) std::memcpy(p + 2, data, length);
+    if (composite && measured)
+        keepOwnMetrics(pdev, p + 2, length, lsb, cls == XL_TTCHAR_CLASS_HV ? &tsb : nullptr, info);
     if (xl_ReadChar(&pdev->xl, code, total, rec.p)) return -1;
     return composite ? sendComponents(pdev, glyph, data, length, gs, info, up) : 0;
 }
