@@ -1,3 +1,4 @@
+#include "qp_jpeg_exif.h"
 #include "qp_picture.h"
 
 #include <csetjmp>
@@ -25,6 +26,16 @@ std::string notPlainWhy(const jpeg_decompress_struct& c) {
         return "its " + std::to_string(c.num_components) + " components are " +
                (space ? std::string(space) : "of an unknown colour space") + ", not gray or YCbCr";
     return {};
+}
+
+// The orientation of the file's first Exif block.
+ExifOrientation orientationOf(const jpeg_decompress_struct& c) {
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        if (m->data_length >= 6 && std::memcmp(m->data, "Exif\0", 6) == 0)
+            return exifOrientation(m->data, m->data_length);
+    }
+    return ExifOrientation::kUpright;
 }
 
 } // namespace
@@ -105,25 +116,40 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     c.mem->max_memory_to_use = (long)kPictureBytesMost;
     jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()),
                  (unsigned long)bytes.size());
+    // The Exif block, where a camera says which way up the picture is.
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&c, TRUE);
     const bool gray = c.num_components == 1;
     const bool fourInks = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     c.out_color_space = gray ? JCS_GRAYSCALE : fourInks ? JCS_CMYK : JCS_EXT_BGR;
-    if (!allocatePicture(picture, c.image_width, c.image_height, gray, error)) {
+    const int orientation = (int)orientationOf(c);
+    const bool upright = orientation == (int)ExifOrientation::kUpright;
+    // Both sides are at most JPEG_MAX_DIMENSION.
+    const int width = (int)c.image_width, height = (int)c.image_height;
+    int shownWidth = 0, shownHeight = 0;
+    turnedSize(orientation, width, height, shownWidth, shownHeight);
+    if (!allocatePicture(picture, (uint64_t)shownWidth, (uint64_t)shownHeight, gray, error)) {
         jpeg_destroy_decompress(&c);
         return false;
     }
-    picture.plainJpeg = !c.progressive_mode && !c.arith_code && c.data_precision == 8 &&
-                        (c.jpeg_color_space == JCS_GRAYSCALE || c.jpeg_color_space == JCS_YCbCr);
     picture.notPlainWhy = notPlainWhy(c);
+    // The printer draws a JPEG of its own as it is stored.
+    if (picture.notPlainWhy.empty() && !upright)
+        picture.notPlainWhy =
+            "its Exif orientation (" + std::to_string(orientation) + ") turns or mirrors it";
+    picture.plainJpeg = picture.notPlainWhy.empty();
     jpeg_start_decompress(&c);
     if (fourInks) cmyk.resize((size_t)c.output_width * 4);
+    // A stored row is decoded into place when it stays where it is.
+    std::vector<uint8_t> stored(upright ? 0 : (size_t)width * 3);
     const size_t stride = picture.stride();
     while (c.output_scanline < c.output_height) {
-        uint8_t* row = picture.rows.data() + stride * c.output_scanline;
+        const int y = (int)c.output_scanline;
+        uint8_t* row = upright ? picture.rows.data() + stride * (size_t)y : stored.data();
         JSAMPROW into = fourInks ? cmyk.data() : row;
         jpeg_read_scanlines(&c, &into, 1);
-        if (fourInks) cmykRow(cmyk.data(), row, picture.width, c.saw_Adobe_marker);
+        if (fourInks) cmykRow(cmyk.data(), row, width, c.saw_Adobe_marker);
+        if (!upright) placeTurnedRow(picture, orientation, width, height, y, row);
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);

@@ -1,5 +1,7 @@
 #include "qp_picture.h"
 
+#include <cstring>
+
 namespace qp {
 
 bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gray,
@@ -19,6 +21,52 @@ bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gra
     picture.gray = gray;
     picture.rows.assign((size_t)(stride * height), 0);
     return true;
+}
+
+void turnedSize(int orientation, int width, int height, int& turnedWidth, int& turnedHeight) {
+    const bool across = orientation >= 5 && orientation <= 8;
+    turnedWidth = across ? height : width;
+    turnedHeight = across ? width : height;
+}
+
+void placeTurnedRow(Picture& picture, int orientation, int width, int height, int y,
+                    const uint8_t* row) {
+    const size_t px = picture.gray ? 1 : 3, stride = picture.stride();
+    uint8_t* rows = picture.rows.data();
+    // Where the row's first pixel goes, and how far on each next one goes.
+    int64_t x0 = 0, y0 = 0, dx = 1, dy = 0;
+    switch (orientation) {
+    case 2:
+        x0 = width - 1, y0 = y, dx = -1;
+        break;
+    case 3:
+        x0 = width - 1, y0 = height - 1 - y, dx = -1;
+        break;
+    case 4:
+        x0 = 0, y0 = height - 1 - y;
+        break;
+    case 5:
+        x0 = y, y0 = 0, dx = 0, dy = 1;
+        break;
+    case 6:
+        x0 = height - 1 - y, y0 = 0, dx = 0, dy = 1;
+        break;
+    case 7:
+        x0 = height - 1 - y, y0 = width - 1, dx = 0, dy = -1;
+        break;
+    case 8:
+        x0 = y, y0 = width - 1, dx = 0, dy = -1;
+        break;
+    default:
+        x0 = 0, y0 = y;
+        break;
+    }
+    if (dy == 0 && dx == 1) {
+        std::memcpy(rows + (size_t)y0 * stride, row, (size_t)width * px);
+        return;
+    }
+    for (int x = 0; x < width; ++x, row += px)
+        std::memcpy(rows + (size_t)(y0 + dy * x) * stride + (size_t)(x0 + dx * x) * px, row, px);
 }
 
 } // namespace qp

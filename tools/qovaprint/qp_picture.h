@@ -39,4 +39,12 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error);
 bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gray,
                      std::string& error);
 
+// A stored picture of `width` x `height` pixels shown as an Exif orientation
+// (1 to 8) says: the rows it is decoded into are sized by turnedSize (the
+// sides swap for 5 to 8), and each stored row `y`, in the picture's pixel
+// format, is put in place by placeTurnedRow.
+void turnedSize(int orientation, int width, int height, int& turnedWidth, int& turnedHeight);
+void placeTurnedRow(Picture& picture, int orientation, int width, int height, int y,
+                    const uint8_t* row);
+
 } // namespace qp

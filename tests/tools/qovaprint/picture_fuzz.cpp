@@ -3,6 +3,8 @@
 // and scans. A picture that decodes has rows for every pixel it claims.
 #include "testkit/fuzz_driver.h"
 
+#include "exif_block.h"
+
 #include "qp_picture.h"
 #include "sample_pictures.h"
 
@@ -39,14 +41,19 @@ fuzz::Bytes sample(const char* name) {
 }
 
 // The sample picture of the checkout, and small ones of every kind the
-// readers tell apart.
+// readers tell apart (JPEGs turned by an Exif block of either byte order
+// among them).
 std::vector<fuzz::Bytes> seeds() {
 #ifdef QOVA_FUZZ_PNG
     return {sample("picture.png"), qsample::samplePng(12, 9, false),
             qsample::samplePng(7, 5, true)};
 #else
-    return {sample("picture.jpg"), qsample::sampleJpeg(12, 9, false),
-            qsample::sampleJpeg(7, 5, true), qsample::sampleJpeg(20, 18, false, true)};
+    return {sample("picture.jpg"),
+            qsample::sampleJpeg(12, 9, false),
+            qsample::sampleJpeg(7, 5, true),
+            qsample::sampleJpeg(20, 18, false, true),
+            qt::withApp1(qsample::sampleJpeg(12, 9, false), qt::exifBlock(6)),
+            qt::withApp1(qsample::sampleJpeg(7, 5, true), qt::exifBlock(7, true))};
 #endif
 }
 

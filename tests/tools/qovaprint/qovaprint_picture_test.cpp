@@ -2,6 +2,7 @@
 // the printable area lets them be with their shape kept; a JPEG passed
 // through as it is; input that cannot print; and the pages as the
 // independent interpreter prints them, the right way up.
+#include "exif_block.h"
 #include "interpreter.h"
 #include "qovaprint_run.h"
 #include "qp_picture.h"
@@ -48,6 +49,109 @@ SIZE printableArea() {
 
 bool contains(const Bytes& hay, const Bytes& needle) {
     return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+// The colour of a picture near its corners, top left, top right, bottom
+// left, bottom right: the sample picture's quarters.
+std::vector<Bytes> corners(const qp::Picture& p) {
+    std::vector<Bytes> v;
+    const size_t px = p.gray ? 1 : 3;
+    for (int y : {p.height / 8, p.height - 1 - p.height / 8})
+        for (int x : {p.width / 8, p.width - 1 - p.width / 8}) {
+            const uint8_t* at = p.rows.data() + p.stride() * (size_t)y + px * (size_t)x;
+            v.emplace_back(at, at + px);
+        }
+    return v;
+}
+
+// Where the stored picture's corners show in each Exif orientation (by
+// their index in `corners`), and whether its sides swap.
+struct Shown {
+    int orientation;
+    bool across;
+    int corner[4];
+};
+constexpr Shown kShown[] = {
+    {1, false, {0, 1, 2, 3}}, {2, false, {1, 0, 3, 2}}, {3, false, {3, 2, 1, 0}},
+    {4, false, {2, 3, 0, 1}}, {5, true, {0, 2, 1, 3}},  {6, true, {2, 0, 3, 1}},
+    {7, true, {3, 1, 2, 0}},  {8, true, {1, 3, 0, 2}},
+};
+
+// Each of the eight orientations, in either byte order, colour and gray:
+// the rows are the picture shown upright, and only an upright one can go
+// to the printer as it is.
+TEST(QovaprintPicture, AJpegIsDecodedAsItsExifOrientationShowsIt) {
+    for (bool gray : {false, true}) {
+        const Bytes plain = qsample::sampleJpeg(48, 32, gray);
+        qp::Picture stored;
+        std::string error;
+        ASSERT_TRUE(qp::decodeJpeg(asText(plain), stored, error)) << error;
+        const std::vector<Bytes> was = corners(stored);
+        for (const Shown& s : kShown) {
+            SCOPED_TRACE("orientation " + std::to_string(s.orientation) + (gray ? " gray" : ""));
+            const Bytes jpeg =
+                qt::withApp1(plain, qt::exifBlock((uint16_t)s.orientation, s.orientation % 2));
+            qp::Picture pic;
+            ASSERT_TRUE(qp::decodeJpeg(asText(jpeg), pic, error)) << error;
+            EXPECT_EQ(pic.gray, gray);
+            EXPECT_EQ(pic.width, s.across ? 32 : 48);
+            EXPECT_EQ(pic.height, s.across ? 48 : 32);
+            ASSERT_EQ(pic.rows.size(), pic.stride() * (size_t)pic.height);
+            const std::vector<Bytes> now = corners(pic);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(now[i], was[s.corner[i]]) << "corner " << i;
+            EXPECT_EQ(pic.plainJpeg, s.orientation == 1);
+            if (s.orientation != 1) {
+                EXPECT_EQ(pic.notPlainWhy, "its Exif orientation (" +
+                                               std::to_string(s.orientation) +
+                                               ") turns or mirrors it");
+            }
+        }
+    }
+}
+
+// An Exif block that is damaged or says nothing of the orientation leaves
+// the picture as it is stored, and the file goes to the printer as it is.
+TEST(QovaprintPicture, ADamagedExifBlockIsIgnored) {
+    const Bytes plain = qsample::sampleJpeg(48, 32, false);
+    const Bytes good = qt::exifBlock(6);
+    auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + (long)at);
+        return b;
+    };
+    // The TIFF header starts at 6, the directory at 14, the orientation's
+    // entry at 28.
+    const struct {
+        const char* what;
+        Bytes app1;
+    } cases[] = {
+        {"orientation 0", qt::exifBlock(0)},
+        {"orientation 9", qt::exifBlock(9)},
+        {"a long in place of a short", qt::exifBlock(6, false, 4)},
+        {"two values", qt::exifBlock(6, true, 3, 2)},
+        {"cut in the orientation's entry", Bytes(good.begin(), good.begin() + 34)},
+        {"cut after the entry count", Bytes(good.begin(), good.begin() + 16)},
+        {"only the Exif header", Bytes(good.begin(), good.begin() + 6)},
+        {"no block at all", {}},
+        {"the directory past the end", with(10, {0xF0, 0xFF, 0xFF, 0xFF})},
+        {"the directory inside the header", with(10, {4, 0, 0, 0})},
+        {"no byte order", with(6, {'I', 'M'})},
+        {"not a TIFF header", with(8, {43, 0})},
+        {"an XMP block", with(0, {'h', 't', 't', 'p'})},
+    };
+    qp::Picture stored;
+    std::string error;
+    ASSERT_TRUE(qp::decodeJpeg(asText(plain), stored, error)) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qp::Picture pic;
+        ASSERT_TRUE(qp::decodeJpeg(asText(qt::withApp1(plain, c.app1)), pic, error)) << error;
+        EXPECT_EQ(pic.width, 48);
+        EXPECT_EQ(pic.height, 32);
+        EXPECT_EQ(pic.rows, stored.rows);
+        EXPECT_TRUE(pic.plainJpeg) << pic.notPlainWhy;
+    }
 }
 
 // A PNG whose pixels are clear shows the paper; an Adobe CMYK JPEG (inks
@@ -273,6 +377,51 @@ TEST(QovaprintPicture, TheInterpreterPrintsPicturesTheRightWayUp) {
         EXPECT_TRUE(near(w / 2, top - 5, 255, 255, 255)) << r.what << " paper above";
         EXPECT_TRUE(near(w / 2, bottom + 5, 255, 255, 255)) << r.what << " paper below";
     }
+}
+
+// A photograph turned by its Exif orientation prints upright, also when a
+// pass-through is asked for: the printer would draw the file as stored, so
+// it goes as rows, and a note says why.
+TEST(QovaprintPicture, TheInterpreterPrintsAJpegAsItsExifOrientationShowsIt) {
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no PCL XL interpreter beside the project";
+    qt::QovaprintRun q;
+    const Bytes plain = qsample::sampleJpeg(120, 80, false);
+    // The quarters' colours, red, green, blue, yellow, as the job prints them.
+    const int colour[4][3] = {{220, 30, 30}, {30, 170, 60}, {40, 70, 220}, {240, 210, 0}};
+    for (const Shown& s : kShown)
+        for (bool pass : {false, true}) {
+            if (pass && s.orientation != 1 && s.orientation != 6) continue;
+            const std::string what =
+                "orientation " + std::to_string(s.orientation) + (pass ? " passed" : "");
+            const std::string in = q.input(
+                asText(qt::withApp1(plain, qt::exifBlock((uint16_t)s.orientation))), "photo.jpg");
+            std::vector<std::string> args{in};
+            if (pass) args.insert(args.begin(), "--pass-jpeg");
+            qt::Printed p = q.run(args);
+            ASSERT_EQ(p.status, 0) << what << ": " << p.err;
+            const bool told =
+                p.err.find("the JPEG is not sent as it is: its Exif orientation (6) "
+                           "turns or mirrors it; it is sent as pixels") != std::string::npos;
+            EXPECT_EQ(told, pass && s.orientation == 6) << what << ": " << p.err;
+            const std::string stem = q.output() + "-page";
+            const qt::Printout out = qt::printWithInterpreter(q.output(), stem, 20);
+            ASSERT_TRUE(out.clean()) << what << ": " << out.said;
+            const qt::Picture page = qt::readPpm(qt::readFile(stem + "1.ppm"));
+            const qt::InkBox box = qt::inkBox(page);
+            ASSERT_GE(box.left, 0) << what;
+            const int w = box.right - box.left, h = box.bottom - box.top;
+            EXPECT_EQ(h > w, s.across) << what << ": " << w << " x " << h;
+            const int xs[2] = {box.left + w / 8, box.right - w / 8};
+            const int ys[2] = {box.top + h / 8, box.bottom - h / 8};
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t* px = page.at(xs[i % 2], ys[i / 2]);
+                const int* want = colour[s.corner[i]];
+                EXPECT_TRUE(std::abs(px[0] - want[0]) < 60 && std::abs(px[1] - want[1]) < 60 &&
+                            std::abs(px[2] - want[2]) < 60)
+                    << what << ": corner " << i << " is " << (int)px[0] << ", " << (int)px[1]
+                    << ", " << (int)px[2];
+            }
+        }
 }
 
 } // namespace
