@@ -3,6 +3,7 @@
 #include "qp_choices.h"
 #include "qp_constraints.h"
 #include "qp_output.h"
+#include "qp_watermark_face.h"
 
 #include "common/cdm_value.h"
 #include "common/ddm_field.h"
@@ -423,6 +424,7 @@ DWORD drawPages(const JobRequest& r, const VrmDevmode& devmode, const JobFacts& 
     if (!doc.layout(dc, facts, error)) {
         stop = {kJobFailed, error};
     } else {
+        tellWatermarkLacks(dc, devmode, err);
         DOCINFOW info{sizeof info, r.doc.c_str(), nullptr, nullptr, 0};
         job = StartDocW(dc, &info);
         if (job <= 0) {

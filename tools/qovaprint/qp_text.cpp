@@ -258,6 +258,16 @@ class Walker {
 
 } // namespace
 
+std::string missingCharacters(const std::string& lacking, const std::set<char32_t>& chars) {
+    std::string line = "qovaprint: " + lacking;
+    for (char32_t c : chars) {
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", (unsigned)c);
+        line += code;
+    }
+    return line + "; printed as missing glyphs\n";
+}
+
 char32_t codePointAt(const std::u16string& s, size_t at, size_t& units) {
     if (highSurrogate(s[at]) && at + 1 < s.size() && lowSurrogate(s[at + 1])) {
         units = 2;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ using LineWidths = std::function<std::vector<int>(const std::u16string&)>;
 // The code point at `at` of a UTF-16 text and how many units it takes (a
 // lone surrogate is one).
 char32_t codePointAt(const std::u16string& s, size_t at, size_t& units);
+
+// The line that names characters a job prints as the missing glyph of
+// their face: "qovaprint: ", `lacking` (what lacks them), each character as
+// U+XXXX, and what prints in their place.
+std::string missingCharacters(const std::string& lacking, const std::set<char32_t>& chars);
 
 struct TextPage {
     std::vector<std::u16string> lines;

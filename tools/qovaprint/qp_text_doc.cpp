@@ -8,7 +8,6 @@
 #include "win/kernel32.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,15 +106,8 @@ void TextDocument::tellMissing() {
     // Said once: what no face has prints as the face's missing glyph.
     if (told_) return;
     told_ = true;
-    if (!shaper_->missing().empty()) {
-        err_ << "qovaprint: no installed font has";
-        for (char32_t c : shaper_->missing()) {
-            char code[16];
-            std::snprintf(code, sizeof code, " U+%04X", (unsigned)c);
-            err_ << code;
-        }
-        err_ << "; printed as missing glyphs\n";
-    }
+    if (!shaper_->missing().empty())
+        err_ << missingCharacters("no installed font has", shaper_->missing());
 }
 
 bool TextDocument::hasPage(unsigned index, std::string& error) {
