@@ -1,5 +1,5 @@
 // The resource library's picture generator: draws its bitmaps, icons and
-// cursors (outlines, digits and swatches) and writes them as RT_BITMAP DIBs,
+// cursors and writes them as RT_BITMAP DIBs,
 // RT_ICON / RT_GROUP_ICON and RT_CURSOR / RT_GROUP_CURSOR resources into a
 // header that the resource table includes. Magenta (0xFF00FF) is the colour
 // the pictures leave transparent.
@@ -177,45 +177,285 @@ struct Writer {
     }
 };
 
-// A labelled picture: a frame and its id in digits.
-Image labelled(int w, int h, unsigned id, Rgb back, Rgb ink) {
-    Image im(w, h, back);
-    im.frame(0, 0, w, h, ink);
-    int scale = std::max(1, std::min((w - 4) / (4 * (int)std::to_string(id).size()), (h - 4) / 6));
-    im.number(3, 3, id, scale, ink);
-    return im;
+// ---- Drawing steps of the pictures below ----
+
+constexpr Rgb kShade{200, 200, 200}, kLight{224, 224, 224}, kBack{226, 232, 242},
+    kTintSheet{200, 228, 255}, kTintEdge{0, 96, 192}, kDarkGreen{0, 112, 48};
+
+// A filled circle of radius `r` round (cx, cy).
+void disc(Image& im, int cx, int cy, int r, Rgb c) {
+    for (int y = -r; y <= r; ++y)
+        for (int x = -r; x <= r; ++x)
+            if (x * x + y * y <= r * r + r) im.set(cx + x, cy + y, c);
 }
 
-// A 32 x 32 icon: a filled shape of `colour` on the transparent colour with
-// its number, and a mark at the side it stands for (0 none, 1 left, 2 top,
-// 3 right, 4 bottom).
-Image iconPicture(unsigned id, Rgb colour, int side) {
+// The picture mirrored left to right.
+Image mirrored(const Image& im) {
+    Image out(im.w, im.h, kMagenta);
+    for (int y = 0; y < im.h; ++y)
+        for (int x = 0; x < im.w; ++x)
+            out.set(im.w - 1 - x, y, im.px[(size_t)(y * im.w + x)]);
+    return out;
+}
+
+// Lines of text between x0 and x1 from y0 on, every `step` pixels while
+// above y1; every third line shorter, its ragged end on the right, or on
+// the left for a page printed upside down.
+void textLines(Image& im, int x0, int x1, int y0, int y1, int step, Rgb c, bool upsideDown) {
+    for (int y = y0, k = 0; y < y1; y += step, ++k) {
+        int len = k % 3 == 2 ? (x1 - x0) * 2 / 3 : x1 - x0;
+        im.fill(upsideDown ? x1 - len : x0, y, len, 1, c);
+    }
+}
+
+// An arrow of single pixels from (x0, y) to (x1, y), its head at x1.
+void hArrow(Image& im, int x0, int x1, int y, Rgb c) {
+    im.line(x0, y, x1, y, c);
+    int back = x1 > x0 ? -3 : 3;
+    im.line(x1, y, x1 + back, y - 3, c);
+    im.line(x1, y, x1 + back, y + 3, c);
+}
+
+// ---- Icons of list lines ----
+// A list line draws its icon at its top left at the icon size (32 x 32) and
+// its text from 16 or 19 pixels in, on lines 15 or 16 high: these icons
+// keep to the top left 15 x 15 and leave the rest transparent.
+
+// An option of the printer, installed (a ticked green box) or not (an
+// empty one).
+Image optionIcon(bool installed) {
     Image im(32, 32, kMagenta);
-    im.fill(4, 2, 24, 28, kWhite);
-    im.frame(4, 2, 24, 28, kBlack);
-    if (side == 1) im.fill(5, 3, 4, 26, colour);
-    if (side == 2) im.fill(5, 3, 22, 4, colour);
-    if (side == 3) im.fill(23, 3, 4, 26, colour);
-    if (side == 4) im.fill(5, 25, 22, 4, colour);
-    im.number(8, 10, id % 1000, 1, colour);
+    im.fill(2, 1, 13, 13, installed ? kGreen : kWhite);
+    im.frame(2, 1, 13, 13, installed ? kDarkGreen : kDark);
+    if (installed)
+        for (int t = 0; t < 2; ++t) {
+            im.line(5, 7 + t, 7, 9 + t, kWhite);
+            im.line(7, 9 + t, 11, 4 + t, kWhite);
+        }
     return im;
 }
 
-Image bypassTray(unsigned id, bool landscape, bool transparency) {
+// A switch of the engine, on (green, the knob right) or off (grey, left).
+Image switchIcon(bool on) {
+    Image im(32, 32, kMagenta);
+    const Rgb track = on ? kGreen : Rgb{168, 168, 168};
+    im.fill(4, 3, 10, 9, track);
+    disc(im, 5, 7, 4, track);
+    disc(im, 13, 7, 4, track);
+    disc(im, on ? 13 : 5, 7, 3, kWhite);
+    return im;
+}
+
+// A saved user setting: a card of settings with two sliders.
+Image userSettingIcon() {
+    Image im(32, 32, kMagenta);
+    im.fill(1, 1, 13, 14, kWhite);
+    im.frame(1, 1, 13, 14, kDark);
+    im.fill(2, 2, 11, 3, kBlue);
+    for (int row = 0; row < 2; ++row) {
+        int y = 8 + row * 4;
+        im.fill(3, y, 9, 1, kDark);
+        im.fill(row ? 8 : 5, y - 1, 2, 3, kBlue);
+    }
+    return im;
+}
+
+// ---- State pictures of list lines (16 x 16 on the window colour) ----
+
+// An item the settings forbid: a red disc with a white bar.
+Image forbiddenState() {
+    Image im(16, 16, kWhite);
+    disc(im, 7, 8, 6, kRed);
+    im.fill(3, 7, 9, 3, kWhite);
+    return im;
+}
+
+// An item that changes other settings: a yellow warning triangle.
+Image warningState() {
+    Image im(16, 16, kWhite);
+    for (int r = 0; r < 13; ++r) {
+        int half = r / 2;
+        im.fill(7 - half, 2 + r, 2 + 2 * half, 1, kYellow);
+        im.set(7 - half, 2 + r, kBlack);
+        im.set(8 + half, 2 + r, kBlack);
+    }
+    im.fill(1, 14, 14, 1, kBlack);
+    im.fill(7, 6, 2, 4, kBlack);
+    im.fill(7, 11, 2, 2, kBlack);
+    return im;
+}
+
+// ---- The margin dialog's pictures ----
+
+enum MarginEdge { kNoEdge, kLeftEdge, kRightEdge, kBottomEdge, kTopEdge };
+
+// A sheet with its binding margin shaded at `edge`, with the binding's
+// holes, and its text beside it; `back` the reverse of the sheet (tinted,
+// its corner turned), `upsideDown` its page turned by 180 degrees (the
+// heading at the bottom).
+Image marginIcon(MarginEdge edge, bool back, bool upsideDown) {
+    Image im(32, 32, kMagenta);
+    const int x0 = 6, y0 = 3, w = 20, h = 26, band = 5;
+    im.fill(x0, y0, w, h, back ? kBack : kWhite);
+    im.frame(x0, y0, w, h, kBlack);
+    int left = x0 + 3, right = x0 + w - 3, top = y0 + 3, bottom = y0 + h - 3;
+    auto holes = [&](int x, int y, bool vertical) {
+        for (int i = 0; i < (vertical ? 4 : 3); ++i)
+            im.fill(vertical ? x : x + 2 + i * 6, vertical ? y + 3 + i * 6 : y, 2, 2, kDark);
+    };
+    switch (edge) {
+    case kLeftEdge:
+        im.fill(x0 + 1, y0 + 1, band, h - 2, kShade);
+        holes(x0 + 2, y0 + 1, true);
+        left += band;
+        break;
+    case kRightEdge:
+        im.fill(x0 + w - 1 - band, y0 + 1, band, h - 2, kShade);
+        holes(x0 + w - 4, y0 + 1, true);
+        right -= band;
+        break;
+    case kBottomEdge:
+        im.fill(x0 + 1, y0 + h - 1 - band, w - 2, band, kShade);
+        holes(x0 + 1, y0 + h - 4, false);
+        bottom -= band;
+        break;
+    case kTopEdge:
+        im.fill(x0 + 1, y0 + 1, w - 2, band, kShade);
+        holes(x0 + 1, y0 + 2, false);
+        top += band;
+        break;
+    case kNoEdge:
+        break;
+    }
+    // The heading, then the text.
+    im.fill(left, upsideDown ? bottom - 2 : top, (right - left) * 2 / 3, 2, kBlack);
+    if (upsideDown)
+        textLines(im, left, right, top, bottom - 3, 3, kDark, true);
+    else
+        textLines(im, left, right, top + 4, bottom, 3, kDark, false);
+    if (back) { // the turned corner, bottom right
+        for (int i = 0; i < 6; ++i) {
+            im.fill(x0 + w - 6 + i, y0 + h - 1 - i, 6 - i, 1 + i, kMagenta);
+            im.fill(x0 + w - 6, y0 + h - 6 + i, i + 1, 1, kShade);
+        }
+        im.line(x0 + w - 6, y0 + h - 1, x0 + w - 1, y0 + h - 6, kBlack);
+        im.fill(x0 + w - 6, y0 + h - 6, 1, 6, kBlack);
+        im.fill(x0 + w - 6, y0 + h - 6, 6, 1, kBlack);
+    }
+    return im;
+}
+
+// ---- The booklet pictures of the layout dialog ----
+
+// The booklet closed, its spine at the left (left binding) or the right,
+// an arrow the way its pages read.
+Image bookletIcon(bool rightBinding) {
+    Image im(32, 32, kMagenta);
+    im.fill(7, 4, 19, 25, kWhite);
+    im.frame(7, 4, 19, 25, kBlack);
+    im.fill(7, 4, 3, 25, kDark); // the spine
+    im.fill(13, 8, 10, 2, kBlack);
+    textLines(im, 13, 23, 13, 26, 3, kDark, false);
+    hArrow(im, 9, 25, 1, kRed);
+    return rightBinding ? mirrored(im) : im;
+}
+
+// Its sheets folded into each other, seen from above with the fold at the
+// binding side; with creep the print of the inner sheets moves towards the
+// fold (the arrow), without it not.
+Image creepIcon(bool creep, bool rightBinding) {
+    Image im(32, 32, kMagenta);
+    for (int i = 0; i < 3; ++i) {
+        int fold = 5 + 3 * i, topY = 6 + 3 * i, bottomY = 26 - 3 * i;
+        im.fill(fold, topY, 27 - fold, 1, kBlack);
+        im.fill(fold, bottomY, 27 - fold, 1, kBlack);
+        im.fill(fold, topY, 1, bottomY - topY + 1, kBlack);
+        // The print on the sheet's outer leaves, shifted in with creep.
+        int start = creep ? fold + 4 : 17;
+        im.fill(start, topY - 1, 8, 1, kBlue);
+        im.fill(start, bottomY + 1, 8, 1, kBlue);
+    }
+    if (creep) hArrow(im, 26, 16, 16, kRed);
+    return rightBinding ? mirrored(im) : im;
+}
+
+// ---- The graphics page's photo-correction pictures ----
+
+// A photograph of a hill under the sun, in the colours of a correction.
+Image photoIcon(Rgb sky, Rgb sun, Rgb hill, Rgb farHill) {
+    Image im(32, 32, kMagenta);
+    im.fill(2, 5, 28, 22, kWhite);
+    im.frame(2, 5, 28, 22, kDark);
+    im.fill(4, 7, 24, 18, sky);
+    disc(im, 22, 11, 3, sun);
+    for (int x = 0; x < 24; ++x) {
+        int far = 16 - (x < 8 ? x / 2 : x < 16 ? 4 - (x - 8) / 2 : 0);
+        int near = 24 - (x < 12 ? x / 2 : (24 - x) / 2);
+        im.fill(4 + x, far, 1, 25 - far, farHill);
+        im.fill(4 + x, near, 1, 25 - near, hill);
+    }
+    return im;
+}
+
+// ---- The bypass tray's orientation ----
+
+// The printer from above with its bypass tray open and a sheet on it, fed
+// by its short or its long edge (the arrow); a transparency tinted.
+Image bypassTray(bool longEdgeFirst, bool transparency) {
     Image im(100, 60, kMagenta);
-    im.fill(10, 20, 80, 30, kGray);
-    im.frame(10, 20, 80, 30, kBlack);
-    Rgb sheet = transparency ? Rgb{200, 230, 255} : kWhite;
-    int sw = landscape ? 50 : 30, sh = landscape ? 14 : 24;
-    im.fill(50 - sw / 2, 4, sw, sh, sheet);
-    im.frame(50 - sw / 2, 4, sw, sh, kBlack);
-    im.number(14, 24, id, 2, kBlack);
+    im.fill(6, 0, 88, 24, kGray); // the printer
+    im.frame(6, 0, 88, 24, kBlack);
+    im.fill(14, 4, 72, 4, kShade);
+    im.fill(18, 21, 64, 3, kDark);   // the feed slot
+    im.fill(16, 24, 68, 35, kLight); // the tray
+    im.frame(16, 24, 68, 35, kDark);
+    const int sw = longEdgeFirst ? 44 : 22, sh = 31, sx = 50 - sw / 2, sy = 26;
+    im.fill(sx, sy, sw, sh, transparency ? kTintSheet : kWhite);
+    im.frame(sx, sy, sw, sh, transparency ? kTintEdge : kBlack);
+    // The way the sheet goes in: up into the slot.
+    for (int t = 0; t < 2; ++t)
+        im.line(49 + t, 48, 49 + t, 8, kRed);
+    im.line(49, 8, 45, 12, kRed);
+    im.line(50, 8, 54, 12, kRed);
+    im.line(49, 9, 45, 13, kRed);
+    im.line(50, 9, 54, 13, kRed);
+    return im;
+}
+
+// ---- The paper page's logo and the printer picture ----
+
+// A printer with a sheet in its input and a printed one coming out.
+void printerAt(Image& im, int x, int y) {
+    im.fill(x + 6, y, 20, 8, kWhite); // the sheet going in
+    im.frame(x + 6, y, 20, 8, kDark);
+    im.fill(x, y + 6, 32, 14, kGray); // the body
+    im.frame(x, y + 6, 32, 14, kBlack);
+    im.fill(x + 4, y + 10, 24, 2, kDark);
+    im.fill(x + 25, y + 15, 3, 2, kGreen);  // its lamp
+    im.fill(x + 5, y + 18, 22, 10, kWhite); // the printed sheet
+    im.frame(x + 5, y + 18, 22, 10, kDark);
+    im.fill(x + 8, y + 21, 4, 4, kRed);
+    im.fill(x + 13, y + 21, 4, 4, kGreen);
+    im.fill(x + 18, y + 21, 4, 4, kBlue);
+}
+
+Image logo() {
+    Image im(120, 40, kWhite);
+    printerAt(im, 6, 6);
+    // Pages fanned out to its right, each with its text.
+    for (int i = 0; i < 3; ++i) {
+        int x = 50 + i * 20, y = 3 + (2 - i) * 2;
+        im.fill(x, y, 24, 32, kWhite);
+        im.frame(x, y, 24, 32, kBlack);
+        im.fill(x + 3, y + 3, 12, 2, i == 2 ? kBlue : kDark);
+        textLines(im, x + 3, x + 21, y + 8, y + 30, 3, kDark, false);
+    }
     return im;
 }
 
 // A document-type sample of `series` (2000 the standard colours, 2100 full
-// colour, 2200 gray) and picture number n: a sheet with a folded corner, its
-// id at the top and a drawing by n - text, a bar chart, a photograph or
+// colour, 2200 gray) and picture number n: a sheet with a folded corner, a
+// heading at the top and a drawing by n - text, a bar chart, a photograph or
 // text with a chart. An 8-bit DIB with a 16-entry colour table: the drawing
 // uses the base colours and each series has its own table for them.
 std::vector<uint8_t> docTypeSample(unsigned series, unsigned n) {
@@ -241,7 +481,7 @@ std::vector<uint8_t> docTypeSample(unsigned series, unsigned n) {
     }
     im.fill(w - 8, 1, 1, 7, kBlack);
     im.fill(w - 8, 7, 7, 1, kBlack);
-    im.number(3, 3, series + n, 1, kBlack);
+    im.fill(4, 4, 16, 2, kDark); // the heading
     auto text = [&](int y, int lines) {
         for (int i = 0; i < lines; ++i)
             im.fill(4, y + i * 3, i % 3 == 2 ? 16 : 24, 1, kDark);
@@ -307,10 +547,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     Writer w;
-    w.add("Bitmap", 222, dib24(labelled(120, 40, 222, kWhite, kBlue)));
-    w.add("Bitmap", 223, dib24(labelled(16, 16, 2, kGray, kBlack)));
-    w.add("Bitmap", 224, dib24(labelled(16, 16, 1, kGray, kBlack)));
-    w.add("Bitmap", 225, dib24(labelled(32, 32, 225, kWhite, kDark)));
+    w.add("Bitmap", 222, dib24(logo()));
+    w.add("Bitmap", 223, dib24(warningState()));
+    w.add("Bitmap", 224, dib24(forbiddenState()));
+    {
+        Image printer(32, 32, kWhite);
+        printerAt(printer, 0, 2);
+        w.add("Bitmap", 225, dib24(printer));
+    }
     {
         // A monitor with a sheet on it, on the transparent colour.
         Image im(96, 64, kMagenta);
@@ -319,7 +563,9 @@ int main(int argc, char** argv) {
         im.fill(40, 52, 16, 6, kDark);
         im.fill(28, 58, 40, 4, kDark);
         im.fill(36, 12, 24, 32, kYellow);
-        im.number(40, 20, 226, 1, kBlack);
+        im.fill(39, 16, 12, 2, kBlack);
+        for (int y = 21; y < 42; y += 3)
+            im.fill(39, y, y % 9 == 3 ? 12 : 18, 1, kDark);
         w.add("Bitmap", 226, dib24(im));
     }
     {
@@ -354,28 +600,45 @@ int main(int argc, char** argv) {
     for (unsigned series : {2000u, 2100u, 2200u})
         for (unsigned n = 1; n <= 16; ++n)
             w.add("Bitmap", series + n, docTypeSample(series, n));
-    w.add("Bitmap", 3000, dib24(bypassTray(3000, false, false)));
-    w.add("Bitmap", 3001, dib24(bypassTray(3001, true, false)));
-    w.add("Bitmap", 3005, dib24(bypassTray(3005, true, true)));
-    w.add("Bitmap", 3006, dib24(bypassTray(3006, false, true)));
+    // By paper type and feed: plain or transparency, short or long edge first.
+    w.add("Bitmap", 3001, dib24(bypassTray(false, false)));
+    w.add("Bitmap", 3000, dib24(bypassTray(true, false)));
+    w.add("Bitmap", 3006, dib24(bypassTray(false, true)));
+    w.add("Bitmap", 3005, dib24(bypassTray(true, true)));
 
-    w.icon(126, iconPicture(126, kDark, 0));  // a switch off
-    w.icon(127, iconPicture(127, kGreen, 0)); // a switch on
-    w.icon(252, iconPicture(252, kBlue, 0));
-    w.icon(253, iconPicture(253, kBlue, 0));
-    w.icon(254, iconPicture(254, kYellow, 0));
-    // Margin icons by side: none, left, top, right, bottom, for each control.
-    const int sides[] = {0, 1, 2, 3, 4};
+    w.icon(126, switchIcon(false));
+    w.icon(127, switchIcon(true));
+    w.icon(252, optionIcon(false));
+    w.icon(253, optionIcon(true));
+    w.icon(254, userSettingIcon());
+    // The margins by the edge the layout shifts from: the front of the
+    // sheet (358-362: none, left, right, bottom, top), its back, where the
+    // left and right edges change places (363-367), and its back with the
+    // page turned (368-372: none, right, left, top, bottom).
+    const MarginEdge front[] = {kNoEdge, kLeftEdge, kRightEdge, kBottomEdge, kTopEdge};
+    const MarginEdge backs[] = {kNoEdge, kRightEdge, kLeftEdge, kBottomEdge, kTopEdge};
+    const MarginEdge turned[] = {kNoEdge, kRightEdge, kLeftEdge, kTopEdge, kBottomEdge};
     for (unsigned i = 0; i < 5; ++i) {
-        w.icon(358 + i, iconPicture(358 + i, kRed, sides[i]));
-        w.icon(363 + i, iconPicture(363 + i, kRed, sides[i]));
+        w.icon(358 + i, marginIcon(front[i], false, false));
+        w.icon(363 + i, marginIcon(backs[i], true, false));
+        w.icon(368 + i, marginIcon(turned[i], true, true));
     }
-    for (unsigned id : {368u, 369u, 370u, 371u, 372u})
-        w.icon(id, iconPicture(id, kRed, (int)((id - 368) % 5)));
-    for (unsigned id = 640; id <= 647; ++id)
-        w.icon(id, iconPicture(id, id % 2 ? kBlue : kGreen, id < 644 ? 1 : 3));
-    for (unsigned id = 1831; id <= 1835; ++id)
-        w.icon(id, iconPicture(id, kGreen, 0));
+    // The booklet (640, 641, 646, 647 the binding; 642-645 the creep) by
+    // creep on or off and left or right binding.
+    w.icon(640, bookletIcon(false));
+    w.icon(641, bookletIcon(false));
+    w.icon(646, bookletIcon(true));
+    w.icon(647, bookletIcon(true));
+    w.icon(642, creepIcon(true, false));
+    w.icon(643, creepIcon(true, true));
+    w.icon(644, creepIcon(false, false));
+    w.icon(645, creepIcon(false, true));
+    // Photo correction: as taken, natural, vivid, high contrast, bright.
+    w.icon(1831, photoIcon({128, 192, 240}, kYellow, {0, 144, 64}, {96, 168, 120}));
+    w.icon(1832, photoIcon({168, 196, 216}, {232, 212, 128}, {88, 136, 88}, {140, 170, 150}));
+    w.icon(1833, photoIcon({0, 144, 255}, {255, 224, 0}, {0, 200, 40}, {0, 160, 120}));
+    w.icon(1834, photoIcon({24, 80, 184}, {255, 255, 96}, {0, 56, 16}, {0, 120, 64}));
+    w.icon(1835, photoIcon({200, 232, 255}, {255, 248, 176}, {120, 216, 144}, {176, 224, 196}));
     {
         // Cursors: an arrow over the text, and a hand of four arrows while dragging.
         Image on(32, 32, kMagenta);
