@@ -179,16 +179,90 @@ struct Line {
     LONG width;
 };
 
-LONG widthOf(Dc& dc, const RealFont& rf, LPCWSTR s, size_t n) {
+LONG plainWidth(Dc& dc, const RealFont& rf, LPCWSTR s, size_t n) {
     Run run;
     if (!n || !layoutRun(dc, rf, s, (UINT)n, false, nullptr, false, run)) return 0;
     return toLogicalX(rf, run.width);
 }
 
+// Tab stops in logical units from an origin: the stops given, then (or
+// without any) one every `step`.
+struct Tabs {
+    std::vector<LONG> stops;
+    LONG step = 0; // 0: tabs are characters like any other
+    LONG next(LONG at) const {
+        for (LONG s : stops)
+            if (s > at) return s;
+        LONG st = std::max<LONG>(step, 1);
+        return at < 0 ? 0 : (at / st + 1) * st;
+    }
+};
+
+// The pieces of a text between its tabs, each placed from the origin.
+struct Piece {
+    size_t start, count;
+    LONG x, width;
+};
+
+std::vector<Piece> tabbedPieces(Dc& dc, const RealFont& rf, LPCWSTR s, size_t n, const Tabs& tabs,
+                                LONG start) {
+    std::vector<Piece> pieces;
+    LONG x = start;
+    size_t from = 0;
+    for (;;) {
+        size_t tab = from;
+        while (tabs.step && tab < n && s[tab] != u'\t')
+            ++tab;
+        if (!tabs.step) tab = n;
+        LONG w = plainWidth(dc, rf, s + from, tab - from);
+        pieces.push_back({from, tab - from, x, w});
+        x += w;
+        if (tab >= n) break;
+        x = tabs.next(x);
+        from = tab + 1;
+        if (from == n) pieces.push_back({n, 0, x, 0});
+        if (from >= n) break;
+    }
+    return pieces;
+}
+
+LONG widthOf(Dc& dc, const RealFont& rf, LPCWSTR s, size_t n, const Tabs& tabs) {
+    if (!tabs.step) return plainWidth(dc, rf, s, n);
+    std::vector<Piece> p = tabbedPieces(dc, rf, s, n, tabs, 0);
+    return p.back().x + p.back().width;
+}
+
+// The pieces drawn from (x, y) on, the DC's text alignment set to top
+// left; an opaque background also fills the room each tab leaves.
+bool drawPieces(Dc& dc, LONG x, LONG y, LONG height, UINT options, const RECT* clip, LPCWSTR s,
+                const std::vector<Piece>& pieces) {
+    State& st = dc.st;
+    UINT align = st.textAlign;
+    st.textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    bool ok = true;
+    LONG end = x;
+    for (const Piece& p : pieces) {
+        if (ok && st.bkMode == OPAQUE && x + p.x > end) {
+            RECT gap{end, y, x + p.x, y + height};
+            if (clip)
+                gap = {std::max(gap.left, clip->left), std::max(gap.top, clip->top),
+                       std::min(gap.right, clip->right), std::min(gap.bottom, clip->bottom)};
+            if (gap.left < gap.right && gap.top < gap.bottom)
+                ok = textOut(dc, gap.left, y, ETO_OPAQUE, &gap, s, 0, nullptr) != FALSE;
+        }
+        if (ok && p.count)
+            ok = textOut(dc, x + p.x, y, options, clip, s + p.start, (UINT)p.count, nullptr) !=
+                 FALSE;
+        end = x + p.x + p.width;
+    }
+    st.textAlign = align;
+    return ok;
+}
+
 // The lines of the text: at line breaks unless DT_SINGLELINE, and with
 // DT_WORDBREAK between words where a line would pass the rectangle's width.
 std::vector<Line> breakLines(Dc& dc, const RealFont& rf, LPCWSTR text, size_t n, UINT format,
-                             LONG maxWidth) {
+                             LONG maxWidth, const Tabs& tabs) {
     std::vector<Line> lines;
     size_t i = 0;
     while (i <= n) {
@@ -202,17 +276,18 @@ std::vector<Line> breakLines(Dc& dc, const RealFont& rf, LPCWSTR text, size_t n,
         size_t s = i;
         while (true) {
             size_t e = end;
-            if ((format & DT_WORDBREAK) && widthOf(dc, rf, text + s, e - s) > maxWidth) {
+            if ((format & DT_WORDBREAK) && widthOf(dc, rf, text + s, e - s, tabs) > maxWidth) {
                 size_t fit = s;
                 for (size_t k = s; k < end; ++k)
-                    if (text[k] == u' ' && widthOf(dc, rf, text + s, k - s) <= maxWidth) fit = k;
+                    if (text[k] == u' ' && widthOf(dc, rf, text + s, k - s, tabs) <= maxWidth)
+                        fit = k;
                 // A word wider than the line stands on a line of its own.
                 if (fit == s)
                     while (fit < end && text[fit] != u' ')
                         ++fit;
                 e = fit;
             }
-            lines.push_back({s, e - s, widthOf(dc, rf, text + s, e - s)});
+            lines.push_back({s, e - s, widthOf(dc, rf, text + s, e - s, tabs)});
             if (e >= end) break;
             s = e;
             while (s < end && text[s] == u' ')
@@ -244,9 +319,12 @@ QOVA_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format
     textMetrics(*rf, tm);
     const LONG lineHeight = tm.tmHeight;
     const LONG dir = rf->yUp ? -1 : 1; // logical y of the next line
+    // Expanded tabs stop every eight average characters from the line's start.
+    Tabs tabs;
+    if (format & DT_EXPANDTABS) tabs.step = 8 * std::max<LONG>(tm.tmAveCharWidth, 1);
     std::vector<Line> lines;
     if (!guarded([&] {
-            lines = breakLines(*dc, *rf, text, n, format, rect->right - rect->left);
+            lines = breakLines(*dc, *rf, text, n, format, rect->right - rect->left, tabs);
             return true;
         }))
         return call(0);
@@ -280,9 +358,50 @@ QOVA_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format
         else if (format & DT_RIGHT)
             x = rect->right - l.width;
         LONG y = top + dir * lineHeight * (LONG)i;
-        ok = textOut(*dc, x, y, options, rect, text + l.start, (UINT)l.count, nullptr) != FALSE;
+        if (tabs.step)
+            ok = guarded([&] {
+                return drawPieces(*dc, x, y, lineHeight, options, rect, text + l.start,
+                                  tabbedPieces(*dc, *rf, text + l.start, l.count, tabs, 0));
+            });
+        else
+            ok = textOut(*dc, x, y, options, rect, text + l.start, (UINT)l.count, nullptr) != FALSE;
     }
     st.textAlign = align;
     if (!ok) return call(0);
     return call((int)((top - rect->top) * dir + total));
+}
+
+QOVA_API LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int count, int tabCount,
+                             const INT* stops, int origin) {
+    std::shared_ptr<Dc> dc = dcOf(hdc);
+    if (!dc) return 0;
+    Call call(dc.get(), "TabbedTextOutW", "%d %d %d %d", x, y, count, tabCount);
+    if (count < 0 || (count && !text) || tabCount < 0 || (tabCount && !stops)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return call(0);
+    }
+    std::shared_ptr<RealFont> rf = fontOf(*dc);
+    if (!rf) return call(0);
+    TEXTMETRICW tm;
+    textMetrics(*rf, tm);
+    // No stops: one every eight average characters; one: every so many
+    // units; more: at each, then every eight average characters. The stops
+    // count from `origin`, the pieces are placed from x.
+    Tabs tabs;
+    tabs.step = 8 * std::max<LONG>(tm.tmAveCharWidth, 1);
+    if (tabCount == 1 && stops[0] > 0) tabs.step = stops[0];
+    for (int i = 0; tabCount > 1 && i < tabCount; ++i)
+        tabs.stops.push_back(std::abs(stops[i]));
+    std::sort(tabs.stops.begin(), tabs.stops.end());
+    LONG width = 0;
+    const bool ok = guarded([&] {
+        std::vector<Piece> pieces =
+            tabbedPieces(*dc, *rf, text, (size_t)count, tabs, (LONG)x - (LONG)origin);
+        for (Piece& p : pieces)
+            p.x -= (LONG)x - (LONG)origin;
+        width = pieces.back().x + pieces.back().width;
+        return drawPieces(*dc, x, y, tm.tmHeight, 0, nullptr, text, pieces);
+    });
+    if (!ok) return call(0);
+    return call((LONG)MAKELONG((WORD)width, (WORD)tm.tmHeight));
 }

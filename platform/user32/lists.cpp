@@ -153,6 +153,16 @@ RECT itemRect(const Window& w, const ListState& s, int index) {
     return RECT{0, y, clientWidth(w), y + (int)heightOf(w, s, index)};
 }
 
+// A combo's closed field: its sunken edge round the text and the button of
+// its arrow at the right.
+RECT comboButton(const Window& w, const ListState& s) {
+    return RECT{clientWidth(w) - (int)s.fieldHeight + 2, 2, clientWidth(w) - 2,
+                (int)s.fieldHeight - 2};
+}
+RECT comboText(const Window& w, const ListState& s) {
+    return RECT{3, 3, std::max(3, (int)comboButton(w, s).left - 1), (int)s.fieldHeight - 3};
+}
+
 // How many whole items show from the top one.
 int visibleItems(const Window& w, const ListState& s) {
     int h = clientHeight(w, s), n = 0;
@@ -194,10 +204,18 @@ void drawItem(Window& w, ListState& s, HDC dc, int index, UINT action, bool fiel
     di.CtlID = (UINT)w.id;
     di.itemID = (UINT)index;
     di.itemAction = action;
-    di.itemState = itemState(w, s, index) | (field ? ODS_COMBOBOXEDIT : 0);
+    di.itemState = itemState(w, s, index);
+    // The field shows its item selected only while the combo has the focus
+    // and its list is closed.
+    if (field) {
+        di.itemState &= ~(UINT)ODS_SELECTED;
+        if (GetFocus() == w.handle && !s.dropped && index >= 0)
+            di.itemState |= ODS_SELECTED | ODS_FOCUS;
+        di.itemState |= ODS_COMBOBOXEDIT;
+    }
     di.hwndItem = w.handle;
     di.hDC = dc;
-    di.rcItem = field ? RECT{0, 0, clientWidth(w), (int)s.fieldHeight} : itemRect(w, s, index);
+    di.rcItem = field ? comboText(w, s) : itemRect(w, s, index);
     di.itemData = index >= 0 && index < count(s) ? s.items[(size_t)index].data : 0;
     send(w.parent, WM_DRAWITEM, (WPARAM)w.id, (LPARAM)&di);
 }
@@ -274,17 +292,25 @@ void paint(Window& w, ListState& s) {
     const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     if (s.combo) {
         RECT field{0, 0, all.right, (int)s.fieldHeight};
-        FillRect(dc, &field, GetSysColorBrush(COLOR_WINDOW));
+        FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
         DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
-        RECT button{field.right - (int)s.fieldHeight + 2, 2, field.right - 2,
-                    (int)s.fieldHeight - 2};
+        RECT button = comboButton(w, s);
         paintFace(dc, button, false);
         paintArrow(dc, button, 2, enabled);
-        SetTextColor(dc, text);
-        if (od)
+        RECT inside = comboText(w, s);
+        // A drop-down list's field shows its text selected while it has
+        // the focus.
+        const bool selected =
+            enabled && !editable(w) && GetFocus() == h && !s.dropped && s.cur >= 0;
+        if (od) {
             drawItem(w, s, dc, s.cur, ODA_DRAWENTIRE, true);
-        else
-            TextOutW(dc, 4, 3, w.text.data(), (int)w.text.size());
+        } else {
+            if (selected) FillRect(dc, &inside, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+            RECT r = inside;
+            r.left += 1;
+            DrawTextW(dc, w.text.data(), (int)w.text.size(), &r, DT_SINGLELINE | DT_VCENTER);
+        }
     } else {
         FillRect(dc, &all, back);
         if ((w.style & WS_BORDER) || (w.exStyle & WS_EX_CLIENTEDGE))

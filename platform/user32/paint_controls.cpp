@@ -213,7 +213,11 @@ void paintStatic(const Window& w, HDC dc, const RECT& rc) {
         RECT r = rc;
         DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
     }
-    UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    // A static's text expands its tabs, as message boxes' texts need.
+    UINT format = (type == SS_CENTER  ? DT_CENTER
+                   : type == SS_RIGHT ? DT_RIGHT
+                                      : DT_LEFT) |
+                  DT_EXPANDTABS;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) format |= DT_WORDBREAK;
     if (w.style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
     RECT r = rc;

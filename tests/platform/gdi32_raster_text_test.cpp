@@ -239,3 +239,92 @@ TEST_F(RasterText, DrawTextAndMixesGoThroughTheSamePath) {
     const RECT after = c.inkBox();
     EXPECT_GE(after.left, after.right) << str(after);
 }
+
+namespace {
+
+// The first column from `from` on that holds ink, or the canvas's width.
+LONG firstInkFrom(Canvas& c, LONG from) {
+    for (LONG x = std::max<LONG>(from, 0); x < c.width; ++x)
+        for (LONG y = 0; y < c.height; ++y)
+            if (c.inked(x, y)) return x;
+    return c.width;
+}
+
+} // namespace
+
+TEST_F(RasterText, TabsMoveTheTextToItsStopsAndDrawNothingWhereTheyStand) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::vector<INT> stops;
+        int x, origin;
+        bool drawText; // DrawTextW with DT_EXPANDTABS from x
+    };
+    // Stops in pixels from the origin; 0 stands for the default stop, eight
+    // average characters.
+    const Case cases[] = {
+        {"one stop repeats", u"ab\tcd\tef", {100}, 10, 10, false},
+        {"stops as given", u"ab\tcd\tef", {60, 150}, 10, 10, false},
+        {"no stops: the default", u"ab\tcd\tef", {}, 10, 10, false},
+        {"stops count from the origin", u"ab\tcd\tef", {100, 200}, 40, 0, false},
+        {"DrawText expands tabs", u"ab\tcd\tef", {}, 10, 10, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TextCanvas c(480, 40, 20);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+        const LONG step = 8 * tm.tmAveCharWidth;
+        // Where "cd" and "ef" should start.
+        LONG second = 0, third = 0;
+        if (k.stops.size() == 1)
+            second = k.origin + k.stops[0], third = k.origin + 2 * k.stops[0];
+        else if (k.stops.size() == 2)
+            second = k.origin + k.stops[0], third = k.origin + k.stops[1];
+        else
+            second = k.origin + step, third = k.origin + 2 * step;
+        if (k.drawText) {
+            RECT r{k.x, 0, 480, 40};
+            ASSERT_GT(DrawTextW(c.dc, k.text.c_str(), (int)k.text.size(), &r,
+                                DT_SINGLELINE | DT_EXPANDTABS),
+                      0);
+        } else {
+            const LONG answer = TabbedTextOutW(
+                c.dc, k.x, 5, k.text.c_str(), (int)k.text.size(), (int)k.stops.size(),
+                k.stops.empty() ? nullptr : k.stops.data(), k.origin);
+            EXPECT_EQ(LOWORD(answer), third + c.extent(u"ef").cx - k.x);
+            EXPECT_EQ(HIWORD(answer), tm.tmHeight);
+        }
+        const LONG afterAb = k.x + c.extent(u"ab").cx;
+        // Nothing between "ab" and the stop: no box where the tab is.
+        EXPECT_GE(firstInkFrom(c, afterAb + 1), second);
+        EXPECT_LE(firstInkFrom(c, afterAb + 1), second + 3);
+        const LONG afterCd = second + c.extent(u"cd").cx;
+        EXPECT_GE(firstInkFrom(c, afterCd + 1), third);
+        EXPECT_LE(firstInkFrom(c, afterCd + 1), third + 3);
+    }
+}
+
+TEST_F(RasterText, WithoutExpandingATabIsACharacterAndAnOpaqueTabFillsItsRoom) {
+    TextCanvas c(480, 40, 20);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    RECT r{10, 0, 480, 40};
+    ASSERT_GT(DrawTextW(c.dc, u"ab\tcd", 5, &r, DT_SINGLELINE), 0);
+    const LONG afterAb = 10 + c.extent(u"ab").cx;
+    EXPECT_LT(firstInkFrom(c, afterAb + 1), 10 + 8 * tm.tmAveCharWidth);
+
+    // An opaque background fills the room a tab leaves, in the line's height.
+    TextCanvas o(480, 40, 20);
+    SetBkMode(o.dc, OPAQUE);
+    SetBkColor(o.dc, RGB(0, 0, 255));
+    INT stop = 200;
+    ASSERT_NE(TabbedTextOutW(o.dc, 10, 5, u"ab\tcd", 5, 1, &stop, 10), 0);
+    const LONG gap = (10 + o.extent(u"ab").cx + 210) / 2;
+    EXPECT_EQ(o.value(gap, 6), 0x0000FFu); // blue: the DIB stores blue first
+    EXPECT_EQ(o.value(gap, 5 + tm.tmHeight - 1), 0x0000FFu);
+    EXPECT_FALSE(o.inked(gap, 5 + tm.tmHeight));
+    // Bad arguments draw nothing.
+    EXPECT_EQ(TabbedTextOutW(o.dc, 0, 0, u"a", -1, 0, nullptr, 0), 0);
+    EXPECT_EQ(TabbedTextOutW(o.dc, 0, 0, u"a", 1, 2, nullptr, 0), 0);
+}

@@ -473,3 +473,126 @@ TEST(WindowPaint, ASheetsSnapshotShowsItsTabsPageAndButtons) {
     EXPECT_GT(inkIn(RECT{76, 330, 151, 353}), 0); // OK
     EXPECT_EQ(p.at(20, 340), GetSysColor(COLOR_BTNFACE));
 }
+
+namespace {
+
+// The average character width of the system font on the screen, which
+// controls without a font of their own draw with.
+LONG systemAverageWidth() {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(screen, &tm);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return tm.tmAveCharWidth;
+}
+
+// The first column of `r` from `from` on that shows `ink`, or r.right.
+LONG firstInk(HDC dc, const RECT& r, LONG from, COLORREF ink) {
+    for (LONG x = from; x < r.right; ++x)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            if (GetPixel(dc, x, y) == ink) return x;
+    return r.right;
+}
+
+struct BoxProbe {
+    LONG afterTab = 0; // the first ink after "ab"
+    bool seen = false;
+};
+
+void probeBoxText(HWND box, const STANDIN_MODAL_INFO* info, void* context) {
+    auto* probe = static_cast<BoxProbe*>(context);
+    if (!info || info->kind != STANDIN_MODAL_MESSAGEBOX) return;
+    HWND text = GetDlgItem(box, 0xFFFF);
+    if (!text || !Standin_PaintWindow(box)) return;
+    HDC dc = GetDC(text);
+    RECT r;
+    GetClientRect(text, &r);
+    // "ab" then a tab: the next ink is "cd" at the first stop.
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SIZE ab{};
+    GetTextExtentPoint32W(dc, u"ab", 2, &ab);
+    SelectObject(dc, old);
+    probe->afterTab = firstInk(dc, r, ab.cx + 1, GetSysColor(COLOR_BTNTEXT));
+    ReleaseDC(text, dc);
+    probe->seen = true;
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+} // namespace
+
+TEST(WindowPaint, AMessageBoxsTextExpandsItsTabs) {
+    Fresh f;
+    Recorder r;
+    Modeless owner(dialog({}, WS_VISIBLE), &r);
+    BoxProbe probe;
+    Standin_SetModalScript(probeBoxText, &probe);
+    MessageBoxW(owner.hwnd, u"ab\tcd", u"Tabs", MB_OK);
+    Standin_SetModalScript(nullptr, nullptr);
+    ASSERT_TRUE(probe.seen);
+    // Nothing where the tab stands, "cd" from the default stop: eight
+    // average characters.
+    const LONG stop = 8 * systemAverageWidth();
+    EXPECT_GE(probe.afterTab, stop);
+    EXPECT_LE(probe.afterTab, stop + 3);
+}
+
+TEST(WindowPaint, ACombosFieldShowsItsArrowAndItsSelectionOnlyWithTheFocus) {
+    Fresh f;
+    Recorder r;
+    constexpr int kPlain = 100, kOwn = 101, kOther = 102;
+    r.answer = [](HWND, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+        if (m != WM_DRAWITEM || w != kOwn) return FALSE;
+        // The owner fills what it is given, in the highlight only when told.
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        FillRect(di->hDC, &di->rcItem,
+                 GetSysColorBrush(di->itemState & ODS_SELECTED ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        return TRUE;
+    };
+    Modeless m(
+        dialog({control(dlgt::kComboBox, u"", CBS_DROPDOWNLIST | WS_TABSTOP, kPlain, 4, 4, 80, 60),
+                control(dlgt::kComboBox, u"",
+                        CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP, kOwn,
+                        4, 24, 80, 60),
+                control(dlgt::kButton, u"x", BS_PUSHBUTTON | WS_TABSTOP, kOther, 100, 4, 30, 14)},
+               WS_VISIBLE),
+        &r);
+    for (int id : {kPlain, kOwn}) {
+        SendMessageW(m.item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"first"));
+        SendMessageW(m.item(id), CB_SETCURSEL, 0, 0);
+    }
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+    struct Probe {
+        RECT field, button;
+    };
+    auto probeOf = [&](int id) {
+        const RECT c = placeOf(m.item(id), m.hwnd);
+        const LONG h = (LONG)Standin_ComboFieldHeight(m.item(id));
+        return Probe{RECT{c.left + 4, c.top + 4, c.right - h - 2, c.top + h - 4},
+                     RECT{c.right - h + 2, c.top + 2, c.right - 2, c.top + h - 2}};
+    };
+    for (int id : {kPlain, kOwn}) {
+        SCOPED_TRACE(id == kPlain ? "plain" : "owner drawn");
+        const Probe p = probeOf(id);
+        SetFocus(m.item(kOther));
+        ASSERT_TRUE(Standin_PaintWindow(m.hwnd));
+        HDC dc = GetDC(m.hwnd);
+        // The arrow in its button, on the button's face.
+        EXPECT_GT(countOf(dc, p.button, GetSysColor(COLOR_BTNTEXT)), 3);
+        EXPECT_GT(countOf(dc, p.button, GetSysColor(COLOR_BTNFACE)), 10);
+        EXPECT_EQ(countOf(dc, p.button, highlight), 0);
+        // Without the focus the field is not highlighted ...
+        EXPECT_EQ(countOf(dc, p.field, highlight), 0);
+        EXPECT_GT(countOf(dc, p.field, window), 0);
+        ReleaseDC(m.hwnd, dc);
+        // ... with it, it is, and the arrow stays.
+        SetFocus(m.item(id));
+        ASSERT_TRUE(Standin_PaintWindow(m.hwnd));
+        dc = GetDC(m.hwnd);
+        EXPECT_GT(countOf(dc, p.field, highlight), 0);
+        EXPECT_GT(countOf(dc, p.button, GetSysColor(COLOR_BTNTEXT)), 3);
+        EXPECT_EQ(countOf(dc, p.button, highlight), 0);
+        ReleaseDC(m.hwnd, dc);
+    }
+}

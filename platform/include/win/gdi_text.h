@@ -230,9 +230,19 @@ QOVA_API UINT GetOutlineTextMetricsW(HDC hdc, UINT size, OUTLINETEXTMETRICW* otm
 #define DT_BOTTOM 0x0008u
 #define DT_WORDBREAK 0x0010u
 #define DT_SINGLELINE 0x0020u
+#define DT_EXPANDTABS 0x0040u
 #define DT_NOCLIP 0x0100u
 #define DT_CALCRECT 0x0400u
 // Text laid out in a rectangle (logical); the answer is the height of the
 // text, 0 on failure. DT_CALCRECT measures: the rectangle's right and bottom
 // become those of the text, and nothing is drawn.
+// DT_EXPANDTABS moves the text after a tab to the next stop, one every eight
+// average characters from the line's start.
 QOVA_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format);
+// Text from (x, y), its top left, each tab moving on to the next stop of
+// `stops` (logical units from `origin`): with no stops one every eight
+// average characters, with one stop one every that many units. The answer
+// holds the width drawn in its low word and the height in its high word;
+// 0 on failure.
+QOVA_API LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR text, int count, int tabCount,
+                             const INT* stops, int origin);

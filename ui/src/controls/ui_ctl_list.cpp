@@ -551,7 +551,19 @@ BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index) {
     bool pictures = (desc->picFlags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR)) != 0;
     int x = rc.left + (pictures ? kTextInsetPictures : kTextInset);
     int y = rc.top + (height - extent.cy) / 2;
-    ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, text.c_str(), (UINT)text.size(), nullptr);
+    if (text.find(u'\t') == std::u16string::npos) {
+        ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, text.c_str(), (UINT)text.size(), nullptr);
+    } else {
+        // A name and its value: the value at the row's tab stop, which the
+        // list was given in dialog units, from the line's left.
+        ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+        RECT units{0, 0, desc->tabStop, 0};
+        MapDialogRect(GetParent(item->hwndItem), &units);
+        INT stop = units.right;
+        int mode = SetBkMode(hdc, TRANSPARENT);
+        TabbedTextOutW(hdc, x, y, text.c_str(), (int)text.size(), stop > 0 ? 1 : 0, &stop, rc.left);
+        SetBkMode(hdc, mode);
+    }
 
     ULONG_PTR data = item->itemData;
     if (desc->picFlags & UI_LB_PIC_STATE) {
