@@ -8,7 +8,7 @@
 //   size <cx> <cy>                             (optional)
 //   <kind> <id> ["<text>"] [group] [hidden] [at <x> <y> [<cx> <cy>]]
 // Kinds: own layout pic icon static label help edit roedit combo ecombo list tlist
-// plist radio push defpush odpush check scroll spin tree listview. A control
+// plist radio push defpush odpush check groupbox scroll spin tree listview. A control
 // placed "at" a point (in dialog units) takes its kind's size unless it names
 // one; the others the generator lays out in columns, each kind at its own
 // size, so that none leaves the dialog and none covers another. A dialog
@@ -81,6 +81,8 @@ const std::map<std::string, Kind>& kinds() {
         {"defpush", {dlgt::kButton, nullptr, BS_DEFPUSHBUTTON | WS_TABSTOP, 60, 14, 18}},
         {"odpush", {dlgt::kButton, nullptr, BS_OWNERDRAW | WS_TABSTOP, 60, 14, 18}},
         {"check", {dlgt::kButton, nullptr, BS_AUTOCHECKBOX | WS_TABSTOP, 120, 10, 12}},
+        // A frame round related settings, its title on its top edge.
+        {"groupbox", {dlgt::kButton, nullptr, BS_GROUPBOX, 120, 40, 44}},
         {"scroll", {dlgt::kScrollBar, nullptr, SBS_HORZ | WS_TABSTOP, 120, 10, 12}},
         {"spin", {0, u"msctls_updown32", UDS_ARROWKEYS | UDS_ALIGNRIGHT, 10, 12, 16}},
         {"tree",

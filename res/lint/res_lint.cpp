@@ -1,5 +1,6 @@
 // The resource lint's checks.
 #include "res_lint.h"
+#include "res_lint_made.h"
 
 #include "win/kernel32.h"
 #include "win/resources.h"
@@ -48,7 +49,7 @@ std::vector<Expectation> readExpectations(const std::string& path,
     for (int n = 2; std::getline(in, line); ++n) {
         if (line.empty()) continue;
         std::stringstream s(line);
-        std::string dialog, id, kind;
+        std::string dialog, id, kind, table, labels;
         Expectation e;
         if (!std::getline(s, dialog, ',') || !std::getline(s, id, ',') ||
             !std::getline(s, kind, ',') || kind.empty()) {
@@ -63,6 +64,14 @@ std::vector<Expectation> readExpectations(const std::string& path,
             continue;
         }
         e.kind = kind;
+        if (std::getline(s, table, ',') && std::getline(s, labels, ',') && !labels.empty()) {
+            try {
+                e.labels = std::stoi(labels);
+            } catch (...) {
+                problems.push_back(path + ":" + num(n) + ": the labelled control is not a number");
+                continue;
+            }
+        }
         out.push_back(e);
     }
     return out;
@@ -118,21 +127,14 @@ const std::vector<Stack>& knownStacks() {
 
 namespace {
 
-// A group box or a frame: a control drawn round others.
-bool holdsOthers(const std::u16string& cls, DWORD style) {
-    if (qova_res::sameName(cls.c_str(), u"Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
-    if (!qova_res::sameName(cls.c_str(), u"Static")) return false;
-    DWORD type = style & SS_TYPEMASK;
-    return (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
-}
-
 bool inside(const RECT& inner, const RECT& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
 
-// Whether `a` and `b` are in different sets of one of the dialog's stacks.
-bool stacked(const std::vector<Stack>& stacks, int dialog, int a, int b) {
+} // namespace
+
+bool shownInTurn(const std::vector<Stack>& stacks, int dialog, int a, int b) {
     for (const Stack& s : stacks) {
         if (s.dialog != dialog) continue;
         int inA = -1, inB = -1;
@@ -145,6 +147,8 @@ bool stacked(const std::vector<Stack>& stacks, int dialog, int a, int b) {
     }
     return false;
 }
+
+namespace {
 
 // A page is a child window: it is made inside a host, as the sheet makes it.
 // `make` creates the dialog in the host it is given.
@@ -167,31 +171,15 @@ std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expe
         DWORD style = 0;
     };
     std::map<int, Seen> seen;
-    struct Placed {
-        int id;
-        RECT r;
-        bool holds;
-    };
-    std::vector<Placed> placed;
-    RECT client{}, field{0, 0, 0, 14}; // a combo's closed field is 14 units high
-    GetClientRect(d, &client);
-    MapDialogRect(d, &field);
-    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        Seen& s = seen[GetDlgCtrlID(c)];
+    const std::vector<made::Child> placed = made::childrenOf(d);
+    for (const made::Child& c : placed) {
+        Seen& s = seen[c.id];
         ++s.count;
-        WCHAR cls[64] = {};
-        GetClassNameW(c, cls, 64);
-        s.cls = cls;
-        s.style = (DWORD)GetWindowLongW(c, GWL_STYLE);
-        RECT r{};
-        GetWindowRect(c, &r);
-        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        MapWindowPoints(nullptr, d, corners, 2);
-        r = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-        if (qova_res::sameName(cls, u"ComboBox"))
-            r.bottom = std::min(r.bottom, r.top + field.bottom);
-        placed.push_back({GetDlgCtrlID(c), r, holdsOthers(s.cls, s.style)});
+        s.cls = c.cls;
+        s.style = c.style;
     }
+    RECT client{};
+    GetClientRect(d, &client);
     // Every control, shown now or by a handler later, lies inside the dialog,
     // and none covers another: a group box or frame may hold others whole,
     // and controls shown in turn may share a place.
@@ -203,11 +191,28 @@ std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expe
             const RECT& b = placed[j].r;
             if (!(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom))
                 continue;
-            if ((placed[i].holds && inside(b, a)) || (placed[j].holds && inside(a, b))) continue;
-            if (stacked(stacks, dialog, placed[i].id, placed[j].id)) continue;
+            if ((made::holdsOthers(placed[i]) && inside(b, a)) ||
+                (made::holdsOthers(placed[j]) && inside(a, b)))
+                continue;
+            if (shownInTurn(stacks, dialog, placed[i].id, placed[j].id)) continue;
             problems.push_back(where + " control " + num(placed[i].id) + ": covers control " +
                                num(placed[j].id));
         }
+    }
+    // A label stands directly left of or above the control it names, nearer
+    // to it than to any other.
+    for (const Expectation& e : expected) {
+        if (e.dialog != dialog || !e.labels) continue;
+        auto at = std::find_if(placed.begin(), placed.end(),
+                               [&](const made::Child& c) { return c.id == e.id; });
+        if (at == placed.end() || seen[e.labels].count == 0) continue; // reported as missing
+        int beside = made::besideOf(d, placed, (size_t)(at - placed.begin()),
+                                    [&](int id) { return shownInTurn(stacks, dialog, e.id, id); });
+        if (beside < 0 || placed[(size_t)beside].id != e.labels)
+            problems.push_back(where + " control " + num(e.id) +
+                               ": not directly left of or above " + num(e.labels) +
+                               (beside < 0 ? std::string(", beside no control")
+                                           : ", but beside " + num(placed[(size_t)beside].id)));
     }
     for (const Expectation& e : expected) {
         if (e.dialog != dialog) continue;

@@ -377,6 +377,41 @@ TEST(ResLint, FindsControlsCoveringOneAnotherOrLeavingTheDialog) {
     Standin_User32Reset();
 }
 
+// A label row's label stands directly left of or above the control it
+// names: beside another control, or beside none, it is found.
+TEST(ResLint, FindsALabelAwayFromItsControl) {
+    Standin_User32Reset();
+    dlgt::Dialog d;
+    d.style = WS_POPUP | WS_CAPTION;
+    d.cx = 240;
+    d.cy = 120;
+    d.face = u"MS Shell Dlg";
+    auto at = [](uint16_t cls, uint32_t id, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+        dlgt::Control c = ctl(cls, cls == dlgt::kEdit ? ES_AUTOHSCROLL : SS_LEFT, id);
+        c.style |= WS_CHILD | WS_VISIBLE;
+        c.x = x;
+        c.y = y;
+        c.cx = cx;
+        c.cy = cy;
+        return c;
+    };
+    d.controls = {at(dlgt::kStatic, 10, 4, 6, 40, 10),   at(dlgt::kEdit, 11, 46, 4, 40, 12),
+                  at(dlgt::kStatic, 20, 4, 24, 80, 10),  at(dlgt::kEdit, 21, 4, 35, 80, 12),
+                  at(dlgt::kStatic, 30, 100, 6, 40, 10), at(dlgt::kEdit, 31, 142, 4, 40, 12),
+                  at(dlgt::kEdit, 32, 142, 40, 40, 12),  at(dlgt::kStatic, 40, 100, 70, 40, 10),
+                  at(dlgt::kEdit, 41, 190, 70, 40, 12)};
+    std::vector<uint8_t> bytes = dlgt::writeEx(d);
+    const std::vector<reslint::Expectation> want = {{900, 10, "label", 11},  // left of its edit
+                                                    {900, 20, "label", 21},  // over its edit
+                                                    {900, 30, "label", 32},  // beside 31
+                                                    {900, 40, "label", 41}}; // too far left
+    EXPECT_EQ(joined(reslint::checkTemplate(bytes.data(), 900, want)),
+              "template 900 control 30: not directly left of or above 32, but beside 31\n"
+              "template 900 control 40: not directly left of or above 41, beside no control\n");
+    EXPECT_EQ(Standin_User32WindowCount(), 0u);
+    Standin_User32Reset();
+}
+
 TEST(ResLint, KindsFitTheirClassesOnly) {
     struct Case {
         const char* kind;
