@@ -99,6 +99,8 @@ constexpr char kDescription[] =
     "  level, list-view rows as \"  row CELL|CELL\". Texts are quoted with \\\" \\\\\n"
     "  \\n \\r \\t \\xHH escapes. Each message box shown is a line:\n"
     "  message \"CAPTION\" \"TEXT\" buttons B... answered BUTTON\n"
+    "  and each address or file handed to the shell (nothing is opened):\n"
+    "  shell \"VERB\" \"FILE\" [parameters \"P\"] [directory \"D\"] answered N\n"
     "\n"
     "RESULTS, when the sheet has closed: \"closed: OK\", \"closed: cancelled\" or\n"
     "\"closed: failed (REASON)\"; after OK each setting that changed from the\n"

@@ -300,4 +300,12 @@ std::string messageBoxLine(const STANDIN_MESSAGEBOX& box) {
                               : "an unknown button");
 }
 
+std::string shellCallLine(const STANDIN_SHELLCALL& call) {
+    auto text = [](const WCHAR* s) { return quoted(std::string(s ? qinst::toUtf8(s) : "")); };
+    std::string line = "shell " + text(call.verb) + " " + text(call.file);
+    if (call.parameters && *call.parameters) line += " parameters " + text(call.parameters);
+    if (call.directory && *call.directory) line += " directory " + text(call.directory);
+    return line + " answered " + std::to_string((long long)call.result);
+}
+
 } // namespace qprops

@@ -3,6 +3,7 @@
 // shown. The format is the one --help documents.
 #pragma once
 
+#include "standin/sheets.h"
 #include "standin/user32.h"
 
 #include <string>
@@ -40,5 +41,10 @@ std::vector<std::string> listWindow(const Frame& frame);
 
 // A message box as shown: caption, text on one line, buttons and the answer.
 std::string messageBoxLine(const STANDIN_MESSAGEBOX& box);
+
+// What the interface handed to the shell (which opens nothing here): the
+// verb, the file or address, the parameters and directory when given, and
+// the answer.
+std::string shellCallLine(const STANDIN_SHELLCALL& call);
 
 } // namespace qprops

@@ -101,6 +101,7 @@ std::string actionSnapshotName(size_t number, size_t count, Verb verb) {
 User::User(std::vector<Action> actions, Snapshots snapshots, std::ostream& out, std::ostream& err)
     : actions_(std::move(actions)), out_(out), err_(err), snapshots_(std::move(snapshots)) {
     boxesPrinted_ = Standin_MessageBoxCount();
+    shellPrinted_ = Standin_ShellCallCount();
 }
 
 User::~User() {
@@ -130,7 +131,7 @@ void User::drive(const Frame& frame) {
     while (!stopped_ && isOpen(frame.window) && next_ < actions_.size()) {
         const Action& a = actions_[next_++];
         const bool ok = act(a, frame);
-        printMessageBoxes();
+        printReports();
         if (!ok) break;
         if (!isOpen(frame.window)) closedBy = &a;
         // A window that closed leaves the snapshot to the one it returns to.
@@ -211,14 +212,17 @@ bool User::snapshotAfter(const Frame& frame) {
                     "the snapshot after " + where(a));
 }
 
-void User::printMessageBoxes() {
+void User::printReports() {
     STANDIN_MESSAGEBOX box{};
     for (; boxesPrinted_ < Standin_MessageBoxCount(); ++boxesPrinted_)
         if (Standin_GetMessageBox(boxesPrinted_, &box)) out_ << messageBoxLine(box) << "\n";
+    STANDIN_SHELLCALL call{};
+    for (; shellPrinted_ < Standin_ShellCallCount(); ++shellPrinted_)
+        if (Standin_GetShellCall(shellPrinted_, &call)) out_ << shellCallLine(call) << "\n";
 }
 
 void User::finish() {
-    printMessageBoxes();
+    printReports();
     if (next_ < actions_.size() && !stopped_) {
         const size_t left = actions_.size() - next_;
         err_ << "qovaprops: "

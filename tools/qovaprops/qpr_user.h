@@ -49,8 +49,9 @@ class User {
     // stopped and what was open was declined.
     bool stopped() const { return stopped_; }
     Closed closed() const { return closed_; }
-    // Message boxes shown and not printed yet are printed.
-    void printMessageBoxes();
+    // Message boxes shown and what was handed to the shell, not printed
+    // yet, are printed.
+    void printReports();
     // Called when the interface has returned: the message boxes left are
     // printed, actions not done and answers that found no message box told,
     // and the stand-in's message boxes reset.
@@ -84,6 +85,7 @@ class User {
     bool listedAtEnd_ = false;
     Closed closed_ = Closed::kNotOpened;
     size_t boxesPrinted_ = 0;
+    size_t shellPrinted_ = 0; // ShellExecuteW calls
     size_t answersQueued_ = 0, boxesBeforeAnswers_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // qovaui's own sheets on a fresh printer of the default model, as a user
 // meets them: the labels read as labels, the watermark page's boxes say what
-// they set, and a watermark typed there prints at the size the page shows.
+// they set, a watermark typed there prints at the size the page shows, and
+// the messages, the About dialog and the home page read as they should.
 #include "qovaprops_run.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,42 @@ TEST(QovapropsOwnPages, EveryLabelNamesItsSettingOnce) {
         for (const std::string& label : c.labels)
             EXPECT_EQ(r.line(label.substr(0, label.find(" Static") + 1)), label) << r.out;
     }
+}
+
+// What the pages tell a user in words: a conflict says once what it is,
+// the bypass tray's hint claims no change that was not made, the About
+// dialog names the driver and its version, and the home page hands the
+// shell an address, which qovaprops reports.
+TEST(QovapropsOwnPages, MessagesAboutAndTheHomePageReadRight) {
+    QovapropsRun q;
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    // Duplex with transparencies.
+    PropsRun r = q.run(
+        {"select", "1017", "Transparency", "select", "1012", "1", "answer", "OK", "cancel"}, true);
+    const std::string box = r.line("message ");
+    ASSERT_FALSE(box.empty()) << r.out << r.err;
+    EXPECT_EQ(count(box, "onflict"), 1u) << box;
+    EXPECT_NE(box.find("Duplex: Long Edge"), std::string::npos) << box;
+    EXPECT_NE(box.find("Paper Type : Transparency"), std::string::npos) << box;
+    // A standard size in the bypass tray: nothing else changed.
+    r = q.run({"select", "1016", "Bypass Tray", "list", "cancel", "cancel"}, true);
+    const std::string hint = r.line("control 1496 ");
+    ASSERT_FALSE(hint.empty()) << r.out << r.err;
+    EXPECT_EQ(hint.find("changed"), std::string::npos) << hint;
+    // The About dialog.
+    r = q.run({"click", "1000", "list", "cancel", "cancel"}, true);
+    EXPECT_EQ(r.line("control 1214 "), "control 1214 Static visible enabled text \"1.0.1\"");
+    EXPECT_NE(r.line("control 1218 ").find("printer driver"), std::string::npos) << r.out;
+    // The home page.
+    r = q.run({"click", "1840", "cancel"}, true);
+    EXPECT_EQ(r.status, qprops::kCancelled) << r.err;
+    EXPECT_EQ(r.line("shell "), "shell \"open\" \"https://qova.example.org/\" answered 42")
+        << r.out;
 }
 
 } // namespace

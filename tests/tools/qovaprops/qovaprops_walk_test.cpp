@@ -163,7 +163,7 @@ struct Window {
 
 // Buttons that open no dialog or sheet, by template and id, with the reason.
 const std::map<std::pair<int, int>, const char*> kOpensNothing = {
-    {{101, 1840}, "the home page: the maker's web address, handed to the shell"},
+    {{101, 1840}, "the home page: its address, handed to the shell"},
     {{33, 16152},
      "adds the typed watermark to the list (full on the default model: a "
      "message box says so)"},
