@@ -408,7 +408,7 @@ TEST_F(Nested, ANestedSheetWithoutItsCaptionIsAbandonedWithTheLevelRestored) {
 TEST_F(Nested, DocumentButtonsOpenOnlyWebAddresses) {
     qt::PrinterFixture fx;
     Opened o(fx);
-    const std::u16string home = u"https://www.example.com/printers/";
+    const std::u16string home = u"https://qova.example.org/";
     ASSERT_EQ(ButtonPprHomePage.count, 1839); // the string of the address
     WCHAR text[UI_DOCUMENT_CHARS + 2] = {};
     ASSERT_GT(LoadStringW(ghInstance, 1839, text, UI_DOCUMENT_CHARS + 2), 0);
