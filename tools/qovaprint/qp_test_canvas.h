@@ -1,7 +1,8 @@
-// The test page is drawn in units of 0.1 mm on a box of 1900 x 2620 units
-// in the portrait shape, wider and lower in a landscape
-// one, which the canvas places on the printable area (made smaller when the
-// area is), turning units into device pixels.
+// The test page is drawn in units of 0.1 mm on a box 1900 units wide in
+// the portrait shape, as high as its cells, faces and settings make it,
+// wider and lower in a landscape one, which the canvas places on the
+// printable area (made smaller when the area is), turning units into device
+// pixels.
 #pragma once
 
 #include "win/gdi32.h"

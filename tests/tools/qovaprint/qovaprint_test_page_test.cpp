@@ -72,6 +72,41 @@ TEST(QovaprintTestPage, EveryKindOfDrawingReachesThePrinter) {
     EXPECT_GT(marked, page.rgb.size() / 3 / 10) << "a tenth of the page or more is drawn";
 }
 
+// The driver's settings, the page's last lines, end inside the printable
+// area in either shape: nothing but the frame is drawn in a band just inside
+// its bottom and right edges, which a list running off the area crosses (its
+// rows follow one another closer than the band is wide).
+TEST(QovaprintTestPage, TheSettingsListStaysInsideThePrintableArea) {
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no interpreter beside the project";
+    constexpr int kDpi = 100;
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        qt::QovaprintRun q;
+        std::vector<std::string> args = {"--test-page"};
+        if (landscape) args.insert(args.end(), {"--set", "dmOrientation=2"});
+        qt::Printed p = q.run(args);
+        ASSERT_EQ(p.status, 0) << p.err;
+        const qt::Printout out = qt::printWithInterpreter(q.output(), q.output() + "-page", kDpi);
+        ASSERT_TRUE(out.clean()) << out.said;
+        const qt::Picture page = qt::readPpm(qt::readFile(q.output() + "-page1.ppm"));
+        ASSERT_GT(page.width, 0);
+        // The outermost ink is the frame; 2 mm inside its bottom and right
+        // edges (the frame's own line left out) nothing is drawn.
+        const qt::InkBox frame = qt::inkBox(page);
+        const int line = 3, band = 2 * kDpi * 10 / 254;
+        const qt::InkBox bottom{frame.left + line, frame.right - line, frame.bottom - band,
+                                frame.bottom - line};
+        const qt::InkBox right{frame.right - band, frame.right - line, frame.top + line,
+                               frame.bottom - line};
+        for (const qt::InkBox& b : {bottom, right}) {
+            const qt::InkBox ink = qt::inkBox(page, &b);
+            EXPECT_EQ(ink.left, -1)
+                << "ink at " << ink.left << "," << ink.top << " in the band " << b.left << "-"
+                << b.right << " x " << b.top << "-" << b.bottom;
+        }
+    }
+}
+
 TEST(QovaprintTestPage, AWatermarkThatIsSetIsDrawnOnIt) {
     qt::QovaprintRun q;
     ASSERT_EQ(q.run({"--test-page"}).status, 0);
