@@ -8,6 +8,9 @@
 
 #include "common/ddmid.h"
 
+#include "ui/uires.h"
+
+#include "standin/advapi32.h"
 #include "standin/sheets.h"
 #include "standin/user32.h"
 #include "standin/user32_lists.h"
@@ -83,15 +86,16 @@ class WmPage : public ::testing::Test {
         ASSERT_TRUE(uiWMSetRegistStampNum(k, (DWORD)records.size()));
         RegCloseKey(k);
     }
-    // The stored stamps' texts by id order.
+    // The stored stamps' texts by id order, of the generation in force.
     std::vector<std::u16string> stored() {
         std::vector<std::u16string> out;
         HKEY k = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uiWMRegistLocation(s().dm()), 0, KEY_READ, &k))
             return out;
+        DWORD generation = uiWMStampGeneration(k);
         for (int id = 1; id <= 20; ++id) {
-            WCHAR name[16];
-            wsprintfW(name, u"RegStamp%02d", id);
+            WCHAR name[WM_STAMP_NAME_CHARS];
+            uiWMStampValueName((WORD)id, generation, name);
             RegStampData r{};
             DWORD size = sizeof r;
             if (RegQueryValueExW(k, name, nullptr, nullptr, (LPBYTE)&r, &size) == ERROR_SUCCESS) {
@@ -342,6 +346,47 @@ TEST_F(WmPage, DefaultMergesTheDefaultStampsOnceAndResetsTheUserCopy) {
         EXPECT_EQ(stored().size(), 1u);
         Standin_SheetPress(sheet, PSBTN_CANCEL);
     });
+}
+
+TEST_F(WmPage, StampsThatCannotBeStoredFailTheApplyWithAMessageAndKeepTheStoredOnes) {
+    const std::vector<std::u16string> before{u"A", u"B", u"MINE"}, after{u"NEW", u"B", u"MINE"};
+    bool stored_whole = false;
+    // Points from the first write of the save past its switch: the sweep
+    // of every point is the registry suite's.
+    for (long point : {0L, 1L, 3L, 4L, 5L, 100L}) {
+        seed(before);
+        uiWMRemoveAllList(&s().lp->uiData->stamps, 100);
+        setSelection(2);
+        setRecord(WM_RECORD_USER, u"");
+        Standin_ResetMessageBoxes();
+        bool closed = false;
+        run([&](HWND sheet, HWND page) {
+            // The first stamp deleted and a new one registered in its id.
+            ASSERT_TRUE(Standin_Click(GetDlgItem(page, IDC_WM_DELETE)));
+            setRecord(WM_RECORD_CURRENT, u"NEW");
+            ASSERT_TRUE(Standin_Click(GetDlgItem(page, IDC_WM_REGIST)));
+            Standin_FailRegistryWriteAfter(point);
+            Standin_SheetPress(sheet, PSBTN_OK);
+            Standin_FailRegistryWriteAfter(-1);
+            closed = !IsWindow(sheet);
+            if (!closed) Standin_SheetPress(sheet, PSBTN_CANCEL);
+        });
+        std::vector<std::u16string> now = stored();
+        if (now == after) {
+            // Stored whole; a later page's own write may still keep the sheet.
+            stored_whole = true;
+            continue;
+        }
+        EXPECT_EQ(now, before) << point;
+        EXPECT_FALSE(closed) << "closed with OK at point " << point;
+        ASSERT_EQ(Standin_MessageBoxCount(), 1u) << point;
+        STANDIN_MESSAGEBOX box{};
+        ASSERT_TRUE(Standin_GetMessageBox(0, &box));
+        WCHAR want[256] = {};
+        LoadStringW(ghInstance, IDS_SETTINGS_NOT_STORED, want, 256);
+        EXPECT_EQ(std::u16string(box.text), want) << point;
+    }
+    EXPECT_TRUE(stored_whole);
 }
 
 // The page with its own control table: the list shows the stamps, the

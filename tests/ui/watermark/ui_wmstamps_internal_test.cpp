@@ -432,24 +432,44 @@ class WmRegistry : public ::testing::Test {
         wsprintfW(name, u"RegStamp%02d", id);
         ASSERT_EQ(RegSetValueExW(k, name, 0, REG_BINARY, (const BYTE*)data, size), ERROR_SUCCESS);
     }
-    // The stamp values the key holds, by id, and "RegStampNum" (-1 none).
+    // The stamp values of the generation in force, by id, and its count
+    // (0xFFFFFFFF none).
     std::vector<int> storedIds(DWORD* count = nullptr) const {
         std::vector<int> out;
         HKEY k = open();
         if (!k) return out;
-        for (int id = 0; id <= 99; ++id) {
-            WCHAR name[16];
-            wsprintfW(name, u"RegStamp%02d", id);
+        DWORD generation = uiWMStampGeneration(k);
+        for (int id = 1; id <= 99; ++id) {
+            WCHAR name[WM_STAMP_NAME_CHARS];
+            uiWMStampValueName((WORD)id, generation, name);
             DWORD size = 0;
             if (RegQueryValueExW(k, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS)
                 out.push_back(id);
         }
         if (count) {
+            WCHAR name[WM_STAMP_NAME_CHARS];
+            uiWMStampValueName(0, generation, name);
             DWORD size = 4;
             *count = 0xFFFFFFFF;
-            RegQueryValueExW(k, u"RegStampNum", nullptr, nullptr, (LPBYTE)count, &size);
+            RegQueryValueExW(k, name, nullptr, nullptr, (LPBYTE)count, &size);
         }
         RegCloseKey(k);
+        return out;
+    }
+    // Every value name of the key.
+    std::vector<std::u16string> valueNames() const {
+        std::vector<std::u16string> out;
+        HKEY k = open();
+        for (DWORD i = 0; k; ++i) {
+            WCHAR name[256];
+            DWORD chars = 256;
+            if (RegEnumValueW(k, i, name, &chars, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            out.emplace_back(name, chars);
+        }
+        if (k) RegCloseKey(k);
+        std::sort(out.begin(), out.end());
         return out;
     }
     // The default stamps' texts in ANSI byte order.
@@ -572,26 +592,120 @@ TEST_F(WmRegistry, HostileValuesLoadSafelyAndAreSavedUnderTheirOwnNames) {
     EXPECT_EQ(count, 6u);
 }
 
-TEST_F(WmRegistry, AFailedWriteStopsTheSaveWithTheTrueCount) {
-    OwnedList l;
-    for (WORD id = 1; id <= 5; ++id) {
-        RegStampData r = stamp(id, std::u16string(1, (char16_t)(u'A' + id)));
-        ASSERT_TRUE(uiWMAddTailList(&l.list, &r));
-    }
-    ASSERT_TRUE(uiWMWriteDefaultStamps(s.dm()));
-    // The key's deletion and creation, then two stamp values.
-    Standin_FailRegistryWriteAfter(4);
-    EXPECT_EQ(uiRegistStampList(s.dm(), &l.list), 2);
-    Standin_FailRegistryWriteAfter(-1);
-    EXPECT_EQ(storedIds(), (std::vector<int>{1, 2}));
+TEST_F(WmRegistry, AWriteFailingAtAnyPointLeavesTheOldListOrTheNewOneAndSaysSo) {
+    // The list read back as the sheet reads it: ids and records.
+    auto read = [&] {
+        OwnedList l;
+        EXPECT_TRUE(uiMakeStampList(s.dm(), &l.list));
+        std::vector<std::vector<BYTE>> out;
+        for (StampNode* n = l.list.head; n; n = n->next)
+            out.emplace_back((const BYTE*)n->record, (const BYTE*)(n->record + 1));
+        return out;
+    };
+    // The defaults stored, then the new list: their first stamp deleted,
+    // one of the user's own in its id, one more in the next free id.
+    auto start = [&] {
+        EXPECT_TRUE(uiWMDeleteStampRegistKey(s.dm()));
+        EXPECT_TRUE(uiWMWriteDefaultStamps(s.dm()));
+    };
+    start();
+    const auto before = read();
+    OwnedList next;
+    ASSERT_TRUE(uiMakeStampList(s.dm(), &next.list));
+    WORD freed = next.list.head->record->id;
+    ASSERT_TRUE(uiWMDeleteStampForList(&next.list, freed));
+    RegStampData mine = stamp(freed, u"MINE");
+    ASSERT_GE(uiWMInsertListAndSort(&next.list, &mine), 0);
+    const int count = uiWMGetRegistStampNum(&next.list);
+    std::vector<std::vector<BYTE>> after;
+    for (StampNode* n = next.list.head; n; n = n->next)
+        after.emplace_back((const BYTE*)n->record, (const BYTE*)(n->record + 1));
+    ASSERT_NE(after, before);
 
-    // A record that cannot be stored stops the save the same way, and the
-    // count says what the key holds.
-    uiWMGetAtList(&l.list, 3)->record->id = 0;
-    EXPECT_EQ(uiRegistStampList(s.dm(), &l.list), 3);
-    DWORD count = 0;
-    EXPECT_EQ(storedIds(&count), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(count, 3u);
+    // What a clean save leaves: the new list's values and count, nothing else.
+    auto clean = [&] {
+        DWORD stored = 0;
+        std::vector<int> ids = storedIds(&stored);
+        EXPECT_EQ((int)ids.size(), count);
+        EXPECT_EQ(stored, (DWORD)count);
+        EXPECT_EQ(valueNames().size(), (size_t)count + 1);
+    };
+    bool whole = false;
+    for (long point = 0; point < 200 && !whole; ++point) {
+        start();
+        Standin_FailRegistryWriteAfter(point);
+        int r = uiRegistStampList(s.dm(), &next.list);
+        Standin_FailRegistryWriteAfter(-1);
+        Standin_RegistryReload(); // as the next process reads the store
+        if (r < 0) {
+            EXPECT_EQ(read(), before) << "a failed save at point " << point;
+        } else {
+            EXPECT_EQ(r, count) << point;
+            EXPECT_EQ(read(), after) << "a save reported done at point " << point;
+            whole = valueNames().size() == (size_t)count + 1;
+        }
+        // The next save stores the list whole over whatever this one left.
+        EXPECT_EQ(uiRegistStampList(s.dm(), &next.list), count) << point;
+        EXPECT_EQ(read(), after) << point;
+        clean();
+    }
+    EXPECT_TRUE(whole);
+    // A save of the list stored already writes nothing.
+    Standin_FailRegistryWriteAfter(0);
+    EXPECT_EQ(uiRegistStampList(s.dm(), &next.list), count);
+}
+
+TEST_F(WmRegistry, EntriesWithoutAnIdOfTheirOwnFailTheSaveBeforeAnyWrite) {
+    ASSERT_TRUE(uiWMWriteDefaultStamps(s.dm()));
+    const std::vector<std::u16string> names = valueNames();
+    struct Case {
+        const char* what;
+        WORD second;
+    } cases[] = {{"id 0", 0}, {"id beyond 20", 21}, {"the first's id", 1}};
+    for (const Case& c : cases) {
+        OwnedList l;
+        RegStampData a = stamp(1, u"A"), b = stamp(c.second, u"B");
+        ASSERT_TRUE(uiWMAddTailList(&l.list, &a));
+        ASSERT_TRUE(uiWMAddTailList(&l.list, &b));
+        EXPECT_EQ(uiRegistStampList(s.dm(), &l.list), -1) << c.what;
+        EXPECT_EQ(valueNames(), names) << c.what;
+    }
+}
+
+TEST_F(WmRegistry, TheHighestCountSaysWhichGenerationIsInForce) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    auto write = [&](WORD id, DWORD generation, const char16_t* text) {
+        RegStampData r = stamp(id, text);
+        ASSERT_TRUE(uiWMRegistStamp(k, &r, generation));
+    };
+    write(1, 0, u"PLAIN");
+    ASSERT_TRUE(uiWMSetRegistStampNum(k, 1, 0));
+    write(2, 9, u"NINE"); // a generation left without its count
+    write(3, 12, u"TWELVE");
+    ASSERT_TRUE(uiWMSetRegistStampNum(k, 1, 12));
+    DWORD notACount = 1;
+    ASSERT_EQ(RegSetValueExW(k, u"RegStampNum.40", 0, REG_BINARY, (const BYTE*)&notACount, 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, u"RegStampNum.041", 0, REG_DWORD, (const BYTE*)&notACount, 4),
+              ERROR_SUCCESS);
+    EXPECT_EQ(uiWMStampGeneration(k), 12u);
+    RegCloseKey(k);
+    OwnedList l;
+    ASSERT_TRUE(uiMakeStampList(s.dm(), &l.list));
+    EXPECT_EQ(texts(l.list), (std::vector<std::u16string>{u"TWELVE"}));
+    EXPECT_EQ(ids(l.list), (std::vector<WORD>{3}));
+
+    // A save goes on from the highest generation and removes every other
+    // list; a value of another name is left alone.
+    k = open();
+    ASSERT_EQ(RegSetValueExW(k, u"Other", 0, REG_DWORD, (const BYTE*)&notACount, 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(uiRegistStampList(s.dm(), &l.list), 1);
+    EXPECT_EQ(valueNames(), (std::vector<std::u16string>{u"Other", u"RegStamp03.13",
+                                                         u"RegStampNum.041", u"RegStampNum.13"}));
 }
 
 TEST_F(WmRegistry, AUserWhoMayNotWriteTheMachineKeyGetsNoStampsAndChangesNothing) {

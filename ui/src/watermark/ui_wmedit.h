@@ -156,10 +156,13 @@ BOOL uiWMDeleteStampForList(StampList* list, WORD id);
 // their key cannot be opened. FALSE only when memory ran out (the list then
 // holds what was read).
 BOOL uiMakeStampList(const VrmDevmode* devmode, StampList* list);
-// Writes the list over the stored stamps: the key deleted and made again,
-// one value per entry in list order, stopping at the first failed write,
-// then "RegStampNum" the number written. The number written, or -1 when the
-// key could not be replaced (the stored stamps are then unchanged).
+// Replaces the stored stamps by the list: one value per entry under the next
+// generation's names, then that generation's count, which puts it in force,
+// then the old generation's values removed; a list stored already is not
+// written again. The number of stamps stored, or
+// -1 when the list could not be stored whole (the stored stamps are then the
+// ones stored before: entries without an id of their own, a key that cannot
+// be written, any failed write up to the count).
 int uiRegistStampList(const VrmDevmode* devmode, const StampList* list);
 
 // ---- The stamps in the registry ----
@@ -168,15 +171,24 @@ int uiRegistStampList(const VrmDevmode* devmode, const StampList* list);
 // the next call overwrites; null when the model name of the DEVMODE is not
 // terminated within its field, is empty or holds a "\".
 const WCHAR* uiWMRegistLocation(const VrmDevmode* devmode);
-// One stamp value, named by the record's id (1..20).
-BOOL uiWMRegistStamp(HKEY key, const RegStampData* record);
+// A value name of the stamp list of a generation: the stamp value of id
+// 1..20 ("RegStamp07", "RegStamp07.3"), or for id 0 the count ("RegStampNum",
+// "RegStampNum.3").
+constexpr int WM_STAMP_NAME_CHARS = 32;
+void uiWMStampValueName(WORD id, DWORD generation, WCHAR out[WM_STAMP_NAME_CHARS]);
+// The generation in force in an open stamp key: that of the highest count
+// (REG_DWORD), 0 when the key holds no count.
+DWORD uiWMStampGeneration(HKEY key);
+// One stamp value, named by the record's id (1..20), of a generation.
+BOOL uiWMRegistStamp(HKEY key, const RegStampData* record, DWORD generation = 0);
 BOOL uiWMDeleteStampRegistKey(const VrmDevmode* devmode);
-BOOL uiWMSetRegistStampNum(HKEY key, DWORD count);
+BOOL uiWMSetRegistStampNum(HKEY key, DWORD count, DWORD generation = 0);
 // Writes the default stamps when the stamp key cannot be opened: each as the
 // value of its own id, then their number.
 BOOL uiWMWriteDefaultStamps(const VrmDevmode* devmode);
-// Opens the stamp key; when the first stored stamp value is not one record
-// the key is rebuilt from the default stamps. Null when it cannot be opened.
+// Opens the stamp key; when the first stored stamp value of the generation
+// in force is not one record the key is rebuilt from the default stamps.
+// Null when it cannot be opened.
 HKEY uiWMRegStampCheck(const VrmDevmode* devmode);
 // The stored stamps one after the other, each a new block (GlobalAlloc) the
 // caller frees, null at the end. The position is kept in a process-wide

@@ -1,7 +1,8 @@
 // The watermark page's list and its buttons: the list of the default
 // watermark, the user's own and the stamps; registering the current
 // watermark as a stamp, deleting one, and merging the default stamps back.
-// Stamps reach the registry only when the sheet applies.
+// Stamps reach the registry only when the sheet applies; when they cannot
+// be stored the Apply fails.
 #include "entry/ui_internal.h"
 #include "watermark/ui_wmedit.h"
 #include "controls/ui_controls.h"
@@ -195,7 +196,12 @@ int uiListWMDispStrings(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case PSN_APPLY:
         uiWMSaveNowWMInfoFile(hDlg, stamps);
-        if (stamps) uiRegistStampList(info->devmode, stamps);
+        // Stamps that cannot be stored fail the Apply: the sheet stays open
+        // on this page with the stored stamps as they were.
+        if (stamps && uiRegistStampList(info->devmode, stamps) < 0) {
+            uiErrMsgWindow(hDlg, IDS_SETTINGS_NOT_STORED);
+            return PSNRET_INVALID;
+        }
         return 0;
     default:
         return 0;
