@@ -1,7 +1,9 @@
 // Fuzz target of qovaprint's text input: any bytes decoded as UTF-8 text
 // and laid out in pages. The first two bytes choose the printable width and
 // the lines a page holds; a character's advance depends on the character, a
-// few have none. Every laid-out line fits the width or is one character.
+// few have none. Every laid-out line fits the width or is one character
+// with the marks after it (characters of no advance), which the layout
+// keeps together however narrow the line.
 #include "testkit/fuzz_driver.h"
 
 #include "qp_text.h"
@@ -21,15 +23,22 @@ int advance(char32_t c) {
 
 int width(const std::u16string& line) {
     int w = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char32_t c = line[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < line.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
-            ++i;
-        }
-        w += advance(c);
-    }
+    for (size_t i = 0, units = 1; i < line.size(); i += units)
+        w += advance(qp::codePointAt(line, i, units));
     return w;
+}
+
+// One character, then only marks: characters of no advance that are not
+// blanks.
+bool oneCharacter(const std::u16string& line) {
+    if (line.empty()) return false;
+    size_t units = 1;
+    qp::codePointAt(line, 0, units);
+    for (size_t i = units; i < line.size(); i += units) {
+        const char32_t c = qp::codePointAt(line, i, units);
+        if (advance(c) != 0 || c == U' ' || c == 0x3000) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -52,11 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!layout.page(start, page, error)) std::abort(); // paginated text reads again
         if (page.lines.size() > linesPerPage) std::abort();
         if (page.rightToLeft.size() != page.lines.size()) std::abort();
-        for (const std::u16string& line : page.lines) {
-            const bool one =
-                line.size() == 1 || (line.size() == 2 && line[0] >= 0xD800 && line[0] < 0xDC00);
-            if (width(line) > lineWidth && !one) std::abort();
-        }
+        for (const std::u16string& line : page.lines)
+            if (width(line) > lineWidth && !oneCharacter(line)) std::abort();
     }
     return 0;
 }
@@ -73,8 +79,8 @@ fuzz::Bytes text(uint8_t width, uint8_t lines, const std::string& s) {
 }
 
 // The sample letter of the checkout, and texts with every line end, form
-// feeds, tabs, a byte-order mark, long words and characters beyond the
-// basic plane.
+// feeds, tabs, a byte-order mark, long words, characters beyond the basic
+// plane and a letter with its mark on a line narrower than the letter.
 std::vector<fuzz::Bytes> seeds() {
     std::ifstream in(std::string(QOVA_SOURCE_DIR_DEFAULT) + "/samples/letter.txt",
                      std::ios::binary);
@@ -85,7 +91,8 @@ std::vector<fuzz::Bytes> seeds() {
             text(6, 2, "averyveryverylongwordwithoutblanks and   some    blanks"),
             text(40, 5,
                  "caf\xC3\xA9 \xE2\x80\x8B\xF0\x9F\x98\x80 \xE6\x97\xA5\xE6\x9C\xAC "
-                 "e\xCC\x81\n\n\n")};
+                 "e\xCC\x81\n\n\n"),
+            text(0, 0, "e\xCC\x81")};
 }
 
 } // namespace
