@@ -1,8 +1,14 @@
-// The registry: one store per system root, loaded on first use and written
-// whole after every change (a new file, then a rename, so that a crash never
-// leaves half a store). A damaged file is set aside as registry.dat.bad at
-// the first write instead of being overwritten, so nothing in it is lost.
+// The registry: one store per system root, shared with the other processes
+// of that root as the real registry is. A change is made under the writers'
+// lock of the root: the store is read again when another process replaced
+// its file, the change applied, and the whole store written under a name of
+// its own and renamed into place, so that no writer's change is lost and a
+// reader never sees half a store. A store that cannot be written keeps what
+// it held and the change is undone. A damaged file is set aside as
+// registry.dat.bad at the first write instead of being overwritten, so
+// nothing in it is lost. Volatile keys live in the process that made them.
 #include "identity.h"
+#include "regstore.h"
 #include "regtree.h"
 #include "standin_countdown.h"
 
@@ -13,16 +19,11 @@
 #include "standin/kernel32.h"
 #include "win/advapi32.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -33,7 +34,8 @@ using reg::Value;
 constexpr DWORD kWowFlags = 0x0100 | 0x0200; // KEY_WOW64_64KEY, KEY_WOW64_32KEY
 
 struct Hive {
-    std::string root; // host directory of the system root it was loaded from
+    explicit Hive(std::string root) : file(std::move(root)) {}
+    reg::StoreFile file; // the system root's store as this process read it last
     reg::Store store;
     bool damaged = false;
     uint64_t generation = 0;
@@ -54,87 +56,134 @@ std::unordered_map<uintptr_t, OpenKey> g_open;
 uintptr_t g_nextHandle = 0x1000;
 StandinCountdown g_failWriteAfter;
 
-std::string storePath(const std::string& root) {
-    return root + "/registry.dat";
-}
-
-bool readWhole(const std::string& path, std::vector<BYTE>& out, bool& missing) {
-    missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        return false;
-    }
-    out.clear();
-    BYTE buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
-    }
-    ::close(fd);
-    return true;
-}
-
-Hive& hive() {
-    std::string root = Standin_GetSystemRoot();
-    if (g_hive && g_hive->root == root) return *g_hive;
-    g_hive.emplace();
-    g_hive->root = root;
-    g_hive->generation = ++g_generation;
-    g_open.clear();
+// The store's file as it is now; an unreadable or damaged file reads as an
+// empty store.
+void readStore(Hive& h, reg::Store& out) {
     std::vector<BYTE> image;
     bool missing = false;
-    if (readWhole(storePath(root), image, missing)) {
-        if (!reg::parse(image, g_hive->store)) g_hive->damaged = true;
+    out = reg::Store{};
+    h.damaged = false;
+    if (h.file.read(image, missing)) {
+        if (!reg::parse(image, out)) h.damaged = true;
     } else if (!missing) {
-        g_hive->damaged = true;
+        h.damaged = true;
     }
+}
+
+using Path = std::vector<std::u16string>; // folded names below a hive's root
+
+bool pathBelow(const Key* k, const Key* root, Path& out) {
+    out.clear();
+    for (; k && k != root; k = k->parent)
+        out.push_back(standin::fold(k->name));
+    std::reverse(out.begin(), out.end());
+    return k == root;
+}
+
+std::shared_ptr<Key> keyAt(std::shared_ptr<Key> at, const Path& path) {
+    for (const std::u16string& id : path) {
+        auto it = at->subkeys.find(id);
+        if (it == at->subkeys.end()) return nullptr;
+        at = it->second;
+    }
+    return at;
+}
+
+// The volatile keys of this process go over to the store read again, under
+// the same parents where those are still there.
+void carryVolatile(const Key& old, Key& now) {
+    if (&old == &now) return;
+    for (const auto& [id, sub] : old.subkeys) {
+        auto it = now.subkeys.find(id);
+        if (sub->isVolatile) {
+            if (it != now.subkeys.end()) continue;
+            sub->parent = &now;
+            now.subkeys.emplace(id, sub);
+        } else if (it != now.subkeys.end()) {
+            carryVolatile(*sub, *it->second);
+        }
+    }
+}
+
+// Another process replaced the store: read it again and move the open
+// handles over to the same keys in it; a handle whose key is gone refers to
+// a deleted key, as on Windows.
+void sync(Hive& h) {
+    if (!h.file.changed()) return;
+    reg::Store fresh;
+    readStore(h, fresh);
+    reg::Store old = std::move(h.store);
+    struct Moved {
+        OpenKey* handle;
+        bool machine;
+        Path path;
+    };
+    std::vector<Moved> moved;
+    for (auto& [id, k] : g_open) {
+        if (k.generation != h.generation || k.key->deleted) continue;
+        Moved m{&k, true, {}};
+        if (!pathBelow(k.key.get(), old.machine.get(), m.path)) {
+            m.machine = false;
+            if (!pathBelow(k.key.get(), old.users.get(), m.path)) continue;
+        }
+        moved.push_back(std::move(m));
+    }
+    // A user's hive made in memory and not written yet holds only volatile
+    // keys: it stays as it is.
+    for (const auto& [id, user] : old.users->subkeys)
+        if (!fresh.users->subkeys.count(id)) {
+            user->parent = fresh.users.get();
+            fresh.users->subkeys.emplace(id, user);
+        }
+    carryVolatile(*old.machine, *fresh.machine);
+    carryVolatile(*old.users, *fresh.users);
+    h.store = std::move(fresh);
+    for (Moved& m : moved) {
+        std::shared_ptr<Key> now = keyAt(m.machine ? h.store.machine : h.store.users, m.path);
+        if (now)
+            m.handle->key = now;
+        else
+            m.handle->key->deleted = true;
+    }
+}
+
+// The store of the current system root, loaded on first use.
+Hive& hive() {
+    std::string root = Standin_GetSystemRoot();
+    if (g_hive && g_hive->file.root() == root) return *g_hive;
+    g_hive.emplace(root);
+    g_hive->generation = ++g_generation;
+    g_open.clear();
+    readStore(*g_hive, g_hive->store);
     return *g_hive;
 }
 
-LONG save(Hive& h) {
-    std::error_code ec;
-    std::filesystem::create_directories(h.root, ec);
-    std::string path = storePath(h.root);
-    if (h.damaged) {
-        if (::rename(path.c_str(), (path + ".bad").c_str()) != 0 && errno != ENOENT)
-            return ERROR_WRITE_FAULT;
-        h.damaged = false;
-    }
-    std::vector<BYTE> image = reg::serialize(h.store);
-    std::string tmp = path + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return ERROR_WRITE_FAULT;
-    size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return e == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-        }
-        done += (size_t)n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return ERROR_WRITE_FAULT;
-    }
-    return ERROR_SUCCESS;
+// The store as the last writer left it, for a read.
+Hive& current() {
+    Hive& h = hive();
+    sync(h);
+    return h;
 }
 
-// Applies a change, then writes the store; when the write fails the change
-// is undone so that memory and file never disagree.
-LONG commit(Hive& h, const std::function<void()>& undo) {
-    LONG rc = g_failWriteAfter.fire() ? ERROR_WRITE_FAULT : save(h);
-    if (rc != ERROR_SUCCESS) undo();
+// A change in the making: the writers' lock of the root, and the store read
+// again under it.
+struct Change {
+    Hive& h;
+    reg::StoreLock lock;
+    LONG locked;
+    Change() : h(hive()), locked(lock.take(h.file.root())) { sync(h); }
+};
+
+// Writes the store with the change applied; when it cannot be written the
+// change is undone, so that memory and file never disagree.
+LONG commit(Change& c, const std::function<void()>& undo) {
+    LONG rc = g_failWriteAfter.fire()     ? ERROR_WRITE_FAULT
+              : c.locked != ERROR_SUCCESS ? c.locked
+                                          : c.h.file.write(reg::serialize(c.h.store), c.h.damaged);
+    if (rc == ERROR_SUCCESS)
+        c.h.damaged = false;
+    else
+        undo();
     return rc;
 }
 
@@ -228,7 +277,10 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool 
     *result = nullptr;
     if (create && (options & ~REG_OPTION_VOLATILE)) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
-    Hive& h = hive();
+    // Only a create may change the store; an open reads it as it is.
+    std::optional<Change> change;
+    if (create) change.emplace();
+    Hive& h = create ? change->h : current();
     OpenKey base;
     LONG rc = resolve(h, key, base);
     if (rc != ERROR_SUCCESS) return rc;
@@ -268,7 +320,7 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool 
             at = k;
         }
         disp = REG_CREATED_NEW_KEY;
-        rc = commit(h, [&] { firstParent->subkeys.erase(standin::fold(firstNew->name)); });
+        rc = commit(*change, [&] { firstParent->subkeys.erase(standin::fold(firstNew->name)); });
         if (rc != ERROR_SUCCESS) return rc;
     }
     OpenKey opened;
@@ -290,8 +342,8 @@ Value* findValue(Key& k, LPCWSTR name) {
     return nullptr;
 }
 
-LONG keyFor(HKEY key, REGSAM need, OpenKey& out) {
-    LONG rc = resolve(hive(), key, out);
+LONG keyFor(Hive& h, HKEY key, REGSAM need, OpenKey& out) {
+    LONG rc = resolve(h, key, out);
     if (rc != ERROR_SUCCESS) return rc;
     if ((out.granted & need) != need) return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
@@ -349,7 +401,7 @@ QOVA_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LP
     if (reserved) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
     OpenKey k;
-    LONG rc = keyFor(key, KEY_QUERY_VALUE, k);
+    LONG rc = keyFor(current(), key, KEY_QUERY_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
     const Value* v = findValue(*k.key, valueName);
     if (!v) return ERROR_FILE_NOT_FOUND;
@@ -363,8 +415,9 @@ QOVA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD 
     if (valueName && standin::boundedLength(valueName, reg::kMaxValueName) > reg::kMaxValueName)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
+    Change change;
     OpenKey k;
-    LONG rc = keyFor(key, KEY_SET_VALUE, k);
+    LONG rc = keyFor(change.h, key, KEY_SET_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
     Key& node = *k.key;
     std::vector<BYTE> bytes(data, data + dataBytes);
@@ -375,14 +428,14 @@ QOVA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD 
         size_t index = (size_t)(v - node.values.data());
         v->type = type;
         v->data = std::move(bytes);
-        return commit(*g_hive, [&] {
+        return commit(change, [&] {
             node.values[index] = old;
             node.lastWrite = oldTime;
         });
     }
     node.values.push_back(
         {valueName ? std::u16string(valueName) : std::u16string(), type, std::move(bytes)});
-    return commit(*g_hive, [&] {
+    return commit(change, [&] {
         node.values.pop_back();
         node.lastWrite = oldTime;
     });
@@ -390,8 +443,9 @@ QOVA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD 
 
 QOVA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     std::lock_guard<std::mutex> g(g_lock);
+    Change change;
     OpenKey k;
-    LONG rc = keyFor(key, KEY_SET_VALUE, k);
+    LONG rc = keyFor(change.h, key, KEY_SET_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
     Key& node = *k.key;
     Value* v = findValue(node, valueName);
@@ -399,7 +453,7 @@ QOVA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     size_t index = (size_t)(v - node.values.data());
     Value old = std::move(*v);
     node.values.erase(node.values.begin() + (std::ptrdiff_t)index);
-    return commit(*g_hive, [&] {
+    return commit(change, [&] {
         node.values.insert(node.values.begin() + (std::ptrdiff_t)index, std::move(old));
     });
 }
@@ -407,7 +461,8 @@ QOVA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
 QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (!subKey) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
-    Hive& h = hive();
+    Change change;
+    Hive& h = change.h;
     OpenKey base;
     LONG rc = resolve(h, key, base);
     if (rc != ERROR_SUCCESS) return rc;
@@ -426,7 +481,7 @@ QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     std::u16string id = standin::fold(at->name);
     parent->subkeys.erase(id);
     at->deleted = true;
-    return commit(h, [&] {
+    return commit(change, [&] {
         at->deleted = false;
         parent->subkeys.emplace(id, at);
     });
@@ -437,7 +492,7 @@ QOVA_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChar
     if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
     OpenKey k;
-    LONG rc = keyFor(key, KEY_ENUMERATE_SUB_KEYS, k);
+    LONG rc = keyFor(current(), key, KEY_ENUMERATE_SUB_KEYS, k);
     if (rc != ERROR_SUCCESS) return rc;
     if (index >= k.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     auto it = k.key->subkeys.begin();
@@ -464,7 +519,7 @@ QOVA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChar
     if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(g_lock);
     OpenKey k;
-    LONG rc = keyFor(key, KEY_QUERY_VALUE, k);
+    LONG rc = keyFor(current(), key, KEY_QUERY_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
     if (index >= k.key->values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = k.key->values[index];
@@ -476,6 +531,10 @@ QOVA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChar
 
 QOVA_API void Standin_FailRegistryWriteAfter(long successes) {
     g_failWriteAfter.set(successes);
+}
+
+QOVA_API void Standin_FailRegistryFileStepAfter(long successes, int hostError) {
+    reg::failFileStepAfter(successes, hostError);
 }
 
 QOVA_API void Standin_RegistryReload(void) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <zlib.h>
@@ -23,6 +24,7 @@ class Registry : public ::testing::Test {
     }
     void TearDown() override {
         Standin_FailRegistryWriteAfter(-1);
+        Standin_FailRegistryFileStepAfter(-1, 0);
         Standin_SetUserIsAdministrator(TRUE);
         Standin_SetUserName(nullptr);
         Standin_RegistryReload();
@@ -307,8 +309,9 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsSetAsideAtTheFirstWrite) {
 TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
     HKEY k = create(HKEY_CURRENT_USER, u"Software\\Qova");
     ASSERT_EQ(setDword(k, u"Kept", 1), ERROR_SUCCESS);
-    // The new store cannot be written while a directory takes its name.
-    std::filesystem::create_directory(file() + ".new");
+    const std::vector<BYTE> stored = qt::readFile(file());
+    // The store's file cannot be written.
+    Standin_FailRegistryFileStepAfter(0, EIO);
     EXPECT_EQ(setDword(k, u"Kept", 2), ERROR_WRITE_FAULT);
     EXPECT_EQ(setDword(k, u"Added", 3), ERROR_WRITE_FAULT);
     EXPECT_EQ(RegDeleteValueW(k, u"Kept"), ERROR_WRITE_FAULT);
@@ -321,7 +324,11 @@ TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
     EXPECT_EQ(RegQueryValueExW(k, u"Added", nullptr, nullptr, nullptr, &size),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyExW(k, u"Sub", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
-    std::filesystem::remove(file() + ".new");
+    // A full disk is said as one.
+    Standin_FailRegistryFileStepAfter(0, ENOSPC);
+    EXPECT_EQ(setDword(k, u"Added", 3), ERROR_DISK_FULL);
+    Standin_FailRegistryFileStepAfter(-1, 0);
+    EXPECT_EQ(qt::readFile(file()), stored);
     RegCloseKey(k);
     Standin_RegistryReload();
     HKEY again = nullptr;
@@ -331,6 +338,54 @@ TEST_F(Registry, AChangeThatCannotBeWrittenIsUndone) {
     EXPECT_EQ(RegQueryValueExW(again, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
     EXPECT_EQ(v, 1u);
     RegCloseKey(again);
+}
+
+// A store that fails at any step of its writing (the lock, the new file,
+// a write cut short, the sync, the rename) is the store before the change,
+// in the file and in memory, with a write error; the first write that gets
+// through every step is the store after it. No new file is left behind.
+TEST_F(Registry, AStoreFailingAtAnyStepOfItsWriteIsTheOneBeforeOrAfter) {
+    HKEY k = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    std::vector<BYTE> oldBlob(5000, 0x11), newBlob(7000, 0x22);
+    ASSERT_EQ(RegSetValueExW(k, u"Blob", 0, REG_BINARY, oldBlob.data(), (DWORD)oldBlob.size()),
+              ERROR_SUCCESS);
+    const std::vector<BYTE> before = qt::readFile(file());
+    const auto blob = [&] {
+        std::vector<BYTE> b(8000);
+        DWORD size = (DWORD)b.size();
+        EXPECT_EQ(RegQueryValueExW(k, u"Blob", nullptr, nullptr, b.data(), &size), ERROR_SUCCESS);
+        b.resize(size);
+        return b;
+    };
+    const auto strays = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(root.path()))
+            n +=
+                e.path().filename() != "registry.dat" && e.path().filename() != "registry.dat.lock";
+        return n;
+    };
+    long step = 0;
+    for (;; ++step) {
+        SCOPED_TRACE(step);
+        const int error = step % 2 ? ENOSPC : EIO;
+        Standin_FailRegistryFileStepAfter(step, error);
+        LONG rc = RegSetValueExW(k, u"Blob", 0, REG_BINARY, newBlob.data(), (DWORD)newBlob.size());
+        Standin_FailRegistryFileStepAfter(-1, 0);
+        EXPECT_EQ(strays(), 0);
+        if (rc == ERROR_SUCCESS) break;
+        EXPECT_EQ(rc, error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        EXPECT_EQ(qt::readFile(file()), before);
+        EXPECT_EQ(blob(), oldBlob);
+        if (step > 40) FAIL() << "the write never got through";
+    }
+    // The lock, the new file, its write, its sync and its rename at least.
+    EXPECT_GE(step, 5);
+    EXPECT_EQ(blob(), newBlob);
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    k = create(HKEY_CURRENT_USER, u"Software\\Qova");
+    EXPECT_EQ(blob(), newBlob);
+    RegCloseKey(k);
 }
 
 TEST_F(Registry, WritesFailAfterTheInjectedCountOfSuccesses) {

@@ -19,7 +19,9 @@ QOVA_API void Standin_SetUserIsAdministrator(BOOL isAdministrator);
 // user as an administrator. Standin_SetUserIsAdministrator ends it.
 QOVA_API void Standin_SetAdministratorsDenyOnly(void);
 // Forgets the registry in memory, as a new process would; the next call
-// loads it again from the system root. Open keys become invalid.
+// loads it again from the system root. Open keys become invalid. (Another
+// process's changes need no reload: every call sees the store as the last
+// writer of the system root left it.)
 QOVA_API void Standin_RegistryReload(void);
 // The spooler's own access to its keys: it runs as the local system account,
 // so these open (or create) a key with every right whatever the user is.
@@ -31,3 +33,10 @@ QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PH
 // be written, until reset with -1. Reads and opening existing keys are not
 // changes and never fail by it.
 QOVA_API void Standin_FailRegistryWriteAfter(long successes);
+// Failure of the store's file itself: after `successes` more steps of
+// writing it (opening and taking the writers' lock registry.dat.lock,
+// setting a damaged store aside, making the new file, each write into it,
+// its fsync, its rename over registry.dat), every further step fails with
+// the host error `hostError` (errno), a write after writing half its bytes,
+// until reset with -1.
+QOVA_API void Standin_FailRegistryFileStepAfter(long successes, int hostError);
