@@ -15,11 +15,12 @@ const PrinterRegInfo printerRegInfo[PD_REG_COUNT] = {
     {u"PrinterDataSize", u"PrinterData"},
 };
 
-void pd_ChunkName(WCHAR* out, DWORD index, DWORD n) {
+void pd_ChunkName(WCHAR* out, DWORD index, DWORD generation, DWORD n) {
     const WCHAR* base = index < PD_REG_COUNT ? printerRegInfo[index].chunkBase : u"";
     size_t i = 0;
-    for (; base[i] && i + 11 < PD_CHUNK_NAME_CHARS; ++i)
+    for (; base[i] && i + 12 < PD_CHUNK_NAME_CHARS; ++i)
         out[i] = base[i];
+    if (generation) out[i++] = u'.';
     char digits[11];
     std::snprintf(digits, sizeof digits, "%u", (unsigned)n);
     for (const char* d = digits; *d; ++d)
@@ -29,9 +30,10 @@ void pd_ChunkName(WCHAR* out, DWORD index, DWORD n) {
 
 namespace {
 
-// The stored length of a blob; 0 when the size value is missing, does not
-// hold exactly four bytes or is 0.
-DWORD storedLength(HANDLE printer, DWORD index) {
+// The stored length of a blob, with the generation of its chunks; 0 when
+// the size value is missing, does not hold exactly four bytes or is 0.
+DWORD storedLength(HANDLE printer, DWORD index, DWORD* generation) {
+    *generation = 0;
     DWORD type = 0, needed = 0;
     BYTE raw[4] = {};
     if (pd_QueryPrinterValue(printer, printerRegInfo[index].sizeName, &type, raw, sizeof raw,
@@ -40,17 +42,18 @@ DWORD storedLength(HANDLE printer, DWORD index) {
         return 0;
     DWORD length;
     std::memcpy(&length, raw, sizeof length);
-    return length;
+    if (length & PD_SIZE_GENERATION) *generation = 1;
+    return length & ~PD_SIZE_GENERATION;
 }
 
 // Reads the chunks of a blob of `length` bytes into `out`; every chunk must
 // hold exactly its share, so a blob cut short or grown is never taken.
-bool readChunks(HANDLE printer, DWORD index, BYTE* out, DWORD length) {
+bool readChunks(HANDLE printer, DWORD index, DWORD generation, BYTE* out, DWORD length) {
     WCHAR name[PD_CHUNK_NAME_CHARS];
     DWORD done = 0;
     for (DWORD n = 1; done < length; ++n) {
         DWORD part = length - done < PD_CHUNK_BYTES ? length - done : PD_CHUNK_BYTES;
-        pd_ChunkName(name, index, n);
+        pd_ChunkName(name, index, generation, n);
         DWORD type = 0, needed = 0;
         if (pd_QueryPrinterValue(printer, name, &type, out + done, part, &needed) !=
                 ERROR_SUCCESS ||
@@ -70,7 +73,8 @@ BOOL jvGetPrinterDataFromRegistry(HANDLE printer, DWORD* length, DWORD index, vo
         return FALSE;
     *length = 0;
     if (flag == PD_READ_ALLOC) *buffer = nullptr;
-    DWORD stored = storedLength(printer, index);
+    DWORD generation = 0;
+    DWORD stored = storedLength(printer, index, &generation);
     if (stored == 0 || stored > PD_MAX_BLOB_BYTES) return FALSE;
     BYTE* out;
     if (flag == PD_READ_ALLOC) {
@@ -80,7 +84,7 @@ BOOL jvGetPrinterDataFromRegistry(HANDLE printer, DWORD* length, DWORD index, vo
         out = (BYTE*)*buffer;
         if (!out || capacity < stored) return FALSE;
     }
-    if (!readChunks(printer, index, out, stored)) {
+    if (!readChunks(printer, index, generation, out, stored)) {
         if (flag == PD_READ_ALLOC) cmn_Free(out);
         return FALSE;
     }

@@ -140,8 +140,99 @@ TEST_F(PrinterData, StoredBlobsLongerOrShorterThanTheBlock) {
     EXPECT_EQ(std::memcmp(b, shorter.data(), 1000), 0);
     for (size_t i = 1000; i < sizeof back; ++i)
         ASSERT_EQ(b[i], 0) << i;
-    // The third chunk of the longer blob is still there, and is not read.
-    EXPECT_TRUE(raw(u"PrinterData2"));
+    // The shorter blob went into the other generation and the longer one's
+    // chunks are gone.
+    EXPECT_TRUE(raw(u"PrinterData.2"));
+    EXPECT_FALSE(raw(u"PrinterData1"));
+    EXPECT_FALSE(raw(u"PrinterData2"));
+}
+
+// Each save writes the generation that is not current and switches the size
+// value to it; a reader goes by the size value alone.
+TEST_F(PrinterData, SavesAlternateBetweenTwoGenerationsOfChunks) {
+    const auto size = [&] {
+        auto v = raw(u"FontSubTableSize");
+        DWORD n = 0;
+        if (v && v->size() == 4) std::memcpy(&n, v->data(), 4);
+        return n;
+    };
+    std::vector<BYTE> a = pattern(2000, 1), b = pattern(800, 2), c = pattern(1600, 3);
+    ASSERT_TRUE(jvSavePrinterDataToRegistry(user, a.data(), 2000, PD_REG_FONTSUBTABLE, 0));
+    EXPECT_EQ(size(), 2000u);
+    EXPECT_TRUE(raw(u"FontSubTable3"));
+    ASSERT_TRUE(jvSavePrinterDataToRegistry(user, b.data(), 800, PD_REG_FONTSUBTABLE, 0));
+    EXPECT_EQ(size(), 800u | PD_SIZE_GENERATION);
+    EXPECT_EQ(raw(u"FontSubTable.1"), std::vector<BYTE>(b.begin(), b.begin() + 768));
+    EXPECT_EQ(raw(u"FontSubTable.2"), std::vector<BYTE>(b.begin() + 768, b.end()));
+    for (const char16_t* gone : {u"FontSubTable1", u"FontSubTable2", u"FontSubTable3"})
+        EXPECT_FALSE(raw(gone));
+    EXPECT_EQ(read(PD_REG_FONTSUBTABLE), b);
+    ASSERT_TRUE(jvSavePrinterDataToRegistry(user, c.data(), 1600, PD_REG_FONTSUBTABLE, 0));
+    EXPECT_EQ(size(), 1600u);
+    EXPECT_FALSE(raw(u"FontSubTable.1"));
+    EXPECT_EQ(read(PD_REG_FONTSUBTABLE), c);
+
+    // The size value sends the reader to its generation only.
+    setSize(u"FontSubTableSize", 1600u | PD_SIZE_GENERATION);
+    EXPECT_FALSE(read(PD_REG_FONTSUBTABLE)) << "generation 1 has no chunks";
+    setRaw(u"FontSubTable.1", REG_BINARY, std::vector<BYTE>(c.begin(), c.begin() + 768));
+    setRaw(u"FontSubTable.2", REG_BINARY, std::vector<BYTE>(c.begin() + 768, c.begin() + 1536));
+    setRaw(u"FontSubTable.3", REG_BINARY, std::vector<BYTE>(c.begin() + 1536, c.end()));
+    EXPECT_EQ(read(PD_REG_FONTSUBTABLE), c);
+    setSize(u"FontSubTableSize", 1600u | 0x40000000u);
+    EXPECT_FALSE(read(PD_REG_FONTSUBTABLE)) << "no generation but 0 and 1";
+}
+
+// A registry that stops taking writes at any point of a save leaves the old
+// blob or the new one, never a mix, and the save answers FALSE with the
+// store's error wherever the new one is not stored. After the failure a save
+// that gets through leaves one generation's chunks alone.
+TEST_F(PrinterData, ASaveFailingAtAnyWriteLeavesTheOldBlobOrTheNew) {
+    const std::vector<BYTE> oldBlob = pattern(1204, 4), newBlob = pattern(2000, 6);
+    const auto chunksLeft = [&] {
+        int n = 0;
+        for (DWORD generation : {0u, 1u})
+            for (DWORD k = 1; k <= 4; ++k) {
+                WCHAR name[PD_CHUNK_NAME_CHARS];
+                pd_ChunkName(name, PD_REG_PRINTERDATA, generation, k);
+                n += raw(name).has_value();
+            }
+        return n;
+    };
+    // From each generation to the other.
+    for (int saves : {1, 2}) {
+        bool done = false;
+        for (long point = 0; !done; ++point) {
+            SCOPED_TRACE("saved " + std::to_string(saves) + " times, failing after " +
+                         std::to_string(point));
+            for (int i = 0; i < saves; ++i)
+                ASSERT_TRUE(
+                    jvSavePrinterDataToRegistry(user, oldBlob.data(), 1204, PD_REG_PRINTERDATA, 0));
+            Standin_FailRegistryWriteAfter(point);
+            SetLastError(0);
+            BOOL ok =
+                jvSavePrinterDataToRegistry(user, newBlob.data(), 2000, PD_REG_PRINTERDATA, 0);
+            DWORD error = GetLastError();
+            Standin_FailRegistryWriteAfter(-1);
+            auto now = read(PD_REG_PRINTERDATA);
+            ASSERT_TRUE(now);
+            if (*now != newBlob) {
+                EXPECT_EQ(*now, oldBlob);
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(error, (DWORD)ERROR_WRITE_FAULT);
+            }
+            done = ok;
+            if (ok) {
+                EXPECT_EQ(*now, newBlob);
+            }
+            ASSERT_LT(point, 20) << "the save never got through";
+            // What a failure left is gone with the next save.
+            ASSERT_TRUE(
+                jvSavePrinterDataToRegistry(user, oldBlob.data(), 1204, PD_REG_PRINTERDATA, 0));
+            EXPECT_EQ(chunksLeft(), 2);
+            DeletePrinterDataW(admin, (LPWSTR)u"PrinterDataSize");
+        }
+    }
 }
 
 TEST_F(PrinterData, ChunkLimitOnWritingAndReading) {
@@ -190,6 +281,8 @@ TEST_F(PrinterData, BrokenStoredBlobsAreNotRead) {
         {"size beyond the chunks", [](PrinterData& t) { t.setSize(u"PrinterDataSize", 2400); }},
     };
     for (const Case& c : cases) {
+        // Without a stored blob the save writes generation 0.
+        DeletePrinterDataW(admin, (LPWSTR)u"PrinterDataSize");
         ASSERT_TRUE(jvSavePrinterDataToRegistry(user, blob.data(), 2000, PD_REG_PRINTERDATA, 0));
         ASSERT_EQ(read(PD_REG_PRINTERDATA), blob);
         c.breakIt(*this);

@@ -28,16 +28,16 @@ class KernelPrinterData : public KernelDevice {
    "items":[{"name":"Courier","ref":[11,3],"type":6,"value":1}]}]})",
               PRINTER_ALL_ACCESS) {}
     // The chunked layout written by hand, as the user-mode writer leaves it.
-    void storeBlob(DWORD index, const std::vector<BYTE>& blob) {
+    void storeBlob(DWORD index, const std::vector<BYTE>& blob, DWORD generation = 0) {
         for (size_t done = 0, n = 1; done < blob.size(); ++n) {
             size_t part = std::min<size_t>(768, blob.size() - done);
             WCHAR name[PD_CHUNK_NAME_CHARS];
-            pd_ChunkName(name, index, (DWORD)n);
+            pd_ChunkName(name, index, generation, (DWORD)n);
             ASSERT_EQ(SetPrinterDataW(printer, name, 3, (LPBYTE)blob.data() + done, (DWORD)part),
                       0u);
             done += part;
         }
-        DWORD size = (DWORD)blob.size();
+        DWORD size = (DWORD)blob.size() | (generation ? PD_SIZE_GENERATION : 0);
         ASSERT_EQ(
             SetPrinterDataW(printer, (LPWSTR)printerRegInfo[index].sizeName, 4, (LPBYTE)&size, 4),
             0u);
@@ -50,12 +50,17 @@ TEST_F(KernelPrinterData, ReadsTheBlock) {
     std::vector<BYTE> blob(1204);
     for (size_t i = 0; i < blob.size(); ++i)
         blob[i] = (BYTE)(i % 7 + 1);
-    storeBlob(PD_REG_PRINTERDATA, blob);
-    ASSERT_EQ(pd_GetPrinterData(printer, &back, nullptr), 1);
-    PrinterDataBlock expect;
-    std::memcpy(&expect, blob.data(), sizeof expect);
-    cdm_SanitizePrinterData(&expect);
-    EXPECT_EQ(std::memcmp(&back, &expect, sizeof back), 0);
+    // Either generation, as the size value names it.
+    for (DWORD generation : {0u, 1u}) {
+        for (BYTE& b : blob)
+            ++b;
+        storeBlob(PD_REG_PRINTERDATA, blob, generation);
+        ASSERT_EQ(pd_GetPrinterData(printer, &back, nullptr), 1);
+        PrinterDataBlock expect;
+        std::memcpy(&expect, blob.data(), sizeof expect);
+        cdm_SanitizePrinterData(&expect);
+        EXPECT_EQ(std::memcmp(&back, &expect, sizeof back), 0) << generation;
+    }
 }
 
 TEST_F(KernelPrinterData, TheSubstitutionTableComesFromPrinterDataOrTheEnginesModel) {

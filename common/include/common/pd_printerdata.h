@@ -2,11 +2,16 @@
 // value and numbered chunks, the PrinterDataBlock kept that way, and the
 // value that tells the spooler which spool-side module to load.
 //
-// A blob with base name N is the REG_DWORD size value and the REG_BINARY
-// chunks N1, N2, ... Nk of 768 bytes each but the last, k below 100. Chunks
-// left from an earlier, longer blob stay; readers take only the chunks the
-// size value implies. Writers put the chunks first and the size value last,
-// so a reader never sees a size whose chunks are not all there yet.
+// A blob with base name N is the REG_DWORD size value and REG_BINARY chunks
+// of 768 bytes each but the last, k below 100, in one of two generations:
+// generation 0 is the chunks N1, N2, ... Nk and a size value holding the
+// length (the layout of every store before generations), generation 1 the
+// chunks N.1, N.2, ... N.k and a size value holding the length with
+// PD_SIZE_GENERATION set. A save writes the chunks of the generation that is
+// not current, then the size value, which switches readers to them in one
+// write, and only then removes the other generation's chunks: a reader finds
+// the old blob whole until the new one is, and a failed save leaves the old.
+// Readers take only the chunks the size value names.
 #pragma once
 
 #include "common/devmode.h"
@@ -30,18 +35,28 @@ struct PrinterRegInfo {
 };
 extern const PrinterRegInfo printerRegInfo[PD_REG_COUNT];
 
-// The name of chunk n (from 1) of blob `index`: "PrinterData2", ...
+// The size value's generation bit; the rest is the blob's length.
+constexpr DWORD PD_SIZE_GENERATION = 0x80000000;
+
+// The name of chunk n (from 1) of blob `index` in `generation` (0 or 1):
+// "PrinterData2", "PrinterData.2", ...
 constexpr size_t PD_CHUNK_NAME_CHARS = 32;
-void pd_ChunkName(WCHAR out[PD_CHUNK_NAME_CHARS], DWORD index, DWORD n);
+void pd_ChunkName(WCHAR out[PD_CHUNK_NAME_CHARS], DWORD index, DWORD generation, DWORD n);
 
 // Flags of jvGetPrinterDataFromRegistry.
 constexpr DWORD PD_READ_ALLOC = 0;  // a new zero-filled block of the stored length
 constexpr DWORD PD_READ_BUFFER = 1; // the caller's buffer of `capacity` bytes
 
-// Writes the size value and every chunk through a handle opened again with
-// PRINTER_ALL_ACCESS. FALSE for an index outside 0..2, no printer, no data, a
-// length of 0 or one needing 100 chunks or more, a user without the right,
-// or any failed write. `flag` is not interpreted.
+// Writes every chunk and then the size value through a handle opened again
+// with PRINTER_ALL_ACCESS: the first blob in generation 0, each later one in
+// the generation that is not current. FALSE for an index outside 0..2, no
+// printer, no data, a length of 0 or one needing 100 chunks or more, a user
+// without the right, or a failed write of a chunk or of the size value; the
+// stored blob is then the old one, the chunks already written are removed
+// again as far as the store lets them, and the last error is the store's
+// (ERROR_INVALID_PARAMETER for the arguments). The old generation's chunks
+// that cannot be removed once the size value is written stay unread until
+// the next save. `flag` is not interpreted.
 BOOL jvSavePrinterDataToRegistry(HANDLE printer, const void* data, DWORD length, DWORD index,
                                  DWORD flag);
 

@@ -45,30 +45,69 @@ HANDLE pd_OpenPrinterForWriting(HANDLE printer) {
     return writer;
 }
 
+namespace {
+
+// The generation of the blob stored now, or -1 when there is none to keep.
+int currentGeneration(HANDLE writer, DWORD index) {
+    DWORD type = 0, needed = 0, size = 0;
+    if (GetPrinterDataW(writer, (LPWSTR)printerRegInfo[index].sizeName, &type, (LPBYTE)&size,
+                        sizeof size, &needed) != ERROR_SUCCESS ||
+        needed != sizeof size)
+        return -1;
+    DWORD length = size & ~PD_SIZE_GENERATION;
+    if (length == 0 || length > PD_MAX_BLOB_BYTES) return -1;
+    return (size & PD_SIZE_GENERATION) ? 1 : 0;
+}
+
+// Removes chunks `from`.. of a generation; what the store refuses stays,
+// unread, until a later save removes it.
+void removeChunks(HANDLE writer, DWORD index, DWORD generation, DWORD from) {
+    WCHAR name[PD_CHUNK_NAME_CHARS];
+    for (DWORD n = from; n <= PD_MAX_CHUNKS; ++n) {
+        pd_ChunkName(name, index, generation, n);
+        DeletePrinterDataW(writer, name);
+    }
+}
+
+} // namespace
+
 BOOL jvSavePrinterDataToRegistry(HANDLE printer, const void* data, DWORD length, DWORD index,
                                  DWORD flag) {
     (void)flag;
-    if (index >= PD_REG_COUNT || !printer || !data || length == 0 || length > PD_MAX_BLOB_BYTES)
+    if (index >= PD_REG_COUNT || !printer || !data || length == 0 || length > PD_MAX_BLOB_BYTES) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
     HANDLE writer = pd_OpenPrinterForWriting(printer);
     if (!writer) return FALSE;
+    // The new blob goes beside the stored one, which stays whole until the
+    // size value names the new chunks.
+    const int old = currentGeneration(writer, index);
+    const DWORD generation = old == 0 ? 1 : 0;
     const BYTE* bytes = (const BYTE*)data;
     WCHAR name[PD_CHUNK_NAME_CHARS];
-    BOOL ok = TRUE;
-    // The chunks first and the size value last: until the size is written a
-    // reader still finds the old blob whole, or none.
-    for (DWORD n = 1, done = 0; ok && done < length; ++n) {
+    DWORD rc = ERROR_SUCCESS, chunks = 0;
+    for (DWORD done = 0; rc == ERROR_SUCCESS && done < length; done += PD_CHUNK_BYTES) {
         DWORD part = length - done < PD_CHUNK_BYTES ? length - done : PD_CHUNK_BYTES;
-        pd_ChunkName(name, index, n);
-        ok = SetPrinterDataW(writer, name, REG_BINARY, (LPBYTE)(bytes + done), part) ==
-             ERROR_SUCCESS;
-        done += part;
+        pd_ChunkName(name, index, generation, ++chunks);
+        rc = SetPrinterDataW(writer, name, REG_BINARY, (LPBYTE)(bytes + done), part);
     }
-    if (ok)
-        ok = SetPrinterDataW(writer, (LPWSTR)printerRegInfo[index].sizeName, REG_DWORD,
-                             (LPBYTE)&length, sizeof length) == ERROR_SUCCESS;
+    DWORD size = length | (generation ? PD_SIZE_GENERATION : 0);
+    if (rc == ERROR_SUCCESS)
+        rc = SetPrinterDataW(writer, (LPWSTR)printerRegInfo[index].sizeName, REG_DWORD,
+                             (LPBYTE)&size, sizeof size);
+    // The generation written is never the one a reader is sent to until the
+    // size value is: on a failure its chunks go again, after the switch the
+    // other generation's and those of an earlier, longer blob.
+    if (rc != ERROR_SUCCESS) {
+        removeChunks(writer, index, generation, 1);
+    } else {
+        removeChunks(writer, index, generation, chunks + 1);
+        removeChunks(writer, index, 1 - generation, 1);
+    }
     ClosePrinter(writer);
-    return ok;
+    if (rc != ERROR_SUCCESS) SetLastError(rc);
+    return rc == ERROR_SUCCESS;
 }
 
 int pd_SetPrinterData(HANDLE printer, const PrinterDataBlock* block) {
