@@ -61,7 +61,9 @@ struct ListState : ControlState {
     int cur = -1;
     int top = 0;
     UINT itemHeight = 16;
-    UINT fieldHeight = 18; // a combo's selection field
+    // A combo's selection field: a plain one's with its edge, an owner-drawn
+    // one's as measured, the item its owner draws inside the edge.
+    UINT fieldHeight = 18;
     std::vector<int> tabs; // in pixels, ascending
     // A combo's.
     bool dropped = false;
@@ -111,9 +113,14 @@ bool valid(const ListState& s, WPARAM index) {
     return (int)index >= 0 && (int)index < count(s);
 }
 
+// The closed field of a combo with its edge.
+int fieldOuter(const Window& w, const ListState& s) {
+    return (int)s.fieldHeight + (ownerDrawn(w, s) ? 6 : 0);
+}
+
 int clientHeight(const Window& w, const ListState& s) {
     int h = w.rect.bottom - w.rect.top;
-    return s.combo ? std::max(0, h - (int)s.fieldHeight) : h;
+    return s.combo ? std::max(0, h - fieldOuter(w, s)) : h;
 }
 int clientWidth(const Window& w) {
     return w.rect.right - w.rect.left;
@@ -149,18 +156,18 @@ RECT itemRect(const Window& w, const ListState& s, int index) {
     else
         for (int i = index; i < s.top; ++i)
             y -= (int)heightOf(w, s, i);
-    if (s.combo) y += (int)s.fieldHeight;
+    if (s.combo) y += fieldOuter(w, s);
     return RECT{0, y, clientWidth(w), y + (int)heightOf(w, s, index)};
 }
 
 // A combo's closed field: its sunken edge round the text and the button of
 // its arrow at the right.
 RECT comboButton(const Window& w, const ListState& s) {
-    return RECT{clientWidth(w) - (int)s.fieldHeight + 2, 2, clientWidth(w) - 2,
-                (int)s.fieldHeight - 2};
+    const int h = fieldOuter(w, s);
+    return RECT{clientWidth(w) - h + 2, 2, clientWidth(w) - 2, h - 2};
 }
 RECT comboText(const Window& w, const ListState& s) {
-    return RECT{3, 3, std::max(3, (int)comboButton(w, s).left - 1), (int)s.fieldHeight - 3};
+    return RECT{3, 3, std::max(3, (int)comboButton(w, s).left - 1), fieldOuter(w, s) - 3};
 }
 
 // How many whole items show from the top one.
@@ -291,7 +298,7 @@ void paint(Window& w, ListState& s) {
     if (!find(h)) return;
     const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     if (s.combo) {
-        RECT field{0, 0, all.right, (int)s.fieldHeight};
+        RECT field{0, 0, all.right, fieldOuter(w, s)};
         FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
         DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
         RECT button = comboButton(w, s);

@@ -585,13 +585,13 @@ TEST(OwnerDraw, PaintAndSelectionChangesDrawThroughTheOwner) {
     EXPECT_EQ(drawn[0].CtlType, (UINT)ODT_COMBOBOX);
     EXPECT_EQ(drawn[0].itemID, 1u);
     EXPECT_NE(drawn[0].itemState & ODS_COMBOBOXEDIT, 0u);
-    // Inside the field's edge and left of its arrow button.
+    // Of the measured height, inside the field's edge and left of its arrow
+    // button.
     const LONG field = (LONG)Standin_ComboFieldHeight(combo);
     RECT client{};
     GetClientRect(combo, &client);
     EXPECT_GT(drawn[0].rcItem.top, 0);
-    EXPECT_LT(drawn[0].rcItem.bottom, field);
-    EXPECT_GT(drawn[0].rcItem.bottom - drawn[0].rcItem.top, field / 2);
+    EXPECT_EQ(drawn[0].rcItem.bottom - drawn[0].rcItem.top, field);
     EXPECT_LT(drawn[0].rcItem.right, client.right - field / 2);
 }
 
