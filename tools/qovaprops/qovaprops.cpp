@@ -75,6 +75,7 @@ constexpr char kDescription[] =
     "                        dialog, a message box) as NAME in the snapshot\n"
     "                        directory, NAME.png unless NAME ends in .png; NAME\n"
     "                        is a plain file name (no / or \\, not . or ..)\n"
+    "                        (printed: snapshot \"NAME.png\" of WINDOW W x H)\n"
     "  ok, apply, cancel     the sheet's (or the dialog's) buttons; in a dialog\n"
     "                        without an OK or Cancel button of id 1 or 2, ok\n"
     "                        presses its default push button and cancel the\n"

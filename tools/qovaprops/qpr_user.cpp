@@ -275,8 +275,16 @@ bool User::act(const Action& a, const Frame& f) {
         for (const std::string& line : listWindow(f))
             out_ << line << "\n";
         return true;
-    case Verb::kSnap:
-        return snapshot(f.window, endsInPng(a.text) ? a.text : a.text + ".png", where(a));
+    case Verb::kSnap: {
+        const std::string name = endsInPng(a.text) ? a.text : a.text + ".png";
+        if (!snapshot(f.window, name, where(a))) return false;
+        // What was pictured, at the window's size, for whoever checks it.
+        RECT r{};
+        GetWindowRect(f.window, &r);
+        out_ << "snapshot " << quoted(name) << " of " << frameName(f) << " " << r.right - r.left
+             << " x " << r.bottom - r.top << "\n";
+        return true;
+    }
     case Verb::kOk:
         return press(a, f, PSBTN_OK, IDOK);
     case Verb::kApply:
