@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,8 +27,9 @@ struct QovaprintSettings : ::testing::Test {
     qt::TempDir dir;
 
     // The job's bytes without the stream's comments, whose timings differ
-    // from run to run; the input is a colour picture, which each colour
-    // adjustment changes.
+    // from run to run, and with the PJL header's date and time blanked (two
+    // runs a second apart differ there); the input is a colour picture,
+    // which each colour adjustment changes.
     std::vector<uint8_t> print(std::vector<std::string> args, const std::string& name,
                                const std::string& input = qt::sourceDir() +
                                                           "/samples/picture.png") {
@@ -37,7 +39,13 @@ struct QovaprintSettings : ::testing::Test {
         args.push_back(input);
         Printed p = q.run(args, false);
         EXPECT_EQ(p.status, 0) << p.err;
-        return qt::readFile(out);
+        std::vector<uint8_t> job = qt::readFile(out);
+        for (const std::string key : {"@PJL COMMENT DATE=", "@PJL COMMENT TIME="}) {
+            auto at = std::search(job.begin(), job.end(), key.begin(), key.end());
+            for (at += at == job.end() ? 0 : (long)key.size(); at != job.end() && *at != '\n'; ++at)
+                *at = '#';
+        }
+        return job;
     }
 
     // The DEVMODE the document sheet returns after the actions and OK.
