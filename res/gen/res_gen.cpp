@@ -12,7 +12,8 @@
 // placed "at" a point (in dialog units) takes its kind's size unless it names
 // one; the others the generator lays out in columns, each kind at its own
 // size, so that none leaves the dialog and none covers another. A dialog
-// without a "size" line is as large as its controls need.
+// without a "size" line is as large as its controls need. Id -1 is a control
+// no code asks for: a group box, or a label of a control whose row has none.
 //
 // With --broken, template 505 claims more controls than it holds (for the
 // broken variant of the library); with --charset N every dialog's font takes
