@@ -133,17 +133,20 @@ bool readPicture(const std::string& path, Shown* size, size_t* colours) {
 }
 
 void photograph(bool device, const fs::path& gallery) {
-    QovapropsRun q;
-    ready(q, device);
     Window top;
     {
-        Prober prober(q, device);
+        // Explored on a root of its own: the probes save settings.
+        QovapropsRun probed;
+        ready(probed, device);
+        Prober prober(probed, device);
         int open = 0;
         top.listed = prober.probe({}, open);
         top.name = device ? "device" : "document";
         ASSERT_EQ(top.listed.kind, "sheet");
         prober.explore(top, {}, 1);
     }
+    QovapropsRun q;
+    ready(q, device);
     Gallery g;
     visit(g, top, top.name);
     g.actions.push_back("cancel");
