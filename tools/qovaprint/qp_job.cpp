@@ -2,6 +2,7 @@
 
 #include "qp_choices.h"
 #include "qp_constraints.h"
+#include "qp_devmode_file.h"
 #include "qp_output.h"
 #include "qp_watermark_face.h"
 
@@ -190,8 +191,10 @@ bool chooseByNames(const PrinterChoices& choices, std::vector<Setting>& settings
 }
 
 // The form of user-defined size k (0..4) takes the width and length of the
-// printer's data, keeping its margins, as the user paper dialog stores it.
-bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string& error) {
+// printer's data, keeping its margins, as the user paper dialog stores it;
+// `was` receives the form as it was (a FORM_INFO_1W with its name).
+bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::vector<BYTE>& was,
+                   std::string& error) {
     DddHandle* h = choices.handle();
     const WCHAR* name = cdmGetUserPaperName(h->main, h->linked, WORD(k + 1));
     const PrinterDataBlock& pd = choices.printerData();
@@ -226,6 +229,7 @@ bool storeUserSize(HANDLE printer, PrinterChoices& choices, WORD k, std::string&
                 lastError() + ")";
         return false;
     }
+    was = std::move(buf);
     return true;
 }
 
@@ -252,18 +256,33 @@ bool storePrinterData(const JobRequest& r, PrinterChoices& choices,
         stop = {kJobFailed, "cannot open the printer to change its data (" + lastError() + ")"};
         return false;
     }
-    int ok = pd_SetPrinterData(h, &choices.printerData());
-    if (!ok) stop = {kJobFailed, "the printer's data cannot be stored (" + lastError() + ")"};
+    // The user sizes' forms before the printer data that names them; when
+    // the data cannot be stored they are put back as they were.
+    int ok = 1;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> stored; // k and its form as it was
     for (WORD k = 0; ok && k < CDM_USER_PAPERS; ++k)
-        if (std::any_of(settings.begin(), settings.end(),
-                        [&](const Setting& s) {
-                            return s.id == DDMID_USER_PAPER_WIDTH_FIRST + k ||
-                                   s.id == DDMID_USER_PAPER_LENGTH_FIRST + k;
-                        }) &&
-            !storeUserSize(h, choices, k, error)) {
-            stop = {kJobFailed, error};
-            ok = 0;
+        if (std::any_of(settings.begin(), settings.end(), [&](const Setting& s) {
+                return s.id == DDMID_USER_PAPER_WIDTH_FIRST + k ||
+                       s.id == DDMID_USER_PAPER_LENGTH_FIRST + k;
+            })) {
+            std::vector<BYTE> was;
+            ok = storeUserSize(h, choices, k, was, error);
+            if (ok)
+                stored.emplace_back(k, std::move(was));
+            else
+                stop = {kJobFailed, error};
         }
+    if (ok && !pd_SetPrinterData(h, &choices.printerData())) {
+        stop = {kJobFailed, "the printer's data cannot be stored (" + lastError() + ")"};
+        ok = 0;
+    }
+    DddHandle* ddd = choices.handle();
+    for (size_t i = 0; !ok && i < stored.size(); ++i) {
+        FORM_INFO_1W form = *(const FORM_INFO_1W*)stored[i].second.data();
+        const WCHAR* paper = cdmGetUserPaperName(ddd->main, ddd->linked, WORD(stored[i].first + 1));
+        form.pName = const_cast<LPWSTR>(paper);
+        XlSetForm(h, paper, 1, &form, ddd->main, ddd->linked);
+    }
     ClosePrinter(h);
     for (const std::string& note : storedNotes(settings, qinst::toUtf8(r.printer)))
         if (ok) *told << "qovaprint: " << note << "\n";
@@ -296,7 +315,8 @@ void nameCustomPaper(const PrinterChoices& choices, const std::vector<Setting>& 
 }
 
 bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterChoices& choices,
-                const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
+                const std::vector<Setting>& settings, VrmDevmode& devmode, std::ostream& err,
+                Stop& stop) {
     qinst::OpenedPrinter p;
     if (!qinst::openPrinter(r.printer, p)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
@@ -322,6 +342,15 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterCho
         return false;
     }
     std::string error;
+    // A damaged record is repaired as the document sheet repairs it, each
+    // value replaced named.
+    std::vector<std::string> replaced;
+    if (in && !repairMergedDevmode(choices, input, defaults, replaced, error)) {
+        stop = {kJobFailed, error};
+        return false;
+    }
+    for (const std::string& line : replaced)
+        err << "qovaprint: --devmode: " << line << "\n";
     if (!applySettings(choices, p.handle, settings, defaults, error)) {
         stop = {kBadUsage, error};
         return false;
@@ -528,7 +557,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobFacts facts{r.printer, &devmode, {}};
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
         storePrinterData(r, choices, settings, &err, stop) &&
-        jobDevmode(*ui, r, choices, settings, devmode, stop) &&
+        jobDevmode(*ui, r, choices, settings, devmode, err, stop) &&
         checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
@@ -571,7 +600,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
         !storePrinterData(r, choices, settings, nullptr, stop) ||
-        !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
+        !jobDevmode(*ui, r, choices, settings, devmode, err, stop) ||
         !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;
