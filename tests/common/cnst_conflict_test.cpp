@@ -85,9 +85,16 @@ TEST_F(Conflict, ListsColumnsAndOk) {
     EXPECT_EQ(solutions, u"Setting\tNow\tNew\nOrientation\tPortrait\tLandscape\n"
                          u"Paper\tA4\tLetter\nInput tray\tAuto\tBypass\n");
     ASSERT_GT(width, 0);
-    int each2 = (width - width / 20) / 2, each3 = (width - width / 20) / 3;
-    EXPECT_EQ(cw, (std::vector<int>{each2, each2}));
-    EXPECT_EQ(sw, (std::vector<int>{each3, each3, each3}));
+    // The columns share the list's width less a twentieth by their texts:
+    // the settings' names are the widest, the current values the narrowest.
+    int room = width - width / 20;
+    ASSERT_EQ(cw.size(), 2u);
+    ASSERT_EQ(sw.size(), 3u);
+    EXPECT_EQ(cw[0] + cw[1], room);
+    EXPECT_EQ(sw[0] + sw[1] + sw[2], room);
+    EXPECT_GT(cw[0], cw[1]);
+    EXPECT_GT(sw[0], sw[1]);
+    EXPECT_GT(sw[2], sw[1]);
     EXPECT_EQ(Standin_MessageBoxCount(), 0u);
 }
 
@@ -138,7 +145,9 @@ TEST_F(Conflict, RowsPastTheTwentiethAreDropped) {
     int pos = cf::addDeviceConstraint(m, cf::constraint(16, CNST_ACT_WARNING, conds, sols));
     cf::item(m, 16, 0)["deviceConstraints"] = {pos};
     load(m);
-    set(DDMID_COPIES, 1);
+    // None of the 25 copies the solutions set is the current one: each is a
+    // change with its row.
+    set(DDMID_COPIES, 30);
     set(DDMID_SCALE_PERCENT, 100);
     Info info;
     itemState(DDMID_DUPLEX, 1, &info.ci);
@@ -154,7 +163,7 @@ TEST_F(Conflict, RowsPastTheTwentiethAreDropped) {
     EXPECT_EQ(cr, 11) << "the choice and ten conditions";
     EXPECT_EQ(sr, 20);
     EXPECT_EQ(str(solutions[19].cell[1]), u"20");
-    EXPECT_EQ(str(solutions[19].cell[2]), u"1");
+    EXPECT_EQ(str(solutions[19].cell[2]), u"30");
 }
 
 TEST_F(Conflict, RepeatedRowsAreAllRemoved) {

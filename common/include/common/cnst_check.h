@@ -12,6 +12,7 @@
 #include "win/user32.h"
 
 #include <string>
+#include <vector>
 
 // Answers of the range test in mode 1: the value lies within its limits.
 constexpr WORD CNST_IN_RANGE = 9;
@@ -119,6 +120,22 @@ WORD cnstUtil_GetRealImageableArea(DddHandle* handle, const PrinterDataBlock* pr
 WORD const_CheckAndSolveDEVMODE(BOOL byFormName, HINSTANCE resources, HANDLE printer,
                                 DddHandle* handle, VrmDevmode* devmode,
                                 PrinterDataBlock* printerData, WCHAR** text);
+// A setting the whole-record check left with another value than it found,
+// and the model's sentence for the rule that last changed it (empty for the
+// paper, which no rule of the model chose).
+struct CnstSolved {
+    DDMID id;
+    std::u16string reason;
+};
+// The check without its text: `*solved` receives the settings that hold
+// another value afterwards, in the order they first changed. The fixed list
+// of settings it settles is `cnstDev_CheckOrder`.
+WORD cnstDev_SolveDEVMODE(BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
+                          PrinterDataBlock* printerData, std::vector<CnstSolved>* solved);
+// The same without the paper step, for a record whose paper is settled.
+WORD cnstDev_SolveDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                      std::vector<CnstSolved>* solved);
+const DDMID* cnstDev_CheckOrder(size_t* count);
 WORD cnstDev_CheckPaperSize(BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
                             CnstChangedList* changed);
 WORD cnstDev_CheckDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,

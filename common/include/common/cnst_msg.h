@@ -14,6 +14,7 @@
 #include "win/user32.h"
 
 #include <string>
+#include <vector>
 
 // ---- Texts of the resource library ----
 
@@ -182,11 +183,14 @@ WORD cnstMsg_ShowChangeDevmodeConfirm(HWND owner, DddHandle* handle, const VrmDe
                                       const PrinterDataBlock* printerData, const WORD* changed,
                                       WORD count);
 // The change text of the whole-DEVMODE check: heading 280 and each changed
-// setting with its current value, as a terminated text in a global-memory
-// block the caller shows and frees; null when it cannot be built.
+// setting with its current value, then, after a blank line, each of the
+// model's sentences in `reasons` once, as a terminated text in a
+// global-memory block the caller shows and frees; null when it cannot be
+// built.
 WCHAR* cnstMsg_ConfirmUpdatedDEVMODE(HINSTANCE instance, DddHandle* handle,
                                      const VrmDevmode* devmode, const PrinterDataBlock* printerData,
-                                     const WORD* changed, WORD count);
+                                     const WORD* changed, WORD count,
+                                     const std::vector<std::u16string>* reasons = nullptr);
 
 // ---- The conflict dialog ----
 

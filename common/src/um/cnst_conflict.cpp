@@ -37,6 +37,7 @@ struct ConflictState {
     CnstTableRow* solutions = nullptr;
     WORD conflictRows = 0;
     WORD solutionRows = 0;
+    WORD unchangedSolutions = 0; // solutions that leave their setting as it is: no row
     const CnstConflictRequest* request = nullptr;
 };
 ConflictState g_conflict;
@@ -46,6 +47,7 @@ void freeTables() {
     if (g_conflict.solutions) GlobalFree(g_conflict.solutions);
     g_conflict.conflicts = g_conflict.solutions = nullptr;
     g_conflict.conflictRows = g_conflict.solutionRows = 0;
+    g_conflict.unchangedSolutions = 0;
 }
 
 // A text into a cell: cut to 127 characters, never inside a surrogate pair.
@@ -74,6 +76,30 @@ bool namedRows(const CnstMsgContext* ctx, const std::vector<CnstNamed>& named, C
         ++*count;
     }
     return true;
+}
+
+// Each column as wide as its widest text and header; what the list has left
+// of its width (less a twentieth) is shared in proportion to those widths.
+// Texts wider than the list together keep their widths, and the list
+// scrolls.
+void fitColumns(HWND list, int columns) {
+    RECT r{};
+    GetClientRect(list, &r);
+    int width = r.right - r.left;
+    int room = width - width / 20;
+    int wanted[3] = {}, sum = 0;
+    for (int c = 0; c < columns && c < 3; ++c) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, WPARAM(c), LPARAM(LVSCW_AUTOSIZE_USEHEADER));
+        wanted[c] = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(c), 0));
+        sum += wanted[c];
+    }
+    if (sum <= 0 || sum >= room) return;
+    int given = 0;
+    for (int c = 0; c < columns && c < 3; ++c) {
+        int w = c == columns - 1 ? room - given : int(long(wanted[c]) * room / sum);
+        given += w;
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, WPARAM(c), LPARAM(w));
+    }
 }
 
 void insertColumns(HWND list, UINT firstTitle, int columns, HINSTANCE instance) {
@@ -203,6 +229,10 @@ BOOL cnstMsgXL_MakeSolutionItemString(const CnstConflictRequest* request, CnstTa
             return true;
         }
         if (*count >= CNST_TABLE_ROWS) return true; // dropped
+        if (!cnstSolutionChanges(&request->ctx, item)) {
+            if (g_conflict.request == request) ++g_conflict.unchangedSolutions;
+            return true;
+        }
         CnstSetting value;
         cnstCopyValue(item->type, cnstUtil_ItemValue(item), &value);
         if (!cnstMsgXL_MakeConditionString(&request->ctx, FALSE, item->ddmid, value.type,
@@ -240,6 +270,7 @@ void ShowList_ConflictItem(HWND dialog) {
             insertColumns(conflicts, IDS_CNST_CONFLICT_COLUMN_FIRST, 2, instance);
             for (WORD i = 0; g_conflict.conflicts && i < g_conflict.conflictRows; ++i)
                 insertRow(conflicts, i, g_conflict.conflicts[i], kOrder, 2);
+            fitColumns(conflicts, 2);
         }
         if (solutions) {
             // The lists show setting, current value, new value.
@@ -247,6 +278,7 @@ void ShowList_ConflictItem(HWND dialog) {
             insertColumns(solutions, IDS_CNST_SOLUTION_COLUMN_FIRST, 3, instance);
             for (WORD i = 0; g_conflict.solutions && i < g_conflict.solutionRows; ++i)
                 insertRow(solutions, i, g_conflict.solutions[i], kOrder, 3);
+            fitColumns(solutions, 3);
         }
     } catch (const std::bad_alloc&) {
     }
@@ -277,7 +309,8 @@ INT_PTR uiDlgConflict(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            endConflict(dialog, g_conflict.solutionRows ? IDOK : IDCANCEL);
+            endConflict(dialog,
+                        g_conflict.solutionRows || g_conflict.unchangedSolutions ? IDOK : IDCANCEL);
             return TRUE;
         case IDCANCEL:
         case IDC_CNST_CLOSE:
@@ -317,6 +350,10 @@ WORD cnstMsg_ConfirmWarning(HWND owner, DddHandle* handle, const VrmDevmode* dev
         // Without the dialog the conflict text asks instead.
         std::u16string text;
         cnstMsg_MakeMujyunString(TRUE, &request.ctx, ddmid, type, value, info, &text);
+        try {
+            cnstAppendReasons(&request.ctx, info, &text);
+        } catch (const std::bad_alloc&) {
+        }
         std::u16string solutions;
         bool any =
             cnstMsg_MakeSolutionItemString(&request.ctx, info, &solutions) && !solutions.empty();

@@ -12,10 +12,17 @@
 #include "common/ddmid.h"
 
 #include <cstring>
+#include <iterator>
+#include <new>
 
 namespace {
 
-// The settings in the order their constraints are settled.
+// The settings in the order their constraints are settled. The last four
+// carry rules whose other side no setting before them names: the paper type
+// sends transparencies to the face-up tray, the face-up tray takes no
+// collated copies, pages per sheet exclude the fixed zoom and the poster,
+// and a booklet needs the duplex unit. Each may change a setting after it,
+// never one before it.
 constexpr DDMID kCheckOrder[] = {
     769,
     770,
@@ -60,7 +67,11 @@ constexpr DDMID kCheckOrder[] = {
     DDMID_COPIES,
     DDMID_OUTPUT_PAPER,
     DDMID_INPUT_TRAY,
-    266,
+    DDMID_OFFSET_STACKING,
+    DDMID_PRIVATE_MEDIA_TYPE,
+    DDMID_OUTPUT_BIN,
+    DDMID_NUP,
+    DDMID_LAYOUT,
 };
 
 bool sameText(const WCHAR* a, const WCHAR* b) {
@@ -225,18 +236,83 @@ WORD cnstDev_CheckDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* 
     return CNST_DONE;
 }
 
+const DDMID* cnstDev_CheckOrder(size_t* count) {
+    if (count) *count = std::size(kCheckOrder);
+    return kCheckOrder;
+}
+
+namespace {
+
+// With `paper`, the paper step first.
+WORD solve(bool paper, BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
+           PrinterDataBlock* printerData, std::vector<CnstSolved>* solved) {
+    if (!solved || !handle || !handle->main || !handle->linked || !devmode || !printerData)
+        return CNST_ERROR;
+    solved->clear();
+    try {
+        const VrmDevmode dmBefore = *devmode;
+        const PrinterDataBlock pdBefore = *printerData;
+        std::vector<CnstSolved> log;
+        CnstScratchList changed;
+        WORD r = paper ? cnstDev_CheckPaperSize(byFormName, printer, handle, devmode, &changed.list)
+                       : WORD(CNST_DONE);
+        cnstSetSolvedLog(&log);
+        if (r == CNST_DONE) r = cnstDev_CheckDDD(handle, devmode, printerData, &changed.list);
+        cnstSetSolvedLog(nullptr);
+        if (r != CNST_DONE) return fromStatus(r);
+        // A setting one rule changed and a later one set back is no change.
+        for (WORD i = 0; i < changed.list.count; ++i) {
+            DDMID id = changed.list.words()[i];
+            CnstSetting was, now;
+            if (cnstReadSetting(id, &dmBefore, &pdBefore, &was) != DDM_OK ||
+                cnstReadSetting(id, devmode, printerData, &now) != DDM_OK)
+                return CNST_ERROR;
+            if (cnstSameSetting(was, now)) continue;
+            CnstSolved s{id, u""};
+            for (const CnstSolved& l : log)
+                if (l.id == id) s.reason = l.reason;
+            solved->push_back(std::move(s));
+        }
+    } catch (const std::bad_alloc&) {
+        cnstSetSolvedLog(nullptr);
+        solved->clear();
+        return CNST_NOMEMORY;
+    }
+    return CNST_DONE;
+}
+
+} // namespace
+
+WORD cnstDev_SolveDEVMODE(BOOL byFormName, HANDLE printer, DddHandle* handle, VrmDevmode* devmode,
+                          PrinterDataBlock* printerData, std::vector<CnstSolved>* solved) {
+    return solve(true, byFormName, printer, handle, devmode, printerData, solved);
+}
+
+WORD cnstDev_SolveDDD(DddHandle* handle, VrmDevmode* devmode, PrinterDataBlock* printerData,
+                      std::vector<CnstSolved>* solved) {
+    return solve(false, FALSE, nullptr, handle, devmode, printerData, solved);
+}
+
 WORD const_CheckAndSolveDEVMODE(BOOL byFormName, HINSTANCE resources, HANDLE printer,
                                 DddHandle* handle, VrmDevmode* devmode,
                                 PrinterDataBlock* printerData, WCHAR** text) {
     if (text) *text = nullptr;
-    if (!text || !handle || !handle->main || !handle->linked || !devmode || !printerData)
-        return CNST_ERROR;
-    CnstScratchList changed;
-    WORD r = cnstDev_CheckPaperSize(byFormName, printer, handle, devmode, &changed.list);
-    if (r == CNST_DONE) r = cnstDev_CheckDDD(handle, devmode, printerData, &changed.list);
+    if (!text) return CNST_ERROR;
+    std::vector<CnstSolved> solved;
+    WORD r = cnstDev_SolveDEVMODE(byFormName, printer, handle, devmode, printerData, &solved);
     if (r != CNST_DONE) return fromStatus(r);
-    if (changed.list.count == 0) return CNST_NOCHANGE;
-    *text = cnstMsg_ConfirmUpdatedDEVMODE(resources, handle, devmode, printerData,
-                                          changed.list.words(), changed.list.count);
+    if (solved.empty()) return CNST_NOCHANGE;
+    try {
+        std::vector<WORD> ids;
+        std::vector<std::u16string> reasons;
+        for (const CnstSolved& s : solved) {
+            ids.push_back(s.id);
+            reasons.push_back(s.reason);
+        }
+        *text = cnstMsg_ConfirmUpdatedDEVMODE(resources, handle, devmode, printerData, ids.data(),
+                                              WORD(ids.size()), &reasons);
+    } catch (const std::bad_alloc&) {
+        return CNST_ERROR;
+    }
     return *text ? CNST_CHANGED : CNST_ERROR;
 }

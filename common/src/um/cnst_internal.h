@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/cdm_value.h"
+#include "common/cnst_check.h"
 #include "common/cnst_engine.h"
 #include "common/ddd_records.h"
 
@@ -89,6 +90,13 @@ WORD cnstDevicePass(WORD mode, DddHandle* handle, VrmDevmode* devmode,
                     PrinterDataBlock* printerData, DDMID ddmid, WORD type, const void* value,
                     const DddConstraint* constraint, const void* record, CnstChangedList* collect,
                     BYTE* result, std::vector<WORD>* held);
+
+// While a log is set, every solution that gives its setting another value
+// is told to it with the message of its constraint: the whole-record check
+// says why it changed what it changed. One check at a time per process.
+void cnstSetSolvedLog(std::vector<CnstSolved>* log);
+// Whether two readings of a setting hold the same value.
+bool cnstSameSetting(const CnstSetting& a, const CnstSetting& b);
 
 // Stores a value given in the setting's type (16-bit types 2 bytes wide, the
 // others 4, a text through its cell). TRUE when the field model took it.

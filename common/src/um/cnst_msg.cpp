@@ -538,7 +538,7 @@ BOOL cnstMsg_MakeSolutionItemString(const CnstMsgContext* ctx, const ConstInfo* 
     try {
         std::vector<CnstNamed> named;
         bool ok = cnstEachSolution(ctx, info, [&](const DddITEM* item) {
-            if (!item) return true;
+            if (!item || !cnstSolutionChanges(ctx, item)) return true;
             CnstNamed n;
             n.id = item->ddmid;
             cnstCopyValue(item->type, cnstUtil_ItemValue(item), &n.value);
@@ -550,6 +550,40 @@ BOOL cnstMsg_MakeSolutionItemString(const CnstMsgContext* ctx, const ConstInfo* 
         out->clear();
         return FALSE;
     }
+}
+
+bool cnstSolutionChanges(const CnstMsgContext* ctx, const DddITEM* item) {
+    CnstSetting now, then;
+    if (!ctx || !item ||
+        cnstReadSetting(item->ddmid, ctx->devmode, ctx->printerData, &now) != DDM_OK)
+        return true;
+    cnstCopyValue(item->type, cnstUtil_ItemValue(item), &then);
+    return !then.type || !cnstSameSetting(now, then);
+}
+
+bool cnstAppendReasons(const CnstMsgContext* ctx, const ConstInfo* info, std::u16string* text) {
+    if (!ctx || !info || !text) return false;
+    std::vector<std::u16string> told;
+    for (WORD pass : {CNST_PASS_DEVICE, CNST_PASS_DOCUMENT}) {
+        const auto& ids = pass == CNST_PASS_DEVICE ? info->devIds : info->docIds;
+        for (WORD i = 0; i < ids.count; ++i) {
+            CnstRecord rec;
+            if (cnstReadConstraint(ctx->handle, pass, ids.words()[i], &rec) != CNST_DONE)
+                return false;
+            const DddConstraint* c = rec.as<DddConstraint>();
+            if (!c->message || !c->message[0]) continue;
+            std::u16string sentence(c->message);
+            bool seen = false;
+            for (const std::u16string& t : told)
+                seen = seen || t == sentence;
+            if (!seen) told.push_back(std::move(sentence));
+        }
+    }
+    for (size_t i = 0; i < told.size(); ++i) {
+        *text += i == 0 ? u"\n\n" : u"\n";
+        *text += told[i];
+    }
+    return true;
 }
 
 void cnstMsg_MakeMujyunString(BOOL withSolutions, const CnstMsgContext* ctx, DDMID ddmid, WORD type,
@@ -694,6 +728,10 @@ void cnstMsg_ConfirmKinshi(HWND owner, DddHandle* handle, const VrmDevmode* devm
     CnstMsgContext ctx = contextOf(cnstInstanceOf(owner), handle, devmode, printerData);
     std::u16string text;
     cnstMsg_MakeMujyunString(FALSE, &ctx, ddmid, type, value, info, &text);
+    try {
+        cnstAppendReasons(&ctx, info, &text);
+    } catch (const std::bad_alloc&) {
+    }
     cnstShowBox(owner, ctx.instance, text, MB_OK | MB_ICONWARNING);
 }
 
@@ -761,6 +799,7 @@ void cnstMsg_ConfirmDimout(HWND owner, DddHandle* handle, const VrmDevmode* devm
                                    {cmnTextArg(name), cmnTextArg(lines)});
         }
         if (!built) cnstLoadText(ctx.instance, IDS_CNST_DIMOUT_FALLBACK, &text);
+        cnstAppendReasons(&ctx, info, &text);
     } catch (const std::bad_alloc&) {
         text.clear();
     }
@@ -801,13 +840,26 @@ WORD cnstMsg_ShowChangeDevmodeConfirm(HWND owner, DddHandle* handle, const VrmDe
 
 WCHAR* cnstMsg_ConfirmUpdatedDEVMODE(HINSTANCE instance, DddHandle* handle,
                                      const VrmDevmode* devmode, const PrinterDataBlock* printerData,
-                                     const WORD* changed, WORD count) {
+                                     const WORD* changed, WORD count,
+                                     const std::vector<std::u16string>* reasons) {
     CnstMsgContext ctx = contextOf(instance, handle, devmode, printerData);
     try {
         std::u16string text, lines;
         if (!cnstLoadText(instance, IDS_CNST_UPDATED_HEADING, &text)) return nullptr;
         changedLines(&ctx, changed, count, &lines);
         text += lines;
+        // Why, in the model's words: each rule's sentence once.
+        std::vector<const std::u16string*> told;
+        for (size_t i = 0; reasons && i < reasons->size(); ++i) {
+            const std::u16string& r = (*reasons)[i];
+            bool seen = r.empty();
+            for (const std::u16string* t : told)
+                seen = seen || *t == r;
+            if (seen) continue;
+            text += told.empty() ? u"\n\n" : u"\n";
+            text += r;
+            told.push_back(&r);
+        }
         auto* out = static_cast<WCHAR*>(GlobalAlloc(GPTR, (text.size() + 1) * sizeof(WCHAR)));
         if (!out) return nullptr;
         text.copy(out, text.size());

@@ -52,6 +52,14 @@ bool cnstSizeSettings(const CnstMsgContext* ctx, DDMID ddmid, const ConstInfo* i
 // constraint cannot be read or `each` answers false.
 template <class F> bool cnstEachSolution(const CnstMsgContext* ctx, const ConstInfo* info, F each);
 
+// Whether a solution ITEM would give its setting another value than it
+// holds; a setting that cannot be read counts as changing.
+bool cnstSolutionChanges(const CnstMsgContext* ctx, const DddITEM* item);
+// Appends, after a blank line, the model's sentence of every constraint in
+// the item's lists, each once. FALSE when a constraint cannot be read (the
+// text is left as it was).
+bool cnstAppendReasons(const CnstMsgContext* ctx, const ConstInfo* info, std::u16string* text);
+
 // A constraint record by its pass and id.
 WORD cnstReadConstraint(DddHandle* handle, WORD pass, WORD id, CnstRecord* rec);
 

@@ -3,7 +3,12 @@
 
 #include "common/ddm_field.h"
 
+#include <new>
+#include <string_view>
+
 namespace {
+
+std::vector<CnstSolved>* g_solvedLog = nullptr;
 
 // Strength of an action; unknown actions are weaker than any.
 int strength(WORD action) {
@@ -41,11 +46,34 @@ WORD cnstUtil_ApplySolution(VrmDevmode* devmode, PrinterDataBlock* printerData,
     if (constraint->solutionCount == 0 || !constraint->solutions) return CNST_NOCHANGE;
     for (WORD i = 0; i < constraint->solutionCount; ++i) {
         const DddITEM& s = constraint->solutions[i];
+        CnstSetting before, after;
+        bool told =
+            g_solvedLog && cnstReadSetting(s.ddmid, devmode, printerData, &before) == DDM_OK;
         if (!cnstUtil_SetDevmodeValue(devmode, printerData, &s)) return CNST_ERROR;
+        if (told && cnstReadSetting(s.ddmid, devmode, printerData, &after) == DDM_OK &&
+            !cnstSameSetting(before, after)) {
+            try {
+                g_solvedLog->push_back(
+                    {s.ddmid, constraint->message ? std::u16string(constraint->message) : u""});
+            } catch (const std::bad_alloc&) {
+                return CNST_NOMEMORY;
+            }
+        }
         WORD st = cnstUtil_AddWordArray(s.ddmid, changed);
         if (st) return st == 2 ? CNST_NOMEMORY : CNST_ERROR;
     }
     return CNST_CHANGED;
+}
+
+void cnstSetSolvedLog(std::vector<CnstSolved>* log) {
+    g_solvedLog = log;
+}
+
+bool cnstSameSetting(const CnstSetting& a, const CnstSetting& b) {
+    if (a.type == CDM_TYPE_STRING || b.type == CDM_TYPE_STRING)
+        return a.type == b.type && std::u16string_view(a.text) == std::u16string_view(b.text);
+    DWORD x = 0, y = 0;
+    return cnstNumber(a.type, a.value(), &x) && cnstNumber(b.type, b.value(), &y) && x == y;
 }
 
 BOOL cnstStoreValue(DDMID id, VrmDevmode* devmode, PrinterDataBlock* printerData, WORD type,
