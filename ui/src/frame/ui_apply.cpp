@@ -1,11 +1,16 @@
-// Apply and Cancel of the pages: the one-time conversions of the top-level
-// sheet, the save into the slot of the current level and the restore from
-// it, once per pass (the end-copy flag), and the result reported for each
-// page under its own handle.
+// Apply and Cancel of the pages: the whole-record check and the one-time
+// conversions of the top-level sheet, the save into the slot of the current level and the restore
+// from it, once per pass (the end-copy flag), and the result reported for each page under its own
+// handle.
 #include "frame/ui_apply.h"
 #include "controls/ui_buttons_nest.h"
 
+#include "entry/ui_internal.h"
+
 #include "common/cdm_apply.h"
+#include "common/cnst_check.h"
+#include "ui/uires.h"
+#include "win/kernel32.h"
 
 #include "win/compstui.h"
 
@@ -29,6 +34,35 @@ int pagePosition(const UiMsgInfo* info, const UiData* data) {
         ++position;
     }
     return -1;
+}
+
+enum class Checked { Consistent, Declined, Failed };
+
+// The record the sheet hands out holds no pair the model forbids, whatever
+// order the user chose the settings in: the whole-record check settles it,
+// and the user sees what it changed as on a page's activation, and may
+// decline, which puts the working data back as the user left it.
+Checked checkRecord(HWND page, UiData* data, VrmDevmode* devmode, PrinterDataBlock* printerData) {
+    const VrmDevmode dmBefore = *devmode;
+    const PrinterDataBlock pdBefore = *printerData;
+    WCHAR* text = nullptr;
+    WORD r = const_CheckAndSolveDEVMODE(FALSE, ghInstance, data->printer, data->ddd, devmode,
+                                        printerData, &text);
+    if (r == CNST_NOCHANGE) return Checked::Consistent;
+    if (r != CNST_CHANGED) {
+        if (text) GlobalFree(text);
+        *devmode = dmBefore;
+        *printerData = pdBefore;
+        return Checked::Failed;
+    }
+    WCHAR caption[256] = {};
+    LoadStringW(ghInstance, IDS_WARNING_CAPTION, caption, 256);
+    int answer = MessageBoxW(page, text, caption, MB_ICONWARNING | MB_OKCANCEL);
+    GlobalFree(text);
+    if (answer == IDOK) return Checked::Consistent;
+    *devmode = dmBefore;
+    *printerData = pdBefore;
+    return Checked::Declined;
 }
 
 // The conversions that run once before the result reaches the caller.
@@ -63,6 +97,15 @@ int uiParentApply(UiMsgInfo* info, UiLParam* session) {
         DevPrt* slot = session->level >= 0 && session->level < UI_SAVE_SLOTS
                            ? session->slots[session->level]
                            : nullptr;
+        Checked checked =
+            session->devmode && session->printerData
+                ? checkRecord(info->hDlg, data, session->devmode, session->printerData)
+                : Checked::Failed;
+        if (checked != Checked::Consistent) {
+            g_failedPosition = position < 0 ? 0 : position;
+            // Declined: the sheet stays open on the page the user is on.
+            return checked == Checked::Declined ? PSNRET_INVALID_NOCHANGEPAGE : PSNRET_INVALID;
+        }
         if (!convertOnce(data, session->devmode, session->printerData) ||
             !uiMemcpyDevPrtData(slot, session->devmode, session->printerData)) {
             g_failedPosition = position < 0 ? 0 : position;
