@@ -3,6 +3,9 @@
 // and the driver's private bytes (dmDriverExtra), nothing before or after.
 #pragma once
 
+#include "qp_choices.h"
+
+#include "common/devmode.h"
 #include "win/types.h"
 
 #include <string>
@@ -20,5 +23,15 @@ bool readDevmodeFile(const std::string& path, std::vector<BYTE>& record, std::st
 
 // The same checks on bytes in memory.
 bool checkDevmodeRecord(const std::vector<BYTE>& record, std::string& error);
+
+// An application's record `input` after the driver's merge made `merged` of
+// it. A setting whose value is none of its choices, or lies outside its
+// range, takes its default, as the document sheet repairs the record it
+// opens (the document-type block's resolution with the resolution); each
+// value the merge or this repair replaced is told in `notes`, one line each
+// ("Output Paper=66 is none of its choices: replaced by ..."). False with a
+// message naming the setting whose default cannot be written.
+bool repairMergedDevmode(const PrinterChoices& choices, const std::vector<BYTE>& input,
+                         VrmDevmode& merged, std::vector<std::string>& notes, std::string& error);
 
 } // namespace qp

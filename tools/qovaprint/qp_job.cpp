@@ -2,6 +2,7 @@
 
 #include "qp_choices.h"
 #include "qp_constraints.h"
+#include "qp_devmode_file.h"
 #include "qp_output.h"
 #include "qp_watermark_face.h"
 
@@ -314,7 +315,8 @@ void nameCustomPaper(const PrinterChoices& choices, const std::vector<Setting>& 
 }
 
 bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterChoices& choices,
-                const std::vector<Setting>& settings, VrmDevmode& devmode, Stop& stop) {
+                const std::vector<Setting>& settings, VrmDevmode& devmode, std::ostream& err,
+                Stop& stop) {
     qinst::OpenedPrinter p;
     if (!qinst::openPrinter(r.printer, p)) {
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
@@ -340,6 +342,15 @@ bool jobDevmode(const qinst::UiModule& ui, const JobRequest& r, const PrinterCho
         return false;
     }
     std::string error;
+    // A damaged record is repaired as the document sheet repairs it, each
+    // value replaced named.
+    std::vector<std::string> replaced;
+    if (in && !repairMergedDevmode(choices, input, defaults, replaced, error)) {
+        stop = {kJobFailed, error};
+        return false;
+    }
+    for (const std::string& line : replaced)
+        err << "qovaprint: --devmode: " << line << "\n";
     if (!applySettings(choices, p.handle, settings, defaults, error)) {
         stop = {kBadUsage, error};
         return false;
@@ -546,7 +557,7 @@ JobResult printJob(const JobRequest& r, std::ostream& err) {
     JobFacts facts{r.printer, &devmode, {}};
     if (ui && openChoices(r, choices, stop) && chooseByNames(choices, settings, stop) &&
         storePrinterData(r, choices, settings, &err, stop) &&
-        jobDevmode(*ui, r, choices, settings, devmode, stop) &&
+        jobDevmode(*ui, r, choices, settings, devmode, err, stop) &&
         checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         if (words) facts.settings = settingWords(choices, devmode);
         if (!Standin_SetPortSink(r.printer.c_str(), &sink))
@@ -589,7 +600,7 @@ int showSettings(const JobRequest& r, bool job, std::ostream& out, std::ostream&
     VrmDevmode devmode{};
     if (!ui || !openChoices(r, choices, stop) || !chooseByNames(choices, settings, stop) ||
         !storePrinterData(r, choices, settings, nullptr, stop) ||
-        !jobDevmode(*ui, r, choices, settings, devmode, stop) ||
+        !jobDevmode(*ui, r, choices, settings, devmode, err, stop) ||
         !checkSettings(r.printer, choices, settings, devmode, err, stop)) {
         err << "qovaprint: " << stop.message << "\n";
         return stop.status;
