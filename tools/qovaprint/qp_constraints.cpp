@@ -5,6 +5,7 @@
 #include "common/cdm_apply.h"
 #include "common/cdm_papers.h"
 #include "common/cdm_value.h"
+#include "common/cnst_check.h"
 #include "common/cnst_engine.h"
 #include "common/ddd_file.h"
 #include "common/ddd_read.h"
@@ -99,6 +100,46 @@ bool resolveOne(PrinterChoices& printer, VrmDevmode& devmode, DDMID id,
     return true;
 }
 
+std::string wideToUtf8(const std::u16string& text) {
+    return qinst::toUtf8(text);
+}
+
+// The record the job prints, as the sheet's Apply checks it: whatever the
+// settings' order, and whether they came with --set or in a --devmode
+// record, no pair the model forbids reaches the printer. The check is run
+// again on its result: a record it still changes is a conflict the model's
+// rules cannot resolve.
+bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resolution>& changes,
+                 std::string& error) {
+    PrinterDataBlock& pd = printer.printerData();
+    const VrmDevmode dmBefore = devmode;
+    PrinterDataBlock pdBefore = pd;
+    std::vector<CnstSolved> solved;
+    if (cnstDev_SolveDDD(printer.handle(), &devmode, &pd, &solved) != CNST_DONE) {
+        error = "the printer's constraints cannot be checked on the job's settings";
+        return false;
+    }
+    for (const CnstSolved& s : solved) {
+        Resolution r{s.id, 0, 0, wideToUtf8(s.reason)};
+        VrmDevmode was = dmBefore;
+        if (!readNumber(s.id, was, pdBefore, r.before) || !readNumber(s.id, devmode, pd, r.after))
+            continue;
+        changes.push_back(r);
+    }
+    VrmDevmode again = devmode;
+    PrinterDataBlock pdAgain = pd;
+    std::vector<CnstSolved> more;
+    if (cnstDev_SolveDDD(printer.handle(), &again, &pdAgain, &more) != CNST_DONE || !more.empty()) {
+        std::string names;
+        for (const CnstSolved& s : more)
+            names += (names.empty() ? "" : ", ") + fieldName(s.id);
+        error = "the job's settings conflict in a way the printer's constraints cannot resolve" +
+                (names.empty() ? std::string() : " (" + names + ")");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
@@ -121,6 +162,7 @@ bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmod
             devmode.dm.dmPaperSize = place;
         if (!ok) return false;
     }
+    if (!checkRecord(printer, devmode, changes, error)) return false;
     // A paper a constraint chose takes its form's name, place and size.
     for (const Resolution& c : changes)
         if (c.id == DDMID_PAPER_SIZE &&

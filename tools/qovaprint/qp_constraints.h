@@ -21,9 +21,12 @@ struct Resolution {
 
 // For each setting given (the last of a field set more than once), the item
 // of its value in the job's record: the solutions of every constraint that
-// applies to it are written into `devmode` (or the printer's data); a paper
-// they choose takes its form from the printer's forms (`printerHandle`).
-// False with a message when the device data cannot be read.
+// applies to it are written into `devmode` (or the printer's data); then the
+// whole record, as merged from a --devmode record and the settings, is
+// checked as the document sheet's OK checks it, and what that changes is
+// told too. A paper they choose takes its form from the printer's forms
+// (`printerHandle`). False with a message when the device data cannot be
+// read or the record holds a conflict the constraints cannot resolve.
 bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
                         const std::vector<Setting>& settings, std::vector<Resolution>& changes,
                         std::string& error);
