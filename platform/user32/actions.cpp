@@ -98,6 +98,17 @@ HWND dialogOf(HWND window) {
     return w && w->dialog ? w->handle : nullptr;
 }
 
+// Whether the focus moved to the control reached it. A loser that takes
+// the focus back (an edit refusing its value, with its warning) keeps it,
+// and the mouse press is lost as on the desktop, where the warning took the
+// button's capture.
+bool focusReached(HWND control, const char* action) {
+    HWND now = GetFocus();
+    if (now == control || (now && IsChild(control, now))) return true;
+    logf("lost", "%s on %p: the focus stayed on %p", action, (void*)control, (void*)now);
+    return false;
+}
+
 bool press(HWND dialog, int id) {
     HWND b = dialogItem(dialog, id);
     WindowPtr bw = b ? find(b) : nullptr;
@@ -116,10 +127,12 @@ QOVA_API BOOL Standin_Click(HWND control) {
     WindowPtr w = reachable(control, "click");
     if (!w) return FALSE;
     // The focus moves first; its loser may change what the click finds.
-    if (takesFocus(*w)) setFocus(control);
+    const bool focusing = takesFocus(*w);
+    if (focusing) setFocus(control);
     w = find(control);
     if (!w || !visibleChain(*w) || !enabledChain(*w))
         return refuse(control, "click", "gone, hidden or disabled when the focus moved");
+    if (focusing && !focusReached(control, "click")) return TRUE;
     HWND target = mouseTarget(control);
     if (!target) return FALSE;
     LPARAM at = centre(*w);
@@ -132,10 +145,12 @@ QOVA_API BOOL Standin_DoubleClick(HWND control) {
     Pump p;
     WindowPtr w = reachable(control, "double-click");
     if (!w) return FALSE;
-    if (takesFocus(*w)) setFocus(control);
+    const bool focusing = takesFocus(*w);
+    if (focusing) setFocus(control);
     w = find(control);
     if (!w || !visibleChain(*w) || !enabledChain(*w))
         return refuse(control, "double-click", "gone, hidden or disabled when the focus moved");
+    if (focusing && !focusReached(control, "double-click")) return TRUE;
     HWND target = mouseTarget(control);
     if (!target) return FALSE;
     LPARAM at = centre(*w);

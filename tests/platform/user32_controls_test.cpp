@@ -63,6 +63,43 @@ TEST(Controls, AnEditCommitsWhenAnotherControlIsClicked) {
     EXPECT_EQ(logged("refused"), 1u);
 }
 
+// An edit that refuses its text takes the focus back while it loses it, as
+// an edit row does after its warning: the click that moved the focus is
+// lost, for a push button, a double-click and a check box alike, and the
+// edit keeps the focus; once the text is taken the same click goes through.
+TEST(Controls, AClickWhoseFocusMoveIsRefusedIsLost) {
+    Fresh f;
+    Recorder r;
+    r.answer = [&](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+        if (m == WM_COMMAND && LOWORD(w) == IDC_EDIT && HIWORD(w) == EN_KILLFOCUS &&
+            GetDlgItemInt(d, IDC_EDIT, nullptr, FALSE) == 0)
+            SetFocus(GetDlgItem(d, IDC_EDIT));
+        return FALSE;
+    };
+    Modeless m(form(), &r);
+    ShowWindow(m.hwnd, SW_SHOW);
+    ASSERT_TRUE(Standin_Type(m.item(IDC_EDIT), u"0"));
+    const size_t lost = logged("lost");
+    for (int id : {IDOK, IDC_APPLY, IDC_R2}) {
+        r.heard.clear();
+        EXPECT_TRUE(Standin_Click(m.item(id))) << id;
+        EXPECT_TRUE(r.codes(id).empty()) << id;
+        EXPECT_EQ(GetFocus(), m.item(IDC_EDIT)) << id;
+    }
+    EXPECT_EQ(SendMessageW(m.item(IDC_R2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    r.heard.clear();
+    EXPECT_TRUE(Standin_DoubleClick(m.item(IDC_APPLY)));
+    EXPECT_TRUE(r.codes(IDC_APPLY).empty());
+    EXPECT_EQ(logged("lost"), lost + 4);
+
+    SendMessageW(m.item(IDC_EDIT), EM_SETSEL, 0, -1);
+    ASSERT_TRUE(Standin_Type(m.item(IDC_EDIT), u"5"));
+    r.heard.clear();
+    ASSERT_TRUE(Standin_Click(m.item(IDOK)));
+    EXPECT_EQ(r.codes(IDOK), (std::vector<WORD>{BN_CLICKED}));
+    EXPECT_EQ(GetFocus(), m.item(IDOK));
+}
+
 TEST(Controls, RadioGroupsKeepOneCheckedWithinTheGroup) {
     Fresh f;
     Recorder r;
