@@ -14,6 +14,7 @@
 #include "qova_cli.h"
 #include "wide_text.h"
 
+#include "common/cdm_apply.h"
 #include "standin/kernel32.h"
 #include "win/driverui.h"
 #include "win/kernel32.h"
@@ -109,6 +110,9 @@ constexpr char kDescription[] =
     "  changed NAME[/TITLE]: OLD -> NEW\n"
     "NAME as qovaprint --set takes it, TITLE the model's option name, a choice's\n"
     "value followed by its name in quotes; \"changed nothing\" when none did.\n"
+    "A document setting the sheet's own Apply sets from the others (the default\n"
+    "source from the paper source) comes first, as\n"
+    "  set by the sheet: NAME[/TITLE]: OLD -> NEW\n"
     "\n"
     "SNAPSHOTS: the snapshot directory is --snapshots DIR, else the current\n"
     "directory. With --snapshots, 000-open.png is the sheet as it opened and\n"
@@ -315,7 +319,15 @@ struct Run {
         }
         qp::PrinterChoices choices;
         if (!openChoices(choices, error)) return fail(error);
-        printChanges(devmodeChanges(choices, start, result));
+        // What the sheet's Apply makes of the record it started from is the
+        // sheet's own doing, not the user's.
+        VrmDevmode ruled = start;
+        PrinterDataBlock data = choices.printerData();
+        if (!cdmApplyConversions(choices.handle(), p.handle, &ruled, &data)) ruled = start;
+        const SheetChanges changes = devmodeChanges(choices, start, ruled, result);
+        for (const std::string& line : changes.bySheet)
+            out << "set by the sheet: " << line << "\n";
+        printChanges(changes.byUser);
         if (o.output.empty()) return qp::kPrinted;
         std::ofstream f(file.path(), std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(&result), sizeof result);

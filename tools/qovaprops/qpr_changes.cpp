@@ -20,9 +20,9 @@ std::string valueText(DDMID id, const std::string& text, const qp::Offer& offer)
     return text;
 }
 
-template <class Read>
-std::vector<std::string> changes(const qp::PrinterChoices& printer, Read read) {
-    std::vector<std::string> lines;
+// Each changed setting's line, handed to `keep` with its id.
+template <class Read, class Keep>
+void changes(const qp::PrinterChoices& printer, Read read, Keep keep) {
     for (DWORD n = 1; n <= 0xFFFF; ++n) {
         const DDMID id = (DDMID)n;
         std::string old, now;
@@ -30,9 +30,15 @@ std::vector<std::string> changes(const qp::PrinterChoices& printer, Read read) {
         const qp::Offer offer = printer.offer(id);
         std::string line = qp::fieldName(id);
         if (!offer.title.empty()) line += "/" + offer.title;
-        lines.push_back(line + ": " + valueText(id, old, offer) + " -> " +
-                        valueText(id, now, offer));
+        keep(id, now, line + ": " + valueText(id, old, offer) + " -> " + valueText(id, now, offer));
     }
+}
+
+template <class Read>
+std::vector<std::string> changes(const qp::PrinterChoices& printer, Read read) {
+    std::vector<std::string> lines;
+    changes(printer, read,
+            [&](DDMID, const std::string&, std::string line) { lines.push_back(std::move(line)); });
     return lines;
 }
 
@@ -43,6 +49,23 @@ std::vector<std::string> devmodeChanges(const qp::PrinterChoices& printer, const
     return changes(printer, [&](DDMID id, std::string& old, std::string& now) {
         return qp::fieldText(id, &before, nullptr, old) && qp::fieldText(id, &after, nullptr, now);
     });
+}
+
+SheetChanges devmodeChanges(const qp::PrinterChoices& printer, const VrmDevmode& before,
+                            const VrmDevmode& ruled, const VrmDevmode& after) {
+    SheetChanges out;
+    changes(
+        printer,
+        [&](DDMID id, std::string& old, std::string& now) {
+            return qp::fieldText(id, &before, nullptr, old) &&
+                   qp::fieldText(id, &after, nullptr, now);
+        },
+        [&](DDMID id, const std::string& now, std::string line) {
+            std::string ruledText;
+            const bool bySheet = qp::fieldText(id, &ruled, nullptr, ruledText) && ruledText == now;
+            (bySheet ? out.bySheet : out.byUser).push_back(std::move(line));
+        });
+    return out;
 }
 
 std::vector<std::string> printerDataChanges(const qp::PrinterChoices& printer,

@@ -15,6 +15,15 @@ namespace qprops {
 
 std::vector<std::string> devmodeChanges(const qp::PrinterChoices& printer, const VrmDevmode& before,
                                         const VrmDevmode& after);
+
+// The changes of a document sheet's OK told apart: those whose new value is
+// what the sheet's own Apply rules make of the starting record (`ruled`),
+// and those of the user.
+struct SheetChanges {
+    std::vector<std::string> bySheet, byUser;
+};
+SheetChanges devmodeChanges(const qp::PrinterChoices& printer, const VrmDevmode& before,
+                            const VrmDevmode& ruled, const VrmDevmode& after);
 std::vector<std::string> printerDataChanges(const qp::PrinterChoices& printer,
                                             const PrinterDataBlock& before,
                                             const PrinterDataBlock& after);

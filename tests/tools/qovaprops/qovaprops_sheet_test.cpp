@@ -244,9 +244,11 @@ TEST(QovapropsSheet, TheInterfacesOwnDocumentSheetOpensAndCloses) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "  page 1 \"Paper\" *")) << r.out;
     EXPECT_EQ(r.line("closed: "), "closed: OK") << r.out;
-    // Nothing was touched; OK's one-time conversions name the paper source
-    // that the input tray stands for.
-    EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed dmDefaultSource: 0 -> 7"})
+    // Nothing was touched: OK's one-time conversions name the paper source
+    // that the input tray stands for, which is the sheet's doing.
+    EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed nothing"}) << r.out;
+    EXPECT_EQ(r.lines("set by the sheet: "),
+              std::vector<std::string>{"set by the sheet: dmDefaultSource: 0 -> 7"})
         << r.out;
     EXPECT_EQ(std::filesystem::file_size(out), 2072u);
 }
