@@ -32,10 +32,10 @@ TEST(QovapropsOwnPages, TheWatermarkPagesBoxesAndButtonsSetTheSettingsTheirCapti
         const std::vector<std::string> changed = r.lines("changed " + c.changed.substr(0, 4));
         EXPECT_EQ(changed, std::vector<std::string>{"changed " + c.changed}) << r.out;
     }
-    // The first of the frame buttons is no frame.
+    // The first of the frame buttons is no frame, named as the model names it.
     PropsRun r = q.run({"page", "Watermark", "list", "cancel"}, true);
     EXPECT_EQ(r.line("control 16155 "),
-              "control 16155 Button visible enabled (radio button) text \"No frame\" checked");
+              "control 16155 Button visible enabled (radio button) text \"&None\" checked");
 }
 
 // The page opens on the user's own watermark, which a fresh DEVMODE holds
