@@ -1,6 +1,6 @@
-// A watermark in the model's default face, which this machine does not
-// have ("Arial"), prints in the closest installed face: the page printed by
-// the independent interpreter has the watermark's ink beside the text.
+// A watermark in the model's default face, one the machines the project
+// supports install ("Liberation Sans"), prints: the page printed by the
+// independent interpreter has the watermark's ink beside the text.
 #include "qovaprint_run.h"
 
 #include "interpreter.h"
@@ -25,12 +25,12 @@ size_t inkAdded(const qt::Picture& plain, const qt::Picture& marked) {
     return n;
 }
 
-TEST(QovaprintWatermarkFace, TheReadmeWatermarkPrintsInTheClosestInstalledFace) {
+TEST(QovaprintWatermarkFace, TheReadmeWatermarkPrintsInTheModelsInstalledFace) {
     if (qt::interpreter().empty()) GTEST_SKIP() << "no interpreter on this machine";
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--set", "358=CONFIDENTIAL", "--show-settings"});
     ASSERT_EQ(p.status, 0) << p.err;
-    ASSERT_NE(p.out.find("\"Arial\""), std::string::npos) << "the model's face: " << p.out;
+    ASSERT_NE(p.out.find("\"Liberation Sans\""), std::string::npos) << "the model's face: " << p.out;
 
     auto printed = [&](std::vector<std::string> args, const std::string& stem) {
         args.push_back(q.letter());
@@ -82,8 +82,8 @@ std::string lackedBy(const char* family, std::u32string_view chars, std::string&
 TEST(QovaprintWatermarkFace, CharactersTheWatermarksFaceLacksAreNamedOnce) {
     std::string face;
     // The letters of shalom, in the order of their codes, as the job names them.
-    const std::string lacked = lackedBy("Arial", U"\u05D5\u05DC\u05DD\u05E9", face);
-    if (lacked.empty()) GTEST_SKIP() << "the closest face to Arial here has Hebrew";
+    const std::string lacked = lackedBy("Liberation Sans", U"\u05D5\u05DC\u05DD\u05E9", face);
+    if (lacked.empty()) GTEST_SKIP() << "the model's face here has Hebrew";
     qt::QovaprintRun q;
     const std::string told = "qovaprint: the watermark's face " + face + " has no" + lacked +
                              "; printed as missing glyphs\n";
