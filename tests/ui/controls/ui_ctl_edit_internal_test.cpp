@@ -193,18 +193,23 @@ TEST_F(Edit, LiveRowsCommitWhileTypingAndAnEmptyFieldOnlyWhenLeft) {
     Standin_Type(page.item(16112), u"5");
     EXPECT_EQ(number(s, DDMID_WM_ANGLE), 45);
     EXPECT_EQ(page.text(16112), u"45");
-    // A lone sign is 0 while typing; "-3" follows.
+    // A lone sign stands as typed, unstored; "-3" follows.
     page.type(16112, u"-");
-    EXPECT_EQ(number(s, DDMID_WM_ANGLE), 0);
+    EXPECT_EQ(number(s, DDMID_WM_ANGLE), 45);
+    EXPECT_EQ(page.text(16112), u"-");
     Standin_Type(page.item(16112), u"3");
     EXPECT_EQ(number(s, DDMID_WM_ANGLE), -3);
 
-    // A number the range refuses while typing: the stored angle shows again.
+    // A number out of the range while typing stands as typed, unstored and
+    // without a word, so that the user can go on typing or mend it.
     page.type(16112, u"20");
     Standin_Type(page.item(16112), u"0");
     EXPECT_EQ(number(s, DDMID_WM_ANGLE), 20);
-    EXPECT_EQ(page.text(16112), u"20");
+    EXPECT_EQ(page.text(16112), u"200");
     EXPECT_EQ(GetFocus(), page.item(16112));
+    Standin_Type(page.item(16112), u"\b");
+    EXPECT_EQ(page.text(16112), u"20");
+    EXPECT_EQ(Standin_MessageBoxCount(), 0u);
 
     // A refused 0 stays as typed, so that more digits can follow it.
     page.type(16130, u"0");
@@ -218,13 +223,58 @@ TEST_F(Edit, LiveRowsCommitWhileTypingAndAnEmptyFieldOnlyWhenLeft) {
     page.type(16130, u"");
     EXPECT_EQ(number(s, DDMID_WM_SIZE), 90);
     EXPECT_EQ(page.text(16130), u"");
-    // Left empty: the range refuses it and the stored size shows again; a
-    // live row does not take the focus back.
+    // Left empty: the range refuses it with its warning, the stored size
+    // shows again and the focus is put back.
     page.leave(16130, 16112);
     EXPECT_EQ(number(s, DDMID_WM_SIZE), 90);
     EXPECT_EQ(page.text(16130), u"9");
-    EXPECT_EQ(GetFocus(), page.item(16112));
+    EXPECT_EQ(GetFocus(), page.item(16130));
+    EXPECT_EQ(Standin_MessageBoxCount(), 1u);
+}
+
+// The watermark size, whose range starts at 6 points: a first digit short of
+// it stands while the user types, each number in range is stored as it
+// comes, and a number left out of range is refused once, with the warning,
+// the stored size shown again.
+TEST_F(Edit, ALiveNumberTakesSizesWhoseFirstDigitIsOutOfRange) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    ASSERT_TRUE(ft::setNumber(DDMID_WM_SIZE, s.dm(), s.pd(), 720));
+    Page page(s, kWm);
+    const struct {
+        const char16_t* typed;
+        long stored;
+    } sizes[] = {{u"40", 400}, {u"48", 480}, {u"100", 1000}, {u"200", 2000}, {u"300", 3000}};
+    for (const auto& c : sizes) {
+        page.type(16130, c.typed);
+        EXPECT_EQ(page.text(16130), c.typed);
+        EXPECT_EQ(number(s, DDMID_WM_SIZE), c.stored);
+    }
     EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+    // Out of range at either end: refused when left, with
+    // one warning each, and the last stored size back.
+    // Out of range at either end: refused when left, with one warning
+    // each, the focus put back and the last stored size shown again ("30"
+    // was stored on the way to "301").
+    const struct {
+        const char16_t* typed;
+        const char16_t* shown;
+        long stored;
+    } refused[] = {{u"5", u"300", 3000}, {u"301", u"30", 300}};
+    for (const auto& c : refused) {
+        Standin_ResetMessageBoxes();
+        page.type(16130, c.typed);
+        EXPECT_EQ(page.text(16130), c.typed);
+        EXPECT_EQ(Standin_MessageBoxCount(), 0u);
+        page.leave(16130, 16112);
+        ASSERT_EQ(Standin_MessageBoxCount(), 1u);
+        STANDIN_MESSAGEBOX box{};
+        ASSERT_TRUE(Standin_GetMessageBox(0, &box));
+        EXPECT_EQ(std::u16string(box.text), u"Watermark Size must lie between 6 and 300.");
+        EXPECT_EQ(page.text(16130), c.shown);
+        EXPECT_EQ(number(s, DDMID_WM_SIZE), c.stored);
+        EXPECT_EQ(GetFocus(), page.item(16130));
+    }
 }
 
 TEST_F(Edit, TheColourBalanceEditFollowsTheObjectKind) {

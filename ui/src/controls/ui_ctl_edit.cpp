@@ -21,6 +21,9 @@
 
 namespace {
 
+// The resource library's range warning: "%s must lie between %s and %s."
+constexpr UINT kRangeOverString = 5500;
+
 const EditTbl* descOf(const UiIdTbl* row) {
     return row ? static_cast<const EditTbl*>(row->aux) : nullptr;
 }
@@ -223,6 +226,52 @@ void truncateTyped(UiMsgInfo* info, const UiIdTbl* row) {
     MessageBeep(MB_OK);
 }
 
+// Whether the text is a sign and nothing else.
+bool ansiSign(HWND control) {
+    std::u16string text = windowText(control);
+    return text == u"+" || text == u"-";
+}
+
+// What a live number row stores while it is typed into: a number its range
+// holds. An empty field, a lone sign, or a first digit short of the range
+// (the "4" of 48) stands as typed, unchecked, until the field or the page
+// is left.
+bool inRange(const UiIdTbl* row, LONG number) {
+    LONG min = 0, max = 0;
+    return uiGetMinMax(row, &min, &max) && number >= min && number <= max;
+}
+
+bool typedInRange(const UiIdTbl* row, int read, const UiEditInput& input, bool loneSign) {
+    if (input.empty || loneSign || read != UI_INPUT_VALID || !input.hasValue) return false;
+    return inRange(row, input.number);
+}
+
+// A stored number as the row shows it.
+std::u16string shownNumber(const UiIdTbl* row, LONG v) {
+    const EditTbl* d = descOf(row);
+    if (d->flags & UI_EDIT_TENFOLD) v /= 10;
+    WCHAR* text = nullptr;
+    if (!uiNumtoStr(&text, uiEditRunOf(row).places, (d->flags & UI_EDIT_SIGNED) != 0,
+                    CDM_TYPE_OFFSET, &v))
+        return {};
+    std::u16string out = text;
+    cMoveMemFree(text);
+    return out;
+}
+
+// "Watermark Size must lie between 6 and 300.", in the row's unit.
+void rangeWarning(UiMsgInfo* info, const UiIdTbl* row) {
+    LONG min = 0, max = 0;
+    const CdmSelectInfo* sel = uiGetNowSelInfo(row);
+    if (!sel || !uiGetMinMax(row, &min, &max)) return;
+    WCHAR format[256] = {}, caption[256] = {}, text[512] = {};
+    if (LoadStringW(ghInstance, kRangeOverString, format, 256) <= 0) return;
+    LoadStringW(ghInstance, IDS_WARNING_CAPTION, caption, 256);
+    const std::u16string low = shownNumber(row, min), high = shownNumber(row, max);
+    wsprintfW(text, format, sel->name ? sel->name : u"", low.c_str(), high.c_str());
+    MessageBoxW(info->hDlg, text, caption, MB_ICONWARNING);
+}
+
 } // namespace
 
 int uiSetRightNumber(UiMsgInfo* info, const DevSel* field, LONG value, WORD** changed) {
@@ -369,7 +418,21 @@ int uiEditKillChange(UiMsgInfo* info, const UiIdTbl* row, int mode) {
         uiEditSetNowDataToControl(info, row);
         return UI_SET_REFUSED;
     }
-    if (live && number && mode == UI_COMMIT_TYPING && input.empty) return UI_SET_UNCHANGED;
+    if (live && number && mode == UI_COMMIT_TYPING &&
+        !typedInRange(row, read, input, ansiSign(control)))
+        return UI_SET_UNCHANGED;
+    // Left out of its range: the setting's check keeps quiet for the rows
+    // that commit on every change, so the row warns once here and keeps the
+    // user on the field.
+    std::u16string stored;
+    if (live && number && mode == UI_COMMIT_LEAVING &&
+        !(read == UI_INPUT_VALID && input.hasValue && !input.empty && inRange(row, input.number)) &&
+        !(numberText(row, &stored) && stored == windowText(control))) {
+        rangeWarning(info, row);
+        SetFocus(control);
+        uiEditSetNowDataToControl(info, row);
+        return UI_SET_REFUSED;
+    }
     const DevSel* field = uiGetNowDmData(row);
     if (!field || (live && !number && !input.hasValue)) return UI_SET_UNCHANGED;
 
@@ -390,6 +453,8 @@ int uiEditKillChange(UiMsgInfo* info, const UiIdTbl* row, int mode) {
     if (answer == UI_SET_ACCEPTED || answer == UI_SET_FOLLOW_UP_FAILED) {
         if (margin) uiMarginSetTransData(info, field->ddmid, (DWORD)input.number, unit);
         if (changed) uiUpdateDisplay(row, changed, info);
+        // Left, a live row shows the number as stored ("48" for "048").
+        if (live && number && mode == UI_COMMIT_LEAVING) uiEditSetNowDataToControl(info, row);
         return answer;
     }
     if (live && mode == UI_COMMIT_TYPING) {
@@ -468,9 +533,9 @@ int uiEdit(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, const Ui
     case WM_COMMAND:
         return uiEditCommand(info, wParam, lParam, row);
     case UIM_REFRESH:
-        // A live text row keeps what is being typed into it.
-        if (isLive(descOf(row)) && !isNumberRow(descOf(row)) && (int)wParam == row->controlId)
-            return 0;
+        // A live row keeps what is being typed into it; its commit shows the
+        // stored value again when the row is left.
+        if (isLive(descOf(row)) && (int)wParam == row->controlId) return 0;
         uiEditSetNowDataToControl(info, row);
         return 0;
     case UIM_RESET:
