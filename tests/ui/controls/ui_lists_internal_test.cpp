@@ -440,7 +440,10 @@ TEST_F(Lists, ADoubleClickWithoutAnotherNamedItemStoresNothing) {
         cdmSetSelectItemName(sel, i, names[i]);
 }
 
-TEST_F(Lists, OptionListTogglesByClickAndSpace) {
+// Each option's line names its state beside its on/off icon; choosing a
+// line only chooses the option, and the option is switched by a press on
+// its icon, by Space or by a double click.
+TEST_F(Lists, OptionListShowsEachStateAndTogglesByIconSpaceOrDoubleClick) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     set(s, DDMID(769), 1);
@@ -449,26 +452,42 @@ TEST_F(Lists, OptionListTogglesByClickAndSpace) {
     HWND list = p.item(1046);
     Texts listed = lines(list);
     ASSERT_GE(listed.size(), 2u);
-    EXPECT_EQ(listed[0], u"Tray 2 Unit");
-    // On/off icons by value.
-    std::vector<ULONG_PTR> data = itemData(list);
-    EXPECT_EQ(data[0], (ULONG_PTR)uiGetCommonIcon(1));
-    auto duplex = std::find(listed.begin(), listed.end(), u"Duplex Unit");
+    EXPECT_EQ(listed[0], u"Tray 2 Unit\tInstalled");
+    auto duplex = std::find(listed.begin(), listed.end(), u"Duplex Unit\tNot Installed");
     ASSERT_NE(duplex, listed.end());
-    size_t duplexLine = (size_t)(duplex - listed.begin());
-    EXPECT_EQ(data[duplexLine], (ULONG_PTR)uiGetCommonIcon(0));
-    // A click stores the inverted value.
-    ASSERT_TRUE(Standin_SelectItem(list, (int)duplexLine));
+    const int duplexLine = (int)(duplex - listed.begin());
+    // On/off icons by value.
+    EXPECT_EQ(itemData(list)[0], (ULONG_PTR)uiGetCommonIcon(1));
+    EXPECT_EQ(itemData(list)[(size_t)duplexLine], (ULONG_PTR)uiGetCommonIcon(0));
+    // Choosing the line stores nothing.
+    ASSERT_TRUE(Standin_SelectItem(list, duplexLine));
+    EXPECT_EQ(get(s, DDMID(775)), 0u);
+    EXPECT_EQ(uiGetNowDmData(p.row(1046))->ddmid, DDMID(775));
+    // A press beside the icon, on the name, stores nothing either; one on
+    // the icon switches the option, its picture and its text.
+    RECT line{};
+    SendMessageW(list, LB_GETITEMRECT, (WPARAM)duplexLine, (LPARAM)&line);
+    const LONG middle = (line.top + line.bottom) / 2;
+    for (POINT at : {POINT{40, middle}, POINT{5, middle}}) {
+        ASSERT_TRUE(Standin_Mouse(list, WM_LBUTTONDOWN, at, MK_LBUTTON));
+        ASSERT_TRUE(Standin_Mouse(list, WM_LBUTTONUP, at, 0));
+    }
     EXPECT_EQ(get(s, DDMID(775)), 1u);
-    EXPECT_EQ(itemData(list)[duplexLine], (ULONG_PTR)uiGetCommonIcon(1));
-    // Space inverts the line under the cursor.
+    EXPECT_EQ(lines(list)[(size_t)duplexLine], u"Duplex Unit\tInstalled");
+    EXPECT_EQ(itemData(list)[(size_t)duplexLine], (ULONG_PTR)uiGetCommonIcon(1));
+    // Space switches the line under the cursor back, a move stores nothing.
     ASSERT_TRUE(Standin_ListKey(list, VK_SPACE));
     EXPECT_EQ(get(s, DDMID(775)), 0u);
     ASSERT_TRUE(Standin_ListKey(list, VK_HOME));
-    EXPECT_EQ(get(s, DDMID(775)), 0u); // a move stores nothing
+    EXPECT_EQ(get(s, DDMID(775)), 0u);
+    EXPECT_EQ(get(s, DDMID(769)), 1u);
     EXPECT_EQ(uiGetNowDmData(p.row(1046))->ddmid, DDMID(769));
     ASSERT_TRUE(Standin_ListKey(list, VK_SPACE));
     EXPECT_EQ(get(s, DDMID(769)), 0u);
+    EXPECT_EQ(lines(list)[0], u"Tray 2 Unit\tNot Installed");
+    // A double click on a line switches its option once.
+    ASSERT_TRUE(Standin_DoubleClickItem(list, duplexLine));
+    EXPECT_EQ(get(s, DDMID(775)), 1u);
 }
 
 TEST_F(Lists, KeysMoveByClassAndAnswerAsHandled) {

@@ -41,7 +41,7 @@ const DevSel kFields[] = {
     {DDMID_PRIVATE_COLLATE, UI_REFRESH_ALL},     // on/off
     {DDMID_WM_FACE_NAME, UI_REFRESH_ALL},        // text input: length 0..63
     {DDMID_SCALE_PERCENT, UI_REFRESH_ALL},       // range 25..400
-    {DDMID_TIMEOUT, UI_REFRESH_ALL},             // range 0..300 of the printer data
+    {DDMID_TIMEOUT, UI_REFRESH_ALL},             // a list of six, of the printer data
 };
 const UiIdTbl kRow = {
     1204, (int)std::size(kFields), kFields, UI_CTL_EDIT, nullptr, nullptr, -1, -1, nullptr};
@@ -58,7 +58,7 @@ TEST_F(Shared, RangeOfTheCurrentFieldByMethod) {
     } cases[] = {
         {0, TRUE, 0, 300}, {1, TRUE, -50, 50}, {2, TRUE, 1, 2},
         {3, FALSE, 7, 7},  {4, TRUE, 0, 63},   {5, TRUE, 25, 400},
-        {6, TRUE, 0, 300}, {-1, FALSE, 7, 7}, // no binding in force
+        {6, TRUE, 1, 6},   {-1, FALSE, 7, 7}, // no binding in force
     };
     for (const Case& c : cases) {
         uiSetNowDevSelPos(&kRow, c.binding);

@@ -503,7 +503,7 @@ class Driver {
             const UiLbCbTbl* d = listDesc(row);
             if (d->kind == UI_LB_KIND_FIELDS) {
                 // Each line toggles its own field, found by its name, and
-                // then back.
+                // then back: chosen, then switched with Space.
                 st.choices = 2 * ls.size();
                 k %= ls.size();
                 st.id = 0;
@@ -514,11 +514,8 @@ class Driver {
                 }
                 if (!st.id) return fail(st, "a line names no field");
                 before = working(dlg_, st.id);
-                // A line already chosen is double-clicked.
-                if (selectedLine(c) == (int)k)
-                    Standin_DoubleClickItem(c, (int)k);
-                else
-                    Standin_SelectItem(c, (int)k);
+                if (selectedLine(c) != (int)k) Standin_SelectItem(c, (int)k);
+                Standin_ListKey(c, VK_SPACE);
                 st.expect = Value{false, before->number ? 0 : 1, {}};
                 st.what = "toggled line " + std::to_string(k);
                 break;
@@ -1053,7 +1050,7 @@ TEST_F(RoundTrip, CancellingAChildUndoesItsRowsUnderAConfirmedSheet) {
 TEST_F(RoundTrip, ChoosingTheFieldAPageShowsStoresNothing) {
     PrinterDataBlock pd = stored();
     VrmDevmode dm{};
-    WORD timeout = 45; // neither limit of the time-out's range
+    WORD timeout = 60; // a time-out other than the default
     ASSERT_EQ(ddm_SetValue(DDMID(1063), &dm, &pd, CDM_TYPE_WORD, 2, &timeout), DDM_OK);
     ASSERT_EQ(pd_SetPrinterData(printer_, &pd), 1);
     size_t selectors = 0;
@@ -1075,7 +1072,7 @@ TEST_F(RoundTrip, ChoosingTheFieldAPageShowsStoresNothing) {
             PrinterDataBlock after = stored();
             EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0)
                 << "control " << rows[i].controlId;
-            EXPECT_EQ(ddm_GetNumber(DDMID(1063), nullptr, &after), 45u);
+            EXPECT_EQ(ddm_GetNumber(DDMID(1063), nullptr, &after), 60u);
         }
     }
     EXPECT_GT(selectors, 0u);

@@ -151,6 +151,54 @@ void invalidateColourMarkers(const UiIdTbl* row) {
 
 } // namespace
 
+// ---- On/off icons ----
+
+namespace {
+
+constexpr WCHAR kIconClickProp[] = u"qova.iconClick";
+// Where an option list puts the state after the option's name, in dialog
+// units, when its description gives no tab stop.
+constexpr int kStateTabStop = 110;
+
+bool showsState(const UiLbCbTbl* desc) {
+    return desc && (desc->picFlags & UI_LB_PIC_ICON) && desc->kind == UI_LB_KIND_FIELDS &&
+           (desc->textFlags & UI_LB_TEXT_NAME);
+}
+
+int tabStopOf(const UiLbCbTbl* desc) {
+    return desc->tabStop || !showsState(desc) ? desc->tabStop : kStateTabStop;
+}
+
+// A press on the icon of the selected line switches its option, as a double
+// click on the line does; the list box has chosen the line first.
+LRESULT iconClickProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto previous = (WNDPROC)GetPropW(list, kIconClickProp);
+    if (!previous) return DefWindowProcW(list, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(list, GWLP_WNDPROC, (LONG_PTR)previous);
+        RemovePropW(list, kIconClickProp);
+        return CallWindowProcW(previous, list, message, wParam, lParam);
+    }
+    LRESULT r = CallWindowProcW(previous, list, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN && (SHORT)LOWORD(lParam) >= 0 &&
+        (SHORT)LOWORD(lParam) < kTextInsetPictures && IsWindowEnabled(list)) {
+        LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam);
+        if (HIWORD(hit) == 0 && (LRESULT)LOWORD(hit) == SendMessageW(list, LB_GETCURSEL, 0, 0))
+            SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK),
+                         (LPARAM)list);
+    }
+    return r;
+}
+
+void watchIconClicks(HWND list) {
+    if (!list || GetPropW(list, kIconClickProp)) return;
+    auto previous = (WNDPROC)GetWindowLongPtrW(list, GWLP_WNDPROC);
+    if (!previous || !SetPropW(list, kIconClickProp, (HANDLE)previous)) return;
+    SetWindowLongPtrW(list, GWLP_WNDPROC, (LONG_PTR)iconClickProc);
+}
+
+} // namespace
+
 // ---- Constraint data and filling ----
 
 BOOL uiLbCbConstUpData(UiMsgInfo* info, const UiIdTbl* row) {
@@ -288,10 +336,13 @@ BOOL uiLbCbManyDisp(UiMsgInfo* info, const UiIdTbl* row, int index) {
     const UiLbCbTbl* desc = descOf(row);
     HWND control = controlOf(info, row);
     if (!control || !desc) return FALSE;
-    bool both = (desc->textFlags & (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM)) ==
-                (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM);
+    // An option list names each option's state (its item: "Installed")
+    // after the name, as the value of a name and value list.
+    bool state = showsState(desc);
+    bool both = state || (desc->textFlags & (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM)) ==
+                             (UI_LB_TEXT_NAME | UI_LB_TEXT_ITEM);
     if (both && cmd.setTabStops) {
-        int stop = desc->tabStop;
+        int stop = tabStopOf(desc);
         SendMessageW(control, cmd.setTabStops, 1, (LPARAM)&stop);
     }
     int current = uiGetNowDevSelPos(row);
@@ -306,7 +357,7 @@ BOOL uiLbCbManyDisp(UiMsgInfo* info, const UiIdTbl* row, int index) {
         std::u16string line;
         if ((desc->textFlags & UI_LB_TEXT_NAME) && sel->name) line += sel->name;
         if (both) line += u'\t';
-        if (desc->textFlags & UI_LB_TEXT_ITEM) {
+        if ((desc->textFlags & UI_LB_TEXT_ITEM) || state) {
             const WCHAR* name = item >= 0 ? cdmGetSelectItemName(sel, (WORD)item) : nullptr;
             if (name) line += uiSplitItemName(name).shown;
         }
@@ -369,21 +420,17 @@ BOOL uiLbCbSelEndOK(UiMsgInfo* info, const UiIdTbl* row, int index) {
     LRESULT pos = SendMessageW(control, cmd.getCurSel, 0, 0);
     if (pos < 0) return FALSE;
     std::u16string line = lineText(control, cmd, pos);
-    bool toggles = (desc->picFlags & UI_LB_PIC_ICON) != 0;
 
     int previous = uiGetNowDevSelPos(row);
     Number value;
     if (desc->kind == UI_LB_KIND_FIELDS) {
         int field = fieldOfLine(row, line);
         if (field < 0) return FALSE;
+        // Choosing a line chooses the field the page shows; an option is
+        // switched by its icon, Space or a double click (uiLbCbToggle).
         uiSetNowDevSelPos(row, field);
-        if (!toggles) {
-            refreshPage(info);
-            return TRUE;
-        }
-        if (!itemValue(uiGetPosSelInfo(row, field), uiGetSelDevPosNowSelItemPos(row, field), true,
-                       &value))
-            return FALSE;
+        refreshPage(info);
+        return TRUE;
     } else {
         CdmSelectInfo* sel = uiGetNowSelInfo(row);
         // Lines of the same text (the user sizes share one name until they
@@ -402,7 +449,7 @@ BOOL uiLbCbSelEndOK(UiMsgInfo* info, const UiIdTbl* row, int index) {
             if (!listed && nth > 0) continue;
             if (nth-- == 0) found = i;
         }
-        if (!itemValue(sel, found, toggles, &value)) return FALSE;
+        if (!itemValue(sel, found, false, &value)) return FALSE;
     }
     const DevSel* field = uiGetNowDmData(row);
     if (!field) return FALSE;
@@ -512,6 +559,10 @@ int uiLbCbVkeyToItem(UiMsgInfo* info, const UiIdTbl* row, int index, WPARAM wPar
     }
     if (target < 0 || target >= count) return -2;
     SendMessageW(control, LB_SETCURSEL, (WPARAM)target, 0);
+    if (key == VK_SPACE && (desc->picFlags & UI_LB_PIC_ICON)) {
+        uiLbCbToggle(info, row, index);
+        return -2;
+    }
     if (desc->kind == UI_LB_KIND_FIELDS && key != VK_SPACE) {
         int field = fieldOfLine(row, lineText(control, UiLbCbCmd[0], target));
         if (field >= 0) {
@@ -557,7 +608,7 @@ BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index) {
         // A name and its value: the value at the row's tab stop, which the
         // list was given in dialog units, from the line's left.
         ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
-        RECT units{0, 0, desc->tabStop, 0};
+        RECT units{0, 0, tabStopOf(desc), 0};
         MapDialogRect(GetParent(item->hwndItem), &units);
         INT stop = units.right;
         int mode = SetBkMode(hdc, TRANSPARENT);
@@ -611,6 +662,9 @@ int uiLbCbMessage(UiMsgInfo* info, UINT message, WPARAM wParam, LPARAM lParam, c
         return 1;
     case WM_VKEYTOITEM:
         return uiLbCbVkeyToItem(info, row, index, wParam);
+    case WM_INITDIALOG:
+        if (index == 0 && (desc->picFlags & UI_LB_PIC_ICON)) watchIconClicks(controlOf(info, row));
+        return 0;
     case WM_NOTIFY: {
         const NMHDR* hdr = (const NMHDR*)lParam;
         if (!hdr || hdr->code != (UINT)PSN_SETACTIVE) return 0;
