@@ -3,12 +3,17 @@
 // shown, and a valid value typed after it is taken; the watermark size, an
 // edit that commits on every change, takes sizes whose first digit is short
 // of its range.
+#include "interpreter.h"
+#include "qovaprint.h"
 #include "qovaprops.h"
 #include "qovaprops_run.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -111,6 +116,44 @@ TEST(QovapropsTyped, TheWatermarkSizeTakesWhatIsTyped) {
                                        "lie between 6 and 300.\" buttons OK answered OK"})
         << r.out;
     EXPECT_EQ(r.lines("changed "), std::vector<std::string>{"changed nothing"}) << r.out;
+}
+
+// A size typed on the sheet is the size the printer prints: the stamp typed
+// at 100 points stands about five times as tall on the page as at 20.
+TEST(QovapropsTyped, ATypedWatermarkSizePrintsAtThatSize) {
+    if (qt::interpreter().empty()) GTEST_SKIP() << "no PCL XL interpreter on this machine";
+    QovapropsRun q;
+    const std::string text = q.file("dot.txt");
+    std::ofstream(text) << ".\n";
+    int heights[2] = {};
+    const char* sizes[2] = {"20", "100"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string dm = q.file(std::string("dm") + sizes[i] + ".bin");
+        PropsRun r =
+            q.run({"-o", dm, "page", "3", "select", "16103", "COPY", "select", "16108", "Black",
+                   "click", "16144", "type", "16130", sizes[i], "key", "16130", "TAB", "ok"},
+                  true);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string job = q.file(std::string("job") + sizes[i] + ".prn");
+        std::ostringstream out, err;
+        ASSERT_EQ(qp::run({"--root", q.root(), "--devmode", dm, "-o", job, text},
+                          qp::Context{qt::buildDir(), false, nullptr}, out, err),
+                  0)
+            << err.str();
+        const std::string stem = q.file(std::string("page") + sizes[i] + "-");
+        const qt::Printout printed = qt::printWithInterpreter(job, stem, 30);
+        ASSERT_TRUE(printed.clean()) << printed.said;
+        const qt::Picture page = qt::readPpm(qt::readFile(stem + "1.ppm"));
+        ASSERT_GT(page.height, 0);
+        // Below the text's one line: the stamp alone.
+        const qt::InkBox below{0, page.width - 1, page.height / 5, page.height - 1};
+        const qt::InkBox ink = qt::inkBox(page, &below);
+        ASSERT_GE(ink.top, 0) << sizes[i];
+        heights[i] = ink.bottom - ink.top + 1;
+    }
+    const double ratio = (double)heights[1] / heights[0];
+    EXPECT_GT(ratio, 3.5) << heights[0] << " " << heights[1];
+    EXPECT_LT(ratio, 6.5) << heights[0] << " " << heights[1];
 }
 
 } // namespace
