@@ -110,7 +110,7 @@ std::string wideToUtf8(const std::u16string& text) {
 // again on its result: a record it still changes is a conflict the model's
 // rules cannot resolve.
 bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resolution>& changes,
-                 std::string& error) {
+                 std::string& error, bool& conflict) {
     PrinterDataBlock& pd = printer.printerData();
     const VrmDevmode dmBefore = devmode;
     PrinterDataBlock pdBefore = pd;
@@ -135,6 +135,7 @@ bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resol
             names += (names.empty() ? "" : ", ") + fieldName(s.id);
         error = "the job's settings conflict in a way the printer's constraints cannot resolve" +
                 (names.empty() ? std::string() : " (" + names + ")");
+        conflict = true;
         return false;
     }
     return true;
@@ -144,7 +145,8 @@ bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resol
 
 bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
                         const std::vector<Setting>& settings, std::vector<Resolution>& changes,
-                        std::string& error) {
+                        std::string& error, bool& conflict) {
+    conflict = false;
     PrinterDataBlock& pd = printer.printerData();
     for (size_t i = 0; i < settings.size(); ++i) {
         const Setting& s = settings[i];
@@ -162,7 +164,7 @@ bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmod
             devmode.dm.dmPaperSize = place;
         if (!ok) return false;
     }
-    if (!checkRecord(printer, devmode, changes, error)) return false;
+    if (!checkRecord(printer, devmode, changes, error, conflict)) return false;
     // A paper a constraint chose takes its form's name, place and size.
     for (const Resolution& c : changes)
         if (c.id == DDMID_PAPER_SIZE &&

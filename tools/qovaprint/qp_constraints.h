@@ -26,10 +26,11 @@ struct Resolution {
 // checked as the document sheet's OK checks it, and what that changes is
 // told too. A paper they choose takes its form from the printer's forms
 // (`printerHandle`). False with a message when the device data cannot be
-// read or the record holds a conflict the constraints cannot resolve.
+// read or the record holds a conflict the constraints cannot resolve; in the
+// latter case `conflict` is set, since the settings asked for are at fault.
 bool resolveConstraints(PrinterChoices& printer, HANDLE printerHandle, VrmDevmode& devmode,
                         const std::vector<Setting>& settings, std::vector<Resolution>& changes,
-                        std::string& error);
+                        std::string& error, bool& conflict);
 
 // "dmDuplex: Long Edge changed to Off: The duplex unit is not installed."
 std::string resolutionLine(const PrinterChoices& printer, const Resolution& change);

@@ -380,8 +380,9 @@ bool checkSettings(const std::u16string& printer, PrinterChoices& choices,
         stop = {kJobFailed, "cannot open the printer (" + lastError() + ")"};
         return false;
     }
-    if (!resolveConstraints(choices, p.handle, devmode, settings, changes, error)) {
-        stop = {kJobFailed, error};
+    bool conflict = false;
+    if (!resolveConstraints(choices, p.handle, devmode, settings, changes, error, conflict)) {
+        stop = {conflict ? kBadUsage : kJobFailed, error};
         return false;
     }
     for (const Resolution& c : changes)

@@ -28,61 +28,62 @@ bool has(const std::string& text, const std::string& part) {
 const char* const kDuplex = "1012";
 const char* const kPaperType = "1017";
 const char* const kOutputTray = "1013";
-const char* const kSource = "1011";
+const char* const kSource = "1016";
 
-struct Pick {
-    const char* control;
-    const char* text;
-};
+const char* const kTransparency = "changed 267/Paper Type: 0 \"Plain Paper\" -> 3 \"Transparency\"";
+const char* const kBypass =
+    "changed 264/Paper Source: 7 \"Automatically Select\" -> 4 \"Bypass Tray\"";
 
-std::vector<std::string> picks(const std::vector<Pick>& p) {
-    std::vector<std::string> args;
-    for (const Pick& x : p)
-        args.insert(args.end(), {"select", x.control, x.text});
-    return args;
-}
-
+// Each pair chosen in both orders, with the answers the sheet asks for in
+// that order: the second choice of a pair either brings up the conflict
+// dialog (closed with its OK, which applies its solution) or is refused by a
+// message box; choosing the bypass tray opens its feed dialog first.
 TEST(QovapropsConflicts, EachPairInEitherOrderEndsWithoutTheForbiddenPair) {
     struct Case {
         const char* what;
-        Pick first, second;
-        const char* forbidden; // a "changed" line that must not be in the result
+        std::vector<std::string> actions;
+        const char* kept;      // a "changed" line the result holds
+        const char* forbidden; // a "changed" line it must not hold
     } cases[] = {
-        {"duplex and transparencies",
-         {kDuplex, "Long Edge"},
-         {kPaperType, "Transparency"},
+        {"duplex, then transparencies",
+         {"select", kDuplex, "Long Edge", "select", kPaperType, "Transparency", "ok", "ok"},
+         kTransparency,
          "changed 16/"},
-        {"duplex and the bypass tray",
-         {kDuplex, "Short Edge"},
-         {kSource, "Bypass Tray"},
+        {"transparencies, then duplex",
+         {"select", kPaperType, "Transparency", "select", kDuplex, "Long Edge", "answer", "OK",
+          "ok"},
+         kTransparency,
          "changed 16/"},
-        {"transparencies and the face-down tray",
-         {kPaperType, "Transparency"},
-         {kOutputTray, "Face Down Tray"},
+        {"duplex, then the bypass tray",
+         {"select", kDuplex, "Short Edge", "select", kSource, "Bypass Tray", "ok", "ok", "ok"},
+         kBypass,
+         "changed 16/"},
+        {"the bypass tray, then duplex",
+         {"select", kSource, "Bypass Tray", "ok", "select", kDuplex, "Short Edge", "answer", "OK",
+          "ok"},
+         kBypass,
+         "changed 16/"},
+        {"transparencies, then the face-down tray",
+         {"select", kPaperType, "Transparency", "select", kOutputTray, "Face Down Tray", "answer",
+          "OK", "ok"},
+         kTransparency,
+         "-> 1 \"Face Down Tray\""},
+        {"the face-down tray, then transparencies",
+         {"select", kOutputTray, "Face Down Tray", "select", kPaperType, "Transparency", "ok"},
+         kTransparency,
          "-> 1 \"Face Down Tray\""},
     };
-    for (const Case& c : cases)
-        for (bool swapped : {false, true}) {
-            QovapropsRun q;
-            std::string what = std::string(c.what) + (swapped ? ", reversed" : "");
-            std::vector<std::string> args = {"-o", q.file("dm.bin")};
-            std::vector<std::string> chosen = picks(swapped ? std::vector<Pick>{c.second, c.first}
-                                                            : std::vector<Pick>{c.first, c.second});
-            args.insert(args.end(), chosen.begin(), chosen.end());
-            // Every dialog or message the choices bring up is accepted.
-            for (int i = 0; i < 3; ++i)
-                args.insert(args.end(), {"answer", "OK"});
-            args.push_back("ok");
-            PropsRun r = q.run(args, true);
-            // Answers left over when no box came are not refused; the sheet
-            // closes with OK or is left open and declined.
-            if (r.line("closed:") == "closed: OK") {
-                EXPECT_FALSE(has(r.out, c.forbidden)) << what << "\n" << r.out;
-                // Both settings of the pair were not kept together.
-                bool first = has(r.out, c.first.text), second = has(r.out, c.second.text);
-                EXPECT_TRUE(first || second) << what << "\n" << r.out;
-            }
-        }
+    for (const Case& c : cases) {
+        QovapropsRun q;
+        std::vector<std::string> args = {"-o", q.file("dm.bin")};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        PropsRun r = q.run(args, true);
+        ASSERT_EQ(r.line("closed:"), "closed: OK") << c.what << "\n" << r.out;
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+        EXPECT_TRUE(std::filesystem::exists(q.file("dm.bin"))) << c.what;
+        EXPECT_TRUE(has(r.out, c.kept)) << c.what << "\n" << r.out;
+        EXPECT_FALSE(has(r.out, c.forbidden)) << c.what << "\n" << r.out;
+    }
 }
 
 TEST(QovapropsConflicts, DecliningTheMessageAtOkWritesNothingAndKeepsTheSheet) {
