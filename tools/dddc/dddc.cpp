@@ -1,5 +1,7 @@
 #include "dddc.h"
 
+#include "dddc_presets.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -302,6 +304,7 @@ class Compiler {
         binaries();
         messages();
         checkReferences();
+        out.presets = buildPresets(m);
 
         out.main = build(mainHdr, 0, out);
         if (m.contains("linked")) out.linked = build(m["linked"], 1, out);
@@ -939,6 +942,8 @@ bool writeFiles(const Output& out, const std::string& dir, std::string& error) {
     if (!put(out.mainName, out.main)) return false;
     if (!out.linkedName.empty() && !out.linked.empty() && !put(out.linkedName, out.linked))
         return false;
+    for (const PresetFile& f : out.presets)
+        if (!put(f.name, f.bytes)) return false;
     return true;
 }
 

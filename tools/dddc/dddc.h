@@ -3,6 +3,8 @@
 // with it; the default model is compiled by it at build time.
 #pragma once
 
+#include "dddc_presets.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +30,8 @@ struct Output {
     // category -> offset of its offset table, per file (index 0 main, 1 linked).
     std::map<int, uint32_t> offsetTables[2];
     uint32_t categoryTable[2] = {0, 0};
+    // The document-type preset files the model lists, written beside the pair.
+    std::vector<PresetFile> presets;
 };
 
 // Compiles a description given as JSON text. On failure returns false with a
@@ -38,7 +42,8 @@ bool compile(const std::string& json, Output& out, std::string& error);
 bool buildXfm(const std::string& json, std::vector<uint8_t>& out, std::string& error);
 bool compileFile(const std::string& path, Output& out, std::string& error);
 
-// Writes the pair into a directory under the names the description gives.
+// Writes the pair into a directory under the names the description gives,
+// and the model's preset files beside it.
 bool writeFiles(const Output& out, const std::string& dir, std::string& error);
 
 // Deliberate damage for tests of the reader.

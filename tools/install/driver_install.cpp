@@ -7,6 +7,7 @@
 #include "win/kernel32.h"
 #include "win/winspool.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include "standin/winspool.h"
@@ -80,6 +81,15 @@ bool modelPair(const fs::path& model, std::string& linked, std::string& error) {
     return ok;
 }
 
+// A preset's name: six characters, two digits and ".dtf" or ".dtx".
+bool isPresetFile(const std::string& name) {
+    if (name.size() != 12 || name[8] != '.' || !std::isdigit((unsigned char)name[6]) ||
+        !std::isdigit((unsigned char)name[7]))
+        return false;
+    const std::string ext = name.substr(9);
+    return ext == "dtf" || ext == "dtx";
+}
+
 bool spoolerCall(BOOL ok, const char* what, std::string& error) {
     if (!ok) error = std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
     return ok;
@@ -105,6 +115,13 @@ bool installDriverFiles(const std::string& buildDir, const std::string& root, Dr
     if (!linked.empty()) {
         if (!copyIn(models / linked, dir / linked, files.changed, error)) return false;
         files.dependent.push_back(linked);
+    }
+    // The model's document-type presets, which the model compiles beside it.
+    for (const fs::directory_entry& e : fs::directory_iterator(models, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!isPresetFile(name)) continue;
+        if (!copyIn(e.path(), dir / name, files.changed, error)) return false;
+        files.dependent.push_back(name);
     }
     for (const char* name : {kRenderer, kUserInterface, kSpoolSide, kResourceLibrary})
         if (!copyIn(lib / name, dir / name, files.changed, error)) return false;

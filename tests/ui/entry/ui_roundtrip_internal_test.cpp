@@ -16,6 +16,7 @@
 #include "jbw_fake.h"
 
 #include "common/cdm_userpaper.h"
+#include "common/dtf_presets.h"
 #include "common/cnst_check.h"
 #include "common/pd_printerdata.h"
 
@@ -799,12 +800,9 @@ struct KnownRow {
     int control;
     const char* reason;
 };
-constexpr const char* kNoPresets =
-    "the default model has no document-type presets, so the page disables or empties it";
 const KnownRow kUnreached[] = {
-    {UI_DLG_PAPER, 1079, kNoPresets},    {UI_DLG_GRAPHICS, 1079, kNoPresets},
-    {UI_DLG_GRAPHICS, 1801, kNoPresets}, {UI_DLG_GRAPHICS, 1224, kNoPresets},
-    {UI_DLG_GRAPHICS, 1086, kNoPresets},
+    {UI_DLG_GRAPHICS, 1086,
+     "the chosen preset's comment, read-only: shown by the document-type test below"},
 };
 
 const char* knownReason(int dlgNo, int control) {
@@ -1076,6 +1074,42 @@ TEST_F(RoundTrip, ChoosingTheFieldAPageShowsStoresNothing) {
         }
     }
     EXPECT_GT(selectors, 0u);
+}
+
+// Each document type of the default model's presets, chosen in the list,
+// shows its comment and hands back its settings in the document-type block.
+TEST_F(RoundTrip, EachDocumentTypeShowsItsCommentAndHandsBackItsSettings) {
+    DocTypeFileW presets[8] = {};
+    const std::u16string dir = qt::W(fx_.driverDir());
+    const int count = LoadDocTypeListV3((const WCHAR*)dir.c_str(), u"QVXLDT", presets, 8);
+    ASSERT_GE(count, 4);
+    std::optional<Place> place = placeOf(UI_DLG_GRAPHICS);
+    ASSERT_TRUE(place.has_value());
+    for (int k = 0; k < count; ++k) {
+        const std::u16string name(presets[k].name), comment(presets[k].comment);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        std::u16string shown;
+        VrmDevmode returned{};
+        std::optional<Value> got = run(
+            *place, DDMID_DOC_TYPE_PRESET,
+            [&](HWND dlg) {
+                HWND list = GetDlgItem(dlg, 1224);
+                const std::vector<std::u16string> l = lines(list);
+                const auto at = std::find(l.begin(), l.end(), name);
+                ASSERT_NE(at, l.end());
+                EXPECT_TRUE(Standin_SelectItem(list, (int)(at - l.begin())));
+                WCHAR text[200] = {};
+                GetWindowTextW(GetDlgItem(dlg, 1086), text, 200);
+                shown = text;
+            },
+            true, &returned);
+        EXPECT_EQ(shown, comment);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->number, (long)k);
+        // The preset's block, the word carried to 1096 aside.
+        EXPECT_EQ(std::memcmp(returned.docTypeBlock + 2, presets[k].block + 2, DTF_BLOCK_SIZE - 2),
+                  0);
+    }
 }
 
 } // namespace
