@@ -19,6 +19,7 @@
 #include "common/dtf_presets.h"
 #include "common/cnst_check.h"
 #include "common/pd_printerdata.h"
+#include "common/ttsb_subst.h"
 
 #include "standin/sheets.h"
 
@@ -1110,6 +1111,42 @@ TEST_F(RoundTrip, EachDocumentTypeShowsItsCommentAndHandsBackItsSettings) {
         EXPECT_EQ(std::memcmp(returned.docTypeBlock + 2, presets[k].block + 2, DTF_BLOCK_SIZE - 2),
                   0);
     }
+}
+
+// The printer's Fonts dialog offers the default model's printer fonts for a
+// TrueType face; the one chosen is stored with the printer for that face.
+TEST_F(RoundTrip, TheFontsDialogPairsAFaceWithAPrinterFontOfTheModel) {
+    std::vector<std::u16string> offered;
+    std::optional<Place> place = placeOf(UI_DLG_INIT);
+    ASSERT_TRUE(place && place->device);
+    scripts_[1] = [&](HWND sheet) {
+        EXPECT_TRUE(Standin_SheetSelect(sheet, place->tab));
+        scripts_[2] = [&](HWND dialog) {
+            HWND faces = GetDlgItem(dialog, 1223), fonts = GetDlgItem(dialog, 1268);
+            ASSERT_NE(faces, nullptr);
+            ASSERT_NE(fonts, nullptr);
+            EXPECT_TRUE(Standin_SelectItem(faces, 0));
+            offered = lines(fonts);
+            const auto at = std::find(offered.begin(), offered.end(), u"Qova Serif");
+            ASSERT_NE(at, offered.end());
+            EXPECT_TRUE(Standin_SelectItem(fonts, (int)(at - offered.begin())));
+            Standin_Click(GetDlgItem(dialog, 1307));
+        };
+        Standin_Click(GetDlgItem(currentPage(sheet), 1064));
+        scripts_.erase(2);
+        Standin_SheetPress(sheet, PSBTN_OK);
+    };
+    EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+    for (const char16_t* font : {u"Qova Sans", u"Qova Serif", u"Qova Mono"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), font), offered.end());
+    WCHAR* table = ttsb_CurrentTrueTypeSubstTable(printer_, 0, nullptr);
+    ASSERT_NE(table, nullptr);
+    std::vector<std::u16string> pairs;
+    for (const WCHAR* at = table; *at; at += pairs.back().size() + 1)
+        pairs.emplace_back((const char16_t*)at);
+    ttsb_FreeTrueTypeSubstTable(table);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1], u"Qova Serif");
 }
 
 } // namespace
