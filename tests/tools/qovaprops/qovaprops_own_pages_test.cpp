@@ -47,8 +47,7 @@ TEST(QovapropsOwnPages, AWatermarkTypedOnAFreshPageKeepsTheDefaultSize) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.line("control 16130 "), "control 16130 Edit visible enabled text \"72\" limit 3");
     EXPECT_EQ(r.lines("changed "),
-              (std::vector<std::string>{"changed dmDefaultSource: 0 -> 7",
-                                        "changed 358/Watermark: \"\" -> \"HELLO\"",
+              (std::vector<std::string>{"changed 358/Watermark: \"\" -> \"HELLO\"",
                                         "changed 372: \"\" -> \"HELLO\""}));
 }
 
