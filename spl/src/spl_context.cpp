@@ -69,6 +69,11 @@ void release(XlComContext* c) {
 DWORD parserMain(LPVOID param) {
     auto* c = static_cast<XlComContext*>(param);
     c->parserProc(c);
+    // The allocation that failed set the thread's error; nothing else says
+    // why the parser stopped.
+    const DWORD error = GetLastError();
+    if (!c->alive.load() && (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY))
+        c->parserError.store(error);
     // A job that failed or stopped before the end of input left its session
     // open: it still ends, without the client running for the job.
     XlCom_EndMonitorSession(c, false);
@@ -216,7 +221,12 @@ DWORD XlCom_JobError(XlComContext* c) {
     // The spooler's own abort keeps the answers of a job that prints.
     if (c->flags.load() & XLCOM_FLAG_SPOOLER_ABORT) return 0;
     if (DWORD e = c->outputError.load()) return e;
-    return c->alive.load() ? 0 : (DWORD)ERROR_CAN_NOT_COMPLETE;
+    if (c->alive.load()) return 0;
+    // A parser that failed ends without waiting for input; once it has, it
+    // has said whether memory was short.
+    WaitForSingleObject(c->parserThread, INFINITE);
+    if (DWORD e = c->parserError.load()) return e;
+    return ERROR_CAN_NOT_COMPLETE;
 }
 
 WORD XLGetWORD(const VrmDevmode* dm, const PrinterDataBlock* pd, DDMID id) {

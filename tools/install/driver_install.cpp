@@ -63,22 +63,33 @@ bool copyIn(const fs::path& from, const fs::path& to, bool& changed, std::string
     return true;
 }
 
+// A reader's failure for want of memory, told by its status or by the
+// allocation's last error.
+std::string memoryWords(WORD status) {
+    const DWORD e = GetLastError();
+    return status == DDD_NOMEMORY || e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY
+               ? " (out of memory)"
+               : "";
+}
+
 // The linked file the model names, found by the device-data reader, which
 // also checks that the pair opens. Empty name: none.
 bool modelPair(const fs::path& model, std::string& linked, std::string& error) {
     DddFile main{}, link{};
     std::u16string path = toWide(model.string());
-    if (ddd_OpenFile(path.c_str(), 0, &main, &link) != DDD_OK) {
-        error = "cannot open the model " + model.string();
+    SetLastError(ERROR_SUCCESS);
+    if (WORD st = ddd_OpenFile(path.c_str(), 0, &main, &link); st != DDD_OK) {
+        error = "cannot open the model " + model.string() + memoryWords(st);
         return false;
     }
     DddFileInfo* info = nullptr;
-    bool ok = ddd_GetFileInfo(&main, &info) == DDD_OK;
-    if (ok) linked = toUtf8(info->linkedName);
+    const WORD st = ddd_GetFileInfo(&main, &info);
+    const std::string why = st == DDD_OK ? "" : memoryWords(st);
+    if (st == DDD_OK) linked = toUtf8(info->linkedName);
     if (info) DFREE_FreeFileInfo(info);
     ddd_CloseFile(&main, &link);
-    if (!ok) error = "cannot read the header of the model " + model.string();
-    return ok;
+    if (st != DDD_OK) error = "cannot read the header of the model " + model.string() + why;
+    return st == DDD_OK;
 }
 
 // A preset's name: six characters, two digits and ".dtf" or ".dtx".

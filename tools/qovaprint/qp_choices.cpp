@@ -1,4 +1,5 @@
 #include "qp_choices.h"
+#include "qp_job.h"
 
 #include "wide_text.h"
 
@@ -91,13 +92,21 @@ PrinterChoices::~PrinterChoices() {
 
 bool PrinterChoices::open(HANDLE printer, const std::u16string& resources, std::string& error) {
     WORD err = 0;
+    // The last error tells a failed allocation from the reader's own codes.
+    SetLastError(ERROR_SUCCESS);
     ddd_ = cddd_Open(printer, &err);
     if (!ddd_) {
-        error = "cannot open the printer's device data (error " + std::to_string(err) + ")";
+        error = "cannot open the printer's device data (" +
+                (memoryShort()              ? errorText(GetLastError())
+                 : err == CDDD_ERR_NOMEMORY ? errorText(ERROR_NOT_ENOUGH_MEMORY)
+                                            : "error " + std::to_string(err)) +
+                ")";
         return false;
     }
+    SetLastError(ERROR_SUCCESS);
     if (!pd_GetPrinterData(printer, &data_, ddd_)) {
         error = "cannot read the printer's data";
+        if (memoryShort()) error += " (" + errorText(GetLastError()) + ")";
         return false;
     }
     resources_ = LoadLibraryW(resources.c_str());

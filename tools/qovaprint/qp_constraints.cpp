@@ -1,4 +1,5 @@
 #include "qp_constraints.h"
+#include "qp_job.h"
 
 #include "wide_text.h"
 
@@ -12,11 +13,19 @@
 #include "common/ddd_records.h"
 #include "common/ddm_field.h"
 #include "common/ddmid.h"
+#include "win/kernel32.h"
 
 #include <memory>
 
 namespace qp {
 namespace {
+
+constexpr char kNoMemory[] = "out of memory while checking the settings";
+
+// A check that failed for want of memory says so, whatever its status.
+bool noMemory(WORD status) {
+    return status == CNST_NOMEMORY || memoryShort();
+}
 
 struct InfoDeleter {
     void operator()(ConstInfo* info) const { const_FreeConstData(info); }
@@ -75,7 +84,7 @@ bool resolveOne(PrinterChoices& printer, VrmDevmode& devmode, DDMID id,
     if (ddm_GetValue(id, &devmode, &pd, &type, &size, &cell) != DDM_OK) return true;
     std::unique_ptr<ConstInfo, InfoDeleter> info(const_AllocConstData());
     if (!info) {
-        error = "out of memory while checking the settings";
+        error = kNoMemory;
         return false;
     }
     WORD st = const_UpdateConstDataX(CNST_MODE_CANDIDATE, printer.handle(), &devmode, &pd, nullptr,
@@ -92,8 +101,12 @@ bool resolveOne(PrinterChoices& printer, VrmDevmode& devmode, DDMID id,
     for (auto [category, record] : applying) {
         // An unconditional constraint has no record of its own here.
         if (record == 0) continue;
-        if (applyConstraint(printer, devmode, category, record, refused, changes) != CNST_DONE) {
-            error = "the printer's constraint " + std::to_string(record) + " cannot be applied";
+        SetLastError(ERROR_SUCCESS);
+        const WORD st = applyConstraint(printer, devmode, category, record, refused, changes);
+        if (st != CNST_DONE) {
+            error = noMemory(st) ? kNoMemory
+                                 : "the printer's constraint " + std::to_string(record) +
+                                       " cannot be applied";
             return false;
         }
     }
@@ -115,8 +128,11 @@ bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resol
     const VrmDevmode dmBefore = devmode;
     PrinterDataBlock pdBefore = pd;
     std::vector<CnstSolved> solved;
-    if (cnstDev_SolveDDD(printer.handle(), &devmode, &pd, &solved) != CNST_DONE) {
-        error = "the printer's constraints cannot be checked on the job's settings";
+    SetLastError(ERROR_SUCCESS);
+    WORD st = cnstDev_SolveDDD(printer.handle(), &devmode, &pd, &solved);
+    if (st != CNST_DONE) {
+        error = noMemory(st) ? kNoMemory
+                             : "the printer's constraints cannot be checked on the job's settings";
         return false;
     }
     for (const CnstSolved& s : solved) {
@@ -129,7 +145,13 @@ bool checkRecord(PrinterChoices& printer, VrmDevmode& devmode, std::vector<Resol
     VrmDevmode again = devmode;
     PrinterDataBlock pdAgain = pd;
     std::vector<CnstSolved> more;
-    if (cnstDev_SolveDDD(printer.handle(), &again, &pdAgain, &more) != CNST_DONE || !more.empty()) {
+    SetLastError(ERROR_SUCCESS);
+    st = cnstDev_SolveDDD(printer.handle(), &again, &pdAgain, &more);
+    if (st != CNST_DONE && noMemory(st)) {
+        error = kNoMemory; // not a conflict: the check could not run
+        return false;
+    }
+    if (st != CNST_DONE || !more.empty()) {
         std::string names;
         for (const CnstSolved& s : more)
             names += (names.empty() ? "" : ", ") + fieldName(s.id);

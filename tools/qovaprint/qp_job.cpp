@@ -48,9 +48,9 @@ std::string errorText(DWORD code) {
         {ERROR_PATH_NOT_FOUND, "the path cannot be found"},
         {ERROR_ACCESS_DENIED, "access is denied"},
         {ERROR_INVALID_HANDLE, "the handle is invalid"},
-        {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+        {ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
         {ERROR_INVALID_DATA, "the data is invalid"},
-        {ERROR_OUTOFMEMORY, "not enough memory"},
+        {ERROR_OUTOFMEMORY, "out of memory"},
         {ERROR_NO_MORE_FILES, "there are no more files"},
         {ERROR_WRITE_FAULT, "the device cannot be written"},
         {31, "a device attached to the system is not working"},
@@ -93,6 +93,11 @@ std::string errorText(DWORD code) {
     for (const auto& [c, text] : kTexts)
         if (c == code) return std::string(text) + " (error " + std::to_string(code) + ")";
     return "an error the system has no words for (error " + std::to_string(code) + ")";
+}
+
+bool memoryShort() {
+    const DWORD e = GetLastError();
+    return e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY;
 }
 
 namespace {

@@ -42,6 +42,8 @@ struct JobResult {
 // A Windows error code in words, as the system's own error texts read:
 // "access is denied (error 5)".
 std::string errorText(DWORD code);
+// True when the last error says that memory could not be had.
+bool memoryShort();
 
 // Messages ("qovaprint: ...") go to `err`. The document is laid out on the
 // job's printer DC before the first page.

@@ -10,7 +10,11 @@ constexpr ULONG kPoolTag = 'D' | ('p' << 8) | ('s' << 16) | ('m' << 24);
 
 void* cmn_AllocZero(size_t bytes) {
     if (bytes == 0 || bytes > 0xFFFFFFFFu) return nullptr;
-    return EngAllocMem(FL_ZERO_MEMORY, (ULONG)bytes, kPoolTag);
+    void* p = EngAllocMem(FL_ZERO_MEMORY, (ULONG)bytes, kPoolTag);
+    // The engine's pool sets no error: the caller that answers FALSE passes
+    // on why.
+    if (!p) EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return p;
 }
 
 void cmn_Free(void* p) {

@@ -32,7 +32,10 @@ Header* headerOf(HGLOBAL handle) {
 void* cMoveMemAlloc(DWORD bytes) {
     if (bytes == 0 || bytes > 0xFFFFFFFFu - sizeof(Header)) return nullptr;
     void* raw = EngAllocMem(FL_ZERO_MEMORY, ULONG(bytes + sizeof(Header)), kPoolTag);
-    if (!raw) return nullptr;
+    if (!raw) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY); // the pool sets none
+        return nullptr;
+    }
     Header* h = static_cast<Header*>(raw);
     h->magic = kMagic;
     h->locks = 1;

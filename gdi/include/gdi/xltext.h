@@ -222,7 +222,11 @@ template <typename T> struct XlPoolArray {
         : p(count && count <= 0x7FFFFFFFu / sizeof(T)
                 ? static_cast<T*>(
                       EngAllocMem(FL_ZERO_MEMORY, count * (ULONG)sizeof(T), XL_POOL_TAG))
-                : nullptr) {}
+                : nullptr) {
+        // The pool sets no error: the drawing call that fails for want of the
+        // block says why.
+        if (count && !p) EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
     ~XlPoolArray() {
         if (p) EngFreeMem(p);
     }

@@ -85,7 +85,10 @@ struct FormCopy {
 
 WORD copyForm(const FORM_INFO_1W& f, FormCopy** out) {
     auto* c = (FormCopy*)EngAllocMem(FL_ZERO_MEMORY, sizeof(FormCopy), XL_POOL_TAG);
-    if (!c) return FORM_BADARG;
+    if (!c) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY); // not the enumeration's size error
+        return FORM_BADARG;
+    }
     c->form = f;
     copyName(c->name, FORM_NAME_MAX + 1, f.pName, FORM_NAME_MAX);
     c->form.pName = c->name;

@@ -17,13 +17,18 @@ BYTE* payload(DEVHEAPBLOCK* b) {
 } // namespace
 
 PDEVHEAP HEAPCREATE() {
-    return (PDEVHEAP)EngAllocMem(FL_ZERO_MEMORY, sizeof(DEVHEAP), XL_HEAP_TAG);
+    auto* heap = (PDEVHEAP)EngAllocMem(FL_ZERO_MEMORY, sizeof(DEVHEAP), XL_HEAP_TAG);
+    if (!heap) EngSetLastError(ERROR_NOT_ENOUGH_MEMORY); // the pool sets none
+    return heap;
 }
 
 void* HEAPALLOC(PDEVHEAP heap, size_t n) {
     if (!heap || n > 0xFFFFFFFFu - kHeader) return nullptr;
     auto* b = (DEVHEAPBLOCK*)EngAllocMem(FL_ZERO_MEMORY, (ULONG)(n + kHeader), XL_HEAP_TAG);
-    if (!b) return nullptr;
+    if (!b) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY); // the pool sets none
+        return nullptr;
+    }
     b->next = heap->first;
     heap->first = b;
     return payload(b);

@@ -77,7 +77,10 @@ DEVMODEW* readPrinterInfo(PXLPDEV pdev) {
     EngGetPrinter(pdev->printer, 2, nullptr, 0, &needed);
     if (needed < sizeof(PRINTER_INFO_2W)) return nullptr;
     auto* buf = (BYTE*)EngAllocMem(FL_ZERO_MEMORY, needed, XL_POOL_TAG);
-    if (!buf) return nullptr;
+    if (!buf) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY); // not the size call's error
+        return nullptr;
+    }
     DEVMODEW* copy = nullptr;
     DWORD got = 0;
     if (EngGetPrinter(pdev->printer, 2, buf, needed, &got)) {

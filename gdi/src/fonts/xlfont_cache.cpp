@@ -7,6 +7,13 @@
 
 namespace {
 
+// The engine's pool sets no error: a failed allocation says why here, so the
+// drawing call that answers FALSE passes it on.
+template <class T> T noMemory(T result) {
+    EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return result;
+}
+
 ULONG nameLength(const CHAR* name) {
     return (ULONG)strnlen(name, XLFONT_NAME_SIZE - 1);
 }
@@ -43,7 +50,7 @@ bool readyIndex(XLFONTNODE* node, const ULONG* table) {
         slots *= 2;
     auto* index =
         static_cast<WORD*>(EngAllocMem(FL_ZERO_MEMORY, slots * (ULONG)sizeof(WORD), XL_POOL_TAG));
-    if (!index) return false;
+    if (!index) return noMemory(false);
     if (node->codeIndex) EngFreeMem(node->codeIndex);
     node->codeIndex = index;
     node->indexSlots = slots;
@@ -118,13 +125,13 @@ int xlfont_CheckAndAddFont(PXLPDEV pdev, BYTE kind, BOOL ownTable, ULONG declare
     if (ownTable ? declared == 0 || declared > 0xFFFF : declared != XLFONT_FIXED_GLYPHS) return -1;
     auto* node =
         static_cast<XLFONTNODE*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(XLFONTNODE), XL_POOL_TAG));
-    if (!node) return -1;
+    if (!node) return noMemory(-1);
     if (ownTable) {
         node->ownTable = static_cast<ULONG*>(
             EngAllocMem(FL_ZERO_MEMORY, declared * (ULONG)sizeof(ULONG), XL_POOL_TAG));
         if (!node->ownTable) {
             EngFreeMem(node);
-            return -1;
+            return noMemory(-1);
         }
         node->ownTableFlag = 1;
     }
@@ -203,7 +210,7 @@ int xlfont_DeleteCache(PXLPDEV pdev) {
 WORD fts_new_data(FtsData** block) {
     if (!block) return FTS_NOMEMORY;
     *block = static_cast<FtsData*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FtsData), XL_POOL_TAG));
-    return *block ? FTS_OK : FTS_NOMEMORY;
+    return *block ? FTS_OK : noMemory(FTS_NOMEMORY);
 }
 
 WORD fts_free_data(FtsData* block) {
@@ -235,7 +242,7 @@ WORD fts_init(FtsCache** field, ULONG size) {
     *field = nullptr;
     auto* cache =
         static_cast<FtsCache*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FtsCache), XL_POOL_TAG));
-    if (!cache) return FTS_NOMEMORY;
+    if (!cache) return noMemory(FTS_NOMEMORY);
     if (fts_init_cache(cache, size) != FTS_OK) {
         EngFreeMem(cache);
         return FTS_NOMEMORY;

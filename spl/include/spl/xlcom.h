@@ -105,6 +105,9 @@ struct XlComContext {
     // took nothing, a tail that could not be built, a recording the user
     // gave up); 0 while the output is whole.
     std::atomic<DWORD> outputError;
+    // Set by the parser thread as it ends when it failed for memory that
+    // could not be had (its allocation's error); 0 otherwise.
+    std::atomic<DWORD> parserError;
     XlComParserProc parserProc;
 };
 
