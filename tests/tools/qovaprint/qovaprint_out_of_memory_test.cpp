@@ -4,11 +4,16 @@
 // needs such an allocation (blanks, which print as one empty line).
 #include "qovaprint_run.h"
 
+#include "standin/kernel32.h"
+#include "standin/win32k.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -75,6 +80,64 @@ TEST(QovaprintOutOfMemory, AnAllocationThatFailsIsAFailedJobWithAMessage) {
     // The same text prints when the memory is there.
     qt::Printed again = q.run({text});
     EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// Each of the stand-in's allocators failing from a point of a two-page print
+// on: the run fails with exit 1, says "out of memory" and leaves no job,
+// whichever layer met the failure. The points are taken with a stride from
+// the first to past the last (where the job prints), and every point of the
+// first and of the last stride, where the installation, the device data and
+// the spool side allocate; each layer named must be met.
+TEST(QovaprintOutOfMemory, EveryAllocatorFailingInAPrintSaysOutOfMemory) {
+    qt::QovaprintRun q;
+    const std::string text = q.input("a letter\n\fof two pages\n");
+    ASSERT_EQ(q.run({text}).status, 0) << "installs the printer";
+    struct Allocator {
+        const char* name;
+        void (*failAfter)(long);
+        long stride;
+        std::vector<std::string> layers; // a message of each layer that allocates
+    } allocators[] = {
+        {"global",
+         Standin_FailGlobalAllocAfter,
+         97,
+         {"cannot open the model", "cannot open the printer's device data",
+          "the document properties", "checking the settings", "printing the job failed"}},
+        {"heap", Standin_FailHeapAllocAfter, 1, {"printing the job failed"}},
+        {"pool",
+         Standin_FailPoolAllocAfter,
+         61,
+         {"the printer gave no device context", "page 1 failed", "page 2 failed"}},
+    };
+    for (const Allocator& a : allocators) {
+        SCOPED_TRACE(a.name);
+        std::set<std::string> met;
+        auto failAt = [&](long point) {
+            std::filesystem::remove(q.output());
+            a.failAfter(point);
+            qt::Printed p = q.run({text});
+            a.failAfter(-1);
+            if (p.status == 0) return false;
+            EXPECT_EQ(p.status, 1) << "point " << point << ": " << p.err;
+            EXPECT_NE(p.err.find("out of memory"), std::string::npos)
+                << "point " << point << ": " << p.err;
+            EXPECT_FALSE(std::filesystem::exists(q.output())) << "point " << point;
+            for (const std::string& layer : a.layers)
+                if (p.err.find(layer) != std::string::npos) met.insert(layer);
+            return true;
+        };
+        long point = 0;
+        while (point < a.stride && failAt(point))
+            ++point;
+        if (point == a.stride) {
+            while (failAt(point))
+                point += a.stride;
+            for (long last = point - a.stride + 1; last < point && failAt(last); ++last) {
+            }
+        }
+        for (const std::string& layer : a.layers)
+            EXPECT_EQ(met.count(layer), 1u) << "no failure met in " << layer;
+    }
 }
 
 } // namespace
