@@ -664,7 +664,7 @@ TEST_F(UserSettings, NewSettingsAreStoredAndTheLaterEqualEntryIsSelected) {
     EXPECT_EQ(Standin_User32WindowCount(), windows) << "the dialog closed";
 }
 
-TEST_F(UserSettings, AFullListRefusesTheNewSettingAndIsSavedStill) {
+TEST_F(UserSettings, AFullStoredListRefusesTheNewSetting) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
     PageRun p(s);
@@ -672,10 +672,6 @@ TEST_F(UserSettings, AFullListRefusesTheNewSettingAndIsSavedStill) {
         p.newSetting(lettered(u"n", i));
     ASSERT_EQ(p.list().count, 20);
     EXPECT_TRUE(boxes().empty());
-    // The stored list loses its last entry behind the page's back; the
-    // page's save writes it again.
-    Text last = keyPath(s.dm()) + u"\\flag20";
-    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, last.c_str()), ERROR_SUCCESS);
     p.newSetting(u"twenty-first");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, u"The list of settings is full. Delete a setting first.");
@@ -683,6 +679,18 @@ TEST_F(UserSettings, AFullListRefusesTheNewSettingAndIsSavedStill) {
     EXPECT_EQ(p.list().count, 20);
     EXPECT_EQ(subkeys(s.dm()).size(), 20u);
     EXPECT_EQ(UsCheckSameName(&p.list(), u"twenty-first"), nullptr);
+
+    // Another sheet deletes the last entry behind the page's back: the
+    // stored list has room, and the page shows what is stored.
+    Text last = keyPath(s.dm()) + u"\\flag20";
+    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, last.c_str()), ERROR_SUCCESS);
+    Standin_ResetMessageBoxes();
+    p.newSetting(u"twenty-first");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(p.list().count, 20);
+    EXPECT_EQ(p.listed().back(), u"twenty-first");
+    EXPECT_EQ(UsCheckSameName(&p.list(), lettered(u"n", 20).c_str()), nullptr);
+    EXPECT_EQ(subkeys(s.dm()).back(), u"flag20");
 }
 
 TEST_F(UserSettings, ChangeKeepsTheDialogOpenOnAUsedNameAndStoresOtherwise) {
@@ -886,11 +894,12 @@ TEST_F(UserSettings, AFailedSaveAfterADeleteKeepsEverySettingThatWasStored) {
         long successes; // registry changes that go through
         std::vector<Text> shown;
     };
-    // Four value writes an entry; the fourth subkey goes last.
+    // Four value writes an entry; only B and C, which move up, are
+    // written, and the fourth subkey goes last.
     const Case cases[] = {
         {0, {u"Default settings", u"A", u"B", u"C"}},
-        {6, {u"Default settings", u"B", u"B", u"C"}},
-        {12, {u"Default settings", u"B", u"C", u"C"}},
+        {6, {u"Default settings", u"B", u"C", u"C"}},
+        {8, {u"Default settings", u"B", u"C", u"C"}},
     };
     for (const Case& c : cases) {
         qt::PrinterFixture fx;

@@ -86,6 +86,33 @@ BOOL RegSaveUsdmList(const UsdmList* list, const VrmDevmode* devmode);
 // answers FALSE.
 BOOL RegDeleteUserSetList(const VrmDevmode* devmode, int keep);
 
+// One sheet's change of the stored list.
+enum UsChangeKind : int {
+    US_CHANGE_NONE,   // only the defaults' entry, when nothing is stored
+    US_CHANGE_PUT,    // `entry` stored under its name, over one of that name
+    US_CHANGE_RENAME, // the entry named `oldName` takes `entry`'s name and comment
+    US_CHANGE_DELETE, // the entry `entry` is removed
+};
+struct UsChange {
+    UsChangeKind kind;
+    const UsdmEntry* entry;
+    const WCHAR* oldName;
+};
+enum UsMergeResult : int {
+    US_MERGE_SAVED,      // stored (or nothing had to be)
+    US_MERGE_FULL,       // a new entry and 20 are stored
+    US_MERGE_NAME_USED,  // a rename to the name of another stored entry
+    US_MERGE_NAME_FIXED, // a new entry of the read-only entry's name
+    US_MERGE_FAILED,     // the store could not be read, locked or written
+};
+// Re-reads the stored list, applies `change` to it (the defaults' entry
+// first when the store holds none) and writes it as flag01..flagN, all under
+// the lock the sheets of every process share, so that what other sheets
+// stored meanwhile is kept. `list` becomes the list that is stored (what
+// was loaded, when the write fails).
+UsMergeResult RegMergeUsdmList(UsdmList* list, const VrmDevmode* devmode, const UsChange& change,
+                               HANDLE printer, DddHandle* ddd);
+
 // ---- Equality ----
 
 // 1 when the two DEVMODEs hold equal values in every field the saved

@@ -2,9 +2,10 @@
 // comment and tree of the current one, the new-setting and change-setting
 // dialogs, delete and apply, and the messages they show.
 //
-// The registry is rewritten after every new, changed or deleted entry; when
-// it refuses, the page shows what is stored and says so. Applying an entry
-// changes only the working DEVMODE.
+// Every new, changed or deleted entry is stored at once as a change of the
+// stored list, which other sheets may have changed meanwhile; the page then
+// shows that list. When the registry refuses, the page shows what is stored
+// and says so. Applying an entry changes only the working DEVMODE.
 #include "entry/ui_internal.h"
 #include "usersettings/ui_usersetting.h"
 #include "controls/ui_buttons_nest.h"
@@ -106,17 +107,15 @@ void refreshPage(HWND page) {
     UsUpdateItems(&info);
 }
 
-// Saves the list; a delete also drops the subkeys past its end, but only
-// once the list is written. When the registry refuses, the list is what is
-// stored and the user is told.
-void saveList(HWND owner, UiData* data, const VrmDevmode* devmode, bool deleting) {
-    UsdmList* list = &data->userSettings;
-    bool saved =
-        RegSaveUsdmList(list, devmode) && (!deleting || RegDeleteUserSetList(devmode, list->count));
-    if (saved) return;
-    RegLoadUsdmList(list, devmode);
-    if (!list->head) CreateDefaultUsdmList(list, data->printer, data->ddd);
-    UsMessageBox(owner, US_MSG_NOT_SAVED, devmode, nullptr);
+// Stores one change; the sheet's list becomes the stored one (its entries
+// are new: the page must be refilled). When the registry refuses, the user
+// is told.
+UsMergeResult storeChange(HWND owner, UiData* data, const VrmDevmode* devmode,
+                          const UsChange& change) {
+    UsMergeResult result =
+        RegMergeUsdmList(&data->userSettings, devmode, change, data->printer, data->ddd);
+    if (result == US_MERGE_FAILED) UsMessageBox(owner, US_MSG_NOT_SAVED, devmode, nullptr);
+    return result;
 }
 
 // The font of the list (the dialog's while the list is being made).
@@ -141,9 +140,7 @@ void deleteSelected(UiMsgInfo* info) {
     UsdmEntry* e = selectedEntry(info->hDlg);
     if (!data || !e || e->readOnly) return;
     if (UsMessageBox(info->hDlg, US_MSG_DELETE, info->devmode, e->name) != IDYES) return;
-    UsdmList* list = &data->userSettings;
-    UsDeleteUserSetDevMode(list, UsGetUserSetPosition(list, e));
-    saveList(info->hDlg, data, info->devmode, true);
+    storeChange(info->hDlg, data, info->devmode, UsChange{US_CHANGE_DELETE, e, nullptr});
     UsUpdateItems(info);
 }
 
@@ -199,21 +196,28 @@ void newSettingOk(HWND hDlg) {
         return;
     }
     if (same && UsMessageBox(hDlg, US_MSG_OVERWRITE, devmode, name) != IDYES) return;
-    auto* entry = same ? same : (UsdmEntry*)GlobalAlloc(GPTR, sizeof(UsdmEntry));
-    if (!entry) return;
+    auto* entry = (UsdmEntry*)GlobalAlloc(GPTR, sizeof(UsdmEntry));
+    if (!entry) {
+        UsMessageBox(hDlg, US_MSG_NOT_SAVED, devmode, nullptr);
+        return;
+    }
     copyText(entry->name, std::size(entry->name), name);
     copyText(entry->comment, std::size(entry->comment), comment);
-    entry->readOnly = 0;
     std::memcpy(&entry->devmode, devmode, sizeof(VrmDevmode));
     entry->devmodeBytes = sizeof(VrmDevmode);
-    if (!same) {
-        if (list->count >= US_MAX_ENTRIES)
-            UsMessageBox(hDlg, US_MSG_FULL, devmode, nullptr);
-        else
-            AddList(list, entry);
-        GlobalFree(entry);
+    // Fullness and the names are the stored list's, which may have changed
+    // since the page was filled.
+    switch (storeChange(hDlg, c.data, devmode, UsChange{US_CHANGE_PUT, entry, nullptr})) {
+    case US_MERGE_FULL:
+        UsMessageBox(hDlg, US_MSG_FULL, devmode, nullptr);
+        break;
+    case US_MERGE_NAME_FIXED:
+        UsMessageBox(hDlg, US_MSG_NAME_FIXED, devmode, name);
+        break;
+    default:
+        break;
     }
-    saveList(hDlg, c.data, devmode, false);
+    GlobalFree(entry);
     refreshPage(c.page);
 }
 
@@ -234,10 +238,28 @@ bool changeSettingOk(HWND hDlg) {
             UsMessageBox(hDlg, US_MSG_NAME_USED, devmode, name);
             return false;
         }
-    copyText(target->name, std::size(target->name), name);
-    copyText(target->comment, std::size(target->comment), comment);
-    saveList(hDlg, c.data, devmode, false);
+    auto* changed = (UsdmEntry*)GlobalAlloc(GPTR, sizeof(UsdmEntry));
+    if (!changed) {
+        UsMessageBox(hDlg, US_MSG_NOT_SAVED, devmode, nullptr);
+        return true;
+    }
+    std::memcpy(changed, target, sizeof(UsdmEntry));
+    copyText(changed->name, std::size(changed->name), name);
+    copyText(changed->comment, std::size(changed->comment), comment);
+    WCHAR oldName[US_NAME_CHARS + 1];
+    copyText(oldName, std::size(oldName), target->name);
+    UsMergeResult result =
+        storeChange(hDlg, c.data, devmode, UsChange{US_CHANGE_RENAME, changed, oldName});
+    GlobalFree(changed);
+    // The list is the stored one now: the dialog's entry is found again.
+    gChangeEntry = UsCheckSameName(list, result == US_MERGE_SAVED ? name : oldName);
+    if (gChangeEntry && gChangeEntry->readOnly) gChangeEntry = nullptr;
     refreshPage(c.page);
+    if (result == US_MERGE_NAME_USED) {
+        UsMessageBox(hDlg, US_MSG_NAME_USED, devmode, name);
+        return false;
+    }
+    if (result == US_MERGE_FULL) UsMessageBox(hDlg, US_MSG_FULL, devmode, nullptr);
     return true;
 }
 
@@ -291,11 +313,10 @@ BOOL uiInitUserSetting(UiMsgInfo* info) {
     UiData* data = info ? uiGetHwndUiData(info->hDlg) : nullptr;
     if (!data) return FALSE;
     UsdmList* list = &data->userSettings;
-    RegLoadUsdmList(list, info->devmode);
     // The defaults' entry comes back with every load, so a registry that
     // refuses it loses nothing: no message here.
-    if (!list->head && CreateDefaultUsdmList(list, data->printer, data->ddd))
-        RegSaveUsdmList(list, info->devmode);
+    RegMergeUsdmList(list, info->devmode, UsChange{US_CHANGE_NONE, nullptr, nullptr}, data->printer,
+                     data->ddd);
     SendDlgItemMessageW(info->hDlg, US_IDC_COMMENT, EM_LIMITTEXT, US_COMMENT_LIMIT, 0);
     UsUpdateItems(info);
     return TRUE;

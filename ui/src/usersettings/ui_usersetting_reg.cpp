@@ -2,15 +2,22 @@
 // subkey per entry with its name, comment, read-only flag and DEVMODE.
 // Values are read bounded into scratch room and taken only when they fit;
 // every write is checked.
+//
+// Sheets of several processes may save at once. A sheet's save re-reads the
+// stored list, applies its own change to it and writes it back, all while it
+// holds a lock file beside the printer's device data (opened without
+// sharing), so that no save writes over an entry another one stored.
 #include "entry/ui_internal.h"
 #include "usersettings/ui_usersetting.h"
 
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
+#include "win/winspool.h"
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -23,6 +30,12 @@ const WCHAR kPrintName[] = u"PrintName";
 const WCHAR kComment[] = u"Comment";
 const WCHAR kReadOnly[] = u"ReadOnly";
 const WCHAR kDevMode[] = u"DevMode";
+
+const WCHAR kLockName[] = u"QovaUserSettings.lock";
+// How long a save waits for the others: they hold the lock for one
+// read-merge-write each, never across a message box.
+constexpr DWORD kLockWaitMs = 5;
+constexpr int kLockTries = 4000;
 
 // Appends `text` bounded; FALSE when it does not fit with the terminator.
 bool append(WCHAR* out, size_t capacity, size_t* used, const WCHAR* text, size_t length) {
@@ -91,21 +104,148 @@ bool writeEntry(HKEY key, const UsdmEntry* entry) {
                           sizeof entry->devmode) == ERROR_SUCCESS;
 }
 
+// One of the names flagNN for a 1-based position, in any case.
+bool isFlagName(const WCHAR* name, int position) {
+    WCHAR flag[8];
+    subkeyName(position, flag);
+    size_t i = 0;
+    for (; flag[i] && name[i]; ++i) {
+        WCHAR c = name[i];
+        if (c >= u'A' && c <= u'Z') c = (WCHAR)(c - u'A' + u'a');
+        if (c != flag[i]) return false;
+    }
+    return !flag[i] && !name[i];
+}
+
 // One of the names flag01..flag`keep`, in any case as the registry matches
 // names.
 bool isKept(const WCHAR* name, int keep) {
-    for (int n = 1; n <= keep; ++n) {
-        WCHAR kept[8];
-        subkeyName(n, kept);
-        size_t i = 0;
-        for (; kept[i] && name[i]; ++i) {
-            WCHAR c = name[i];
-            if (c >= u'A' && c <= u'Z') c = (WCHAR)(c - u'A' + u'a');
-            if (c != kept[i]) break;
-        }
-        if (!kept[i] && !name[i]) return true;
-    }
+    for (int n = 1; n <= keep; ++n)
+        if (isFlagName(name, n)) return true;
     return false;
+}
+
+// The lock file's path: the folder of the printer's device data. FALSE when
+// the driver cannot be asked or the path does not fit.
+bool lockPath(HANDLE printer, WCHAR* out, size_t capacity) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    if (needed < sizeof(DRIVER_INFO_2W)) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
+    const WCHAR* data = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile;
+    if (!data) return false;
+    size_t folder = 0; // up to and with the last separator
+    for (size_t i = 0; data[i]; ++i)
+        if (data[i] == u'\\' || data[i] == u'/') folder = i + 1;
+    if (folder == 0) return false;
+    size_t used = 0;
+    out[0] = 0;
+    return append(out, capacity, &used, data, folder) &&
+           append(out, capacity, &used, kLockName, std::size(kLockName) - 1);
+}
+
+// Held from construction to destruction when held() says so; waits while
+// another process holds it.
+class StoreLock {
+  public:
+    explicit StoreLock(HANDLE printer) {
+        WCHAR path[MAX_PATH + 1];
+        if (!lockPath(printer, path, std::size(path))) return;
+        for (int tries = 0;; ++tries) {
+            file_ = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+                tries >= kLockTries)
+                return;
+            Sleep(kLockWaitMs);
+        }
+    }
+    ~StoreLock() {
+        if (held()) CloseHandle(file_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+bool sameEntry(const UsdmEntry* a, const UsdmEntry* b) {
+    return lstrcmpW(a->name, b->name) == 0 && lstrcmpW(a->comment, b->comment) == 0 &&
+           a->readOnly == b->readOnly && a->devmodeBytes == b->devmodeBytes &&
+           std::memcmp(&a->devmode, &b->devmode, sizeof a->devmode) == 0;
+}
+
+// The stored entry a sheet's entry stands for: the one named `name` that
+// holds the same settings, else the first of that name that may be changed.
+UsdmEntry* storedEntry(const UsdmList* stored, const WCHAR* name, const UsdmEntry* as) {
+    UsdmEntry* first = nullptr;
+    for (UsdmEntry* e = stored->head; e; e = e->next) {
+        if (lstrcmpW(e->name, name) != 0 || e->readOnly) continue;
+        if (std::memcmp(&e->devmode, &as->devmode, sizeof e->devmode) == 0) return e;
+        if (!first) first = e;
+    }
+    return first;
+}
+
+void takeSettings(UsdmEntry* to, const UsdmEntry* from) {
+    std::memcpy(to->name, from->name, sizeof to->name);
+    std::memcpy(to->comment, from->comment, sizeof to->comment);
+    to->readOnly = 0;
+    std::memcpy(&to->devmode, &from->devmode, sizeof to->devmode);
+    to->devmodeBytes = from->devmodeBytes;
+}
+
+// Applies one change to the stored list; `changed` says whether it must be
+// written.
+UsMergeResult applyChange(UsdmList* stored, const UsChange& change, bool* changed) {
+    const UsdmEntry* entry = change.entry;
+    switch (change.kind) {
+    case US_CHANGE_NONE:
+        return US_MERGE_SAVED;
+    case US_CHANGE_PUT: {
+        UsdmEntry* same = UsCheckSameName(stored, entry->name);
+        if (same && same->readOnly) return US_MERGE_NAME_FIXED;
+        if (same) {
+            if (!sameEntry(same, entry)) *changed = true;
+            takeSettings(same, entry);
+            return US_MERGE_SAVED;
+        }
+        if (stored->count >= US_MAX_ENTRIES) return US_MERGE_FULL;
+        UsdmEntry* added = AddList(stored, entry);
+        if (!added) return US_MERGE_FAILED;
+        added->readOnly = 0;
+        *changed = true;
+        return US_MERGE_SAVED;
+    }
+    case US_CHANGE_RENAME: {
+        if (!change.oldName) return US_MERGE_FAILED;
+        UsdmEntry* target = storedEntry(stored, change.oldName, entry);
+        for (const UsdmEntry* e = stored->head; e; e = e->next)
+            if (e != target && lstrcmpW(e->name, entry->name) == 0) return US_MERGE_NAME_USED;
+        if (target) {
+            if (!sameEntry(target, entry)) *changed = true;
+            takeSettings(target, entry);
+            return US_MERGE_SAVED;
+        }
+        // Deleted by another sheet meanwhile: the renamed setting is kept.
+        if (stored->count >= US_MAX_ENTRIES) return US_MERGE_FULL;
+        if (!AddList(stored, entry)) return US_MERGE_FAILED;
+        *changed = true;
+        return US_MERGE_SAVED;
+    }
+    case US_CHANGE_DELETE: {
+        UsdmEntry* target = storedEntry(stored, entry->name, entry);
+        if (target) {
+            UsDeleteUserSetDevMode(stored, UsGetUserSetPosition(stored, target));
+            *changed = true;
+        }
+        return US_MERGE_SAVED;
+    }
+    }
+    return US_MERGE_FAILED;
 }
 
 } // namespace
@@ -133,7 +273,16 @@ BOOL UsRegKeyPath(const VrmDevmode* devmode, WCHAR* out, size_t capacity) {
     return ok;
 }
 
-BOOL RegLoadUsdmList(UsdmList* list, const VrmDevmode* devmode) {
+namespace {
+
+// What a load found: each entry as stored, and whether its subkey is the
+// one its position names, so that a save may leave it as it is.
+struct Loaded {
+    std::vector<UsdmEntry> entries;
+    std::vector<bool> atItsName;
+};
+
+BOOL loadList(UsdmList* list, const VrmDevmode* devmode, Loaded* loaded) {
     if (!list) return FALSE;
     WaitCursor wait;
     UsDeleteAllUserSetDevMode(list);
@@ -156,7 +305,14 @@ BOOL RegLoadUsdmList(UsdmList* list, const VrmDevmode* devmode) {
         std::memset(entry, 0, sizeof(UsdmEntry));
         readEntry(sub, entry);
         RegCloseKey(sub);
-        if (!AddList(list, entry)) ok = FALSE;
+        if (!AddList(list, entry)) {
+            ok = FALSE;
+            break;
+        }
+        if (loaded) {
+            loaded->entries.push_back(*entry);
+            loaded->atItsName.push_back(isFlagName(name, list->count));
+        }
     }
     if (entry) GlobalFree(entry);
     RegCloseKey(key);
@@ -164,13 +320,14 @@ BOOL RegLoadUsdmList(UsdmList* list, const VrmDevmode* devmode) {
     return ok;
 }
 
-BOOL RegSaveUsdmList(const UsdmList* list, const VrmDevmode* devmode) {
+// Writes the list as flag01..flagN in list order, but not the subkeys that
+// `before` says hold their entry already. FALSE at the first write that
+// fails (what was written before stays written).
+BOOL saveList(const UsdmList* list, const VrmDevmode* devmode, const Loaded* before) {
     if (!list) return FALSE;
     WaitCursor wait;
     WCHAR path[kPathChars];
     if (!UsRegKeyPath(devmode, path, kPathChars)) return FALSE;
-    // Goes only while the key has no subkeys.
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -178,6 +335,10 @@ BOOL RegSaveUsdmList(const UsdmList* list, const VrmDevmode* devmode) {
     BOOL ok = TRUE;
     int position = 1;
     for (const UsdmEntry* e = list->head; ok && e; e = e->next, ++position) {
+        const size_t i = (size_t)position - 1;
+        if (before && i < before->entries.size() && before->atItsName[i] &&
+            sameEntry(&before->entries[i], e))
+            continue;
         WCHAR name[8];
         subkeyName(position, name);
         HKEY sub = nullptr;
@@ -191,6 +352,19 @@ BOOL RegSaveUsdmList(const UsdmList* list, const VrmDevmode* devmode) {
     }
     RegCloseKey(key);
     return ok;
+}
+
+} // namespace
+
+BOOL RegLoadUsdmList(UsdmList* list, const VrmDevmode* devmode) {
+    return loadList(list, devmode, nullptr);
+}
+
+BOOL RegSaveUsdmList(const UsdmList* list, const VrmDevmode* devmode) {
+    WCHAR path[kPathChars];
+    // Goes only while the key has no subkeys.
+    if (list && UsRegKeyPath(devmode, path, kPathChars)) RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
+    return saveList(list, devmode, nullptr);
 }
 
 BOOL RegDeleteUserSetList(const VrmDevmode* devmode, int keep) {
@@ -215,4 +389,35 @@ BOOL RegDeleteUserSetList(const VrmDevmode* devmode, int keep) {
     }
     RegCloseKey(key);
     return ok;
+}
+
+UsMergeResult RegMergeUsdmList(UsdmList* list, const VrmDevmode* devmode, const UsChange& change,
+                               HANDLE printer, DddHandle* ddd) {
+    if (!list || (change.kind != US_CHANGE_NONE && !change.entry)) return US_MERGE_FAILED;
+    UsdmList stored{};
+    UsMergeResult result;
+    {
+        StoreLock lock(printer);
+        bool changed = false;
+        Loaded before;
+        if (!loadList(&stored, devmode, &before)) {
+            // Written back, a list loaded in part would lose the rest.
+            result = US_MERGE_FAILED;
+        } else {
+            if (!stored.head) changed = CreateDefaultUsdmList(&stored, printer, ddd) != FALSE;
+            result = applyChange(&stored, change, &changed);
+        }
+        // Only the entries that changed are written: each value written is a
+        // write of the whole store.
+        if (changed && (!lock.held() || !saveList(&stored, devmode, &before) ||
+                        !RegDeleteUserSetList(devmode, stored.count))) {
+            result = US_MERGE_FAILED;
+            RegLoadUsdmList(&stored, devmode);
+        }
+        if (!stored.head) CreateDefaultUsdmList(&stored, printer, ddd);
+    }
+    // The change may point into the sheet's list: it is let go only now.
+    UsDeleteAllUserSetDevMode(list);
+    *list = stored;
+    return result;
 }
