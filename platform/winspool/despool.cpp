@@ -101,9 +101,15 @@ void printThroughDriver(Job& job, HANDLE spooler, const std::u16string& name, DW
         std::lock_guard<std::mutex> l(job.m);
         job.userMode = true;
     }
+    SetLastError(NO_ERROR);
     HANDLE h = startDoc(spooler, job.id);
     if (!h) {
-        fail(job, ERROR_CAN_NOT_COMPLETE);
+        // A driver that ran out of memory says so; any other refusal is the
+        // spooler's own "cannot complete".
+        const DWORD e = GetLastError();
+        fail(job, e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY
+                      ? e
+                      : (DWORD)ERROR_CAN_NOT_COMPLETE);
         FreeLibrary(lib);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -86,8 +87,8 @@ TEST(QovaprintOutOfMemory, AnAllocationThatFailsIsAFailedJobWithAMessage) {
 // on: the run fails with exit 1, says "out of memory" and leaves no job,
 // whichever layer met the failure. The points are taken with a stride from
 // the first to past the last (where the job prints), and every point of the
-// first and of the last stride, where the installation, the device data and
-// the spool side allocate; each layer named must be met.
+// first stride and of the last two, where the installation, the device data
+// and the spool side's start allocate; each layer named must be met.
 TEST(QovaprintOutOfMemory, EveryAllocatorFailingInAPrintSaysOutOfMemory) {
     qt::QovaprintRun q;
     const std::string text = q.input("a letter\n\fof two pages\n");
@@ -132,7 +133,8 @@ TEST(QovaprintOutOfMemory, EveryAllocatorFailingInAPrintSaysOutOfMemory) {
         if (point == a.stride) {
             while (failAt(point))
                 point += a.stride;
-            for (long last = point - a.stride + 1; last < point && failAt(last); ++last) {
+            for (long last = std::max(a.stride, point - 2 * a.stride + 1);
+                 last < point && failAt(last); ++last) {
             }
         }
         for (const std::string& layer : a.layers)
