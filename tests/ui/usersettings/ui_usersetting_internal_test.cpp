@@ -737,6 +737,75 @@ TEST_F(UserSettings, ChangeKeepsTheDialogOpenOnAUsedNameAndStoresOtherwise) {
     EXPECT_EQ(UsCheckSameName(&p.list(), u"Nobody"), nullptr);
 }
 
+// Another sheet (another process, as far as the store knows) changes the
+// stored list while the page is open: each of the page's saves applies its
+// own change to the stored list and keeps the other sheet's.
+TEST_F(UserSettings, ASaveKeepsWhatAnotherSheetStoredMeanwhile) {
+    qt::PrinterFixture fx;
+    ft::Session s(fx, fx.printerName());
+    PageRun p(s);
+    p.newSetting(u"A");
+    OwnedList other;
+    auto otherSheet = [&](UsChangeKind kind, const UsdmEntry* e) {
+        return RegMergeUsdmList(&other.list, s.dm(), UsChange{kind, e, nullptr},
+                                s.lp->uiData->printer, s.lp->uiData->ddd);
+    };
+    VrmDevmode otherDm = *s.dm();
+    ASSERT_TRUE(ft::setNumber(DDMID_COPIES, &otherDm, s.pd(), 7));
+    UsdmEntry theirs = makeEntry(u"Other", otherDm);
+    ASSERT_EQ(otherSheet(US_CHANGE_PUT, &theirs), US_MERGE_SAVED);
+
+    ASSERT_TRUE(ft::setNumber(DDMID_COPIES, s.dm(), s.pd(), 3));
+    p.newSetting(u"Mine");
+    EXPECT_EQ(p.listed(), (std::vector<Text>{u"Default settings", u"A", u"Other", u"Mine"}));
+
+    // The other sheet deletes A, which the page then deletes too.
+    ASSERT_EQ(otherSheet(US_CHANGE_DELETE, UsCheckSameName(&other.list, u"A")), US_MERGE_SAVED);
+    Standin_ResetMessageBoxes();
+    ASSERT_TRUE(Standin_SelectItem(p.item(US_IDC_LIST), 1));
+    answer({IDYES});
+    EXPECT_TRUE(Standin_Click(p.item(US_IDC_DELETE)));
+    EXPECT_EQ(boxes().size(), 1u) << "the confirmation only";
+    EXPECT_EQ(p.listed(), (std::vector<Text>{u"Default settings", u"Other", u"Mine"}));
+
+    // A name the other sheet took meanwhile is refused, as one the page shows.
+    UsdmEntry taken = makeEntry(u"Taken", otherDm);
+    ASSERT_EQ(otherSheet(US_CHANGE_PUT, &taken), US_MERGE_SAVED);
+    Standin_ResetMessageBoxes();
+    ASSERT_TRUE(Standin_SelectItem(p.item(US_IDC_LIST), 2));
+    bool stayed = false;
+    p.openDialog(US_IDC_CHANGE, 522, [&](HWND d) {
+        SetDlgItemTextW(d, US_IDC_CHANGE_NAME, u"Taken");
+        EXPECT_TRUE(Standin_Click(GetDlgItem(d, US_IDC_OK)));
+        stayed = IsWindowVisible(d) != FALSE;
+        SetDlgItemTextW(d, US_IDC_CHANGE_NAME, u"Renamed");
+        EXPECT_TRUE(Standin_Click(GetDlgItem(d, US_IDC_OK)));
+    });
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, u"The name \"Taken\" cannot be used for this setting.");
+
+    // A rename of an entry the other sheet deleted keeps it.
+    ASSERT_EQ(otherSheet(US_CHANGE_NONE, nullptr), US_MERGE_SAVED); // it opens again
+    ASSERT_EQ(otherSheet(US_CHANGE_DELETE, UsCheckSameName(&other.list, u"Renamed")),
+              US_MERGE_SAVED);
+    ASSERT_TRUE(Standin_SelectItem(p.item(US_IDC_LIST), 2));
+    p.openDialog(US_IDC_CHANGE, 522, [&](HWND d) {
+        SetDlgItemTextW(d, US_IDC_CHANGE_NAME, u"Mine again");
+        EXPECT_TRUE(Standin_Click(GetDlgItem(d, US_IDC_OK)));
+    });
+
+    Standin_RegistryReload();
+    OwnedList stored;
+    ASSERT_TRUE(RegLoadUsdmList(&stored.list, s.dm()));
+    const std::vector<Text> expected{u"Default settings", u"Other", u"Taken", u"Mine again"};
+    EXPECT_EQ(names(stored.list), expected);
+    EXPECT_EQ(p.listed(), expected);
+    EXPECT_EQ(subkeys(s.dm()), (std::vector<Text>{u"flag01", u"flag02", u"flag03", u"flag04"}));
+    EXPECT_EQ(UsCheckSameName(&stored.list, u"Other")->devmode.dm.dmCopies, 7);
+    EXPECT_EQ(UsCheckSameName(&stored.list, u"Mine again")->devmode.dm.dmCopies, 3);
+}
+
 TEST_F(UserSettings, DeleteConfirmsAndTheLastEntryHandsCurrentToThePrevious) {
     qt::PrinterFixture fx;
     ft::Session s(fx, fx.printerName());
