@@ -8,6 +8,7 @@
 #include "common/dtf_presets.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include "standin/kernel32.h"
 
@@ -123,6 +124,10 @@ TEST_F(Defaults, DocumentTypeBlockFromTheFirstPresetOrBuiltIn) {
     SetDefaultDTF(&expect, nullptr);
     EXPECT_EQ(std::memcmp(builtIn.docTypeBlock, expect.docTypeBlock, DTF_BLOCK_SIZE), 0);
 
+    // The model's own presets (whose first holds the built-in block) make
+    // way for the test's.
+    for (const auto& e : std::filesystem::directory_iterator(machine->driverDir()))
+        if (e.path().extension() == ".dtf") std::filesystem::remove(e.path());
     // Sorted: dtf before dtx, then by name, so QVXLDT02.dtf is the first.
     writePreset(machine->driverDir() + "/QVXLDT02.dtf", 1200, 1);
     writePreset(machine->driverDir() + "/QVXLDT01.dtx", 300, 0);

@@ -195,8 +195,8 @@ TEST(CdmDefaults, EveryFieldFromTheDefaultModel) {
                                                 {19, "A4"},
                                                 {258, "Qova Color XL 2000"},
                                                 {358, ""},
-                                                {360, "Arial"},
-                                                {374, "Arial"},
+                                                {360, "Liberation Sans"},
+                                                {374, "Liberation Sans"},
                                                 {314, ""},
                                                 {1027, ""},
                                                 {1065, ""},
@@ -431,7 +431,7 @@ TEST(CdmLists, HeadersAndItemsOfTheCallbackLists) {
             {12, CDM_SEL_RANGESTEP, {"1", "999", "1"}},
             {358, CDM_SEL_TEXT, {"0", "64", "''"}},
             {372, CDM_SEL_TEXT, {"0", "64", "''"}},
-            {360, CDM_SEL_TEXT, {"0", "63", "'Arial'"}},
+            {360, CDM_SEL_TEXT, {"0", "63", "'Liberation Sans'"}},
             {1027, CDM_SEL_TEXT, {"0", "32", "''"}},
             {1065, CDM_SEL_TEXT, {"0", "32", "''"}},
             {278, CDM_SEL_LIST, {"0", "1", "2"}},
@@ -473,7 +473,7 @@ TEST(CdmDefaults, TwoModelsAtOnce) {
         }
     };
     bool a = false, b = false;
-    std::thread ta(run, qt::defaultModelPath(), "Qova Color XL 2000", "Arial", &a);
+    std::thread ta(run, qt::defaultModelPath(), "Qova Color XL 2000", "Liberation Sans", &a);
     std::thread tb(run, bare, "Bare Model", "Mono", &b);
     ta.join();
     tb.join();

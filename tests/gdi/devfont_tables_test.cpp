@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -123,19 +125,36 @@ TEST(DeviceFontTables, FailuresLeaveEmptyTables) {
     }
 }
 
-// The default model has no font records: empty tables, which DrvEnablePDEV
-// goes on with (the host suites enable it).
-TEST(DeviceFontTables, TheDefaultModelHasNoFonts) {
-    xlt::Record r;
-    DddFile main{}, linked{};
-    ASSERT_EQ(ddd_OpenFile((const WCHAR*)qt::defaultModelPath().c_str(), 0, &main, &linked),
-              DDD_OK);
-    r->dddMain = &main;
-    r->dddLinked = &linked;
-    EXPECT_FALSE(EnablePDEVDeviceFonts(r));
-    EXPECT_EQ(r->devFontCount, 0u);
-    EXPECT_EQ(r->regDevFontCount, 0u);
-    ddd_CloseFile(&main, &linked);
+// The default model's resident fonts: three Latin faces of the printer's
+// symbol set, with the metrics of the faces they stand for.
+TEST(DeviceFontTables, TheDefaultModelsResidentFonts) {
+    std::ifstream in(qt::sourceDir() + "/models/default.json");
+    std::stringstream model;
+    model << in.rdbuf();
+    FontDevice d(model.str());
+    ASSERT_TRUE(d.enabled);
+    ASSERT_EQ(d.r->devFontCount, 3u);
+    const struct {
+        const char16_t* face;
+        const char* xlName;
+        FWORD ascender, widthOfA;
+    } fonts[] = {{u"Qova Sans", "Arial           ", 905, 667},
+                 {u"Qova Serif", "TimesNewRmn     ", 891, 722},
+                 {u"Qova Mono", "Courier         ", 833, 600}};
+    d.registerFonts({1, 2, 3});
+    for (ULONG i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const DEVFONTINFO* f = d.r->devFonts[i];
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->faceName), fonts[i].face);
+        EXPECT_EQ(std::string(f->xlName, 16), fonts[i].xlName);
+        EXPECT_EQ(f->symbolSet, 629);
+        EXPECT_EQ(f->charset, 0);
+        const IFIMETRICS* ifi = d.ifi(i + 1);
+        EXPECT_EQ(ifi->fwdUnitsPerEm, 1000);
+        EXPECT_EQ(ifi->fwdWinAscender, fonts[i].ascender);
+        EXPECT_EQ(d.r->ntfmTable[i]->awWidth['A'], fonts[i].widthOfA);
+    }
 }
 
 TEST(DeviceFontTables, RecordsReadThroughTheirCategory) {

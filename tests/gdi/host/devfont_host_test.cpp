@@ -11,6 +11,8 @@
 #include "standin/ddihost.h"
 #include "standin/win32k.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,24 +24,24 @@ namespace {
 const char16_t* kPrinter = u"Qova XL";
 
 // The default model with a font-stream cache of 100 bytes and two printer
-// fonts.
+// fonts of the test's in place of its own.
 std::string fontModel() {
     std::ifstream f(qt::sourceDir() + "/models/default.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    std::string json = text.str();
-    const std::string cache = "\"fontCacheSize\": 0";
-    json.replace(json.find(cache), cache.size(), "\"fontCacheSize\": 100");
-    json.insert(json.find('{') + 1, R"(
- "fonts": [
+    nlohmann::json j = nlohmann::json::parse(f);
+    j["printer"]["fontCacheSize"] = 100;
+    j["fonts"] = nlohmann::json::parse(R"([
   {"id": 1, "name": "Courier", "xlName": "CourierNew      ", "v1": 0, "v2": 0,
    "xfm": {"charset": 0, "pitchAndFamily": 48, "avgWidth": 600, "maxWidth": 600,
            "firstChar": 32, "lastChar": 126, "face": "Courier New", "family": "Courier"}},
   {"id": 2, "name": "Gothic", "xlName": "JVRFGothic     H", "v1": 0, "v2": 1,
    "xfm": {"charset": 128, "pitchAndFamily": 48, "avgWidth": 500, "maxWidth": 1000,
            "firstChar": 32, "lastChar": 255, "face": "JVRF Gothic", "family": "Gothic"}}
- ],)");
-    return json;
+ ])");
+    // The model's substitution setting names its own fonts.
+    auto& options = j["documentOptions"];
+    for (auto it = options.begin(); it != options.end();)
+        it = (*it)["id"] == 32772 ? options.erase(it) : it + 1;
+    return j.dump();
 }
 
 const XLPDEV* pdevOf(STANDIN_DDI_DC* dc) {

@@ -35,8 +35,8 @@ namespace {
 const char16_t* kPrinter = u"Qova XL";
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The default model with printer fonts and the font-substitution setting,
-// which pairs DejaVu Sans with Arial.
+// The default model with printer fonts of the test's in place of its own and
+// the font-substitution setting, which pairs DejaVu Sans with Arial.
 std::string model() {
     std::ifstream in(qt::sourceDir() + "/models/default.json");
     nlohmann::json j = nlohmann::json::parse(in);
@@ -60,7 +60,11 @@ std::string model() {
         font(5, "Gothic", "JVRFGothic     H", 0, 0, 128),
         font(6, "Mincho", "JVRFMincho     H", 579, 1, 128),
     };
-    j["documentOptions"].push_back(
+    // In place of the model's own substitution setting, which names its fonts.
+    auto& options = j["documentOptions"];
+    for (auto it = options.begin(); it != options.end();)
+        it = (*it)["id"] == 32772 ? options.erase(it) : it + 1;
+    options.push_back(
         {{"id", 32772},
          {"name", "Font substitution"},
          {"method", 2},

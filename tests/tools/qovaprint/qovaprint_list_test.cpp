@@ -57,6 +57,7 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     ASSERT_FALSE(model["documentOptions"].empty());
     for (const auto& option : model["documentOptions"]) {
         const DDMID id = option["id"].get<DDMID>();
+        if (id >= 0x8000) continue; // a feature of the device data (font substitution), no field
         const std::string name = qp::fieldName(id);
         ASSERT_TRUE(lines.count(name)) << name;
         const std::string& line = lines[name];
@@ -89,10 +90,10 @@ TEST_F(QovaprintList, EveryOptionOfTheModelIsListedWithItsChoicesAndDefault) {
     EXPECT_EQ(lines["dmCopies"], "dmCopies/Copies = 1: range 1 to 999");
     EXPECT_EQ(lines["dmFormName"], "dmFormName/Form Name = \"A4\": text of up to 31 characters");
     EXPECT_EQ(lines["dmScale"], "dmScale = 100");
-    // Names the field model takes from the resource strings; a list without
-    // items (no document-type presets are installed) offers nothing.
+    // Names the field model takes from the resource strings; the document
+    // type offers one choice for each preset the model installs.
     EXPECT_EQ(lines["278"], "278/Adjustment Object = 0: *0 \"Text\", 1 \"Graphics\", 2 \"Photo\"");
-    EXPECT_EQ(lines["277"], "277/Document Type Preset = 0");
+    EXPECT_EQ(lines["277"], "277/Document Type Preset = 0: *0, 1, 2, 3, 4");
     EXPECT_TRUE(lines.count("EXTRA_NO_XL_COMMENT"));
     EXPECT_EQ(lines["14"], "14/Resolution = 39322200: *39322200 \"600 dpi\"");
     // A rule of the field model's own sets the colour mode; its choices are

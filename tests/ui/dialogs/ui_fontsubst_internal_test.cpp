@@ -39,7 +39,11 @@ std::string fontModel(int secondFontRecord = 4) {
     nlohmann::json option = {
         {"id", 32772}, {"name", "Font substitution"}, {"method", 2}, {"default", 1}};
     option["items"] = items;
-    m["documentOptions"].push_back(option);
+    // In place of the model's own printer fonts and substitution setting.
+    auto& options = m["documentOptions"];
+    for (auto it = options.begin(); it != options.end();)
+        it = (*it)["id"] == 32772 ? options.erase(it) : it + 1;
+    options.push_back(option);
     return m.dump();
 }
 

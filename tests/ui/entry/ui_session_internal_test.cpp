@@ -56,6 +56,7 @@ std::string modelWithoutDocumentTypes() {
             options.erase(i);
             break;
         }
+    m.erase("documentTypes"); // the presets it names its files by
     return m.dump();
 }
 
@@ -180,6 +181,9 @@ TEST(FillUiLParam, PresetsOfTheDriverDirectorySetTheSessionsFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qt::PrinterFixture fx(c.model ? std::string() : modelWithoutDocumentTypes());
+        // The model's own presets make way for the case's.
+        for (const auto& e : std::filesystem::directory_iterator(fx.driverDir()))
+            if (e.path().extension() == ".dtf") std::filesystem::remove(e.path());
         for (const File& f : c.files) {
             dtfw::Preset preset;
             preset.graphicsKind = f.graphicsKind;
@@ -230,6 +234,9 @@ TEST(FillUiLParam, TheMonitorPageNeedsTheModelsDefaultAndAWorkingClient) {
 
 TEST(FillUiLParam, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
     qt::PrinterFixture fx;
+    // One preset of the test's in place of the model's.
+    for (const auto& e : std::filesystem::directory_iterator(fx.driverDir()))
+        if (e.path().extension() == ".dtf") std::filesystem::remove(e.path());
     dtfw::write(fx.driverDir() + "/QVXLDT01.dtf", dtfw::Preset{});
     Printer p(fx, PRINTER_ALL_ACCESS);
     // Caches of the device data and the field model are made once.

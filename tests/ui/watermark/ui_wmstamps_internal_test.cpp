@@ -159,7 +159,7 @@ TEST_F(WmRecords, DefaultsAreTheDeviceDatasOwn) {
     WMInfoFile wm;
     std::memcpy(&wm, &d.wm, sizeof wm);
     EXPECT_EQ(+wm.size, 720); // the model's default size
-    EXPECT_EQ(std::u16string(WMTexts(&wm).face), u"Arial");
+    EXPECT_EQ(std::u16string(WMTexts(&wm).face), u"Liberation Sans");
     EXPECT_EQ(+wm.x, 0);
     EXPECT_EQ(+wm.colorChoice, 0u);
     EXPECT_FALSE(uiWMReadDefaultRecord(nullptr, &d));

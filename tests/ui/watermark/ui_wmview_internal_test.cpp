@@ -284,7 +284,7 @@ TEST_F(WmView, TheFaceListHoldsThePlainFaceOfEachTrueTypeFamilyOnce) {
         {u"Alpha", u"Alpha Bold", TRUETYPE_FONTTYPE}, // not the plain face
         {u"Alpha", u"Alpha", TRUETYPE_FONTTYPE},      // a second file of it
         {u"Beta", u"Beta", RASTER_FONTTYPE},          // not TrueType
-        {u"Arial", u"Arial", TRUETYPE_FONTTYPE},
+        {u"Liberation Sans", u"Liberation Sans", TRUETYPE_FONTTYPE},
         {u"Gamma", u"Gamma", TRUETYPE_FONTTYPE},
     };
     Standin_GdiSetEnumFontSet(faces, (ULONG)std::size(faces));
@@ -300,7 +300,7 @@ TEST_F(WmView, TheFaceListHoldsThePlainFaceOfEachTrueTypeFamilyOnce) {
         EXPECT_NE(SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0), 0) << i;
     }
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::u16string>{u"Alpha", u"Arial", u"Gamma"}));
+    EXPECT_EQ(items, (std::vector<std::u16string>{u"Alpha", u"Gamma", u"Liberation Sans"}));
     EXPECT_EQ(uiWMGetFaceCount(), 3);
     WCHAR selected[64] = {};
     GetWindowTextW(combo, selected, 64);
@@ -309,9 +309,9 @@ TEST_F(WmView, TheFaceListHoldsThePlainFaceOfEachTrueTypeFamilyOnce) {
     // A stored face that is not installed gives way to the model's default.
     setCurrent(qt::WmRecord().face(u"Not Installed"));
     activate();
-    EXPECT_EQ(currentFace(), u"Arial");
+    EXPECT_EQ(currentFace(), u"Liberation Sans");
     GetWindowTextW(combo, selected, 64);
-    EXPECT_EQ(std::u16string(selected), u"Arial");
+    EXPECT_EQ(std::u16string(selected), u"Liberation Sans");
     EXPECT_TRUE(IsWindowEnabled(combo));
 
     // No faces: the combo is disabled.
