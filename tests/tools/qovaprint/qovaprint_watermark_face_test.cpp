@@ -30,7 +30,8 @@ TEST(QovaprintWatermarkFace, TheReadmeWatermarkPrintsInTheModelsInstalledFace) {
     qt::QovaprintRun q;
     qt::Printed p = q.run({"--set", "358=CONFIDENTIAL", "--show-settings"});
     ASSERT_EQ(p.status, 0) << p.err;
-    ASSERT_NE(p.out.find("\"Liberation Sans\""), std::string::npos) << "the model's face: " << p.out;
+    ASSERT_NE(p.out.find("\"Liberation Sans\""), std::string::npos)
+        << "the model's face: " << p.out;
 
     auto printed = [&](std::vector<std::string> args, const std::string& stem) {
         args.push_back(q.letter());
