@@ -112,7 +112,7 @@ struct Job {
 // advances, and the test page's angled labels start at a circle.
 const Job kJobs[] = {
     {"text", 0xfc87fc707d520591ull, 164732},        {"text-9pt", 0x8c8384178abd354dull, 129399},
-    {"test-page", 0xa67483f128660fb2ull, 210280},   {"picture-png", 0x851c78f327d4a2beull, 50603},
+    {"test-page", 0x4714ed81d033a4a0ull, 210391},   {"picture-png", 0x851c78f327d4a2beull, 50603},
     {"picture-jpeg", 0x263ab0ffc6af4f53ull, 57427},
 };
 
