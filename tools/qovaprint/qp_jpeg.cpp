@@ -95,7 +95,10 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     errors.mgr.error_exit = failed;
     errors.mgr.emit_message = message;
     errors.message[0] = 0;
+    // Everything the decoding owns is made before the jump point, so that a
+    // longjmp out of the decoder leaves nothing behind.
     std::vector<JSAMPLE> cmyk;
+    std::vector<uint8_t> stored;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&c);
         if (errors.tooManyScans)
@@ -141,7 +144,7 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     jpeg_start_decompress(&c);
     if (fourInks) cmyk.resize((size_t)c.output_width * 4);
     // A stored row is decoded into place when it stays where it is.
-    std::vector<uint8_t> stored(upright ? 0 : (size_t)width * 3);
+    if (!upright) stored.resize((size_t)width * 3);
     const size_t stride = picture.stride();
     while (c.output_scanline < c.output_height) {
         const int y = (int)c.output_scanline;

@@ -110,6 +110,26 @@ TEST(QovaprintPicture, AJpegIsDecodedAsItsExifOrientationShowsIt) {
     }
 }
 
+// A turned photograph whose data ends early is refused as damaged, in each
+// orientation; the sanitizers' leak check of this suite sees that the
+// decoder's rows are freed when it gives up in the middle.
+TEST(QovaprintPicture, ATurnedJpegCutShortIsRefused) {
+    const Bytes plain = qsample::sampleJpeg(48, 32, false);
+    for (const Shown& s : kShown) {
+        SCOPED_TRACE("orientation " + std::to_string(s.orientation));
+        const Bytes jpeg = qt::withApp1(plain, qt::exifBlock((uint16_t)s.orientation));
+        Bytes cut(jpeg.begin(), jpeg.begin() + (long)(jpeg.size() * 3 / 4));
+        // Garbage where the rest of the scan was makes the decoder fail
+        // rather than fill in the missing rows.
+        cut.insert(cut.end(), {0xFF, 0xD9, 0x00});
+        qp::Picture pic;
+        std::string error;
+        EXPECT_FALSE(qp::decodeJpeg(asText(cut), pic, error));
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+        EXPECT_TRUE(pic.rows.empty());
+    }
+}
+
 // An Exif block that is damaged or says nothing of the orientation leaves
 // the picture as it is stored, and the file goes to the printer as it is.
 TEST(QovaprintPicture, ADamagedExifBlockIsIgnored) {
