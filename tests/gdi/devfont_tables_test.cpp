@@ -153,7 +153,7 @@ TEST(DeviceFontTables, TheDefaultModelsResidentFonts) {
         const IFIMETRICS* ifi = d.ifi(i + 1);
         EXPECT_EQ(ifi->fwdUnitsPerEm, 1000);
         EXPECT_EQ(ifi->fwdWinAscender, fonts[i].ascender);
-        EXPECT_EQ(d.r->ntfmTable[i]->awWidth['A'], fonts[i].widthOfA);
+        EXPECT_EQ(d.r->ntfmTable[i]->awWidth[(unsigned char)'A'], fonts[i].widthOfA);
     }
 }
 
