@@ -23,10 +23,6 @@ bool has(DWORD style, DWORD bits) {
     return (style & bits) == bits;
 }
 
-INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 std::string narrow(const std::u16string& s) {
     std::string out;
     for (char16_t c : s)
@@ -150,21 +146,11 @@ bool shownInTurn(const std::vector<Stack>& stacks, int dialog, int a, int b) {
 
 namespace {
 
-// A page is a child window: it is made inside a host, as the sheet makes it.
-// `make` creates the dialog in the host it is given.
-template <class Make>
-std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expectation>& expected,
-                                   const std::vector<Stack>& stacks) {
-    std::vector<std::string> problems;
-    std::string where = "template " + num(dialog);
-    HWND host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
-                                nullptr, nullptr);
-    HWND d = make(host);
-    if (!d) {
-        problems.push_back(where + ": cannot be created");
-        if (host) DestroyWindow(host);
-        return problems;
-    }
+// The layout of the made dialog: every control inside it, none covering another,
+// labels beside what they name, and each expected control there once, of its kind.
+void checkMade(HWND d, const std::string& where, int dialog,
+               const std::vector<Expectation>& expected, const std::vector<Stack>& stacks,
+               std::vector<std::string>& problems) {
     struct Seen {
         int count = 0;
         std::u16string cls;
@@ -225,9 +211,15 @@ std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expe
         else if (!fitsKind(e.kind, it->second.cls, it->second.style))
             problems.push_back(what + ": " + narrow(it->second.cls) + " does not fit a " + e.kind);
     }
-    DestroyWindow(d);
-    DestroyWindow(host);
-    return problems;
+}
+
+std::vector<std::string> checkMadeIn(const made::Make& make, int dialog,
+                                     const std::vector<Expectation>& expected,
+                                     const std::vector<Stack>& stacks) {
+    return made::inHost(make, dialog,
+                        [&](HWND d, const std::string& where, std::vector<std::string>& problems) {
+                            checkMade(d, where, dialog, expected, stacks, problems);
+                        });
 }
 
 } // namespace
@@ -235,12 +227,7 @@ std::vector<std::string> checkMade(Make make, int dialog, const std::vector<Expe
 std::vector<std::string> checkTemplate(const void* data, int dialog,
                                        const std::vector<Expectation>& expected,
                                        const std::vector<Stack>& stacks) {
-    return checkMade(
-        [&](HWND host) {
-            return CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(data), host,
-                                              quietProc, 0);
-        },
-        dialog, expected, stacks);
+    return checkMadeIn(made::fromTemplate(data), dialog, expected, stacks);
 }
 
 std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expectation>& expected) {
@@ -254,11 +241,8 @@ std::vector<std::string> checkTemplates(HMODULE module, const std::vector<Expect
             problems.push_back("template " + num(dialog) + ": missing");
             continue;
         }
-        // Through the module, so that the template is read bounded by its resource.
-        auto make = [&](HWND host) {
-            return CreateDialogParamW(module, MAKEINTRESOURCEW(dialog), host, quietProc, 0);
-        };
-        for (std::string& p : checkMade(make, dialog, expected, knownStacks()))
+        for (std::string& p :
+             checkMadeIn(made::fromModule(module, dialog), dialog, expected, knownStacks()))
             problems.push_back(std::move(p));
     }
     return problems;

@@ -7,6 +7,45 @@
 
 namespace reslint::made {
 
+namespace {
+
+INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+} // namespace
+
+Make fromTemplate(const void* data) {
+    return [data](HWND host) {
+        return CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(data), host,
+                                          quietProc, 0);
+    };
+}
+
+Make fromModule(HMODULE module, int dialog) {
+    return [module, dialog](HWND host) {
+        return CreateDialogParamW(module, MAKEINTRESOURCEW(dialog), host, quietProc, 0);
+    };
+}
+
+std::vector<std::string> inHost(
+    const Make& make, int dialog,
+    const std::function<void(HWND d, const std::string& where, std::vector<std::string>& problems)>&
+        check) {
+    std::vector<std::string> problems;
+    const std::string where = "template " + std::to_string(dialog);
+    HWND host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (HWND d = make(host)) {
+        check(d, where, problems);
+        DestroyWindow(d);
+    } else {
+        problems.push_back(where + ": cannot be created");
+    }
+    if (host) DestroyWindow(host);
+    return problems;
+}
+
 std::vector<Child> childrenOf(HWND d) {
     std::vector<Child> out;
     RECT field{0, 0, 0, 14}; // a combo's closed field is 14 units high

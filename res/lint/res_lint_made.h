@@ -10,6 +10,24 @@
 
 namespace reslint::made {
 
+// How a check makes its dialog, inside the host it is given.
+using Make = std::function<HWND(HWND host)>;
+
+// From a template in memory.
+Make fromTemplate(const void* data);
+
+// From a module's resources, so that the template is read bounded by its resource.
+Make fromModule(HMODULE module, int dialog);
+
+// Makes the dialog as the sheet makes a page, a child window inside a popup host,
+// with no handler of its own; hands it to `check` with the name its problems begin
+// with ("template N"), then destroys both. A dialog that cannot be made is the one
+// problem.
+std::vector<std::string> inHost(
+    const Make& make, int dialog,
+    const std::function<void(HWND d, const std::string& where, std::vector<std::string>& problems)>&
+        check);
+
 struct Child {
     int id = 0;
     std::u16string cls, text;

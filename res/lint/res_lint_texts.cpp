@@ -63,10 +63,6 @@ std::string num(long v) {
     return std::to_string(v);
 }
 
-INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 // How well a text names a name: the share of the name's words it holds.
 double match(const std::vector<std::string>& text, const std::string& name) {
     std::vector<std::string> words = namingWords(name);
@@ -96,20 +92,10 @@ std::string judge(const std::string& text, const std::vector<std::string>& own,
     return "";
 }
 
-template <class Make>
-std::vector<std::string> checkMadeTexts(Make make, int dialog, const std::vector<TextRow>& rows,
-                                        const std::map<int, SettingNames>& model,
-                                        const std::vector<TextException>& exceptions) {
-    std::vector<std::string> problems;
-    std::string where = "template " + num(dialog);
-    HWND host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
-                                nullptr, nullptr);
-    HWND d = make(host);
-    if (!d) {
-        problems.push_back(where + ": cannot be created");
-        if (host) DestroyWindow(host);
-        return problems;
-    }
+void checkMadeTexts(HWND d, const std::string& where, int dialog, const std::vector<TextRow>& rows,
+                    const std::map<int, SettingNames>& model,
+                    const std::vector<TextException>& exceptions,
+                    std::vector<std::string>& problems) {
     const std::vector<made::Child> kids = made::childrenOf(d);
     auto child = [&](int id) -> const made::Child* {
         for (const made::Child& k : kids)
@@ -200,9 +186,16 @@ std::vector<std::string> checkMadeTexts(Make make, int dialog, const std::vector
             break;
         }
     }
-    DestroyWindow(d);
-    DestroyWindow(host);
-    return problems;
+}
+
+std::vector<std::string> checkTextsIn(const made::Make& make, int dialog,
+                                      const std::vector<TextRow>& rows,
+                                      const std::map<int, SettingNames>& model,
+                                      const std::vector<TextException>& exceptions) {
+    return made::inHost(make, dialog,
+                        [&](HWND d, const std::string& where, std::vector<std::string>& problems) {
+                            checkMadeTexts(d, where, dialog, rows, model, exceptions, problems);
+                        });
 }
 
 } // namespace
@@ -210,22 +203,13 @@ std::vector<std::string> checkMadeTexts(Make make, int dialog, const std::vector
 std::vector<std::string> checkTexts(const void* data, int dialog, const std::vector<TextRow>& rows,
                                     const std::map<int, SettingNames>& model,
                                     const std::vector<TextException>& exceptions) {
-    return checkMadeTexts(
-        [&](HWND host) {
-            return CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(data), host,
-                                              quietProc, 0);
-        },
-        dialog, rows, model, exceptions);
+    return checkTextsIn(made::fromTemplate(data), dialog, rows, model, exceptions);
 }
 
 std::vector<std::string> checkTexts(HMODULE module, int dialog, const std::vector<TextRow>& rows,
                                     const std::map<int, SettingNames>& model,
                                     const std::vector<TextException>& exceptions) {
-    return checkMadeTexts(
-        [&](HWND host) {
-            return CreateDialogParamW(module, MAKEINTRESOURCEW(dialog), host, quietProc, 0);
-        },
-        dialog, rows, model, exceptions);
+    return checkTextsIn(made::fromModule(module, dialog), dialog, rows, model, exceptions);
 }
 
 } // namespace reslint
