@@ -8,6 +8,7 @@
 #include "common/ddmid.h"
 #include "win/kernel32.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -564,21 +565,13 @@ bool cnstSolutionChanges(const CnstMsgContext* ctx, const DddITEM* item) {
 bool cnstAppendReasons(const CnstMsgContext* ctx, const ConstInfo* info, std::u16string* text) {
     if (!ctx || !info || !text) return false;
     std::vector<std::u16string> told;
-    for (WORD pass : {CNST_PASS_DEVICE, CNST_PASS_DOCUMENT}) {
-        const auto& ids = pass == CNST_PASS_DEVICE ? info->devIds : info->docIds;
-        for (WORD i = 0; i < ids.count; ++i) {
-            CnstRecord rec;
-            if (cnstReadConstraint(ctx->handle, pass, ids.words()[i], &rec) != CNST_DONE)
-                return false;
-            const DddConstraint* c = rec.as<DddConstraint>();
-            if (!c->message || !c->message[0]) continue;
-            std::u16string sentence(c->message);
-            bool seen = false;
-            for (const std::u16string& t : told)
-                seen = seen || t == sentence;
-            if (!seen) told.push_back(std::move(sentence));
-        }
-    }
+    if (!cnstEachConstraint(ctx, info, [&](const DddConstraint* c) {
+            if (c->message && c->message[0] &&
+                std::find(told.begin(), told.end(), c->message) == told.end())
+                told.emplace_back(c->message);
+            return true;
+        }))
+        return false;
     for (size_t i = 0; i < told.size(); ++i) {
         *text += i == 0 ? u"\n\n" : u"\n";
         *text += told[i];

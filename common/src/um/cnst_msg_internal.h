@@ -63,18 +63,26 @@ bool cnstAppendReasons(const CnstMsgContext* ctx, const ConstInfo* info, std::u1
 // A constraint record by its pass and id.
 WORD cnstReadConstraint(DddHandle* handle, WORD pass, WORD id, CnstRecord* rec);
 
-template <class F> bool cnstEachSolution(const CnstMsgContext* ctx, const ConstInfo* info, F each) {
+// Calls `each` with every constraint of the item's lists, the device pass's
+// first; false when one cannot be read or `each` answers false.
+template <class F>
+bool cnstEachConstraint(const CnstMsgContext* ctx, const ConstInfo* info, F each) {
     for (WORD pass : {CNST_PASS_DEVICE, CNST_PASS_DOCUMENT}) {
         const auto& ids = pass == CNST_PASS_DEVICE ? info->devIds : info->docIds;
         for (WORD i = 0; i < ids.count; ++i) {
             CnstRecord rec;
             if (cnstReadConstraint(ctx->handle, pass, ids.words()[i], &rec) != CNST_DONE)
                 return false;
-            const DddConstraint* c = rec.as<DddConstraint>();
-            for (WORD k = 0; c->solutions && k < c->solutionCount; ++k)
-                if (!each(&c->solutions[k])) return false;
-            if (!each(static_cast<const DddITEM*>(nullptr))) return false;
+            if (!each(rec.as<DddConstraint>())) return false;
         }
     }
     return true;
+}
+
+template <class F> bool cnstEachSolution(const CnstMsgContext* ctx, const ConstInfo* info, F each) {
+    return cnstEachConstraint(ctx, info, [&](const DddConstraint* c) {
+        for (WORD k = 0; c->solutions && k < c->solutionCount; ++k)
+            if (!each(&c->solutions[k])) return false;
+        return bool(each(static_cast<const DddITEM*>(nullptr)));
+    });
 }
