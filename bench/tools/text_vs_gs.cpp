@@ -3,9 +3,13 @@
 // when `gs` is installed, by its monochrome PCL XL device at 600 dpi from
 // the same lines as PostScript in Courier 9 pt. The two run in interleaved
 // pairs; each figure is the median of the rounds: wall time, pages a
-// second, peak resident memory and bytes a page, with their ratios.
+// second, peak resident memory and bytes a page, with their ratios. Then
+// qovaprint's peak memory at 5000 pages over that at 100, from interleaved
+// pairs of the two (M pairs, default 5; 0 leaves it out): a job's memory
+// should not grow with its pages.
 //
 //   bench_tools_text_vs_gs [--rounds N] [--pages 10,100,1000] [--gs PATH]
+//                          [--memory-pairs M]
 //
 // qovaprint is the one beside this program; the texts, the system root and
 // the jobs are made in a temporary folder, so it runs from any folder.
@@ -138,10 +142,47 @@ std::string findGs(const std::string& given) {
     return {};
 }
 
+// Peak memory of printing `large` pages over that of `small`, from `pairs`
+// interleaved pairs (the order turned each pair): the median ratio and its
+// range. False when a run failed.
+bool memoryRatio(const std::string& qovaprint, const std::string& dir, const std::string& root,
+                 int small, int large, int pairs) {
+    const std::string job = dir + "/memory.prn";
+    std::vector<std::string> args[2];
+    const int counts[2] = {small, large};
+    for (int k = 0; k < 2; ++k) {
+        const std::string text = dir + "/memory-" + std::to_string(counts[k]) + ".txt";
+        writeText(text, counts[k]);
+        args[k] = {qovaprint, "--root", root, "-o", job, "--font-size", "9", text};
+    }
+    std::vector<double> peak[2], ratio;
+    for (int p = 0; p < pairs; ++p) {
+        double got[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int k = (p % 2 == 0) ? i : 1 - i;
+            Run run = runProgram(args[k], job);
+            if (!run.ok) {
+                std::fprintf(stderr, "qovaprint failed on %d pages\n", counts[k]);
+                return false;
+            }
+            got[k] = run.peakMiB;
+            peak[k].push_back(run.peakMiB);
+        }
+        ratio.push_back(got[1] / got[0]);
+    }
+    std::printf("\nqovaprint peak memory, %d pages over %d, %d interleaved pairs:\n", large, small,
+                pairs);
+    std::printf("  %d pages %.1f MiB, %d pages %.1f MiB (medians); ratio %.2f (%.2f-%.2f)\n", small,
+                median(peak[0]), large, median(peak[1]), median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 3;
+    int rounds = 3, memoryPairs = 5;
     std::vector<int> pageCounts = {10, 100, 1000};
     std::string gsGiven;
     for (int i = 1; i < argc; ++i) {
@@ -152,8 +193,12 @@ int main(int argc, char** argv) {
             pageCounts = parsePages(argv[++i]);
         else if (a == "--gs" && i + 1 < argc)
             gsGiven = argv[++i];
+        else if (a == "--memory-pairs" && i + 1 < argc)
+            memoryPairs = std::max(0, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--pages 10,100,1000] [--gs PATH]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--pages 10,100,1000] [--gs PATH] "
+                         "[--memory-pairs M]\n",
                          argv[0]);
             return 2;
         }
@@ -215,6 +260,9 @@ int main(int argc, char** argv) {
         }
     }
     if (gs.empty()) std::printf("(gs is not installed: qovaprint's figures only)\n");
+    if (status == 0 && memoryPairs > 0 &&
+        !memoryRatio(qovaprint, dir, root, 100, 5000, memoryPairs))
+        status = 1;
     std::error_code ec;
     fs::remove_all(dir, ec);
     return status;

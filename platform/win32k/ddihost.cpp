@@ -1,6 +1,6 @@
 // The DDI host: the graphics engine's half of a printer driver. It loads the
 // driver, keeps its table and calls the entry points in GDI's order for each
-// device context, logging every call with its result.
+// device context, logging every call with its result while tests record.
 #include "ddihost_internal.h"
 
 #include "standin/ddihost.h"
@@ -36,6 +36,8 @@ bool liveDriver(STANDIN_DDI_DRIVER* d) {
 }
 
 } // namespace
+
+std::atomic<bool> host::recording{false};
 
 bool host::liveDc(STANDIN_DDI_DC* dc) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -249,6 +251,10 @@ QOVA_API void Standin_DdiHostClearCalls(STANDIN_DDI_DRIVER* d) {
     if (!liveDriver(d)) return;
     std::lock_guard<std::mutex> l(d->logLock);
     d->log.clear();
+}
+
+QOVA_API void Standin_DdiHostRecordCalls(BOOL on) {
+    recording = on != FALSE;
 }
 
 QOVA_API STANDIN_DDI_DC* Standin_DdiHostCreateDC(STANDIN_DDI_DRIVER* d, LPCWSTR printerName,

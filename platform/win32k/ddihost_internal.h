@@ -1,6 +1,6 @@
 // What the DDI host's pieces share: the loaded driver with its table and
 // call log, a DC with its PDEV, and the way a call into the driver is made
-// and logged.
+// and logged (when tests ask for the log).
 #pragma once
 
 #include "engine.h"
@@ -8,6 +8,7 @@
 #include "standin/ddihost.h"
 #include "win/kernel32.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -57,10 +58,14 @@ namespace host {
 // False with ERROR_INVALID_HANDLE for a DC that is not live.
 bool liveDc(STANDIN_DDI_DC* dc);
 
-// Logs a call with the last error as it stands; `refused`: the host did not
-// make it.
+// Whether calls are logged (Standin_DdiHostRecordCalls): tests switch it on.
+extern std::atomic<bool> recording;
+
+// Logs a call with the last error as it stands, when the host records;
+// `refused`: the host did not make it.
 inline void record(STANDIN_DDI_DRIVER* d, ULONG index, DHPDEV pdev, INT_PTR result,
                    BOOL refused = FALSE) {
+    if (!recording.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> l(d->logLock);
     d->log.push_back({index, pdev, result, GetLastError(), refused});
 }

@@ -49,6 +49,7 @@ struct DdiHost : ::testing::Test {
     long surfaces = Standin_EngLiveSurfaces(), palettes = Standin_EngLivePalettes();
 
     void SetUp() override {
+        Standin_DdiHostRecordCalls(TRUE);
         // The test's own reference keeps the fake's switches across loads.
         fake = LoadLibraryW(fakeDriver().c_str());
         ASSERT_NE(fake, nullptr);
@@ -65,6 +66,7 @@ struct DdiHost : ::testing::Test {
         }
         reset();
         FreeLibrary(fake);
+        Standin_DdiHostRecordCalls(FALSE);
         EXPECT_EQ(Standin_EngLiveSurfaces(), surfaces);
         EXPECT_EQ(Standin_EngLivePalettes(), palettes);
     }

@@ -114,6 +114,27 @@ TEST_F(Host, EnableChecksTheEngineVersionAndTheTable) {
     EXPECT_EQ(order(), std::vector<ULONG>{STANDIN_DDI_ENABLE_DRIVER});
 }
 
+TEST_F(Host, CallsAreLoggedOnlyWhileTheHostRecords) {
+    // A job's calls leave no record behind unless a test asks for one.
+    Standin_DdiHostRecordCalls(FALSE);
+    ASSERT_TRUE(load());
+    STANDIN_DDI_DC* dc = createDC();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(Standin_DdiHostStartDoc(dc, u"Quiet"), 0u);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    EXPECT_TRUE(calls().empty());
+    Standin_DdiHostRecordCalls(TRUE);
+    ASSERT_TRUE(Standin_DdiHostStartPage(dc));
+    ASSERT_TRUE(Standin_DdiHostEndPage(dc));
+    Standin_DdiHostRecordCalls(FALSE);
+    ASSERT_TRUE(Standin_DdiHostEndDoc(dc));
+    Standin_DdiHostDeleteDC(dc);
+    // What was logged stays when recording stops.
+    EXPECT_EQ(order(), (std::vector<ULONG>{INDEX_DrvStartPage, INDEX_DrvSendPage}));
+    Standin_DdiHostRecordCalls(TRUE);
+}
+
 TEST_F(Host, ResetDCInADocumentMovesTheJobToTheNewPdev) {
     ASSERT_TRUE(load());
     STANDIN_DDI_DC* dc = createDC();

@@ -62,6 +62,7 @@ struct GdiOnRenderer : ::testing::Test {
         s.pPortName = u"LPT1:";
         ASSERT_TRUE(Standin_AddPrinterEx(&s));
         // The test's own load shares the driver and its call log with GDI's.
+        Standin_DdiHostRecordCalls(TRUE);
         drv = Standin_DdiHostLoadDriver(renderer.c_str(), 0, 0);
         ASSERT_NE(drv, nullptr);
         Standin_DdiHostClearCalls(drv);
@@ -70,6 +71,7 @@ struct GdiOnRenderer : ::testing::Test {
         if (drv) {
             EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
         }
+        Standin_DdiHostRecordCalls(FALSE);
     }
     // One page drawn by `draw`, its stream read back.
     Drawn page(const std::function<void(HDC)>& draw) {

@@ -48,6 +48,8 @@ struct Job : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(fx.addRendererPrinter(kPrinter));
+        // Suites read the host's log of the driver's calls.
+        Standin_DdiHostRecordCalls(TRUE);
         drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
         ASSERT_NE(drv, nullptr);
     }
@@ -55,6 +57,7 @@ struct Job : ::testing::Test {
         if (drv) {
             EXPECT_TRUE(Standin_DdiHostUnloadDriver(drv));
         }
+        Standin_DdiHostRecordCalls(FALSE);
     }
 
     // Prints `pages` blank pages after `setup` has changed the record, and

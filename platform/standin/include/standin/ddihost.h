@@ -52,8 +52,10 @@ QOVA_API const DRVENABLEDATA* Standin_DdiHostEnableData(STANDIN_DDI_DRIVER* driv
 // The table's entry point for a function index, or null.
 QOVA_API PFN Standin_DdiHostFunction(STANDIN_DDI_DRIVER* driver, ULONG index);
 
-// Every call the host made into the driver, in order. DrvEnableDriver is
-// logged with the index STANDIN_DDI_ENABLE_DRIVER. The result of a call
+// Every call the host made into the driver, in order, while the host
+// records (Standin_DdiHostRecordCalls): a test's record, kept off for jobs,
+// whose calls would otherwise pile up for the process's life. DrvEnableDriver
+// is logged with the index STANDIN_DDI_ENABLE_DRIVER. The result of a call
 // without one is 0; the error is the last error after the call.
 #define STANDIN_DDI_ENABLE_DRIVER 0xFFFFFFFFu
 struct STANDIN_DDI_CALL {
@@ -66,6 +68,9 @@ struct STANDIN_DDI_CALL {
 // Copies up to `max` records and answers how many there are.
 QOVA_API ULONG Standin_DdiHostCalls(STANDIN_DDI_DRIVER* driver, STANDIN_DDI_CALL* calls, ULONG max);
 QOVA_API void Standin_DdiHostClearCalls(STANDIN_DDI_DRIVER* driver);
+// Whether the host logs the calls of every driver of the process from now
+// on (off at the start); turning it off keeps what was logged.
+QOVA_API void Standin_DdiHostRecordCalls(BOOL on);
 
 // A printer DC on the printer `printerName` (opened with PRINTER_ACCESS_USE
 // for the DC's life) with the application's DEVMODE (null: none), copied
