@@ -98,6 +98,36 @@ TEST(PictureDamage, APngThatLibpngOnlyWarnsAboutIsRefused) {
     }
 }
 
+// libpng allocates the stated length of a chunk before the image data
+// before it reads the chunk: one that claims more than the file holds is
+// refused before libpng sees it, whether its data is cut short or only its
+// header is there. A file cut after its image data still decodes, as it
+// always has.
+TEST(PictureDamage, APngChunkLongerThanTheFileIsRefusedUnread) {
+    const Bytes good = Png{}.build();
+    const size_t afterHeader = 8 + 12 + 13;
+    Bytes claim;
+    put32(claim, 0x7FFFFFF0);
+    claim.insert(claim.end(), {'s', 'P', 'L', 'T'});
+    Bytes cut(good.begin(), good.begin() + afterHeader);
+    cut.insert(cut.end(), claim.begin(), claim.end());
+    Bytes withData = cut;
+    withData.insert(withData.end(), {'L', 0, 0, 0, 1, 2, 3});
+    Bytes inside = good; // the tRNS chunk's length grown past the end
+    inside[afterHeader + 12 + 6 + 3] = 0xF0;
+    inside[afterHeader + 12 + 6 + 2] = 0x70;
+    for (const Bytes& png : {cut, withData, inside}) {
+        qp::Picture picture;
+        std::string error;
+        EXPECT_FALSE(qp::decodePng(view(png), picture, error));
+        EXPECT_EQ(error, "the PNG picture is damaged (a chunk runs past the end of the file)");
+        EXPECT_TRUE(picture.rows.empty());
+    }
+    qp::Picture picture;
+    std::string error;
+    EXPECT_TRUE(qp::decodePng(view(Bytes(good.begin(), good.end() - 4)), picture, error)) << error;
+}
+
 // A 16 x 16 gray progressive JPEG of exactly `scans` scans (68 to 127): the
 // DC coefficients in `dcPasses` successive-approximation passes, then the
 // AC coefficients in bands, each band in a first pass and a refinement.
