@@ -61,18 +61,21 @@ function(qova_gtest_dir prefix)
   endforeach()
 endfunction()
 
-# qova_fuzz(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>] [SEED <n>])
+# qova_fuzz(<name> SOURCES <files...> LIBS <targets...> [RUNS <n>] [SEED <n>]
+#           [DICT <file>])
 # A fuzz target: a source defining LLVMFuzzerTestOneInput and, unless
 # QOVA_LIBFUZZER is defined, a main(runs, seed) that feeds it mutated seeds.
 # ctest runs that main for a fixed number of inputs from a fixed seed, so a
 # failure repeats; with QOVA_FUZZ the same entry point is also built for
 # libFuzzer as <name>_libfuzzer, and the target qova_fuzz builds them all
 # with the bounded mains, which write the seeds out as a starting corpus.
+# A DICT (tokens of the format, in libFuzzer's dictionary syntax) is copied
+# beside the libFuzzer variant as <name>.dict, which scripts/fuzz passes on.
 if(QOVA_FUZZ)
   add_custom_target(qova_fuzz)
 endif()
 function(qova_fuzz name)
-  cmake_parse_arguments(F "" "RUNS;SEED" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS;SEED;DICT" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RUNS)
     set(F_RUNS 2000)
   endif()
@@ -106,5 +109,10 @@ function(qova_fuzz name)
     target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS})
     target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     add_dependencies(qova_fuzz ${name}_libfuzzer ${name})
+    if(F_DICT)
+      add_custom_command(TARGET ${name}_libfuzzer POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT}
+                $<TARGET_FILE_DIR:${name}_libfuzzer>/${name}.dict)
+    endif()
   endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <random>
@@ -199,9 +200,12 @@ inline unsigned long inputsRun() {
 }
 
 // main(argc, argv) of a target: [RUNS [SEED]], the seeds, then RUNS
-// mutations; or --seeds DIR, which writes the seeds into DIR as the starting
-// corpus of a libFuzzer run.
-inline int run(int argc, char** argv, const std::vector<Bytes>& corpus) {
+// mutations, each put through `fixup` when there is one (a format's
+// checksums put right, as the target's libFuzzer mutator does); or --seeds
+// DIR, which writes the seeds into DIR as the starting corpus of a libFuzzer
+// run.
+inline int run(int argc, char** argv, const std::vector<Bytes>& corpus,
+               const std::function<void(Bytes&)>& fixup = {}) {
     if (corpus.empty()) {
         std::fprintf(stderr, "no seeds\n");
         return 1;
@@ -232,8 +236,11 @@ inline int run(int argc, char** argv, const std::vector<Bytes>& corpus) {
     std::mt19937 rng(seed);
     for (const Bytes& s : corpus)
         detail::runOne(s);
-    for (unsigned long i = 0; i < runs; ++i)
-        detail::runOne(mutate(corpus[i % corpus.size()], rng));
+    for (unsigned long i = 0; i < runs; ++i) {
+        Bytes in = mutate(corpus[i % corpus.size()], rng);
+        if (fixup) fixup(in);
+        detail::runOne(in);
+    }
     std::printf("%zu seeds and %lu mutations from seed %u\n", corpus.size(), runs, seed);
     return 0;
 }
