@@ -358,3 +358,26 @@ QOVA_API BOOL Standin_GetJobResult(DWORD jobId, STANDIN_JOB_RESULT* result) {
     result->PortBytes = job->portBytes;
     return TRUE;
 }
+
+QOVA_API BOOL Standin_ForgetJob(DWORD jobId) {
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = jobs().find(jobId);
+        if (it == jobs().end() || it->second->root != Standin_GetSystemRoot()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::lock_guard<std::mutex> l(it->second->m);
+        if (!(it->second->status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED)) ||
+            it->second->despooler.joinable()) {
+            SetLastError(ERROR_BUSY);
+            return FALSE;
+        }
+        job = it->second;
+        jobs().erase(it);
+    }
+    std::lock_guard<std::mutex> l(job->m);
+    closeSpoolFile(*job);
+    return TRUE;
+}

@@ -5,7 +5,11 @@
 // conversion both ways). The input is held in a buffer of exactly dmSize +
 // dmDriverExtra bytes, as the merge asks of its callers, so a read past the
 // record shows under the sanitizers; a merge that succeeds leaves a record
-// that passes the record check.
+// that passes the record check. The input's first byte picks whether the
+// record also goes through the user interface's entry points, each of which
+// builds the whole job record from the model again: one input in eight
+// under libFuzzer (a first byte that is a multiple of 8), one in sixteen in
+// the bounded run; the record is the rest.
 #include "testkit/fuzz_driver.h"
 
 #include "printer_fixture.h"
@@ -16,6 +20,7 @@
 #include "common/cdm_convert.h"
 #include "common/cdm_defaults.h"
 #include "common/cdm_merge.h"
+#include "common/pd_printerdata.h"
 #include "win/user32.h"
 #include "win/winspool.h"
 
@@ -42,6 +47,10 @@ struct Printer {
         name = machine->printerName();
         h = printer ? cddd_Open(printer) : nullptr;
         if (!h || cdm_SetDefaultDevmode(h, &base, &pd, name.c_str()) != 1) std::abort();
+        // An installed printer has its printer data stored, as the user
+        // interface stores it, so that an entry point reads it and does not
+        // make it from the device data again.
+        if (!pd_SetPrinterData(printer, &pd)) std::abort();
         ui = std::make_unique<qinst::UiModule>(qt::W(qt::buildDir() + "/lib/libqovaui.so"));
         if (!ui->ready()) std::abort();
     }
@@ -91,6 +100,10 @@ void uiEntries(Printer& p, DEVMODEW* record, size_t bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Printer& p = printer();
+    if (size < 1) return 0;
+    const bool throughUi = data[0] % 8 == 0;
+    ++data;
+    --size;
     // The sizes the record gives, from the input where it reaches them.
     uint8_t counts[kCounts] = {};
     std::memcpy(counts, data, std::min(size, kCounts));
@@ -117,9 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort(); // a merged and checked record must be one of ours
         }
     }
-#ifndef QOVA_LIBFUZZER
-    // Each entry point builds the whole job record from the model again: the
-    // bounded run sends one input in 16 through them, the first among them.
+#ifdef QOVA_LIBFUZZER
+    if (!throughUi) return 0;
+#else
+    // The bounded run goes by its own count, the first input among them.
+    (void)throughUi;
     static unsigned long count = 0;
     if (count++ % 16) return 0;
 #endif
@@ -134,15 +149,22 @@ namespace {
 std::vector<fuzz::Bytes> seeds() {
     const VrmDevmode& dm = printer().base;
     const BYTE* b = reinterpret_cast<const BYTE*>(&dm);
-    std::vector<fuzz::Bytes> out;
-    out.emplace_back(b, b + sizeof dm);
+    std::vector<fuzz::Bytes> records;
+    records.emplace_back(b, b + sizeof dm);
     for (WORD size : {WORD(188), WORD(220)}) {
         fuzz::Bytes s(b, b + size);
         const WORD none = 0;
         std::memcpy(&s[kSizeAt], &size, 2);
         std::memcpy(&s[kSizeAt + 2], &none, 2);
-        out.push_back(s);
+        records.push_back(s);
     }
+    // Each with and without the user interface's entry points.
+    std::vector<fuzz::Bytes> out;
+    for (uint8_t ui : {0, 1})
+        for (const fuzz::Bytes& r : records) {
+            out.push_back({ui});
+            out.back().insert(out.back().end(), r.begin(), r.end());
+        }
     return out;
 }
 

@@ -1,8 +1,11 @@
 // Fuzz target of the device-data reader: a model pair from any bytes opened
-// through ddd_OpenFile, then every record of every category read whole and
-// short, and the items of the options by index. The input is the main file's
-// length (u32), the main file, then the linked file; the record ids tried are
-// those of the default model, so mutations of its compiled files hit records.
+// through ddd_OpenFile, then every record of one category read whole and
+// short, and the items of the options by index. The input is the category
+// (u8, counted from the first), the main file's length (u32), the main file,
+// then the linked file; the record ids tried are those of the default model,
+// so mutations of its compiled files hit records. One category an input
+// keeps an input to a few milliseconds under the sanitizers; the seeds name
+// every category.
 #include "testkit/fuzz_driver.h"
 
 #include "common/ddd.h"
@@ -72,8 +75,13 @@ void write(const fs::path& p, const uint8_t* data, size_t n) {
 
 } // namespace
 
+constexpr WORD kCategories = DDD_CAT_MESSAGE - DDD_CAT_DEVOPTION + 1;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
+    if (size < 5) return 0;
+    const WORD category = (WORD)(DDD_CAT_DEVOPTION + data[0] % kCategories);
+    ++data;
+    --size;
     uint32_t mainLen;
     std::memcpy(&mainLen, data, 4);
     data += 4;
@@ -88,9 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ddd_OpenFile((const WCHAR*)path.c_str(), 0, &main, &linked) != DDD_OK) return 0;
     DddFileInfo* info = nullptr;
     if (ddd_GetFileInfo(&main, &info) == DDD_OK) ddd_Free((void**)&info, DDD_CAT_ANY);
-    for (WORD category = DDD_CAT_DEVOPTION; category <= DDD_CAT_MESSAGE; ++category) {
-        auto it = ids().find(category);
-        if (it == ids().end()) continue;
+    if (auto it = ids().find(category); it != ids().end()) {
         for (int id : it->second) {
             for (WORD full : {0, 1}) {
                 void* rec = nullptr;
@@ -116,14 +122,16 @@ namespace {
 
 std::vector<fuzz::Bytes> seeds() {
     std::vector<fuzz::Bytes> out;
-    for (const dddc::Output& o : models()) {
-        fuzz::Bytes b(4);
-        uint32_t n = (uint32_t)o.main.size();
-        std::memcpy(b.data(), &n, 4);
-        b.insert(b.end(), o.main.begin(), o.main.end());
-        b.insert(b.end(), o.linked.begin(), o.linked.end());
-        out.push_back(b);
-    }
+    for (const dddc::Output& o : models())
+        for (uint8_t category = 0; category < kCategories; ++category) {
+            fuzz::Bytes b(5);
+            b[0] = category;
+            uint32_t n = (uint32_t)o.main.size();
+            std::memcpy(b.data() + 1, &n, 4);
+            b.insert(b.end(), o.main.begin(), o.main.end());
+            b.insert(b.end(), o.linked.begin(), o.linked.end());
+            out.push_back(b);
+        }
     return out;
 }
 

@@ -649,3 +649,29 @@ TEST_F(UserModeSpooler, FailureOrAbortWhileSpoolingKeepsWhatWasPrinted) {
     EXPECT_EQ(r.Status, JOB_STATUS_DELETED);
     EXPECT_EQ(r.Error, (DWORD)ERROR_PRINT_CANCELLED);
 }
+
+// A job that is over can be forgotten, with its spool file; one still
+// spooling, or one the spooler does not know, cannot.
+TEST_F(Spooler, AJobThatIsOverIsForgottenWithItsSpoolFile) {
+    const DWORD printed = printJob(fx, pattern(5000));
+    HANDLE h = fx.open();
+    const DWORD open = startDoc(h, u"Open");
+    ASSERT_NE(open, 0u);
+    ASSERT_TRUE(writeAll(h, pattern(100)));
+    ASSERT_EQ(spoolFiles(fx).size(), 2u);
+    SetLastError(0);
+    EXPECT_FALSE(Standin_ForgetJob(open));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BUSY);
+    EXPECT_TRUE(Standin_ForgetJob(printed));
+    EXPECT_EQ(spoolFiles(fx).size(), 1u);
+    STANDIN_JOB_RESULT r{};
+    EXPECT_FALSE(Standin_GetJobResult(printed, &r));
+    SetLastError(0);
+    EXPECT_FALSE(Standin_ForgetJob(printed));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    // A cancelled job is over too; the other job was not touched.
+    ASSERT_TRUE(AbortPrinter(h));
+    EXPECT_TRUE(Standin_ForgetJob(open));
+    EXPECT_TRUE(spoolFiles(fx).empty());
+    ClosePrinter(h);
+}

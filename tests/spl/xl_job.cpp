@@ -4,7 +4,9 @@
 
 #include "spl/xl_stages.h"
 
+#include "common/cddd.h"
 #include "common/ddm_field.h"
+#include "common/pd_printerdata.h"
 #include "standin/kernel32.h"
 #include "win/kernel32_runtime.h"
 #include "win/spooljob.h"
@@ -66,6 +68,24 @@ Job::~Job() {
     if (ownsAction_) gAction = nullptr;
     AbortPrinter(printer_);
     ClosePrinter(printer_);
+    // The queue keeps a job that is over until it is deleted: a program that
+    // runs thousands would find them all on every look-up of the queue.
+    if (doc_) Standin_ForgetJob(doc_);
+}
+
+bool storePrinterData() {
+    static const bool stored = [] {
+        HANDLE printer = machine().open(PRINTER_ALL_ACCESS);
+        if (!printer) return false;
+        DddHandle* ddd = cddd_Open(printer);
+        PrinterDataBlock block{};
+        bool ok =
+            ddd && pd_GetPrinterData(printer, &block, ddd) && pd_SetPrinterData(printer, &block);
+        if (ddd) cddd_Close(ddd);
+        ClosePrinter(printer);
+        return ok;
+    }();
+    return stored;
 }
 
 std::vector<uint8_t> Job::run(const std::vector<uint8_t>& stream, size_t chunk) {

@@ -46,6 +46,13 @@ class Job {
     bool ownsAction_ = false;
 };
 
+// Stores the default printer data of the shared machine's printer, as the
+// user interface does once a printer is installed, so that each job takes
+// the stored block rather than making it from the device data again (the
+// fuzz targets, which start a job for every input). Once a program; FALSE
+// when it cannot be stored.
+bool storePrinterData();
+
 // A printer job cut into its PJL job header (up to and with the stream
 // header's line), the PCL XL stream and the closing UEL (empty when the job
 // has none). `ok` is false unless the bytes start with a UEL and hold a

@@ -13,6 +13,9 @@ using xlb::Stream;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The printer of the job is made from the checkout and the build.
     fuzz::useCompiledLocations();
+    // An installed printer: its printer data is stored once, not made from
+    // the device data for every job.
+    if (!xlt::storePrinterData()) std::abort();
     if (size < 1) return 0;
     const uint8_t pick = data[0];
     {

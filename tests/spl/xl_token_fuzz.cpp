@@ -13,6 +13,9 @@ using xlb::Stream;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The printer of the job is made from the checkout and the build.
     fuzz::useCompiledLocations();
+    // An installed printer: its printer data is stored once, not made from
+    // the device data for every job.
+    if (!xlt::storePrinterData()) std::abort();
     xlt::Job job;
     Bytes in(data, data + size);
     // Split the input so tokens also span the spooler's buffers.

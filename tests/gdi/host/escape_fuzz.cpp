@@ -12,7 +12,9 @@
 
 #include "gdi/escape_codes.h"
 
+#include "common/cddd.h"
 #include "common/cmn_bytes.h"
+#include "common/pd_printerdata.h"
 
 #include "standin/ddihost.h"
 #include "standin/winspool.h"
@@ -31,6 +33,20 @@ const char16_t* kPrinter = u"Qova XL";
 const ULONG kEscapes[] = {8,    17,   20,   0x6001, 0x6002, 0x6003, 4209,
                           4210, 4211, 4212, 4213,   4215,   0,      0x7FFF};
 
+// As the user interface does once the printer is installed: its printer
+// data stored, so that a page does not make it from the device data again.
+void storePrinterData() {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW((LPWSTR)kPrinter, &printer, &all)) std::abort();
+    DddHandle* ddd = cddd_Open(printer);
+    PrinterDataBlock block{};
+    if (!ddd || !pd_GetPrinterData(printer, &block, ddd) || !pd_SetPrinterData(printer, &block))
+        std::abort();
+    cddd_Close(ddd);
+    ClosePrinter(printer);
+}
+
 struct Machine {
     std::unique_ptr<qt::PrinterFixture> fx;
     STANDIN_DDI_DRIVER* drv = nullptr;
@@ -39,6 +55,7 @@ struct Machine {
         fuzz::useCompiledLocations();
         fx = std::make_unique<qt::PrinterFixture>();
         if (!fx->addRendererPrinter(kPrinter)) std::abort();
+        storePrinterData();
         drv = Standin_DdiHostLoadDriver(qt::W(qt::buildDir() + "/lib/libqovagdi.so").c_str(), 0, 0);
         if (!drv) std::abort();
     }
@@ -101,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const xld::Op& op : d.ops)
         if (op.name() == "ReadImage" && op.data.size() != op.dataLength) std::abort();
+    // The queue would keep every input's job, and search them all for the next.
+    if (!Standin_ForgetJob(job)) std::abort();
     return 0;
 }
 

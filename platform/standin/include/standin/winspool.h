@@ -91,3 +91,10 @@ struct STANDIN_JOB_RESULT {
     ULONGLONG PortBytes;
 };
 QOVA_API BOOL Standin_GetJobResult(DWORD jobId, STANDIN_JOB_RESULT* result);
+
+// Forgets a job that is over (printed or deleted): it leaves the queue with
+// its spool file, and its data and result can no longer be read. For a
+// process that runs many jobs on one machine, whose queue would otherwise
+// keep every one. FALSE with ERROR_INVALID_PARAMETER for a job it does not
+// know, ERROR_BUSY for one still spooling or printing.
+QOVA_API BOOL Standin_ForgetJob(DWORD jobId);
