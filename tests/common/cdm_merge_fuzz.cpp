@@ -5,11 +5,11 @@
 // conversion both ways). The input is held in a buffer of exactly dmSize +
 // dmDriverExtra bytes, as the merge asks of its callers, so a read past the
 // record shows under the sanitizers; a merge that succeeds leaves a record
-// that passes the record check. The input's first byte picks whether the
-// record also goes through the user interface's entry points, each of which
-// builds the whole job record from the model again: one input in eight
-// under libFuzzer (a first byte that is a multiple of 8), one in sixteen in
-// the bounded run; the record is the rest.
+// that passes the record check. Each of the user interface's entry points
+// builds the whole job record from the model again, which costs a hundred
+// merges: one input in 32 goes through them under libFuzzer (those whose
+// hash says so, whatever the corpus holds), one in sixteen in the bounded
+// run (by its count).
 #include "testkit/fuzz_driver.h"
 
 #include "printer_fixture.h"
@@ -100,10 +100,10 @@ void uiEntries(Printer& p, DEVMODEW* record, size_t bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Printer& p = printer();
-    if (size < 1) return 0;
-    const bool throughUi = data[0] % 8 == 0;
-    ++data;
-    --size;
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    const bool throughUi = hash % 32 == 0;
     // The sizes the record gives, from the input where it reaches them.
     uint8_t counts[kCounts] = {};
     std::memcpy(counts, data, std::min(size, kCounts));
@@ -158,14 +158,7 @@ std::vector<fuzz::Bytes> seeds() {
         std::memcpy(&s[kSizeAt + 2], &none, 2);
         records.push_back(s);
     }
-    // Each with and without the user interface's entry points.
-    std::vector<fuzz::Bytes> out;
-    for (uint8_t ui : {0, 1})
-        for (const fuzz::Bytes& r : records) {
-            out.push_back({ui});
-            out.back().insert(out.back().end(), r.begin(), r.end());
-        }
-    return out;
+    return records;
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Fuzz target of the device-data reader: a model pair from any bytes opened
-// through ddd_OpenFile, then every record of one category read whole and
-// short, and the items of the options by index. The input is the category
-// (u8, counted from the first), the main file's length (u32), the main file,
-// then the linked file; the record ids tried are those of the default model,
-// so mutations of its compiled files hit records. One category an input
-// keeps an input to a few milliseconds under the sanitizers; the seeds name
-// every category.
+// through ddd_OpenFile, then every record of one category read short, or
+// read whole with the items of the options by index. The input is the
+// reading (u8: the category counted from the first in the low seven bits,
+// whole in the top one), the main file's length (u32), the main file, then
+// the linked file; the record ids tried are those of the default model, so
+// mutations of its compiled files hit records. One reading an input keeps
+// an input to a few milliseconds under the sanitizers; the seeds name every
+// reading.
 #include "testkit/fuzz_driver.h"
 
 #include "common/ddd.h"
@@ -79,7 +80,8 @@ constexpr WORD kCategories = DDD_CAT_MESSAGE - DDD_CAT_DEVOPTION + 1;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
-    const WORD category = (WORD)(DDD_CAT_DEVOPTION + data[0] % kCategories);
+    const WORD category = (WORD)(DDD_CAT_DEVOPTION + (data[0] & 0x7F) % kCategories);
+    const WORD full = data[0] >> 7;
     ++data;
     --size;
     uint32_t mainLen;
@@ -98,13 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ddd_GetFileInfo(&main, &info) == DDD_OK) ddd_Free((void**)&info, DDD_CAT_ANY);
     if (auto it = ids().find(category); it != ids().end()) {
         for (int id : it->second) {
-            for (WORD full : {0, 1}) {
-                void* rec = nullptr;
-                if (DFILE_GetDataByIDX(full, &main, &linked, category, (WORD)id, 0, &rec) == DDD_OK)
-                    ddd_Free(&rec, DDD_CAT_ANY);
-                if (rec) std::abort(); // a failed read hands nothing out
-            }
-            if (category != DDD_CAT_DEVOPTION && category != DDD_CAT_DOCOPTION) continue;
+            void* rec = nullptr;
+            if (DFILE_GetDataByIDX(full, &main, &linked, category, (WORD)id, 0, &rec) == DDD_OK)
+                ddd_Free(&rec, DDD_CAT_ANY);
+            if (rec) std::abort(); // a failed read hands nothing out
+            if (!full || (category != DDD_CAT_DEVOPTION && category != DDD_CAT_DOCOPTION)) continue;
             for (WORD item = 1; item <= 3; ++item) {
                 void* rec = nullptr;
                 if (DFILE_GetDataByIDX(1, &main, &linked, category, (WORD)id, item, &rec) == DDD_OK)
@@ -123,9 +123,9 @@ namespace {
 std::vector<fuzz::Bytes> seeds() {
     std::vector<fuzz::Bytes> out;
     for (const dddc::Output& o : models())
-        for (uint8_t category = 0; category < kCategories; ++category) {
+        for (unsigned reading = 0; reading < 2u * kCategories; ++reading) {
             fuzz::Bytes b(5);
-            b[0] = category;
+            b[0] = (uint8_t)(reading % kCategories | (reading / kCategories) << 7);
             uint32_t n = (uint32_t)o.main.size();
             std::memcpy(b.data() + 1, &n, 4);
             b.insert(b.end(), o.main.begin(), o.main.end());
