@@ -2,7 +2,9 @@
 // form feeds, with tabs expanded, and laid out into printed pages by the
 // font's advances. The text is never held whole: a first walk checks it and
 // notes where each printed page starts, and a page is read again from there
-// when it is drawn.
+// when it is drawn. A file line wrapped onto several lines is kept as laid
+// out, so that the pages it runs over take their lines from it rather than
+// reading and wrapping it again.
 #pragma once
 
 #include <cstddef>
@@ -63,8 +65,19 @@ struct PageStart {
 // `linesPerPage` lines (at least 1) and goes on onto further pages. A form
 // feed at the very end starts no empty page, and an empty text is one
 // empty page.
+//
+// A line longer than kPiecesAbove UTF-16 units, without characters that run
+// right to left or set a direction, is measured in pieces of about
+// kMeasurePiece units, each cut before a letter of a script and measured
+// with some of the text after it: the pieces overlap, and where the widths
+// of an overlap are not those of the piece after it (the cut changed how
+// the line shapes) the line is measured whole after all. So the widths are
+// those of the line measured whole, without the shaper holding all of it.
 class TextLayout {
   public:
+    static constexpr size_t kPiecesAbove = 65536;
+    static constexpr size_t kMeasurePiece = 32768;
+
     // Without an advance, lines are not wrapped (a check of the text only).
     TextLayout(std::istream& in, int width, unsigned linesPerPage, Advance advance);
     // Widths of shaped lines in place of advances of characters.
@@ -87,7 +100,14 @@ class TextLayout {
     // The lines of the page that starts at `start`.
     bool page(const PageStart& start, TextPage& out, std::string& error);
 
+    // Lines longer than `units` are measured in pieces (kPiecesAbove unless
+    // set; SIZE_MAX measures every line whole). Set before the first walk.
+    void measureInPiecesAbove(size_t units) { piecesAbove_ = units; }
+
     ~TextLayout();
+
+    // A file line as laid out; the last one wrapped is kept.
+    struct FileLine;
 
   private:
     struct Walk;
@@ -95,6 +115,8 @@ class TextLayout {
     int width_;
     unsigned linesPerPage_;
     LineWidths widths_;
+    size_t piecesAbove_ = kPiecesAbove;
+    std::shared_ptr<const FileLine> kept_;
     // The walk that read the stream last: another one seeks back to where
     // it is before it reads on.
     const void* reader_ = nullptr;

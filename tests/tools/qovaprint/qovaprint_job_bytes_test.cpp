@@ -215,6 +215,51 @@ TEST(QovaprintJobBytes, TextLaidOutAsDrawnIsTheTextPaginatedFirst) {
     }
 }
 
+// One file line wrapped over four pages at a large size, a tab and a form
+// feed in it, and short lines after it; printed whole and with pages
+// chosen from it, as the code wrote them before a wrapped line was kept
+// for the pages it runs over.
+TEST(QovaprintJobBytes, ALineWrappedOverPagesIsTheJobTheEarlierCodeWrote) {
+    std::string line;
+    for (int i = 0; line.size() < 1300; ++i)
+        line += (i % 9 == 8 ? "\t" : i % 5 ? "word" : "AVAST ") + std::to_string(i) + " ";
+    line.insert(900, "\f");
+    const std::string text = line + "\nafter\nthe line\n";
+    const Job jobs[] = {
+        {"1-", 0x63be8d619e11c91bull, 42820},
+        {"2", 0x05c0cab856663890ull, 9632},
+        {"1,3-", 0xced6829bc1b701afull, 34285},
+    };
+    const char* record = std::getenv("QOVA_JOB_DIGESTS");
+    std::ofstream out;
+    if (record) out.open(record, std::ios::app);
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.name);
+        qt::QovaprintRun q;
+        qt::Printed p = q.run({"--font-size", "40", "--pages", j.name, q.input(text)});
+        ASSERT_EQ(p.status, 0) << p.err;
+        std::string job = normalised(qt::readFile(q.output()));
+        uint64_t digest = fnv1a(job);
+        if (record) {
+            char entry[128];
+            std::snprintf(entry, sizeof entry, "        {\"%s\", 0x%016llxull, %zu},\n", j.name,
+                          (unsigned long long)digest, job.size());
+            out << entry;
+            continue;
+        }
+        EXPECT_EQ(job.size(), j.size);
+        EXPECT_EQ(digest, j.digest) << std::hex << digest;
+    }
+    // Printed as drawn, without --pages, the job is the one of every page
+    // chosen.
+    qt::QovaprintRun q;
+    ASSERT_EQ(q.run({"--font-size", "40", q.input(text)}).status, 0);
+    std::string job = normalised(qt::readFile(q.output()));
+    if (!record) {
+        EXPECT_EQ(fnv1a(job), jobs[0].digest);
+    }
+}
+
 // The normalisation sets aside the varying times and nothing else.
 TEST(QovaprintJobBytes, OnlyTheTimesAreSetAside) {
     auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };

@@ -3,11 +3,13 @@
 // character by character.
 #include "qovaprint_run.h"
 #include "qp_text.h"
+#include "wide_text.h"
 
 #include "win/gdi32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -105,6 +107,162 @@ TEST(QovaprintText, WrappedPartsKeepTheirLinesDirection) {
     EXPECT_EQ(page.lines,
               (std::vector<std::u16string>{u"\u05D0\u05D1", u"abc", u"abc", u"\u05D0", u"123"}));
     EXPECT_EQ(page.rightToLeft, (std::vector<bool>{true, true, false, false, false}));
+}
+
+// Widths that depend on the text around a unit, as shaping's do: a pair
+// kerned (A before V), a ligature (an i after an f adds nothing), marks of
+// no width, ideographs twice as wide. `measured` gets the length of every
+// string measured.
+qp::LineWidths kerningWidths(std::vector<size_t>& measured) {
+    return [&measured](const std::u16string& s) {
+        measured.push_back(s.size());
+        std::vector<int> w(s.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char16_t c = s[i];
+            w[i] = c >= 0x4E00 && c < 0xA000 ? 4 : c == 0x0301 ? 0 : 2;
+            if (c == u'A' && i + 1 < s.size() && s[i + 1] == u'V') w[i] = 1;
+            if (c == u'i' && i > 0 && s[i - 1] == u'f') w[i] = 0;
+        }
+        return w;
+    };
+}
+
+struct Laid {
+    std::vector<std::vector<std::u16string>> lines;
+    std::vector<std::vector<bool>> rtl;
+    bool operator==(const Laid&) const = default;
+};
+
+// Paginates and reads every page, in the text's order or the other way.
+Laid layOut(const std::string& text, int width, unsigned linesPerPage, const qp::LineWidths& widths,
+            size_t piecesAbove, bool backwards = false) {
+    std::istringstream in(text);
+    qp::TextLayout layout(in, width, linesPerPage, widths);
+    layout.measureInPiecesAbove(piecesAbove);
+    std::string error;
+    std::vector<qp::PageStart> starts;
+    EXPECT_TRUE(layout.paginate(starts, error)) << error;
+    Laid laid;
+    laid.lines.resize(starts.size());
+    laid.rtl.resize(starts.size());
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t i = backwards ? starts.size() - 1 - k : k;
+        qp::TextPage p;
+        EXPECT_TRUE(layout.page(starts[i], p, error)) << error;
+        laid.lines[i] = p.lines;
+        laid.rtl[i] = p.rightToLeft;
+    }
+    return laid;
+}
+
+std::string words(size_t bytes, const std::vector<std::string>& pool) {
+    std::string s;
+    for (size_t i = 0; s.size() < bytes; ++i)
+        s += pool[(i * 7 + i / 3) % pool.size()] + " ";
+    return s;
+}
+
+// A line of more than kPiecesAbove units is measured a piece at a time and
+// laid out as if it were measured whole: pieces cut before letters, at
+// break opportunities or (in a word longer than a piece) anywhere, with
+// kerning and ligatures across the cuts, after a long run without letters,
+// in ideographs, with marks, tabs, returns and form feeds in the line.
+TEST(QovaprintText, ALongLineMeasuredInPiecesIsLaidOutAsMeasuredWhole) {
+    const std::vector<std::string> pool = {
+        "AVAST", "office", "fish", "e\xCC\x81t\xC3\xA9", "a", "quartz,", "judge-my-vow", "V", "AV"};
+    std::string ideographs, fi = "x"; // an f at every odd unit
+    for (int i = 0; i < 70000; ++i)
+        ideographs += i % 97 ? "\xE4\xB8\xAD" : "\xE3\x80\x82";
+    for (int i = 0; i < 40000; ++i)
+        fi += "fi";
+    // Lines of more than 100000 units each, one after a form feed, one
+    // after a return.
+    const std::string text = "short\n" + words(150000, pool) + "\t" + words(20000, pool) + "\f" +
+                             std::string(70000, '7') + " " + words(40000, pool) + "\r" + fi +
+                             words(30000, pool) + "\n" + ideographs + "\n" + words(110000, pool) +
+                             "\nlast\n";
+    for (int width : {37, 120}) {
+        SCOPED_TRACE(width);
+        std::vector<size_t> inPieces, whole;
+        const Laid a =
+            layOut(text, width, 50, kerningWidths(inPieces), qp::TextLayout::kPiecesAbove);
+        const Laid b = layOut(text, width, 50, kerningWidths(whole), SIZE_MAX);
+        EXPECT_EQ(a.lines.size(), b.lines.size());
+        EXPECT_TRUE(a == b);
+        // No line was measured whole: the longest piece is the one that
+        // runs over the digits to the first letter after them.
+        EXPECT_GT(*std::max_element(whole.begin(), whole.end()), 150000u);
+        EXPECT_LT(*std::max_element(inPieces.begin(), inPieces.end()), 75000u);
+        // Read the other way, the pages are the same.
+        EXPECT_TRUE(layOut(text, width, 50, kerningWidths(inPieces), qp::TextLayout::kPiecesAbove,
+                           true) == b);
+    }
+}
+
+// Where a cut changes how the text after it measures (here the first unit
+// of every string measured is wider), the pieces do not agree, and a line
+// that runs right to left anywhere is one run only measured whole: both are
+// measured whole and laid out as before.
+TEST(QovaprintText, ALongLineThatCannotBeCutIsMeasuredWhole) {
+    std::vector<size_t> measured;
+    const qp::LineWidths firstWide = [&measured](const std::u16string& s) {
+        measured.push_back(s.size());
+        std::vector<int> w(s.size(), 2);
+        if (!w.empty()) w[0] = 9;
+        return w;
+    };
+    const std::string latin = words(100000, {"lorem", "ipsum", "dolor"});
+    const std::string hebrew = words(50000, {"abc", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"});
+    for (const std::string& line : {latin, hebrew}) {
+        measured.clear();
+        const Laid a = layOut(line, 61, 40, firstWide, qp::TextLayout::kPiecesAbove);
+        std::u16string wide;
+        ASSERT_TRUE(qinst::toWideExact(line, wide));
+        EXPECT_NE(std::find(measured.begin(), measured.end(), wide.size()), measured.end());
+        EXPECT_TRUE(a == layOut(line, 61, 40, firstWide, SIZE_MAX));
+        ASSERT_GT(a.lines.size(), 1u);
+        EXPECT_EQ(a.rtl[0][0], &line == &hebrew);
+    }
+}
+
+// A line wrapped over many pages is laid out once for all of them, whether
+// the pages are found first or as they are drawn: the units measured are a
+// small multiple of the line's, not one line for each page.
+TEST(QovaprintText, ALineOverManyPagesIsMeasuredOnce) {
+    const std::string line = words(300000, {"sphinx", "of", "black", "quartz"});
+    for (bool asDrawn : {false, true}) {
+        SCOPED_TRACE(asDrawn);
+        std::vector<size_t> measured;
+        std::istringstream in(line + "\nafter\n");
+        qp::TextLayout layout(in, 80, 20, kerningWidths(measured));
+        std::string error;
+        std::vector<qp::PageStart> starts;
+        qp::TextPage page;
+        size_t lines = 0;
+        if (asDrawn) {
+            layout.beginPages(starts);
+            for (size_t i = 0; layout.morePages(starts, i + 1, error) && i < starts.size(); ++i) {
+                ASSERT_TRUE(layout.page(starts[i], page, error)) << error;
+                lines += page.lines.size();
+            }
+            ASSERT_TRUE(layout.pagesEnded());
+        } else {
+            ASSERT_TRUE(layout.paginate(starts, error)) << error;
+            for (const qp::PageStart& start : starts) {
+                ASSERT_TRUE(layout.page(start, page, error)) << error;
+                lines += page.lines.size();
+            }
+        }
+        EXPECT_TRUE(error.empty()) << error;
+        ASSERT_GT(starts.size(), 100u);
+        ASSERT_FALSE(page.lines.empty());
+        EXPECT_EQ(page.lines.back(), u"after");
+        EXPECT_EQ(lines, 20 * (starts.size() - 1) + page.lines.size());
+        size_t units = 0;
+        for (size_t n : measured)
+            units += n;
+        EXPECT_LT(units, 3 * line.size());
+    }
 }
 
 TEST(QovaprintText, BytesThatAreNotUtf8NameTheirLine) {
