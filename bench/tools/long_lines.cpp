@@ -30,9 +30,9 @@ namespace {
 // Words of a text, one after another with a blank between: `bytes` of
 // them.
 std::string words(size_t bytes) {
-    static const char* const kWords[] = {"sphinx", "of",    "black", "quartz,", "judge", "my",
-                                         "vow.",   "The",   "quick", "brown",   "fox",   "jumps",
-                                         "over",   "the",   "lazy",  "dog",     "lorem", "ipsum"};
+    static const char* const kWords[] = {"sphinx", "of",  "black", "quartz,", "judge", "my",
+                                         "vow.",   "The", "quick", "brown",   "fox",   "jumps",
+                                         "over",   "the", "lazy",  "dog",     "lorem", "ipsum"};
     constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
     std::string s;
     s.reserve(bytes + 16);
@@ -132,8 +132,7 @@ int main(int argc, char** argv) {
         else if (a == "--big" && i + 1 < argc)
             big = std::strtoul(argv[++i], nullptr, 10);
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--size BYTES] [--big BYTES]\n",
-                         argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--size BYTES] [--big BYTES]\n", argv[0]);
             return 2;
         }
     }
