@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!xlt::storePrinterData()) std::abort();
     if (size < 1) return 0;
     const uint8_t pick = data[0];
+    const int threads = fuzz::threadCount();
     {
         xlt::Job job;
         const DWORD bins[] = {0, 12, 15, 2};
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         job.run(in, size > 2 ? 1 + data[1] % 211 : 0);
     }
     if (xlt::tempFiles() != 0) std::abort();
+    // The job's parser thread is gone before the next input.
+    fuzz::awaitThreads(threads);
     return 0;
 }
 

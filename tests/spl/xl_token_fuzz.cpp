@@ -16,11 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An installed printer: its printer data is stored once, not made from
     // the device data for every job.
     if (!xlt::storePrinterData()) std::abort();
-    xlt::Job job;
-    Bytes in(data, data + size);
-    // Split the input so tokens also span the spooler's buffers.
-    size_t chunk = size > 1 ? 1 + data[0] % 97 : 1;
-    job.run(in, chunk);
+    const int threads = fuzz::threadCount();
+    {
+        xlt::Job job;
+        Bytes in(data, data + size);
+        // Split the input so tokens also span the spooler's buffers.
+        size_t chunk = size > 1 ? 1 + data[0] % 97 : 1;
+        job.run(in, chunk);
+    }
+    // The job's parser thread is gone before the next input.
+    fuzz::awaitThreads(threads);
     return 0;
 }
 

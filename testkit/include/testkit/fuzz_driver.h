@@ -70,6 +70,26 @@ inline void useCompiledLocations() {
 #endif
 }
 
+// The threads of the process, from /proc/self/status; 0 where it cannot
+// be read.
+inline int threadCount() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+// Waits (a second at most) until the process has no more than `count`
+// threads. A thread whose handle is signalled is still ending (its
+// thread-local objects going, its last reference to the handle's state with
+// them); the leak check libFuzzer makes after an input would take what it
+// holds for lost, and the next input would run beside it.
+inline void awaitThreads(int count) {
+    for (int i = 0; i < 20000 && threadCount() > count; ++i)
+        ::usleep(50);
+}
+
 // A few random edits: bit flips, bytes set, truncation, insertion, a length
 // field set to something large, deletion.
 inline Bytes mutate(Bytes b, std::mt19937& rng) {
