@@ -102,6 +102,17 @@ RECTL background(const std::vector<POINTL>& p, const std::vector<POINTL>& adv,
             (LONG)std::lround(maxY)};
 }
 
+// What a string is made from, kept from string to string by the thread
+// that makes them, so that a text call allocates no room but the string's
+// block.
+struct Scratch {
+    std::vector<HGLYPH> hg;
+    std::vector<eng::GlyphImage> img;
+    std::vector<POINTL> adv, pos;
+};
+// Longer strings get room of their own, let go after them.
+constexpr size_t kScratchGlyphs = 4096;
+
 STROBJ* build(const STANDIN_STRING_DESC& d) {
     eng::FontFacts ff;
     if (!eng::fontFacts(d.font, ff) || d.count == 0 || (!d.text && !d.glyphs) ||
@@ -109,36 +120,35 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    size_t n = d.count;
-    bool index = !d.text;
-    std::vector<HGLYPH> hg(n);
-    std::vector<WCHAR> units(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (index) {
-            hg[i] = d.glyphs[i];
-            units[i] = (WCHAR)hg[i]; // the indices themselves, as Windows hands them
-        } else {
-            units[i] = d.text[i];
-        }
-    }
-    // The glyphs of the whole string through the font's map and its cache.
-    std::vector<eng::GlyphImage> img(ff.device ? 0 : n);
-    if (!eng::fontGlyphs(d.font, index ? nullptr : units.data(), n, d.withBits != FALSE, hg.data(),
+    const size_t n = d.count;
+    const bool index = !d.text;
+    thread_local Scratch kept;
+    Scratch fresh;
+    Scratch& sc = n <= kScratchGlyphs ? kept : fresh;
+    std::vector<HGLYPH>& hg = sc.hg;
+    std::vector<eng::GlyphImage>& img = sc.img;
+    std::vector<POINTL>& adv = sc.adv;
+    std::vector<POINTL>& pos = sc.pos;
+    hg.resize(n);
+    if (index) std::copy(d.glyphs, d.glyphs + n, hg.begin());
+    // The glyphs of the whole string through the font's map and its cache;
+    // each image is written whole.
+    img.resize(ff.device ? 0 : n);
+    if (!eng::fontGlyphs(d.font, index ? nullptr : d.text, n, d.withBits != FALSE, hg.data(),
                          img.data())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::vector<POINTL> adv(n);
+    adv.assign(n, POINTL{});
     for (size_t i = 0; i < img.size(); ++i)
         adv[i] = {pixels(img[i].advX64), pixels(img[i].advY64)};
-    std::vector<POINTL> pos(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (d.positions)
-            pos[i] = d.positions[i];
-        else
+    pos.resize(n);
+    if (d.positions)
+        std::copy(d.positions, d.positions + n, pos.begin());
+    else
+        for (size_t i = 0; i < n; ++i)
             pos[i] =
                 i ? POINTL{pos[i - 1].x + adv[i - 1].x, pos[i - 1].y + adv[i - 1].y} : d.origin;
-    }
     if (ff.device) {
         // A printer font's advances are what the positions say; the last
         // glyph takes the font's average width.
@@ -172,12 +182,18 @@ STROBJ* build(const STANDIN_STRING_DESC& d) {
     auto* gp = reinterpret_cast<GLYPHPOS*>(block);
     auto* defs = reinterpret_cast<GLYPHDEF*>(block + offDefs);
     auto* text = reinterpret_cast<WCHAR*>(block + offText);
-    size_t at = offBits;
     for (size_t i = 0; i < n; ++i) {
         gp[i].hg = hg[i];
         gp[i].ptl = pos[i];
-        text[i] = units[i];
-        if (!d.withBits) continue;
+    }
+    // The indices themselves, as Windows hands them, or the characters.
+    if (index)
+        for (size_t i = 0; i < n; ++i)
+            text[i] = (WCHAR)hg[i];
+    else
+        std::memcpy(text, d.text, n * sizeof(WCHAR));
+    size_t at = offBits;
+    for (size_t i = 0; d.withBits && i < n; ++i) {
         auto* gb = reinterpret_cast<GLYPHBITS*>(block + at);
         gb->ptlOrigin = img[i].origin;
         gb->sizlBitmap = img[i].size;

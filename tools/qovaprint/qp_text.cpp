@@ -8,6 +8,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace qp {
@@ -340,21 +341,30 @@ struct Event {
     const FileLine::Item& item() const { return line->items[index]; }
 };
 
+// The file lines a walk that finds pages laid out last, for the pages it
+// found to be drawn from without reading them again.
+using RecentLines = std::deque<std::shared_ptr<const FileLine>>;
+
+// What a walk does with the file lines it reads.
+struct WalkUse {
+    bool layOut = true;                              // else only converted, as a check
+    std::shared_ptr<const FileLine>* kept = nullptr; // the last one wrapped goes here
+    RecentLines* recent = nullptr;                   // lines taken from here, or
+    bool records = false;                            // put here, at most `most` of them
+    size_t most = 0;
+};
+
 // The events of a text from the file line at a given offset on. A file line
-// that is wrapped is kept in `kept`, and taken from there when the walk
-// starts at it.
+// that is wrapped is kept, and taken from there when the walk starts at it;
+// file lines another walk laid out of late are taken as they were.
 class Walker {
   public:
     Walker(std::istream& in, const PageStart& from, int width, const LineWidths& widths,
-           size_t piecesAbove, const void*& reader, std::shared_ptr<const FileLine>* kept)
+           size_t piecesAbove, const void*& reader, const WalkUse& use)
         : in_(in), offset_(from.offset), line_(from.line), width_(width), widths_(widths),
-          piecesAbove_(piecesAbove), reader_(reader), kept_(widths ? kept : nullptr) {
-        if (kept_ && *kept_ && (*kept_)->offset == from.offset) {
-            current_ = *kept_;
-            offset_ = current_->next;
-            line_ = current_->number + 1;
-            done_ = current_->last;
-        }
+          piecesAbove_(piecesAbove), reader_(reader), use_(use) {
+        if (!widths) use_.kept = nullptr;
+        if (use_.kept && *use_.kept && (*use_.kept)->offset == from.offset) take(*use_.kept);
     }
     ~Walker() {
         if (reader_ == this) reader_ = nullptr;
@@ -386,7 +396,27 @@ class Walker {
     // An event is at hand.
     bool ready(std::string& error) {
         while (!current_ || at_ == current_->items.size())
-            if (done_ || !readLine(error)) return false;
+            if (done_ || (!takeRecent() && !readLine(error))) return false;
+        return true;
+    }
+
+    void take(const std::shared_ptr<const FileLine>& f) {
+        current_ = f;
+        at_ = 0;
+        offset_ = f->next;
+        line_ = f->number + 1;
+        done_ = f->last;
+    }
+
+    // The file line at offset_, when another walk laid it out of late.
+    bool takeRecent() {
+        if (!use_.recent || use_.records || use_.recent->empty()) return false;
+        const RecentLines& r = *use_.recent;
+        auto at = std::lower_bound(
+            r.begin(), r.end(), offset_,
+            [](const std::shared_ptr<const FileLine>& f, uint64_t o) { return f->offset < o; });
+        if (at == r.end() || (*at)->offset != offset_) return false;
+        take(*at);
         return true;
     }
 
@@ -427,7 +457,7 @@ class Walker {
         if (!ended) done_ = true;
         std::string_view bytes = raw_;
         if (start == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        const bool converted = qinst::toWideExact(bytes, wide_);
+        const bool converted = widen(bytes, wide_);
         // The buffer of a long line is not kept for the short ones after it.
         if (raw_.capacity() > kKeptBuffer) std::string().swap(raw_);
         if (!converted) {
@@ -449,10 +479,35 @@ class Walker {
         f->wrapped = false;
         f->text.clear();
         f->items.clear();
-        lay(*f, ended);
+        if (use_.layOut) lay(*f, ended);
         if (wide_.capacity() > kKeptBuffer) std::u16string().swap(wide_);
-        if (kept_ && f->wrapped) *kept_ = f;
+        if (use_.kept && f->wrapped) *use_.kept = f;
+        if (use_.records && f->text.size() <= kKeptBuffer) {
+            // In the order of the text: a walk started again begins afresh.
+            RecentLines& r = *use_.recent;
+            if (!r.empty() && r.back()->offset >= f->offset) r.clear();
+            r.push_back(f);
+            while (r.size() > use_.most)
+                r.pop_front();
+        }
         current_ = std::move(f);
+        return true;
+    }
+
+    // UTF-8 to UTF-16, refusing what is not UTF-8; ASCII as it stands.
+    static bool widen(std::string_view bytes, std::u16string& wide) {
+        size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes.data() + i, 8);
+            if (v & 0x8080808080808080ull) break;
+        }
+        while (i < bytes.size() && !(bytes[i] & 0x80))
+            ++i;
+        if (i < bytes.size()) return qinst::toWideExact(bytes, wide);
+        wide.resize(bytes.size());
+        for (size_t k = 0; k < bytes.size(); ++k)
+            wide[k] = (char16_t)bytes[k];
         return true;
     }
 
@@ -566,7 +621,7 @@ class Walker {
     const LineWidths& widths_;
     size_t piecesAbove_;
     const void*& reader_;
-    std::shared_ptr<const FileLine>* kept_;
+    WalkUse use_;
     bool done_ = false;
     std::string raw_;
     std::u16string wide_, line_text_;
@@ -614,7 +669,9 @@ TextLayout::TextLayout(std::istream& in, int width, unsigned linesPerPage, LineW
       widths_(std::move(widths)) {}
 
 bool TextLayout::check(std::string& error) {
-    Walker w(in_, PageStart{}, width_, widths_, piecesAbove_, reader_, nullptr);
+    WalkUse use;
+    use.layOut = false;
+    Walker w(in_, PageStart{}, width_, widths_, piecesAbove_, reader_, use);
     Event e;
     error.clear();
     while (w.next(e, error)) {
@@ -624,8 +681,8 @@ bool TextLayout::check(std::string& error) {
 
 struct TextLayout::Walk {
     Walk(std::istream& in, int width, const LineWidths& widths, size_t piecesAbove,
-         const void*& reader, std::shared_ptr<const FileLine>& kept)
-        : walker(in, PageStart{}, width, widths, piecesAbove, reader, &kept) {}
+         const void*& reader, const WalkUse& use)
+        : walker(in, PageStart{}, width, widths, piecesAbove, reader, use) {}
     Walker walker;
     size_t lines = 0;
     bool byFeed = false, ended = false;
@@ -637,7 +694,14 @@ void TextLayout::beginPages(std::vector<PageStart>& pages) {
     pages.assign(1, PageStart{});
     pages.back().wraps = false;
     walk_.reset();
-    walk_ = std::make_unique<Walk>(in_, width_, widths_, piecesAbove_, reader_, kept_);
+    // The lines of the pages found and not drawn yet are kept for them.
+    WalkUse use;
+    use.kept = &kept_;
+    use.recent = &recent_;
+    use.records = true;
+    use.most = 2 * (size_t)linesPerPage_ + 8;
+    recent_.clear();
+    walk_ = std::make_unique<Walk>(in_, width_, widths_, piecesAbove_, reader_, use);
 }
 
 bool TextLayout::pagesEnded() const {
@@ -685,7 +749,10 @@ bool TextLayout::paginate(std::vector<PageStart>& pages, std::string& error) {
 
 bool TextLayout::page(const PageStart& start, TextPage& out, std::string& error) {
     static const LineWidths unmeasured;
-    Walker w(in_, start, width_, start.wraps ? widths_ : unmeasured, piecesAbove_, reader_, &kept_);
+    WalkUse use;
+    use.kept = &kept_;
+    use.recent = &recent_;
+    Walker w(in_, start, width_, start.wraps ? widths_ : unmeasured, piecesAbove_, reader_, use);
     Event e;
     error.clear();
     // The strings of the page before keep their room.

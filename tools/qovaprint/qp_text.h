@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -117,6 +118,9 @@ class TextLayout {
     LineWidths widths_;
     size_t piecesAbove_ = kPiecesAbove;
     std::shared_ptr<const FileLine> kept_;
+    // The file lines the page at a time walk laid out last, for the pages
+    // it found.
+    std::deque<std::shared_ptr<const FileLine>> recent_;
     // The walk that read the stream last: another one seeks back to where
     // it is before it reads on.
     const void* reader_ = nullptr;
