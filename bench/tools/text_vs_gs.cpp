@@ -236,19 +236,24 @@ int main(int argc, char** argv) {
             break;
         }
         Figures fq, fg;
+        std::vector<double> pairs; // gs over qovaprint, round by round
         for (int r = 0; r < rounds; ++r) {
             // Interleaved, the order turned each round.
+            double sq = 0, sg = 0;
             for (int k = 0; k < 2; ++k) {
                 bool qFirst = r % 2 == 0;
                 if ((k == 0) == qFirst) {
                     Run run = runProgram(q, qJob);
                     if (!run.ok) status = 1;
                     fq.add(run);
+                    sq = run.seconds;
                 } else if (!gs.empty()) {
                     Run run = runProgram(g, gJob);
                     if (run.ok) fg.add(run);
+                    sg = run.ok ? run.seconds : 0;
                 }
             }
+            if (sq > 0 && sg > 0) pairs.push_back(sg / sq);
         }
         print("qovaprint", pages, fq);
         if (!fg.seconds.empty()) {
@@ -257,6 +262,10 @@ int main(int argc, char** argv) {
             std::printf("%-10s %6d %9.2f %11s %10.2f %13.2f\n", "gs/qova", pages,
                         sq > 0 ? sg / sq : 0, "", median(fg.peak) / median(fq.peak),
                         median(fg.bytes) / median(fq.bytes));
+            if (!pairs.empty())
+                std::printf("%-10s %6d time of each pair: median %.2f (%.2f-%.2f)\n", "gs/qova",
+                            pages, median(pairs), *std::min_element(pairs.begin(), pairs.end()),
+                            *std::max_element(pairs.begin(), pairs.end()));
         }
     }
     if (gs.empty()) std::printf("(gs is not installed: qovaprint's figures only)\n");
