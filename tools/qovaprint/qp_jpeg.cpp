@@ -156,6 +156,7 @@ bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error) {
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
+    clearRowPadding(picture);
     return true;
 }
 

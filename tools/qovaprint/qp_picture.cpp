@@ -19,8 +19,15 @@ bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gra
     picture.width = (int)width;
     picture.height = (int)height;
     picture.gray = gray;
-    picture.rows.assign((size_t)(stride * height), 0);
+    picture.rows.resize((size_t)(stride * height));
     return true;
+}
+
+void clearRowPadding(Picture& picture) {
+    const size_t used = (size_t)picture.width * (picture.gray ? 1 : 3), stride = picture.stride();
+    if (used == stride) return;
+    for (size_t y = 0; y < (size_t)picture.height; ++y)
+        std::memset(picture.rows.data() + y * stride + used, 0, stride - used);
 }
 
 void turnedSize(int orientation, int width, int height, int& turnedWidth, int& turnedHeight) {

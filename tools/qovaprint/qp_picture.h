@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qp {
@@ -15,10 +17,24 @@ constexpr uint64_t kPictureBytesMost = 1ull << 28;
 // The most scans a JPEG input may have.
 constexpr int kJpegScansMost = 100;
 
+// Bytes that are not set when the vector is sized: the decoder writes every
+// row, and a picture that promises a size its data lacks is refused before
+// the pages it never reached have been touched (and so never held).
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new ((void*)p) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... a) {
+        ::new ((void*)p) U(std::forward<A>(a)...);
+    }
+};
+using PictureRows = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
 struct Picture {
     int width = 0, height = 0;
     bool gray = false;
-    std::vector<uint8_t> rows;
+    PictureRows rows; // every byte written by the decoder
     // A JPEG that the printer can decode as it is (baseline, 8 bits, gray
     // or YCbCr), for the pass-through.
     bool plainJpeg = false;
@@ -35,9 +51,14 @@ bool decodePng(std::string_view bytes, Picture& picture, std::string& error);
 // so is a file of more than kJpegScansMost scans.
 bool decodeJpeg(std::string_view bytes, Picture& picture, std::string& error);
 
-// Sizes the rows for `width` x `height`; false when that is too large.
+// Sizes the rows for `width` x `height`, their bytes not set; false when
+// that is too large.
 bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gray,
                      std::string& error);
+
+// Zeroes the bytes that pad each row to 4 once the rows are decoded, so that
+// the same picture always gives the same rows.
+void clearRowPadding(Picture& picture);
 
 // A stored picture of `width` x `height` pixels shown as an Exif orientation
 // (1 to 8) says: the rows it is decoded into are sized by turnedSize (the

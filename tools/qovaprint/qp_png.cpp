@@ -63,6 +63,7 @@ bool decodePng(std::string_view bytes, Picture& picture, std::string& error) {
         picture = Picture{};
         return false;
     }
+    clearRowPadding(picture);
     return true;
 }
 

@@ -1,12 +1,18 @@
 // The picture readers on their own: PNG damage that libpng would only warn
-// about, and JPEG files of more scans than a picture needs, built chunk by
-// chunk and scan by scan here so that each shows one fault.
+// about, JPEG files of more scans than a picture needs, and pictures whose
+// data ends before the size they promise, built chunk by chunk and scan by
+// scan here so that each shows one fault.
 #include "qp_picture.h"
+#include "sample_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
 #include <zlib.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -186,6 +192,133 @@ TEST(PictureDamage, AJpegOfMoreScansThanTheLimitIsRefused) {
     EXPECT_FALSE(qp::decodeJpeg(view(progressiveJpeg(qp::kJpegScansMost + 1)), picture, error));
     EXPECT_EQ(error, "the JPEG picture has more than 100 scans");
     EXPECT_TRUE(picture.rows.empty());
+}
+
+// A PNG of `width` x `height` 8-bit gray pixels whose image data holds
+// only its first `rows` rows (a whole zlib stream of them); for 0 the image
+// data is the stream's two-byte header alone.
+Bytes grayPngOfRows(uint32_t width, uint32_t height, uint32_t rows) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put32(ihdr, width);
+    put32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0}); // 8 bits, gray
+    chunk(png, "IHDR", ihdr);
+    if (!rows) {
+        chunk(png, "IDAT", {0x78, 0x9C});
+    } else {
+        Bytes raw;
+        for (uint32_t y = 0; y < rows; ++y) {
+            raw.push_back(0);
+            for (uint32_t x = 0; x < width; ++x)
+                raw.push_back((uint8_t)(x ^ y));
+        }
+        uLongf size = compressBound((uLong)raw.size());
+        Bytes z(size);
+        EXPECT_EQ(::compress(z.data(), &size, raw.data(), (uLong)raw.size()), Z_OK);
+        z.resize(size);
+        chunk(png, "IDAT", z);
+    }
+    chunk(png, "IEND", {});
+    return png;
+}
+
+// A baseline gray JPEG whose frame header promises `width` x `height` and
+// whose scan keeps `keep` (0 to 1) of the data of a 64 x 64 picture, then
+// ends.
+Bytes grayJpegCut(uint16_t width, uint16_t height, double keep) {
+    Bytes j = qsample::sampleJpeg(64, 64, true);
+    size_t at = 2, scan = 0;
+    while (at + 4 <= j.size() && j[at] == 0xFF) {
+        const uint8_t marker = j[at + 1];
+        const size_t length = (size_t)j[at + 2] << 8 | j[at + 3];
+        if (marker == 0xC0) {
+            j[at + 5] = (uint8_t)(height >> 8), j[at + 6] = (uint8_t)height;
+            j[at + 7] = (uint8_t)(width >> 8), j[at + 8] = (uint8_t)width;
+        }
+        if (marker == 0xDA) {
+            scan = at + 2 + length;
+            break;
+        }
+        at += 2 + length;
+    }
+    EXPECT_NE(scan, 0u);
+    const size_t data = j.size() - 2 - scan; // the scan's bytes before the end marker
+    j.resize(scan + (size_t)(data * keep));
+    j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+}
+
+// A decoding in a child process: whether it succeeded, its message, and the
+// child's peak resident memory in KiB.
+struct ChildDecode {
+    bool decoded = false;
+    std::string error;
+    long peakKiB = 0;
+};
+
+ChildDecode decodeInChild(const Bytes& file, bool png) {
+    ChildDecode r;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        qp::Picture picture;
+        std::string error;
+        const bool ok = png ? qp::decodePng(view(file), picture, error)
+                            : qp::decodeJpeg(view(file), picture, error);
+        const std::string said = (ok ? "1" : "0") + error;
+        (void)!write(pipeFds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char buf[512];
+    std::string said;
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, (size_t)n);
+    close(pipeFds[0]);
+    int status = 0;
+    struct rusage ru {};
+    EXPECT_EQ(wait4(pid, &status, 0, &ru), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    r.decoded = !said.empty() && said[0] == '1';
+    if (!said.empty()) r.error = said.substr(1);
+    r.peakKiB = ru.ru_maxrss;
+    return r;
+}
+
+// A picture whose data stops before the size it promises is refused as
+// damaged, whether it holds half its rows or none; one that promises
+// 16000 x 16000 pixels (244 MiB of rows) and holds none is refused without
+// ever holding them: its child's peak memory stays within a few tens of MiB
+// of a child's that decodes a small picture.
+TEST(PictureDamage, APictureWhoseDataEndsEarlyIsRefusedWithLittleMemory) {
+    struct Case {
+        const char* what;
+        bool png;
+        Bytes file;
+        const char* says;
+    } cases[] = {
+        {"PNG of half its rows", true, grayPngOfRows(64, 64, 32),
+         "the PNG picture is damaged (Not enough image data)"},
+        {"JPEG of half its scan", false, grayJpegCut(64, 64, 0.5),
+         "the JPEG picture is damaged (Corrupt JPEG data: premature end of data segment)"},
+        {"PNG of no rows", true, grayPngOfRows(16000, 16000, 0),
+         "the PNG picture is damaged (Not enough image data)"},
+        {"JPEG of no scan data", false, grayJpegCut(16000, 16000, 0),
+         "the JPEG picture is damaged (Corrupt JPEG data: premature end of data segment)"},
+    };
+    const ChildDecode small = decodeInChild(grayPngOfRows(64, 64, 64), true);
+    ASSERT_TRUE(small.decoded) << small.error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildDecode d = decodeInChild(c.file, c.png);
+        EXPECT_FALSE(d.decoded);
+        EXPECT_EQ(d.error, c.says);
+        EXPECT_LT(d.peakKiB - small.peakKiB, 32 * 1024)
+            << d.peakKiB << " KiB against " << small.peakKiB;
+    }
 }
 
 } // namespace
