@@ -237,6 +237,22 @@ std::shared_ptr<Dib> dibRows(const Dib& head, LONG signedHeight, const void* bit
     return d;
 }
 
+// The same rows read in place, for a printer's blit that ends before the
+// application has its buffer back: no copy of a picture of any size. They
+// must all lie in the buffer.
+std::shared_ptr<Dib> dibView(const Dib& head, LONG signedHeight, const void* bits, LONG bufferFirst,
+                             LONG first, LONG count) {
+    auto d = std::make_shared<Dib>(head);
+    const size_t stride = Dib::stride(head.width, head.bitCount);
+    d->height = count;
+    // A bottom-up buffer holds the last of the rows first.
+    d->bottomUp = signedHeight > 0;
+    const LONG firstInBuffer =
+        d->bottomUp ? head.height - (first + count) - bufferFirst : first - bufferFirst;
+    d->view = static_cast<const BYTE*>(bits) + (size_t)firstInBuffer * stride;
+    return d;
+}
+
 // PATCOPY blits of another brush than the DC's over device rectangles.
 BOOL fillWith(Dc& dc, const std::vector<RECT>& rects, std::shared_ptr<Brush> brush) {
     std::shared_ptr<Brush> own = dc.st.brush;
@@ -551,7 +567,10 @@ QOVA_API int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx,
     if (!intersect(have, RECTL{0, 0, head.width, head.height})) return call(0);
     // Only the rows the blit reads are taken from the application's buffer.
     Source s;
-    s.dib = dibRows(head, signedHeight, bits, 0, head.height, have.top, have.bottom - have.top);
+    s.dib =
+        dc->type == Dc::Printer
+            ? dibView(head, signedHeight, bits, 0, have.top, have.bottom - have.top)
+            : dibRows(head, signedHeight, bits, 0, head.height, have.top, have.bottom - have.top);
     s.rect = {want.left, want.top - have.top, want.right, want.bottom - have.top};
     if (!stretch(*dc, dst, s, rop)) return call(0);
     return call((int)(have.bottom - have.top));
@@ -581,8 +600,10 @@ QOVA_API int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height,
     if (!intersect(have, RECTL{0, bufferTop, head.width, bufferTop + bufferRows}))
         return call(bufferRows);
     Source s;
-    s.dib = dibRows(head, signedHeight, bits, (LONG)startScan, bufferRows, have.top,
-                    have.bottom - have.top);
+    s.dib = dc->type == Dc::Printer ? dibView(head, signedHeight, bits, (LONG)startScan, have.top,
+                                              have.bottom - have.top)
+                                    : dibRows(head, signedHeight, bits, (LONG)startScan, bufferRows,
+                                              have.top, have.bottom - have.top);
     s.rect = {have.left, 0, have.right, have.bottom - have.top};
     POINT at = toDevice(dc->st, {x, y});
     RECTL dst{at.x + (have.left - want.left), at.y + (have.top - want.top), 0, 0};

@@ -95,7 +95,7 @@ bool EngineCall::bitmap(std::shared_ptr<const Dib> dib, SURFOBJ*& so, XLATEOBJ*&
     xlates.push_back(xl);
     const LONG stride = (LONG)Dib::stride(d.width, d.bitCount);
     HBITMAP hbm = EngCreateBitmap(SIZEL{d.width, d.height}, stride, bmf::formatOf(d.bitCount),
-                                  d.bottomUp ? 0 : BMF_TOPDOWN, const_cast<BYTE*>(d.bits.data()));
+                                  d.bottomUp ? 0 : BMF_TOPDOWN, const_cast<BYTE*>(d.rows()));
     if (!hbm) return false;
     surfaces.push_back(reinterpret_cast<HSURF>(hbm));
     dibs.push_back(std::move(dib));

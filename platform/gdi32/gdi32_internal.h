@@ -59,6 +59,10 @@ struct Dib {
     std::vector<BYTE> table;
     std::vector<BYTE> bits;
     bool bottomUp = false; // a DIB section's rows as the application laid them out
+    // Rows that stay in an application's buffer for the length of one call
+    // (a printer's blit reads them in place); `bits` is then empty.
+    const BYTE* view = nullptr;
+    const BYTE* rows() const { return view ? view : bits.data(); }
     static size_t stride(LONG width, WORD bitCount) {
         return ((size_t)width * bitCount + 31) / 32 * 4;
     }
