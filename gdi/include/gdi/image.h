@@ -112,6 +112,17 @@ struct XlLineReader {
     BYTE* line;
     BYTE* colours;    // XL_XLATE_PIXEL only
     const BYTE* head; // where reading began (SetSrcHead)
+    // A turned source's lines are its columns: they are taken a band at a
+    // time, each scan line read once across the band's columns, rather than
+    // a pixel from every scan line for each column.
+    const BYTE* first; // the area's top-left byte
+    LONG width;        // the area's size in the source
+    LONG height;
+    LONG next;      // the next line in reading order (0: the one at head)
+    BYTE* columns;  // turned only: `bandLines` lines of lineBytes bytes
+    LONG bandLines; // how many the band holds
+    LONG bandFirst; // the first of them in reading order, -1 for none yet
+    LONG bandCount; // how many it holds now
 };
 // Sets the reader on the width x height area at srcPoint (inside the bitmap)
 // for the order of `info`. FALSE when a buffer cannot be had (nothing to free).

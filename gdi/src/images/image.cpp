@@ -1,5 +1,6 @@
-// Source images as PCL XL images: the rows assembled into one block, then
-// SetColorSpace, BeginImage, a single uncompressed ReadImage and EndImage;
+// Source images as PCL XL images: SetColorSpace, BeginImage, a single
+// uncompressed ReadImage whose rows are assembled and written a band at a
+// time, and EndImage;
 // and the one-bit mask images of the transparent-brush ROPs.
 #include "gdi/brush.h"
 #include "gdi/image.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int64_t kWireMax = 0xFFFF;
 // Largest block the pool hands out in one piece.
 constexpr uint64_t kBlockMax = 0xFFFFFFF0u;
+// About how much of an image is held at a time on its way out.
+constexpr uint64_t kBandBytes = 256 * 1024;
 
 bool ok(int rc) {
     return rc == 0;
@@ -94,42 +97,24 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
     const uint64_t imageBytes = rowBytes * (uint64_t)info->sentHeight;
     if (imageBytes > kBlockMax) return FALSE;
 
-    auto* image = static_cast<BYTE*>(EngAllocMem(0, (ULONG)imageBytes, XL_POOL_TAG));
-    if (!image) return FALSE;
+    // The rows go out a band at a time behind one ReadImage of the whole
+    // image: the same bytes as one block, without holding the image.
+    const LONG bandRows =
+        (LONG)std::clamp<uint64_t>(kBandBytes / rowBytes, 1, (uint64_t)info->sentHeight);
+    auto* band = static_cast<BYTE*>(EngAllocMem(0, (ULONG)(rowBytes * bandRows), XL_POOL_TAG));
+    if (!band) return FALSE;
     XlLineReader reader;
     if (!XlLineReaderInit(&reader, source, width, height, &sp, xlate, info)) {
-        EngFreeMem(image);
+        EngFreeMem(band);
         return FALSE;
     }
     XlReduction red{};
     const bool reduced = info->reduction != 1;
     if (reduced && !XlReductionInit(&red, info, fractional)) {
         XlLineReaderFree(&reader);
-        EngFreeMem(image);
+        EngFreeMem(band);
         return FALSE;
     }
-    // Output lines k = sent height - 1 down to 0, the first nearest the read
-    // start.
-    const bool mirror = info->rotate ? info->flipY : info->flipX;
-    BYTE* out = image;
-    for (LONG k = info->sentHeight - 1; k >= 0; --k, out += rowBytes) {
-        if (!reduced) {
-            // Mirrored in the line buffer, whose zeroed byte after the row
-            // the 1- and 4-bpp mirrors read.
-            BYTE* row = XlReadLine(&reader);
-            if (mirror) SetMirrorX(row, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
-            std::memcpy(out, row, (size_t)rowBytes);
-            clearPadding(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
-            continue;
-        }
-        if (fractional)
-            MakeResolutionConvData2(&reader, &red, out, k, info);
-        else
-            MakeResolutionConvData(&reader, &red, out, k, info);
-        if (mirror) SetMirrorX(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
-    }
-    XlReductionFree(&red);
-    XlLineReaderFree(&reader);
 
     PXLENC xl = &pdev->xl;
     bool done = true;
@@ -152,8 +137,37 @@ BOOL DrawImage(PXLPDEV pdev, SURFOBJ* source, SURFOBJ* mask, LONG width, LONG he
            ok(xl_beginimage(xl, outBpp <= 8 ? XL_COLORMAPPING_INDEXED : XL_COLORMAPPING_DIRECT,
                             colorDepth(outBpp), (WORD)info->sentWidth, (WORD)info->sentHeight,
                             (WORD)info->outWidth, (WORD)info->outHeight)) &&
-           sendBlock(xl, image, (ULONG)imageBytes, info->sentHeight);
-    EngFreeMem(image);
+           ok(xl_readimage_hdr(xl, 0, (WORD)info->sentHeight, 0, 1, (ULONG)imageBytes));
+
+    // Output lines k = sent height - 1 down to 0, the first nearest the read
+    // start.
+    const bool mirror = info->rotate ? info->flipY : info->flipX;
+    LONG k = info->sentHeight - 1;
+    while (done && k >= 0) {
+        BYTE* out = band;
+        LONG rows = 0;
+        for (; rows < bandRows && k >= 0; ++rows, --k, out += rowBytes) {
+            if (!reduced) {
+                // Mirrored in the line buffer, whose zeroed byte after the
+                // row the 1- and 4-bpp mirrors read.
+                BYTE* row = XlReadLine(&reader);
+                if (mirror) SetMirrorX(row, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+                std::memcpy(out, row, (size_t)rowBytes);
+                clearPadding(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+                continue;
+            }
+            if (fractional)
+                MakeResolutionConvData2(&reader, &red, out, k, info);
+            else
+                MakeResolutionConvData(&reader, &red, out, k, info);
+            if (mirror) SetMirrorX(out, (ULONG)info->sentWidth, (ULONG)rowBytes, outBpp);
+        }
+        done = ok(xl_embeddeddata_data(xl, band, (ULONG)(rowBytes * rows)));
+    }
+    done = done && ok(xl_endimage(xl));
+    XlReductionFree(&red);
+    XlLineReaderFree(&reader);
+    EngFreeMem(band);
     // The page is turned back on every way out once it was turned.
     if (info->rotationWritten) {
         info->rotationWritten = 0;

@@ -164,13 +164,19 @@ void MakeResolutionConvData2(XlLineReader* r, XlReduction* red, BYTE* out, LONG 
     const int s1 = holdLine(r, red, y1, s0);
     const BYTE* l0 = red->lines[s0];
     const BYTE* l1 = red->lines[s1];
-    for (LONG i = 0; i < info->sentWidth; ++i, out += 3) {
-        const ULONG q = f * (ULONG)i, wx = q & 255;
+    const ULONG vy = 256 - wy;
+    ULONG q = 0;
+    for (LONG i = 0; i < info->sentWidth; ++i, out += 3, q += f) {
+        const ULONG wx = q & 255, vx = 256 - wx;
         const ULONG x0 = q >> 8, x1 = x0 + 1 < width ? x0 + 1 : x0;
+        const BYTE* a0 = l0 + 3 * x0;
+        const BYTE* a1 = l0 + 3 * x1;
+        const BYTE* b0 = l1 + 3 * x0;
+        const BYTE* b1 = l1 + 3 * x1;
         for (int c = 0; c < 3; ++c) {
-            const ULONG at0 = wy * l1[3 * x0 + c] + (256 - wy) * l0[3 * x0 + c];
-            const ULONG at1 = wy * l1[3 * x1 + c] + (256 - wy) * l0[3 * x1 + c];
-            out[c] = (BYTE)((wx * at1 + (256 - wx) * at0) >> 16);
+            const ULONG at0 = wy * b0[c] + vy * a0[c];
+            const ULONG at1 = wy * b1[c] + vy * a1[c];
+            out[c] = (BYTE)((wx * at1 + vx * at0) >> 16);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "win/win32k.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -116,6 +117,88 @@ ULONG XlImagePalette(XLATEOBJ* xlate, ULONG bpp, ULONG* entries) {
     return count;
 }
 
+namespace {
+
+// About how much of a turned source's columns the line reader holds.
+constexpr uint64_t kColumnBandBytes = 1024 * 1024;
+constexpr LONG kColumnBandMost = 64;
+
+// Pixel `x` of each scan line goes to byte x * N of a column: the band's
+// columns, `count` of them from `col` (leftward with flip x), filled from
+// every scan line of the area, the lowest first as a column is read upward.
+template <size_t N>
+void fillColumns(BYTE* columns, ULONG lineBytes, const BYTE* first, LONG height, LONG delta,
+                 LONG col, LONG count, bool leftward) {
+    // Scan lines far apart defeat the processor's own prefetching: the band's
+    // part of a scan line a few lines on is asked for ahead.
+    constexpr LONG kAhead = 8;
+    const ptrdiff_t start = leftward ? (ptrdiff_t)(col - count + 1) * N : (ptrdiff_t)col * N;
+    const size_t span = (size_t)count * N;
+    for (LONG i = 0; i < height; ++i) {
+        const BYTE* row = first + (ptrdiff_t)(height - 1 - i) * delta;
+        if (i + kAhead < height) {
+            const BYTE* ahead = first + (ptrdiff_t)(height - 1 - i - kAhead) * delta + start;
+            for (size_t b = 0; b < span; b += 64)
+                __builtin_prefetch(ahead + b);
+            __builtin_prefetch(ahead + span - 1);
+        }
+        BYTE* out = columns + (size_t)i * N;
+        if (!leftward) {
+            const BYTE* p = row + (size_t)col * N;
+            for (LONG b = 0; b < count; ++b, p += N)
+                std::memcpy(out + (size_t)b * lineBytes, p, N);
+        } else {
+            const BYTE* p = row + (size_t)col * N;
+            for (LONG b = 0; b < count; ++b, p -= N)
+                std::memcpy(out + (size_t)b * lineBytes, p, N);
+        }
+    }
+}
+
+// Line `index` in reading order into r->line: for a turned source from the
+// band of columns, filled from `index` on when it does not hold it.
+void takeLine(XlLineReader* r, LONG index) {
+    if (!r->columns) {
+        r->pos = MakeOneLine(r->line, r->pos, r->delta, r->lineBytes, r->bpp, r->info);
+        return;
+    }
+    if (r->bandFirst < 0 || index < r->bandFirst || index >= r->bandFirst + r->bandCount) {
+        const LONG lines = r->info->srcHeight; // the columns of a turned source
+        r->bandFirst = index;
+        r->bandCount = std::min<LONG>(r->bandLines, lines - index);
+        const bool leftward = r->info->flipX != 0;
+        const LONG col = leftward ? r->width - 1 - index : index;
+        switch (r->bpp / 8) {
+        case 1:
+            fillColumns<1>(r->columns, r->lineBytes, r->first, r->height, r->delta, col,
+                           r->bandCount, leftward);
+            break;
+        case 2:
+            fillColumns<2>(r->columns, r->lineBytes, r->first, r->height, r->delta, col,
+                           r->bandCount, leftward);
+            break;
+        case 3:
+            fillColumns<3>(r->columns, r->lineBytes, r->first, r->height, r->delta, col,
+                           r->bandCount, leftward);
+            break;
+        default:
+            fillColumns<4>(r->columns, r->lineBytes, r->first, r->height, r->delta, col,
+                           r->bandCount, leftward);
+            break;
+        }
+    }
+    std::memcpy(r->line, r->columns + (size_t)(index - r->bandFirst) * r->lineBytes, r->lineBytes);
+}
+
+BYTE* finishLine(XlLineReader* r) {
+    if (r->bitOffset) ShiftData(r->line, r->lineBytes, r->bitOffset);
+    if (!(r->plan & XL_XLATE_PIXEL)) return r->line;
+    XlateColor(r->line, r->colours, r->xlate, r->plan, r->bpp, r->pixels);
+    return r->colours;
+}
+
+} // namespace
+
 BOOL XlLineReaderInit(XlLineReader* r, SURFOBJ* source, LONG width, LONG height,
                       const POINTL* srcPoint, XLATEOBJ* xlate, const ImageInfo* info) {
     *r = XlLineReader{};
@@ -123,14 +206,17 @@ BOOL XlLineReaderInit(XlLineReader* r, SURFOBJ* source, LONG width, LONG height,
     r->delta = source->lDelta;
     r->xlate = xlate;
     r->info = info;
+    r->width = width;
+    r->height = height;
+    r->bandFirst = -1;
     r->pixels = (ULONG)(info->rotate ? height : width);
     const uint64_t startBits = (uint64_t)srcPoint->x * r->bpp;
     r->bitOffset = (ULONG)(startBits & 7);
     r->plan = CheckXlateObj(xlate, r->bpp) | (r->bitOffset ? XL_XLATE_SHIFT : 0);
     r->lineBytes = (ULONG)(((uint64_t)r->pixels * r->bpp + 7 + r->bitOffset) / 8);
-    const BYTE* first = static_cast<const BYTE*>(source->pvScan0) +
-                        (ptrdiff_t)srcPoint->y * source->lDelta + (ptrdiff_t)(startBits / 8);
-    r->head = r->pos = SetSrcHead(first, width, height, r->delta, r->bpp, info);
+    r->first = static_cast<const BYTE*>(source->pvScan0) + (ptrdiff_t)srcPoint->y * source->lDelta +
+               (ptrdiff_t)(startBits / 8);
+    r->head = r->pos = SetSrcHead(r->first, width, height, r->delta, r->bpp, info);
     r->line = static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, r->lineBytes + 1, XL_POOL_TAG));
     if (!r->line) return FALSE;
     if (r->plan & XL_XLATE_PIXEL) {
@@ -141,24 +227,42 @@ BOOL XlLineReaderInit(XlLineReader* r, SURFOBJ* source, LONG width, LONG height,
             return FALSE;
         }
     }
+    // Columns are whole pixels of 8 bits or more.
+    if (info->rotate && r->bpp >= 8 && !r->bitOffset) {
+        r->bandLines = (LONG)std::clamp<uint64_t>(kColumnBandBytes / r->lineBytes, 1,
+                                                  (uint64_t)std::min<LONG>(kColumnBandMost, width));
+        r->columns = static_cast<BYTE*>(
+            EngAllocMem(0, (ULONG)((uint64_t)r->lineBytes * r->bandLines), XL_POOL_TAG));
+        if (!r->columns) {
+            XlLineReaderFree(r);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
 void XlLineReaderFree(XlLineReader* r) {
     if (r->line) EngFreeMem(r->line);
     if (r->colours) EngFreeMem(r->colours);
-    r->line = r->colours = nullptr;
+    if (r->columns) EngFreeMem(r->columns);
+    r->line = r->colours = r->columns = nullptr;
 }
 
 BYTE* XlReadLine(XlLineReader* r) {
-    r->pos = MakeOneLine(r->line, r->pos, r->delta, r->lineBytes, r->bpp, r->info);
-    if (r->bitOffset) ShiftData(r->line, r->lineBytes, r->bitOffset);
-    if (!(r->plan & XL_XLATE_PIXEL)) return r->line;
-    XlateColor(r->line, r->colours, r->xlate, r->plan, r->bpp, r->pixels);
-    return r->colours;
+    takeLine(r, r->next++);
+    return finishLine(r);
 }
 
 BYTE* XlReadLineAt(XlLineReader* r, LONG index) {
-    r->pos = SearchLineHead(index, r->head, r->delta, r->bpp, r->info);
-    return XlReadLine(r);
+    // Counted as SearchLineHead counts it: the last index is read first.
+    const LONG at = r->info->srcHeight - index - 1;
+    if (!r->columns)
+        r->pos = SearchLineHead(index, r->head, r->delta, r->bpp, r->info);
+    else if (r->bandFirst < 0 || at < r->bandFirst || at >= r->bandFirst + r->bandCount)
+        // Going down the lines the reduction asks next for the line before
+        // this one: a new band starts a line early.
+        takeLine(r, std::max<LONG>(0, at - 1));
+    takeLine(r, at);
+    r->next = at + 1;
+    return finishLine(r);
 }

@@ -4,6 +4,8 @@
 
 #include "win/win32k.h"
 
+#include <cstring>
+
 namespace {
 
 ULONG read24(const BYTE* p) {
@@ -44,21 +46,30 @@ ULONG CheckXlateObj(XLATEOBJ* xlate, ULONG bpp) {
 }
 
 void XlateColor(const BYTE* src, BYTE* out, XLATEOBJ* xlate, ULONG plan, ULONG bpp, ULONG count) {
+    // The plan is the same for every pixel of a row: one loop for each.
     const ULONG step = bpp / 8;
-    for (ULONG i = 0; i < count; ++i, src += step, out += 3) {
-        if (bpp == 16) {
+    if (bpp == 16) {
+        for (ULONG i = 0; i < count; ++i, src += step, out += 3)
             put3(out, xlate ? XLATEOBJ_iXlate(xlate, src[0] | (ULONG)src[1] << 8) : 0);
-        } else if (plan & XL_XLATE_SWAP) {
+    } else if (plan & XL_XLATE_SWAP) {
+        for (ULONG i = 0; i < count; ++i, src += step, out += 3) {
             out[0] = src[2];
             out[1] = src[1];
             out[2] = src[0];
-        } else if ((plan & XL_XLATE_LOW3) || !xlate) {
+        }
+    } else if ((plan & XL_XLATE_LOW3) || !xlate) {
+        if (step == 3) {
+            std::memcpy(out, src, (size_t)count * 3);
+            return;
+        }
+        for (ULONG i = 0; i < count; ++i, src += step, out += 3) {
             out[0] = src[0];
             out[1] = src[1];
             out[2] = src[2];
-        } else {
-            put3(out, XLATEOBJ_iXlate(xlate, bpp == 24 ? read24(src) : read32(src)));
         }
+    } else {
+        for (ULONG i = 0; i < count; ++i, src += step, out += 3)
+            put3(out, XLATEOBJ_iXlate(xlate, bpp == 24 ? read24(src) : read32(src)));
     }
 }
 
