@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -84,7 +83,13 @@ bool readInput(const std::string& path, std::istream& stdIn, Input& input, std::
     input.kind = kindOf(first);
     if (input.kind != InputKind::kText) {
         input.bytes = first;
-        input.bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A picture's bytes in blocks, sized once by the file's size where
+        // it has one (not a character at a time through an iterator).
+        if (!ec && size > first.size()) input.bytes.reserve((size_t)size);
+        char block[1 << 16];
+        while (input.bytes.size() <= kInputMost &&
+               (in.read(block, sizeof block) || in.gcount() > 0))
+            input.bytes.append(block, (size_t)in.gcount());
         if (in.bad() || input.bytes.size() > kInputMost) {
             error = in.bad() ? "cannot read the input " + path
                              : "the input " + path + " is larger than 1 GiB";

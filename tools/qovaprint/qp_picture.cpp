@@ -1,8 +1,24 @@
 #include "qp_picture.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
 
 namespace qp {
+
+void* mapRows(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the small pages serve
+#endif
+    return p;
+}
+
+void unmapRows(void* p, size_t bytes) {
+    munmap(p, bytes);
+}
 
 bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gray,
                      std::string& error) {

@@ -20,10 +20,26 @@ constexpr int kJpegScansMost = 100;
 // Bytes that are not set when the vector is sized: the decoder writes every
 // row, and a picture that promises a size its data lacks is refused before
 // the pages it never reached have been touched (and so never held).
+// Large pictures are mapped in the system's large pages where it offers
+// them: a few faults for the whole picture in place of one a page.
+void* mapRows(size_t bytes);
+void unmapRows(void* p, size_t bytes);
+constexpr size_t kMappedRowsLeast = 8u << 20;
+
 template <typename T> struct UnsetAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = UnsetAllocator<U>; };
     UnsetAllocator() = default;
     template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n * sizeof(T) < kMappedRowsLeast) return std::allocator<T>::allocate(n);
+        return static_cast<T*>(mapRows(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (n * sizeof(T) < kMappedRowsLeast)
+            std::allocator<T>::deallocate(p, n);
+        else
+            unmapRows(p, n * sizeof(T));
+    }
     template <typename U> void construct(U* p) noexcept { ::new ((void*)p) U; }
     template <typename U, typename... A> void construct(U* p, A&&... a) {
         ::new ((void*)p) U(std::forward<A>(a)...);

@@ -80,6 +80,9 @@ bool PictureDocument::drawPage(HDC dc, unsigned, std::string& error) {
         error = gdiError("StretchDIBits");
         return false;
     }
+    // The page is drawn once: its rows go while the spool side takes the
+    // page's image in.
+    picture_.rows = PictureRows();
     return true;
 }
 

@@ -159,6 +159,7 @@ struct XlReduction {
     DWORD* sums;    // whole factor: three sums a sent pixel
     BYTE* lines[2]; // with a fraction: two source lines, 3 bytes a pixel
     LONG held[2];   // the line indexes they hold, -1 for none
+    WORD* blend;    // with a fraction: the two lines weighed into one, in the second's block
 };
 // Sets up the buffers for the factor of `info` (not 1) over the reader's
 // lines. FALSE when a buffer cannot be had (nothing to free).

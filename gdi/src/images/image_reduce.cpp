@@ -101,13 +101,18 @@ BOOL XlReductionInit(XlReduction* red, const ImageInfo* info, BOOL fractional) {
             EngAllocMem(0, (ULONG)info->sentWidth * 3 * sizeof(DWORD), XL_POOL_TAG));
         return red->sums ? TRUE : FALSE;
     }
-    for (BYTE*& line : red->lines) {
-        line = static_cast<BYTE*>(EngAllocMem(0, (ULONG)info->srcWidth * 3, XL_POOL_TAG));
-        if (!line) {
+    // The second line's block holds the blend of the two behind it.
+    const uint64_t lineBytes = (uint64_t)info->srcWidth * 3;
+    const uint64_t blendAt = (lineBytes + 15) & ~(uint64_t)15;
+    for (int s = 0; s < 2; ++s) {
+        const uint64_t bytes = s == 0 ? lineBytes : blendAt + lineBytes * sizeof(WORD);
+        red->lines[s] = static_cast<BYTE*>(EngAllocMem(0, (ULONG)bytes, XL_POOL_TAG));
+        if (!red->lines[s]) {
             XlReductionFree(red);
             return FALSE;
         }
     }
+    red->blend = reinterpret_cast<WORD*>(red->lines[1] + blendAt);
     return TRUE;
 }
 
@@ -164,19 +169,21 @@ void MakeResolutionConvData2(XlLineReader* r, XlReduction* red, BYTE* out, LONG 
     const int s1 = holdLine(r, red, y1, s0);
     const BYTE* l0 = red->lines[s0];
     const BYTE* l1 = red->lines[s1];
-    const ULONG vy = 256 - wy;
+    // The two lines weighed by wy first, every byte of them in one plain
+    // loop; then each sent pixel from the two blended pixels beside it. The
+    // sums are those of weighing the four pixels at once.
+    WORD* v = red->blend;
+    const ULONG vy = 256 - wy, bytes = width * 3;
+    for (ULONG j = 0; j < bytes; ++j)
+        v[j] = (WORD)(wy * l1[j] + vy * l0[j]);
     ULONG q = 0;
     for (LONG i = 0; i < info->sentWidth; ++i, out += 3, q += f) {
         const ULONG wx = q & 255, vx = 256 - wx;
         const ULONG x0 = q >> 8, x1 = x0 + 1 < width ? x0 + 1 : x0;
-        const BYTE* a0 = l0 + 3 * x0;
-        const BYTE* a1 = l0 + 3 * x1;
-        const BYTE* b0 = l1 + 3 * x0;
-        const BYTE* b1 = l1 + 3 * x1;
-        for (int c = 0; c < 3; ++c) {
-            const ULONG at0 = wy * b0[c] + vy * a0[c];
-            const ULONG at1 = wy * b1[c] + vy * a1[c];
-            out[c] = (BYTE)((wx * at1 + vx * at0) >> 16);
-        }
+        const WORD* at0 = v + 3 * x0;
+        const WORD* at1 = v + 3 * x1;
+        out[0] = (BYTE)((wx * at1[0] + vx * at0[0]) >> 16);
+        out[1] = (BYTE)((wx * at1[1] + vx * at0[1]) >> 16);
+        out[2] = (BYTE)((wx * at1[2] + vx * at0[2]) >> 16);
     }
 }
