@@ -343,7 +343,9 @@ struct Event {
 
 // The file lines a walk that finds pages laid out last, for the pages it
 // found to be drawn from without reading them again.
-using RecentLines = std::deque<std::shared_ptr<const FileLine>>;
+using RecentLines = TextLayout::RecentLines;
+// At most this many UTF-16 units of them.
+constexpr size_t kRecentUnits = 1 << 20;
 
 // What a walk does with the file lines it reads.
 struct WalkUse {
@@ -410,8 +412,8 @@ class Walker {
 
     // The file line at offset_, when another walk laid it out of late.
     bool takeRecent() {
-        if (!use_.recent || use_.records || use_.recent->empty()) return false;
-        const RecentLines& r = *use_.recent;
+        if (!use_.recent || use_.records || use_.recent->lines.empty()) return false;
+        const auto& r = use_.recent->lines;
         auto at = std::lower_bound(
             r.begin(), r.end(), offset_,
             [](const std::shared_ptr<const FileLine>& f, uint64_t o) { return f->offset < o; });
@@ -485,10 +487,13 @@ class Walker {
         if (use_.records && f->text.size() <= kKeptBuffer) {
             // In the order of the text: a walk started again begins afresh.
             RecentLines& r = *use_.recent;
-            if (!r.empty() && r.back()->offset >= f->offset) r.clear();
-            r.push_back(f);
-            while (r.size() > use_.most)
-                r.pop_front();
+            if (!r.lines.empty() && r.lines.back()->offset >= f->offset) r = RecentLines();
+            r.lines.push_back(f);
+            r.units += f->text.size();
+            while (r.lines.size() > use_.most || r.units > kRecentUnits) {
+                r.units -= r.lines.front()->text.size();
+                r.lines.pop_front();
+            }
         }
         current_ = std::move(f);
         return true;
@@ -700,7 +705,7 @@ void TextLayout::beginPages(std::vector<PageStart>& pages) {
     use.recent = &recent_;
     use.records = true;
     use.most = 2 * (size_t)linesPerPage_ + 8;
-    recent_.clear();
+    recent_ = RecentLines();
     walk_ = std::make_unique<Walk>(in_, width_, widths_, piecesAbove_, reader_, use);
 }
 

@@ -109,6 +109,12 @@ class TextLayout {
 
     // A file line as laid out; the last one wrapped is kept.
     struct FileLine;
+    // The file lines the page at a time walk laid out last, in the text's
+    // order, with the UTF-16 units they hold.
+    struct RecentLines {
+        std::deque<std::shared_ptr<const FileLine>> lines;
+        size_t units = 0;
+    };
 
   private:
     struct Walk;
@@ -118,9 +124,8 @@ class TextLayout {
     LineWidths widths_;
     size_t piecesAbove_ = kPiecesAbove;
     std::shared_ptr<const FileLine> kept_;
-    // The file lines the page at a time walk laid out last, for the pages
-    // it found.
-    std::deque<std::shared_ptr<const FileLine>> recent_;
+    RecentLines recent_; // for the pages that walk found
+
     // The walk that read the stream last: another one seeks back to where
     // it is before it reads on.
     const void* reader_ = nullptr;
