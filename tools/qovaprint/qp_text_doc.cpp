@@ -125,7 +125,7 @@ bool TextDocument::drawPage(HDC dc, unsigned index, std::string& error) {
         error = gdiError("selecting the font");
         return false;
     }
-    TextPage page;
+    TextPage& page = page_; // its lines keep their room from page to page
     if (!layout_ || index >= pages_.size() || !layout_->page(pages_[index], page, error)) {
         if (error.empty()) error = "no such page";
         return false;
