@@ -46,7 +46,7 @@ class TextDocument : public Document {
     int lineHeight_ = 0, ascent_ = 0, width_ = 0;
     std::unique_ptr<TextLayout> layout_;
     std::vector<PageStart> pages_;
-    TextPage page_; // the page drawn last
+    TextPage page_;        // the page drawn last
     bool inOrder_ = false; // laid out as drawn
     bool told_ = false;    // the missing characters
     void tellMissing();
