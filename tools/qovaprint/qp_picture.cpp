@@ -4,20 +4,45 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace qp {
 
-void* mapRows(size_t bytes) {
+namespace {
+
+// Rows of this size and more are mapped, in large pages where offered.
+constexpr size_t kMappedRowsLeast = 8u << 20;
+
+} // namespace
+
+PictureRows::PictureRows(size_t bytes) : size_(bytes) {
+    if (bytes < kMappedRowsLeast) {
+        data_ = new uint8_t[bytes];
+        return;
+    }
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it the small pages serve
 #endif
-    return p;
+    data_ = static_cast<uint8_t*>(p);
 }
 
-void unmapRows(void* p, size_t bytes) {
-    munmap(p, bytes);
+PictureRows::~PictureRows() {
+    if (!data_) return;
+    if (size_ < kMappedRowsLeast)
+        delete[] data_;
+    else
+        munmap(data_, size_);
+}
+
+const uint8_t& PictureRows::at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("PictureRows::at");
+    return data_[i];
+}
+
+bool PictureRows::operator==(const PictureRows& o) const {
+    return size_ == o.size_ && (size_ == 0 || std::memcmp(data_, o.data_, size_) == 0);
 }
 
 bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gray,
@@ -35,7 +60,7 @@ bool allocatePicture(Picture& picture, uint64_t width, uint64_t height, bool gra
     picture.width = (int)width;
     picture.height = (int)height;
     picture.gray = gray;
-    picture.rows.resize((size_t)(stride * height));
+    picture.rows = PictureRows((size_t)(stride * height));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,35 +16,49 @@ constexpr uint64_t kPictureBytesMost = 1ull << 28;
 // The most scans a JPEG input may have.
 constexpr int kJpegScansMost = 100;
 
-// Bytes that are not set when the vector is sized: the decoder writes every
-// row, and a picture that promises a size its data lacks is refused before
-// the pages it never reached have been touched (and so never held).
-// Large pictures are mapped in the system's large pages where it offers
-// them: a few faults for the whole picture in place of one a page.
-void* mapRows(size_t bytes);
-void unmapRows(void* p, size_t bytes);
-constexpr size_t kMappedRowsLeast = 8u << 20;
+// The decoded rows: bytes that are not set when they are sized, since the
+// decoder writes every row, so that a picture that promises a size its data
+// lacks is refused before the pages it never reached have been touched (and
+// so never held). Large pictures are mapped in the system's large pages
+// where it offers them: a few faults for the whole picture in place of one a
+// page.
+class PictureRows {
+  public:
+    using value_type = uint8_t;
+    using iterator = uint8_t*;
+    using const_iterator = const uint8_t*;
 
-template <typename T> struct UnsetAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UnsetAllocator<U>; };
-    UnsetAllocator() = default;
-    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    T* allocate(size_t n) {
-        if (n * sizeof(T) < kMappedRowsLeast) return std::allocator<T>::allocate(n);
-        return static_cast<T*>(mapRows(n * sizeof(T)));
+    PictureRows() = default;
+    explicit PictureRows(size_t bytes); // std::bad_alloc when they cannot be had
+    PictureRows(PictureRows&& o) noexcept : data_(o.data_), size_(o.size_) {
+        o.data_ = nullptr, o.size_ = 0;
     }
-    void deallocate(T* p, size_t n) noexcept {
-        if (n * sizeof(T) < kMappedRowsLeast)
-            std::allocator<T>::deallocate(p, n);
-        else
-            unmapRows(p, n * sizeof(T));
+    PictureRows& operator=(PictureRows&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
     }
-    template <typename U> void construct(U* p) noexcept { ::new ((void*)p) U; }
-    template <typename U, typename... A> void construct(U* p, A&&... a) {
-        ::new ((void*)p) U(std::forward<A>(a)...);
-    }
+    PictureRows(const PictureRows&) = delete;
+    PictureRows& operator=(const PictureRows&) = delete;
+    ~PictureRows();
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    const uint8_t& operator[](size_t i) const { return data_[i]; }
+    const uint8_t& at(size_t i) const;
+    bool operator==(const PictureRows& o) const;
+
+  private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };
-using PictureRows = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
 
 struct Picture {
     int width = 0, height = 0;
