@@ -194,6 +194,21 @@ class PieceMeasure {
             it_ = nullptr;
         }
         if (it_) ubrk_first(it_);
+        // A line without a letter of any script (digits, signs, blanks) is
+        // of the common script wherever it is cut.
+        for (size_t i = 0; i < n && common_;) {
+            size_t units = 1;
+            const char32_t c = codePointIn(line, n, i, units);
+            i += units;
+            if (c < 0x80) {
+                common_ = !((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+                continue;
+            }
+            UErrorCode status = U_ZERO_ERROR;
+            const UScriptCode script = uscript_getScript((UChar32)c, &status);
+            common_ =
+                U_SUCCESS(status) && (script == USCRIPT_COMMON || script == USCRIPT_INHERITED);
+        }
     }
     ~PieceMeasure() {
         if (it_) ubrk_close(it_);
@@ -249,12 +264,18 @@ class PieceMeasure {
     }
 
     // Where the shaping of the line starts afresh: a letter of a script,
-    // which takes its own face and script whatever went before it.
+    // which takes its own face and script whatever went before it; in a
+    // line of the common script, any character that takes its own face
+    // (not a mark or a control, which take the one before them).
     bool cutBefore(size_t at) const {
         if (at == 0 || at >= n_ || lowSurrogate(line_[at])) return false;
         size_t units = 1;
         const UChar32 c = (UChar32)codePointIn(line_, n_, at, units);
         const int8_t type = u_charType(c);
+        if (common_)
+            return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK &&
+                   type != U_COMBINING_SPACING_MARK && type != U_CONTROL_CHAR &&
+                   !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
         if (type < U_UPPERCASE_LETTER || type > U_OTHER_LETTER) return false;
         UErrorCode status = U_ZERO_ERROR;
         const UScriptCode script = uscript_getScript(c, &status);
@@ -323,6 +344,7 @@ class PieceMeasure {
     size_t n_;
     const LineWidths& measure_;
     UBreakIterator* it_ = nullptr;
+    bool common_ = true; // no letter of a script in the line
     bool ok_ = true;
     // Units from base_ on: the widths measured (up to measured_) and the
     // break opportunities known (up to known_).

@@ -69,7 +69,8 @@ struct PageStart {
 //
 // A line longer than kPiecesAbove UTF-16 units, without characters that run
 // right to left or set a direction, is measured in pieces of about
-// kMeasurePiece units, each cut before a letter of a script and measured
+// kMeasurePiece units, each cut before a letter of a script (in a line
+// without letters, before any character but a mark or a control) and measured
 // with some of the text after it: the pieces overlap, and where the widths
 // of an overlap are not those of the piece after it (the cut changed how
 // the line shapes) the line is measured whole after all. So the widths are

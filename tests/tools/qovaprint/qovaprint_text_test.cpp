@@ -166,7 +166,8 @@ std::string words(size_t bytes, const std::vector<std::string>& pool) {
 // laid out as if it were measured whole: pieces cut before letters, at
 // break opportunities or (in a word longer than a piece) anywhere, with
 // kerning and ligatures across the cuts, after a long run without letters,
-// in ideographs, with marks, tabs, returns and form feeds in the line.
+// in ideographs, in a line of digits and signs without a letter, with marks,
+// tabs, returns and form feeds in the line.
 TEST(QovaprintText, ALongLineMeasuredInPiecesIsLaidOutAsMeasuredWhole) {
     const std::vector<std::string> pool = {
         "AVAST", "office", "fish", "e\xCC\x81t\xC3\xA9", "a", "quartz,", "judge-my-vow", "V", "AV"};
@@ -180,6 +181,7 @@ TEST(QovaprintText, ALongLineMeasuredInPiecesIsLaidOutAsMeasuredWhole) {
     const std::string text = "short\n" + words(150000, pool) + "\t" + words(20000, pool) + "\f" +
                              std::string(70000, '7') + " " + words(40000, pool) + "\r" + fi +
                              words(30000, pool) + "\n" + ideographs + "\n" + words(110000, pool) +
+                             "\n" + words(120000, {"12,345.67", "(89)", "-", "1", "\xE2\x82\xAC"}) +
                              "\nlast\n";
     for (int width : {37, 120}) {
         SCOPED_TRACE(width);
