@@ -7,6 +7,13 @@
 // it held and the change is undone. A damaged file is set aside as
 // registry.dat.bad at the first write instead of being overwritten, so
 // nothing in it is lost. Volatile keys live in the process that made them.
+//
+// The changes of one step of the user (a property sheet's OK or Apply) may be
+// made together, between Standin_RegistryBeginChanges and
+// Standin_RegistryEndChanges: the lock is taken at the first of them and held
+// to the end, the changes are made in memory, and the end writes the store
+// once, or undoes them all when it cannot. Other threads wait for the end;
+// other processes read the store as it was until the new one is renamed in.
 #include "identity.h"
 #include "regstore.h"
 #include "regtree.h"
@@ -20,10 +27,13 @@
 #include "win/advapi32.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -55,6 +65,50 @@ uint64_t g_generation = 0;
 std::unordered_map<uintptr_t, OpenKey> g_open;
 uintptr_t g_nextHandle = 0x1000;
 StandinCountdown g_failWriteAfter;
+long g_storeWrites = 0; // stores this process renamed into place
+std::string g_setAside; // where this process last moved a damaged store
+
+// The changes made together since the outermost begin, on the thread that
+// began them. The lock is taken at the first change; each change leaves
+// what undoes it, last first.
+struct Batch {
+    int depth = 0;
+    std::thread::id owner;
+    reg::StoreLock lock;
+    bool frozen = false; // the store read under the lock: nothing replaces it until the end
+    std::vector<std::function<void()>> undo;
+    bool lost = false; // the store was forgotten (a reload, another root) with changes made
+};
+Batch g_batch;
+std::condition_variable g_batchEnded;
+
+bool inBatch() {
+    return g_batch.depth > 0 && g_batch.owner == std::this_thread::get_id();
+}
+
+// The registry's lock of this process; a batch of another thread is waited for.
+struct Guard {
+    std::unique_lock<std::mutex> lock{g_lock};
+    Guard() {
+        g_batchEnded.wait(
+            lock, [] { return g_batch.depth == 0 || g_batch.owner == std::this_thread::get_id(); });
+    }
+};
+
+// The batch's changes are gone with the store they were made in.
+void dropBatchChanges() {
+    if (!g_batch.undo.empty()) g_batch.lost = true;
+    g_batch.undo.clear();
+    g_batch.lock.release();
+    g_batch.frozen = false;
+}
+
+// Every key below `k`, and `k`, marked deleted: handles to them say so.
+void markDeleted(Key& k) {
+    k.deleted = true;
+    for (auto& [id, sub] : k.subkeys)
+        markDeleted(*sub);
+}
 
 // The store's file as it is now; an unreadable or damaged file reads as an
 // empty store.
@@ -109,6 +163,9 @@ void carryVolatile(const Key& old, Key& now) {
 // handles over to the same keys in it; a handle whose key is gone refers to
 // a deleted key, as on Windows.
 void sync(Hive& h) {
+    // Under a batch's lock no writer replaces the store, and the batch's
+    // changes live only in memory.
+    if (g_batch.frozen) return;
     if (!h.file.changed()) return;
     reg::Store fresh;
     readStore(h, fresh);
@@ -151,6 +208,7 @@ void sync(Hive& h) {
 Hive& hive() {
     std::string root = Standin_GetSystemRoot();
     if (g_hive && g_hive->file.root() == root) return *g_hive;
+    dropBatchChanges();
     g_hive.emplace(root);
     g_hive->generation = ++g_generation;
     g_open.clear();
@@ -165,25 +223,50 @@ Hive& current() {
     return h;
 }
 
+// The store written whole, a damaged one set aside first.
+LONG writeStore(Hive& h) {
+    LONG rc = h.file.write(reg::serialize(h.store), h.damaged);
+    if (h.file.movedAside()) g_setAside = h.file.path() + ".bad";
+    if (rc != ERROR_SUCCESS) return rc;
+    h.damaged = false;
+    ++g_storeWrites;
+    return rc;
+}
+
+// The writers' lock for a change: its own, or the batch's, taken at the
+// batch's first change and held to its end. The store is read again under
+// it, as another process may have written since.
+LONG takeLock(Hive& h, reg::StoreLock& own) {
+    const bool batch = inBatch();
+    reg::StoreLock& lock = batch ? g_batch.lock : own;
+    if (lock.held()) return ERROR_SUCCESS;
+    LONG rc = lock.take(h.file.root());
+    sync(h);
+    if (batch && rc == ERROR_SUCCESS) g_batch.frozen = true;
+    return rc;
+}
+
 // A change in the making: the writers' lock of the root, and the store read
 // again under it.
 struct Change {
     Hive& h;
     reg::StoreLock lock;
     LONG locked;
-    Change() : h(hive()), locked(lock.take(h.file.root())) { sync(h); }
+    Change() : h(hive()), locked(takeLock(h, lock)) {}
 };
 
 // Writes the store with the change applied; when it cannot be written the
-// change is undone, so that memory and file never disagree.
-LONG commit(Change& c, const std::function<void()>& undo) {
+// change is undone, so that memory and file never disagree. In a batch the
+// change waits in memory for the batch's end, which writes or undoes it.
+LONG commit(Change& c, std::function<void()> undo) {
     LONG rc = g_failWriteAfter.fire()     ? ERROR_WRITE_FAULT
               : c.locked != ERROR_SUCCESS ? c.locked
-                                          : c.h.file.write(reg::serialize(c.h.store), c.h.damaged);
-    if (rc == ERROR_SUCCESS)
-        c.h.damaged = false;
-    else
+              : inBatch()                 ? ERROR_SUCCESS
+                                          : writeStore(c.h);
+    if (rc != ERROR_SUCCESS)
         undo();
+    else if (inBatch())
+        g_batch.undo.push_back(std::move(undo));
     return rc;
 }
 
@@ -276,7 +359,7 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool 
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (create && (options & ~REG_OPTION_VOLATILE)) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     // Only a create may change the store; an open reads it as it is.
     std::optional<Change> change;
     if (create) change.emplace();
@@ -320,7 +403,10 @@ LONG openOrCreate(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, bool 
             at = k;
         }
         disp = REG_CREATED_NEW_KEY;
-        rc = commit(*change, [&] { firstParent->subkeys.erase(standin::fold(firstNew->name)); });
+        rc = commit(*change, [firstParent, firstNew] {
+            firstParent->subkeys.erase(standin::fold(firstNew->name));
+            markDeleted(*firstNew);
+        });
         if (rc != ERROR_SUCCESS) return rc;
     }
     OpenKey opened;
@@ -392,14 +478,14 @@ QOVA_API LONG Standin_RegOpenKeySystem(HKEY key, LPCWSTR subKey, BOOL create, PH
 QOVA_API LONG RegCloseKey(HKEY key) {
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS)
         return ERROR_SUCCESS;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     return g_open.erase((uintptr_t)key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 QOVA_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                LPBYTE data, LPDWORD dataBytes) {
     if (reserved) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     OpenKey k;
     LONG rc = keyFor(current(), key, KEY_QUERY_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
@@ -414,53 +500,53 @@ QOVA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD 
     if (!data && dataBytes) return ERROR_INVALID_PARAMETER;
     if (valueName && standin::boundedLength(valueName, reg::kMaxValueName) > reg::kMaxValueName)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     Change change;
     OpenKey k;
     LONG rc = keyFor(change.h, key, KEY_SET_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
-    Key& node = *k.key;
+    std::shared_ptr<Key> node = k.key;
     std::vector<BYTE> bytes(data, data + dataBytes);
-    uint64_t oldTime = node.lastWrite;
-    node.lastWrite = reg::nowFileTime();
-    if (Value* v = findValue(node, valueName)) {
+    uint64_t oldTime = node->lastWrite;
+    node->lastWrite = reg::nowFileTime();
+    if (Value* v = findValue(*node, valueName)) {
         Value old = *v;
-        size_t index = (size_t)(v - node.values.data());
+        size_t index = (size_t)(v - node->values.data());
         v->type = type;
         v->data = std::move(bytes);
-        return commit(change, [&] {
-            node.values[index] = old;
-            node.lastWrite = oldTime;
+        return commit(change, [node, index, old = std::move(old), oldTime] {
+            node->values[index] = old;
+            node->lastWrite = oldTime;
         });
     }
-    node.values.push_back(
+    node->values.push_back(
         {valueName ? std::u16string(valueName) : std::u16string(), type, std::move(bytes)});
-    return commit(change, [&] {
-        node.values.pop_back();
-        node.lastWrite = oldTime;
+    return commit(change, [node, oldTime] {
+        node->values.pop_back();
+        node->lastWrite = oldTime;
     });
 }
 
 QOVA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     Change change;
     OpenKey k;
     LONG rc = keyFor(change.h, key, KEY_SET_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
-    Key& node = *k.key;
-    Value* v = findValue(node, valueName);
+    std::shared_ptr<Key> node = k.key;
+    Value* v = findValue(*node, valueName);
     if (!v) return ERROR_FILE_NOT_FOUND;
-    size_t index = (size_t)(v - node.values.data());
+    size_t index = (size_t)(v - node->values.data());
     Value old = std::move(*v);
-    node.values.erase(node.values.begin() + (std::ptrdiff_t)index);
-    return commit(change, [&] {
-        node.values.insert(node.values.begin() + (std::ptrdiff_t)index, std::move(old));
+    node->values.erase(node->values.begin() + (std::ptrdiff_t)index);
+    return commit(change, [node, index, old = std::move(old)] {
+        node->values.insert(node->values.begin() + (std::ptrdiff_t)index, old);
     });
 }
 
 QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (!subKey) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     Change change;
     Hive& h = change.h;
     OpenKey base;
@@ -481,7 +567,7 @@ QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     std::u16string id = standin::fold(at->name);
     parent->subkeys.erase(id);
     at->deleted = true;
-    return commit(change, [&] {
+    return commit(change, [at, parent, id] {
         at->deleted = false;
         parent->subkeys.emplace(id, at);
     });
@@ -490,7 +576,7 @@ QOVA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 QOVA_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
                             LPWSTR keyClass, LPDWORD classChars, PFILETIME lastWrite) {
     if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     OpenKey k;
     LONG rc = keyFor(current(), key, KEY_ENUMERATE_SUB_KEYS, k);
     if (rc != ERROR_SUCCESS) return rc;
@@ -517,7 +603,7 @@ QOVA_API LONG RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameChars) {
 QOVA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
                             LPDWORD type, LPBYTE data, LPDWORD dataBytes) {
     if (!name || !nameChars || reserved) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
     OpenKey k;
     LONG rc = keyFor(current(), key, KEY_QUERY_VALUE, k);
     if (rc != ERROR_SUCCESS) return rc;
@@ -538,7 +624,51 @@ QOVA_API void Standin_FailRegistryFileStepAfter(long successes, int hostError) {
 }
 
 QOVA_API void Standin_RegistryReload(void) {
-    std::lock_guard<std::mutex> g(g_lock);
+    Guard g;
+    dropBatchChanges();
     g_hive.reset();
     g_open.clear();
+}
+
+QOVA_API void Standin_RegistryBeginChanges(void) {
+    Guard g;
+    if (g_batch.depth++ > 0) return;
+    g_batch.owner = std::this_thread::get_id();
+    g_batch.lost = false;
+}
+
+QOVA_API LONG Standin_RegistryEndChanges(void) {
+    Guard g;
+    if (!inBatch()) return ERROR_INVALID_FUNCTION;
+    if (--g_batch.depth > 0) return ERROR_SUCCESS;
+    // Changes made in a store that was forgotten meanwhile are not written
+    // with those made after.
+    LONG rc = g_batch.lost ? ERROR_WRITE_FAULT : ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS && !g_batch.undo.empty() && g_hive) rc = writeStore(*g_hive);
+    if (rc != ERROR_SUCCESS)
+        for (auto undo = g_batch.undo.rbegin(); undo != g_batch.undo.rend(); ++undo)
+            (*undo)();
+    g_batch.undo.clear();
+    g_batch.lost = false;
+    dropBatchChanges();
+    g_batch.owner = {};
+    g_batchEnded.notify_all();
+    return rc;
+}
+
+QOVA_API long Standin_RegistryStoreWrites(void) {
+    Guard g;
+    return g_storeWrites;
+}
+
+QOVA_API BOOL Standin_RegistryStoreSetAside(char* path, DWORD chars) {
+    Guard g;
+    if (g_setAside.empty()) return FALSE;
+    if (path && chars) {
+        size_t n = std::min<size_t>(g_setAside.size(), chars - 1);
+        std::memcpy(path, g_setAside.data(), n);
+        path[n] = 0;
+    }
+    g_setAside.clear();
+    return TRUE;
 }

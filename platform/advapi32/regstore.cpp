@@ -128,9 +128,12 @@ bool StoreFile::read(std::vector<BYTE>& image, bool& missing) {
 
 LONG StoreFile::write(const std::vector<BYTE>& image, bool setAside) {
     const std::string target = path();
+    movedAside_ = false;
     if (setAside) {
-        if (failStep() ||
-            (::rename(target.c_str(), (target + ".bad").c_str()) != 0 && errno != ENOENT))
+        if (failStep()) return writeError(errno);
+        if (::rename(target.c_str(), (target + ".bad").c_str()) == 0)
+            movedAside_ = true;
+        else if (errno != ENOENT)
             return writeError(errno);
     }
     std::string tmp = target + ".XXXXXX";
@@ -151,7 +154,12 @@ LONG StoreFile::write(const std::vector<BYTE>& image, bool setAside) {
 }
 
 StoreLock::~StoreLock() {
+    release();
+}
+
+void StoreLock::release() {
     if (fd_ >= 0) ::close(fd_); // closing gives the lock up
+    fd_ = -1;
 }
 
 LONG StoreLock::take(const std::string& root) {

@@ -35,11 +35,14 @@ class StoreFile {
     // store; `setAside` first moves a damaged store to registry.dat.bad.
     // Nothing is renamed unless the whole image was written and synced.
     LONG write(const std::vector<BYTE>& image, bool setAside);
+    // True when the last write moved a damaged store to registry.dat.bad.
+    bool movedAside() const { return movedAside_; }
 
   private:
     void keep(int fd); // fd is the file read or written last
     std::string root_;
     int fd_ = -1;
+    bool movedAside_ = false;
     bool present_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
@@ -58,6 +61,7 @@ class StoreLock {
     // ERROR_SUCCESS, or the reason the lock could not be had.
     LONG take(const std::string& root);
     bool held() const { return fd_ >= 0; }
+    void release();
 
   private:
     int fd_ = -1;

@@ -170,7 +170,11 @@ QOVA_API LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM
                      : closed > 0 ? CPSUI_OK
                                   : CPSUI_CANCEL;
         }
+        // A sheet that failed (its settings not stored) leaves its reason
+        // as the last error for the caller, whatever DESTROY does.
+        const DWORD why = GetLastError();
         call(h, PROPSHEETUI_REASON_DESTROY, closed > 0);
+        if (closed < 0) SetLastError(why);
         if (h.running) h.added.clear();
     }
     if (result) *result = (DWORD)h.info.Result;

@@ -2,6 +2,7 @@
 // the sheet, a modal dialog of its own with a tab row, OK, Cancel, Apply and
 // Help, whose pages are child dialogs made on first activation.
 #include "lists_internal.h"
+#include "standin/advapi32.h"
 #include "standin/sheets.h"
 #include "user32_internal.h"
 #include "win/propsheet.h"
@@ -101,6 +102,7 @@ struct Sheet : ControlState {
     int current = -1;
     bool applied = false;
     bool hasHelp = false;
+    LONG* failure = nullptr; // why the last OK or Apply stored nothing (PropertySheetW's)
 };
 
 Sheet* sheetOf(HWND window) {
@@ -198,24 +200,38 @@ void setApply(Sheet& s) {
     if (HWND apply = GetDlgItem(s.window, IDC_PS_APPLYNOW)) EnableWindow(apply, any);
 }
 
+enum class Applied { kDone, kRefused, kNotStored };
+
 // OK (byOk) or Apply: the current page may refuse to be left; then every
-// page made hears PSN_APPLY in order. False keeps the sheet.
-bool apply(Sheet& s, bool byOk) {
-    if (s.current >= 0 && notify(s, s.slots[s.current].window, PSN_KILLACTIVE, 0)) return false;
-    for (int i = 0; i < (int)s.slots.size(); ++i) {
+// page made hears PSN_APPLY in order. The registry changes the pages make
+// are written together when the last page has applied (or one refused): one
+// store for the step, whole or not at all. A store that cannot be written
+// undoes them all, and the step did not happen (its error is *s.failure).
+Applied apply(Sheet& s, bool byOk) {
+    if (s.current >= 0 && notify(s, s.slots[s.current].window, PSN_KILLACTIVE, 0))
+        return Applied::kRefused;
+    Standin_RegistryBeginChanges();
+    int refused = -1;
+    bool stay = false;
+    for (int i = 0; i < (int)s.slots.size() && refused < 0 && !stay; ++i) {
         if (!s.slots[i].window) continue;
         LRESULT r = notify(s, s.slots[i].window, PSN_APPLY, byOk);
-        if (r == PSNRET_INVALID) {
-            activate(s, i, false);
-            return false;
-        }
-        if (r == PSNRET_INVALID_NOCHANGEPAGE) return false;
+        if (r == PSNRET_INVALID) refused = i;
+        stay = r == PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    const LONG stored = Standin_RegistryEndChanges();
+    if (refused >= 0) activate(s, refused, false);
+    if (refused >= 0 || stay) return Applied::kRefused;
+    if (stored != ERROR_SUCCESS) {
+        logf("sheet", "the pages' settings could not be stored (error %ld)", (long)stored);
+        if (s.failure) *s.failure = stored;
+        return Applied::kNotStored;
     }
     s.applied = true;
     for (Slot& x : s.slots)
         x.changed = false;
     setApply(s);
-    return true;
+    return Applied::kDone;
 }
 
 void cancel(Sheet& s) {
@@ -260,7 +276,18 @@ INT_PTR sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         switch (LOWORD(wParam)) {
         case IDOK:
-            if (apply(*s, true)) EndDialog(sheet, 1);
+            // An OK whose settings were not stored closes the sheet as
+            // failed, with the store's error as the last error.
+            switch (apply(*s, true)) {
+            case Applied::kDone:
+                EndDialog(sheet, 1);
+                break;
+            case Applied::kNotStored:
+                EndDialog(sheet, -1);
+                break;
+            case Applied::kRefused:
+                break;
+            }
             return TRUE;
         case IDC_PS_APPLYNOW:
             apply(*s, false);
@@ -541,6 +568,8 @@ QOVA_API INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     }
 
     INT_PTR result = -1;
+    LONG failure = ERROR_SUCCESS;
+    s.failure = &failure;
     HWND sheet = makeSheet(s, owner, caption, flags);
     if (sheet) {
         find(sheet)->control = std::move(owned);
@@ -552,6 +581,7 @@ QOVA_API INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
         }
     }
     releaseAll(handles);
+    if (result < 0 && failure != ERROR_SUCCESS) SetLastError((DWORD)failure);
     return result;
 }
 

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -125,6 +127,54 @@ TEST_F(RegistryProcesses, WritersAtOnceLoseNothingAndEachSeesTheOthers) {
     for (const auto& e : std::filesystem::directory_iterator(root.path()))
         files.insert(e.path().filename().string());
     EXPECT_EQ(files, (std::set<std::string>{"registry.dat", "registry.dat.lock"}));
+}
+
+// Steps whose changes are written together, in this process and in others
+// at once with single writers: a step holds the others off from its first
+// change to its one write, the file holds the store before it until then,
+// and nobody's changes are lost.
+TEST_F(RegistryProcesses, StepsWrittenTogetherLoseNothingAndShowOnlyWhole) {
+    HKEY shared = create(u"SOFTWARE\\Concurrent");
+    const std::string store = root.path() + "/registry.dat";
+    Standin_RegistryBeginChanges();
+    ASSERT_EQ(setDword(shared, u"Mine", 1), ERROR_SUCCESS);
+    const std::vector<BYTE> held = qt::readFile(store);
+    constexpr int kWriters = 8, kEach = 12;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(startWriter({root.path(), w % 2 ? "batch" : "add",
+                                       "w" + std::to_string(w), std::to_string(kEach)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Nobody wrote while this step holds the lock, and the file is the
+    // store before the step.
+    EXPECT_EQ(qt::readFile(store), held);
+    EXPECT_EQ(values(shared), (std::set<std::u16string>{u"Mine"}));
+    ASSERT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    for (pid_t pid : writers)
+        EXPECT_EQ(finish(pid), 0);
+
+    std::set<std::u16string> want{u"Mine"};
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEach; ++i) {
+            std::string item = "w" + std::to_string(w) + "-" + std::to_string(i);
+            want.insert(std::u16string(item.begin(), item.end()));
+        }
+    EXPECT_EQ(values(shared), want);
+    EXPECT_EQ(subkeys(shared).size(), (size_t)(kWriters * kEach));
+    // A step of this process after theirs keeps every one of their changes.
+    Standin_RegistryBeginChanges();
+    ASSERT_EQ(setDword(shared, u"Mine", 2), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(shared, u"Also", 3), ERROR_SUCCESS);
+    ASSERT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    RegCloseKey(shared);
+    Standin_RegistryReload();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Concurrent", 0, KEY_READ, &again),
+              ERROR_SUCCESS);
+    want.insert(u"Also");
+    EXPECT_EQ(values(again), want);
+    EXPECT_EQ(subkeys(again).size(), (size_t)(kWriters * kEach));
+    RegCloseKey(again);
 }
 
 TEST_F(RegistryProcesses, OpenKeysFollowTheStoreAnotherProcessWrote) {

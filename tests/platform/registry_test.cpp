@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <zlib.h>
 
 namespace {
@@ -386,6 +389,158 @@ TEST_F(Registry, AStoreFailingAtAnyStepOfItsWriteIsTheOneBeforeOrAfter) {
     k = create(HKEY_CURRENT_USER, u"Software\\Qova");
     EXPECT_EQ(blob(), newBlob);
     RegCloseKey(k);
+}
+
+// The changes of one step made together: each shows in this process at
+// once, the file keeps the old store until the end, which writes it once.
+TEST_F(Registry, ChangesMadeTogetherAreWrittenOnceAtTheEnd) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
+    ASSERT_EQ(setDword(k, u"Kept", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(k, u"Gone", 2), ERROR_SUCCESS);
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Old"));
+    const std::vector<BYTE> before = qt::readFile(file());
+    const long writes = Standin_RegistryStoreWrites();
+
+    Standin_RegistryBeginChanges();
+    Standin_RegistryBeginChanges(); // a nested step writes with the outer one
+    HKEY sub = create(k, u"New\\Deeper");
+    EXPECT_EQ(setSz(sub, u"Name", u"new"), ERROR_SUCCESS);
+    EXPECT_EQ(setDword(k, u"Kept", 3), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(k, u"Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(k, u"Old"), ERROR_SUCCESS);
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New\\Deeper", u"Name"), u"new");
+    EXPECT_EQ(qt::readFile(file()), before);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes);
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1);
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_INVALID_FUNCTION);
+    // A step without changes writes nothing.
+    Standin_RegistryBeginChanges();
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New\\Deeper", u"Name"), u"new");
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1);
+    RegCloseKey(sub);
+    RegCloseKey(k);
+
+    Standin_RegistryReload();
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New\\Deeper", u"Name"), u"new");
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Old", u"x"), u"<no key>");
+    HKEY read = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", 0, KEY_READ, &read),
+              ERROR_SUCCESS);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(read, u"Kept", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 3u);
+    EXPECT_EQ(RegQueryValueExW(read, u"Gone", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(read);
+}
+
+// A step whose one write fails at any of its steps (the lock at the first
+// change, the new file, a write cut short, the sync, the rename) is the
+// store before the step, in the file and in memory: every change undone,
+// the keys it made deleted for their handles, the end answering the error.
+TEST_F(Registry, AStepWhoseWriteFailsAtAnyPointUndoesEveryChange) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
+    ASSERT_EQ(setDword(k, u"Kept", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(k, u"Gone", 2), ERROR_SUCCESS);
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Old"));
+    const std::vector<BYTE> before = qt::readFile(file());
+    const auto dword = [&](const char16_t* name) {
+        DWORD v = 0, size = 4;
+        return RegQueryValueExW(k, name, nullptr, nullptr, (LPBYTE)&v, &size) == ERROR_SUCCESS
+                   ? (long)v
+                   : -1L;
+    };
+    long step = 0;
+    for (;; ++step) {
+        SCOPED_TRACE(step);
+        const int error = step % 2 ? ENOSPC : EIO;
+        const LONG expected = error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        Standin_FailRegistryFileStepAfter(step, error);
+        Standin_RegistryBeginChanges();
+        HKEY made = nullptr;
+        const LONG first =
+            RegCreateKeyExW(k, u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr);
+        const bool changed = first == ERROR_SUCCESS && setDword(k, u"Kept", 9) == ERROR_SUCCESS &&
+                             RegDeleteValueW(k, u"Gone") == ERROR_SUCCESS &&
+                             RegDeleteKeyW(k, u"Old") == ERROR_SUCCESS &&
+                             setDword(made, u"In", 5) == ERROR_SUCCESS;
+        if (changed) {
+            EXPECT_EQ(dword(u"Kept"), 9);
+        }
+        const LONG end = Standin_RegistryEndChanges();
+        Standin_FailRegistryFileStepAfter(-1, 0);
+        if (first != ERROR_SUCCESS) {
+            // The lock is the first step: the first change says it failed.
+            EXPECT_EQ(first, expected);
+            EXPECT_EQ(end, ERROR_SUCCESS);
+        } else {
+            ASSERT_TRUE(changed);
+            if (end == ERROR_SUCCESS) {
+                RegCloseKey(made);
+                break;
+            }
+            EXPECT_EQ(end, expected);
+            EXPECT_EQ(setDword(made, u"In", 6), ERROR_KEY_DELETED);
+            RegCloseKey(made);
+        }
+        EXPECT_EQ(qt::readFile(file()), before);
+        EXPECT_EQ(dword(u"Kept"), 1);
+        EXPECT_EQ(dword(u"Gone"), 2);
+        EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Old", u"x"), u"<no value>");
+        EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New", u"x"), u"<no key>");
+        for (const auto& e : std::filesystem::directory_iterator(root.path()))
+            EXPECT_TRUE(e.path().filename() == "registry.dat" ||
+                        e.path().filename() == "registry.dat.lock")
+                << e.path();
+        if (step > 40) FAIL() << "the step never got through";
+    }
+    EXPECT_GE(step, 5);
+    EXPECT_EQ(dword(u"Kept"), 9);
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\Old", u"x"), u"<no key>");
+    HKEY made = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New", 0, KEY_READ, &made),
+              ERROR_SUCCESS);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(made, u"In", nullptr, nullptr, (LPBYTE)&v, &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 5u);
+    RegCloseKey(made);
+}
+
+// Another thread reaches the registry only after the step: it never sees
+// nor writes into changes that may yet be undone.
+TEST_F(Registry, AnotherThreadWaitsForTheEndOfAStep) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova");
+    Standin_RegistryBeginChanges();
+    ASSERT_EQ(setDword(k, u"Mine", 1), ERROR_SUCCESS);
+    std::atomic<bool> done{false};
+    LONG theirs = -1;
+    std::thread other([&] {
+        theirs = setDword(k, u"Theirs", 2);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done) << "the other thread changed the registry inside the step";
+    Standin_FailRegistryFileStepAfter(0, EIO);
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_WRITE_FAULT);
+    Standin_FailRegistryFileStepAfter(-1, 0);
+    other.join();
+    EXPECT_EQ(theirs, ERROR_SUCCESS);
+    RegCloseKey(k);
+    Standin_RegistryReload();
+    EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", u"Mine"), u"<no value>");
+    HKEY read = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova", 0, KEY_READ, &read),
+              ERROR_SUCCESS);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(read, u"Theirs", nullptr, nullptr, (LPBYTE)&v, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    RegCloseKey(read);
 }
 
 TEST_F(Registry, WritesFailAfterTheInjectedCountOfSuccesses) {

@@ -1,14 +1,17 @@
 // Property sheets and the common property-sheet host: notifications in
 // Windows' order from a recording page procedure, refusals, the answers,
 // page records of every size, and the host loaded by its file name.
+#include "standin/advapi32.h"
 #include "standin/kernel32.h"
 #include "standin/sheets.h"
 #include "test_support.h"
 #include "user32_fixture.h"
 #include "win/compstui.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using namespace u32t;
@@ -19,6 +22,9 @@ namespace {
 std::vector<std::string> g_events;
 // Answers by "<page>:<event>"; unset answers 0.
 std::map<std::string, LRESULT> g_answers;
+// What a page does on PSN_APPLY before it answers; a non-zero result is its
+// answer.
+std::function<LRESULT(const std::string& page)> g_onApply;
 
 struct PageData {
     std::string name;
@@ -71,6 +77,11 @@ INT_PTR pageProc(HWND d, UINT m, WPARAM, LPARAM l) {
         return FALSE;
     }
     g_events.push_back(p->name + ":" + e);
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == PSN_APPLY && g_onApply)
+        if (LRESULT r = g_onApply(p->name)) {
+            SetWindowLongPtrW(d, DWLP_MSGRESULT, r);
+            return TRUE;
+        }
     auto it = g_answers.find(p->name + ":" + e);
     if (it == g_answers.end()) return m == WM_INITDIALOG;
     SetWindowLongPtrW(d, DWLP_MSGRESULT, it->second);
@@ -146,9 +157,13 @@ struct SheetTest : ::testing::Test {
         g_events.clear();
         g_answers.clear();
         g_script = nullptr;
+        g_onApply = nullptr;
         Standin_SetModalScript(runScript, nullptr);
     }
-    void TearDown() override { Standin_SetModalScript(nullptr, nullptr); }
+    void TearDown() override {
+        Standin_SetModalScript(nullptr, nullptr);
+        g_onApply = nullptr;
+    }
 };
 
 struct ExtraPage {
@@ -288,6 +303,111 @@ TEST_F(SheetTest, ApplyIsEnabledByChangesPerPageAndDecidesTheAnswer) {
     // The last case applied with lParam FALSE, never with TRUE.
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "A:APPLY(apply)"), 1);
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "A:APPLY(ok)"), 0);
+}
+
+// Pages that store settings in the registry on PSN_APPLY: an OK or an
+// Apply writes the registry's file once for all of them; a file that cannot
+// be written keeps the store before the step, and an OK then closes the
+// sheet as failed with the store's error, an Apply leaves it open.
+TEST_F(SheetTest, TheRegistryChangesOfAnOkAreWrittenOnceWholeOrNotAtAll) {
+    qt::TempDir root;
+    Standin_SetSystemRoot(root.path().c_str());
+    Standin_RegistryReload();
+    const std::string store = root.path() + "/registry.dat";
+    // Each page stores three values of its own; a change that fails is
+    // refused, as a page of the system refuses it.
+    DWORD round = 1;
+    g_onApply = [&](const std::string& name) -> LRESULT {
+        HKEY k = nullptr;
+        std::u16string path = u"Software\\Sheet\\" + qt::W(name);
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr) != ERROR_SUCCESS)
+            return PSNRET_INVALID;
+        bool ok = true;
+        for (const char16_t* value : {u"One", u"Two", u"Three"})
+            ok = ok &&
+                 RegSetValueExW(k, value, 0, REG_DWORD, (const BYTE*)&round, 4) == ERROR_SUCCESS;
+        RegCloseKey(k);
+        return ok ? 0 : PSNRET_INVALID;
+    };
+    const auto stored = [&](const std::string& name) {
+        DWORD v = 0, size = 4;
+        std::u16string path = u"Software\\Sheet\\" + qt::W(name);
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return 0L;
+        LONG rc = RegQueryValueExW(k, u"Three", nullptr, nullptr, (LPBYTE)&v, &size);
+        RegCloseKey(k);
+        return rc == ERROR_SUCCESS ? (long)v : -1L;
+    };
+    Pages p({"A", "B", "C"});
+    const auto visitAndPress = [&](int button) {
+        return [button](HWND s) {
+            ASSERT_TRUE(Standin_SheetSelect(s, 1));
+            ASSERT_TRUE(Standin_SheetSelect(s, 2));
+            SendMessageW(s, PSM_CHANGED, (WPARAM)page(s), 0); // Apply is enabled
+            EXPECT_TRUE(Standin_SheetPress(s, button));
+            if (IsWindow(s)) Standin_SheetPress(s, PSBTN_CANCEL);
+        };
+    };
+    long writes = Standin_RegistryStoreWrites();
+    g_script = visitAndPress(PSBTN_OK);
+    PROPSHEETHEADERW h = p.header();
+    ASSERT_EQ(PropertySheetW(&h), 1);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1) << "one store for the three pages";
+    for (const char* page : {"A", "B", "C"})
+        EXPECT_EQ(stored(page), 1);
+    const std::vector<uint8_t> before = qt::readFile(store);
+
+    for (int button : {PSBTN_OK, PSBTN_APPLYNOW}) {
+        SCOPED_TRACE(button == PSBTN_OK ? "OK" : "Apply");
+        long step = 0;
+        for (;; ++step) {
+            SCOPED_TRACE(step);
+            qt::writeFile(store, before);
+            Standin_RegistryReload();
+            round = 2;
+            writes = Standin_RegistryStoreWrites();
+            const int error = step % 2 ? ENOSPC : EIO;
+            Standin_FailRegistryFileStepAfter(step, error);
+            g_events.clear();
+            g_script = visitAndPress(button);
+            h = p.header();
+            SetLastError(0);
+            const INT_PTR closed = PropertySheetW(&h);
+            const DWORD why = GetLastError();
+            Standin_FailRegistryFileStepAfter(-1, 0);
+            if (closed == 1) break;
+            EXPECT_EQ(qt::readFile(store), before);
+            for (const char* page : {"A", "B", "C"})
+                EXPECT_EQ(stored(page), 1) << page;
+            Standin_RegistryReload();
+            EXPECT_EQ(stored("C"), 1);
+            EXPECT_EQ(Standin_RegistryStoreWrites(), writes);
+            const bool refused = std::none_of(g_events.begin(), g_events.end(),
+                                              [](auto& e) { return e.rfind("C:APPLY", 0) == 0; });
+            if (refused) {
+                // The lock fails at the first page's change: it refuses, and
+                // the sheet stays open until cancelled.
+                EXPECT_EQ(closed, 0);
+            } else if (button == PSBTN_OK) {
+                EXPECT_EQ(closed, -1);
+                EXPECT_EQ(why, (DWORD)(error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT));
+            } else {
+                EXPECT_EQ(closed, 0) << "an Apply that stored nothing left the sheet open";
+            }
+            ASSERT_LT(step, 40) << "the step never got through";
+        }
+        EXPECT_GE(step, 5);
+        EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1);
+        Standin_RegistryReload();
+        for (const char* page : {"A", "B", "C"})
+            EXPECT_EQ(stored(page), 2) << page;
+        round = 1;
+        qt::writeFile(store, before);
+    }
+    Standin_RegistryReload();
+    Standin_SetSystemRoot(nullptr);
 }
 
 TEST_F(SheetTest, HelpGoesToTheCurrentPageWhenItHasHelp) {

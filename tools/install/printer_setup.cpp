@@ -4,6 +4,7 @@
 #include "install_lock.h"
 #include "wide_text.h"
 
+#include "standin/advapi32.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 
@@ -110,9 +111,21 @@ std::u16string resourcesBeside(const std::u16string& ui) {
            toWide(kResourceLibrary);
 }
 
+std::string storeResetReport() {
+    char kept[4096];
+    if (!Standin_RegistryStoreSetAside(kept, sizeof kept)) return {};
+    std::string bad = kept, store = bad;
+    if (store.size() > 4 && store.compare(store.size() - 4, 4, ".bad") == 0)
+        store.resize(store.size() - 4);
+    return "the stored settings in " + store +
+           " could not be read and were reset; the damaged file is kept as " + bad;
+}
+
 std::unique_ptr<UiModule> readyPrinter(const PrinterSetup& setup, bool& installed,
                                        std::string& error) {
     installed = false;
+    // A store set aside earlier in this process is not this run's to tell.
+    Standin_RegistryStoreSetAside(nullptr, 0);
     InstallLock lock;
     if (!lock.take(setup.root, error)) return nullptr;
     return preparePrinter(setup, installed, error);

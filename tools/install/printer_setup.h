@@ -47,6 +47,13 @@ bool interfacePath(HANDLE printer, std::u16string& ui);
 // The resource library beside a user interface, where the interface finds it.
 std::u16string resourcesBeside(const std::u16string& ui);
 
+// When this process found the registry's store damaged (or unreadable) and
+// set it aside, so that every stored setting (the printers, their data, the
+// user settings and stamps) started afresh: the sentence that says so and
+// names the file kept; else "". Said once; readyPrinter forgets what came
+// before it.
+std::string storeResetReport();
+
 // Under the install lock: the driver files brought up to date, the printer
 // added when it is new (`installed` tells) and initialised, or upgraded when
 // its files were replaced, and its user interface loaded with every entry

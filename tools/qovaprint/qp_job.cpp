@@ -129,6 +129,8 @@ std::unique_ptr<qinst::UiModule> readyPrinter(const JobRequest& r, JobResult& re
     std::string error;
     std::unique_ptr<qinst::UiModule> ui = qinst::readyPrinter(
         qinst::PrinterSetup{r.buildDir, r.root, r.printer, r.install}, result.installed, error);
+    if (const std::string reset = qinst::storeResetReport(); !reset.empty())
+        err << "qovaprint: " << reset << "\n";
     if (!ui)
         stop = {kJobFailed, error};
     else if (result.installed)

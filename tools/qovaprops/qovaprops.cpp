@@ -408,6 +408,8 @@ int runTool(const std::vector<std::string>& args, const Context& context, std::o
     run.ui = qinst::readyPrinter(qinst::PrinterSetup{context.buildDir, run.root, run.printer,
                                                      o.printer == qp::kDefaultPrinter},
                                  installed, error);
+    if (const std::string reset = qinst::storeResetReport(); !reset.empty())
+        err << kTool << ": " << reset << "\n";
     if (!run.ui) return run.fail(error);
     if (installed)
         err << kTool << ": installed the printer \"" << o.printer << "\" in " << run.root << "\n";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
@@ -61,7 +62,10 @@ std::string handout() {
 
 class QovapropsStamps : public ::testing::Test {
   protected:
-    void TearDown() override { Standin_FailRegistryWriteAfter(-1); }
+    void TearDown() override {
+        Standin_FailRegistryWriteAfter(-1);
+        Standin_FailRegistryFileStepAfter(-1, 0);
+    }
 
     // A root whose stamps are ten of the defaults and one of the user's own
     // (the list then shows every one), kept aside to start each run from.
@@ -129,6 +133,50 @@ TEST_F(QovapropsStamps, AStampRemovedAndOneAddedAreStoredWholeOrTheRunSaysTheyWe
         }
     }
     EXPECT_TRUE(refused) << "no point failed the stamps' save";
+}
+
+// The OK's saves reach the store's file in one write; a file that fails at
+// any step of it keeps the stamps as they were, and the run does not close
+// with OK.
+TEST_F(QovapropsStamps, AnOkIsOneWriteOfTheStoreAndAFailedWriteIsNoOk) {
+    prepare();
+    const std::vector<std::string> args = {
+        "--script", q.script("page Watermark\nselect 16103 3\nclick 16153\nselect 16103 1\n"
+                             "type 16106 NEW\nclick 16152\nok\n",
+                             "change.txt")};
+    restore();
+    const long writes = Standin_RegistryStoreWrites();
+    PropsRun clean = q.run(args, true);
+    ASSERT_EQ(clean.status, 0) << clean.out;
+    EXPECT_EQ(Standin_RegistryStoreWrites() - writes, 1);
+    const std::vector<std::string> after = listed(q);
+    ASSERT_NE(after, before);
+
+    bool failedAtOk = false;
+    for (long step = 0;; ++step) {
+        SCOPED_TRACE("the store's file failing after " + std::to_string(step) + " steps");
+        restore();
+        const int error = step % 2 ? ENOSPC : EIO;
+        Standin_FailRegistryFileStepAfter(step, error);
+        PropsRun r = q.run(args, true);
+        Standin_FailRegistryFileStepAfter(-1, 0);
+        const std::vector<std::string> now = listed(q);
+        if (r.status == 0) {
+            EXPECT_EQ(now, after);
+            break;
+        }
+        EXPECT_EQ(now, before);
+        EXPECT_FALSE(has(r.out, "closed: OK")) << r.out;
+        // The lock failing at the first change fails the stamps' own save
+        // (the sheet stays open); the one write failing fails the sheet.
+        if (has(r.out, "closed: failed (")) {
+            failedAtOk = true;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(has(r.out, error == ENOSPC ? "(error 112))" : "(error 29))")) << r.out;
+        }
+        ASSERT_LT(step, 40) << "the run never got through";
+    }
+    EXPECT_TRUE(failedAtOk) << "no step failed the OK's one write";
 }
 
 TEST_F(QovapropsStamps, TheHandoutScriptLeavesTheStampsWholeAtEveryPoint) {

@@ -1,7 +1,9 @@
 // Controls of the registry and security stand-in: the user the process runs
 // as, whether that user is an administrator, reloading the registry, failing
-// its writes, and the spooler's own access to its keys. Tools and tests use them; the system
-// never sees them.
+// its writes, the spooler's own access to its keys, the changes of one step
+// of the user written together, and what the store's file went through.
+// Tools, tests and the other stand-in libraries use them; the system never
+// sees them.
 #pragma once
 
 #include "win/advapi32.h"
@@ -40,3 +42,27 @@ QOVA_API void Standin_FailRegistryWriteAfter(long successes);
 // the host error `hostError` (errno), a write after writing half its bytes,
 // until reset with -1.
 QOVA_API void Standin_FailRegistryFileStepAfter(long successes, int hostError);
+
+// The changes of one step of the user made together, as the property-sheet
+// stand-in makes the saves of an OK or an Apply: from the begin to its end
+// each change is made in memory (and refused at once as it would be alone:
+// access, a lock that cannot be had, the injected failures above); the
+// writers' lock is taken at the first change and held to the end, which
+// writes the store once. When that write fails every change since the begin
+// is undone and the end answers the write's error (ERROR_WRITE_FAULT,
+// ERROR_DISK_FULL); the store's file keeps the old store whole meanwhile,
+// and other processes read it until the new one is renamed into place.
+// Begins nest: only the outermost end writes. The thread that began is the
+// only one to reach the registry until the end; others wait for it.
+QOVA_API void Standin_RegistryBeginChanges(void);
+// ERROR_SUCCESS when every change since the begin is in the store's file
+// (or there was none); ERROR_INVALID_FUNCTION without a begin.
+QOVA_API LONG Standin_RegistryEndChanges(void);
+// How many new stores this process has renamed into place: one a change
+// alone, one a batch of changes.
+QOVA_API long Standin_RegistryStoreWrites(void);
+// Whether this process, since the last call, found the store's file damaged
+// or unreadable and moved it aside to registry.dat.bad at its first write
+// (the store then started empty): TRUE with the path of the file kept, in
+// up to `chars` bytes with the terminator.
+QOVA_API BOOL Standin_RegistryStoreSetAside(char* path, DWORD chars);
