@@ -82,8 +82,15 @@ struct Batch {
 Batch g_batch;
 std::condition_variable g_batchEnded;
 
+bool g_together = true; // Standin_RegistryMakeChangesTogether
+
 bool inBatch() {
     return g_batch.depth > 0 && g_batch.owner == std::this_thread::get_id();
+}
+
+// A change of this thread waits for the end of its step.
+bool holding() {
+    return g_together && inBatch();
 }
 
 // The registry's lock of this process; a batch of another thread is waited for.
@@ -237,7 +244,7 @@ LONG writeStore(Hive& h) {
 // batch's first change and held to its end. The store is read again under
 // it, as another process may have written since.
 LONG takeLock(Hive& h, reg::StoreLock& own) {
-    const bool batch = inBatch();
+    const bool batch = holding();
     reg::StoreLock& lock = batch ? g_batch.lock : own;
     if (lock.held()) return ERROR_SUCCESS;
     LONG rc = lock.take(h.file.root());
@@ -261,11 +268,11 @@ struct Change {
 LONG commit(Change& c, std::function<void()> undo) {
     LONG rc = g_failWriteAfter.fire()     ? ERROR_WRITE_FAULT
               : c.locked != ERROR_SUCCESS ? c.locked
-              : inBatch()                 ? ERROR_SUCCESS
+              : holding()                 ? ERROR_SUCCESS
                                           : writeStore(c.h);
     if (rc != ERROR_SUCCESS)
         undo();
-    else if (inBatch())
+    else if (holding())
         g_batch.undo.push_back(std::move(undo));
     return rc;
 }
@@ -654,6 +661,11 @@ QOVA_API LONG Standin_RegistryEndChanges(void) {
     g_batch.owner = {};
     g_batchEnded.notify_all();
     return rc;
+}
+
+QOVA_API void Standin_RegistryMakeChangesTogether(BOOL together) {
+    Guard g;
+    g_together = together != FALSE;
 }
 
 QOVA_API long Standin_RegistryStoreWrites(void) {

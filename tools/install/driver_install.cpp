@@ -108,6 +108,17 @@ bool spoolerCall(BOOL ok, const char* what, std::string& error) {
 
 } // namespace
 
+std::vector<std::string> filesFromBuild() {
+    std::vector<std::string> files{std::string("models/") + kModelFile};
+    for (const char* name : {kRenderer, kUserInterface, kSpoolSide, kResourceLibrary})
+        files.push_back(std::string("lib/") + name);
+    for (const char* name : kHelpers)
+        files.push_back(std::string("lib/") + name);
+    for (const char* name : {kSockets, kPropertySheetHost})
+        files.push_back(std::string("lib/") + name);
+    return files;
+}
+
 bool installDriverFiles(const std::string& buildDir, const std::string& root, DriverFiles& files,
                         std::string& error) {
     const fs::path lib = fs::path(buildDir) / "lib", models = fs::path(buildDir) / "models";

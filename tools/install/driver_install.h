@@ -36,6 +36,12 @@ struct DriverFiles {
 bool installDriverFiles(const std::string& buildDir, const std::string& root, DriverFiles& files,
                         std::string& error);
 
+// The files of the build that installDriverFiles copies into a root, by
+// their paths below the build directory: the libraries of lib/ (those it
+// copies when the build has them too) and the compiled model of models/
+// (the model's linked file and presets come with it).
+std::vector<std::string> filesFromBuild();
+
 // Adds a printer on the installed files (it must not exist yet).
 bool addPrinter(const std::u16string& printer, const std::u16string& driver,
                 const std::u16string& port, const DriverFiles& files, std::string& error);

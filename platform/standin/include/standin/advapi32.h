@@ -58,6 +58,10 @@ QOVA_API void Standin_RegistryBeginChanges(void);
 // ERROR_SUCCESS when every change since the begin is in the store's file
 // (or there was none); ERROR_INVALID_FUNCTION without a begin.
 QOVA_API LONG Standin_RegistryEndChanges(void);
+// Whether a begin makes the changes after it together (TRUE, the default);
+// with FALSE each change writes the store at once as without a begin, for
+// comparing the two.
+QOVA_API void Standin_RegistryMakeChangesTogether(BOOL together);
 // How many new stores this process has renamed into place: one a change
 // alone, one a batch of changes.
 QOVA_API long Standin_RegistryStoreWrites(void);
