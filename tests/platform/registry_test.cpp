@@ -28,6 +28,7 @@ class Registry : public ::testing::Test {
     void TearDown() override {
         Standin_FailRegistryWriteAfter(-1);
         Standin_FailRegistryFileStepAfter(-1, 0);
+        Standin_RegistryMakeChangesTogether(TRUE);
         Standin_SetUserIsAdministrator(TRUE);
         Standin_SetUserName(nullptr);
         Standin_RegistryReload();
@@ -420,6 +421,15 @@ TEST_F(Registry, ChangesMadeTogetherAreWrittenOnceAtTheEnd) {
     EXPECT_EQ(getSz(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qova\\New\\Deeper", u"Name"), u"new");
     EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
     EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1);
+    // Switched off for comparisons, each change writes the store at once.
+    Standin_RegistryMakeChangesTogether(FALSE);
+    Standin_RegistryBeginChanges();
+    EXPECT_EQ(setDword(k, u"Kept", 4), ERROR_SUCCESS);
+    EXPECT_EQ(setDword(k, u"Kept", 3), ERROR_SUCCESS);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 3);
+    EXPECT_EQ(Standin_RegistryEndChanges(), ERROR_SUCCESS);
+    Standin_RegistryMakeChangesTogether(TRUE);
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 3);
     RegCloseKey(sub);
     RegCloseKey(k);
 
