@@ -18,8 +18,8 @@ namespace {
 #ifdef QOVA_NINJA
 // The command lines that building `target` of the build runs, in order.
 std::vector<std::string> commands(const std::string& target, int& status) {
-    const std::string line =
-        std::string("'") + QOVA_NINJA + "' -C '" + qt::buildDir() + "' -t commands '" + target + "'";
+    const std::string line = std::string("'") + QOVA_NINJA + "' -C '" + qt::buildDir() +
+                             "' -t commands '" + target + "'";
     std::vector<std::string> out;
     FILE* p = ::popen(line.c_str(), "r");
     if (!p) {
