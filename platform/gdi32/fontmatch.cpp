@@ -76,10 +76,23 @@ struct Found {
     ULONG member = 0;
 };
 
+// A fallback sort's request: the family asked for and which of the
+// configuration's fonts hold the character. Two characters held by the same
+// fonts sort alike (the character weighs in the sort only by whether a font
+// holds it), so one sort serves every character of a script.
+struct FallbackKey {
+    Key request;
+    std::vector<bool> holders;
+    bool operator<(const FallbackKey& o) const {
+        return std::tie(request, holders) < std::tie(o.request, o.holders);
+    }
+};
+
 struct MatchState {
     std::mutex lock;
     bool ready = false, failed = false;
     std::map<Key, Found> answers;
+    std::map<FallbackKey, std::vector<Found>> fallbacks; // the holders, as sorted
 };
 
 MatchState& matchState() {
@@ -173,6 +186,25 @@ const Face* closestFace(const std::vector<Face>& faces, const FontRequest& r) {
     return nullptr;
 }
 
+namespace {
+
+// Which fonts of the configuration, in the order of its sets, hold `ch`.
+std::vector<bool> holdersOf(char32_t ch) {
+    std::vector<bool> out;
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* fonts = FcConfigGetFonts(nullptr, set);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcCharSet* cs = nullptr;
+            out.push_back(FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &cs) ==
+                              FcResultMatch &&
+                          FcCharSetHasChar(cs, (FcChar32)ch));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 const Face* fallbackFace(const std::vector<Face>& faces, const FontRequest& r, char32_t ch) {
     MatchState& s = matchState();
     std::vector<Found> sorted;
@@ -183,25 +215,32 @@ const Face* fallbackFace(const std::vector<Face>& faces, const FontRequest& r, c
             s.failed = !s.ready;
         }
         if (s.failed) return nullptr;
-        FontRequest asked = r;
-        asked.chars = std::u32string(1, ch);
-        FcPattern* p = patternOf(asked);
-        if (!p) return nullptr;
-        FcResult result = FcResultNoMatch;
-        // Trimmed: a face is listed only when it adds characters to the ones
-        // before it, and those that hold none of `ch` are left out below.
-        if (FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result)) {
-            for (int i = 0; i < set->nfont; ++i) {
-                FcCharSet* cs = nullptr;
-                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch ||
-                    !FcCharSetHasChar(cs, (FcChar32)ch))
-                    continue;
-                Found f = foundOf(set->fonts[i]);
-                if (!f.file.empty()) sorted.push_back(std::move(f));
+        FallbackKey key{{r.family, r.weight, r.italic, r.pitchAndFamily, r.chars}, holdersOf(ch)};
+        auto known = s.fallbacks.find(key);
+        if (known != s.fallbacks.end()) {
+            sorted = known->second;
+        } else {
+            FontRequest asked = r;
+            asked.chars = std::u32string(1, ch);
+            FcPattern* p = patternOf(asked);
+            if (!p) return nullptr;
+            FcResult result = FcResultNoMatch;
+            // Trimmed: a face is listed only when it adds characters to the
+            // ones before it, and those that hold none of `ch` are left out.
+            if (FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &result)) {
+                for (int i = 0; i < set->nfont; ++i) {
+                    FcCharSet* cs = nullptr;
+                    if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch ||
+                        !FcCharSetHasChar(cs, (FcChar32)ch))
+                        continue;
+                    Found f = foundOf(set->fonts[i]);
+                    if (!f.file.empty()) sorted.push_back(std::move(f));
+                }
+                FcFontSetDestroy(set);
             }
-            FcFontSetDestroy(set);
+            FcPatternDestroy(p);
+            s.fallbacks.emplace(std::move(key), sorted);
         }
-        FcPatternDestroy(p);
     }
     for (const Found& found : sorted)
         for (const Face& f : faces)

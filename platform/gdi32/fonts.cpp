@@ -32,6 +32,9 @@ constexpr long kItalicCost = 1000;
 constexpr double kDefaultPoints = 12.0;
 // The weight from which a regular face is emboldened.
 constexpr LONG kBoldFrom = FW_SEMIBOLD;
+// Realised fonts a DC keeps: a page's text switches between a few fonts
+// (a face and its fallbacks), each realised once.
+constexpr size_t kDcFonts = 8;
 
 bool sameName(const std::u16string& a, const std::u16string& b) {
     return standin::equalNoCase(a, b);
@@ -187,18 +190,24 @@ std::shared_ptr<RealFont> realise(Dc& dc) {
     const State& st = dc.st;
     auto table = faceTable();
     LOGFONTW lf = st.font ? st.font->lf : LOGFONTW{};
-    std::shared_ptr<RealFont>& cached = dc.realFont;
-    if (cached && cached->table == table && cached->font == st.font.get() &&
-        std::memcmp(&cached->lf, &lf, sizeof lf) == 0) {
-        // The same request; the size holds while the mapping does.
+    std::vector<std::shared_ptr<RealFont>>& kept = dc.realFonts;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const std::shared_ptr<RealFont>& cached = kept[i];
+        // A realisation answers for a request of the same logical font on
+        // the same faces (whichever font object asks); its size holds while
+        // the mapping does.
+        if (cached->table != table || std::memcmp(&cached->lf, &lf, sizeof lf) != 0) continue;
         RealFont probe;
         sizeFont(dc, lf, cached->map, probe);
-        if (probe.emX == cached->emX && probe.emY == cached->emY &&
-            probe.scaleX == cached->scaleX && probe.scaleY == cached->scaleY &&
-            probe.yUp == cached->yUp)
-            return cached;
+        if (probe.emX != cached->emX || probe.emY != cached->emY ||
+            probe.scaleX != cached->scaleX || probe.scaleY != cached->scaleY ||
+            probe.yUp != cached->yUp || probe.dpiX != cached->dpiX || probe.dpiY != cached->dpiY)
+            continue;
+        std::shared_ptr<RealFont> hit = cached;
+        kept.erase(kept.begin() + (long)i);
+        kept.insert(kept.begin(), hit);
+        return hit;
     }
-    cached.reset();
 
     Mapping m = mapFont(*table, lf);
     if (!m.face) {
@@ -207,7 +216,6 @@ std::shared_ptr<RealFont> realise(Dc& dc) {
     }
     auto rf = std::make_shared<RealFont>();
     rf->table = table;
-    rf->font = st.font.get();
     sizeFont(dc, lf, m, *rf);
     double upem = m.face->metrics().fwdUnitsPerEm;
     double kx = rf->emX / upem, ky = rf->emY / upem;
@@ -221,7 +229,8 @@ std::shared_ptr<RealFont> realise(Dc& dc) {
     d.resolution = {rf->dpiX, rf->dpiY};
     rf->fo = Standin_CreateFont(&d);
     if (!rf->fo) return nullptr;
-    cached = rf;
+    kept.insert(kept.begin(), rf);
+    if (kept.size() > kDcFonts) kept.pop_back();
     return rf;
 }
 

@@ -85,8 +85,6 @@ struct RealFont {
     Mapping map;
     LOGFONTW lf{};
     FONTOBJ* fo = nullptr;
-    // The key the realisation was made for.
-    const Font* font = nullptr;
     double emX = 0, emY = 0;       // device pixels per em, across and along the height
     double angle = 0;              // escapement in radians, counter-clockwise on the page
     double scaleX = 1, scaleY = 1; // device pixels per logical unit (magnitudes)

@@ -228,7 +228,9 @@ struct Dc : Object {
     HANDLE printer = nullptr; // the handle the document events get
     HMODULE uiLibrary = nullptr;
     PFN_DrvDocumentEvent documentEvent = nullptr;
-    std::shared_ptr<RealFont> realFont; // the last realisation, kept while it serves
+    // The fonts realised last, the most recent first, each kept while it
+    // serves: text switching between a few fonts realises each once.
+    std::vector<std::shared_ptr<RealFont>> realFonts;
     // A screen's, a recording DC's or a memory DC's.
     Caps fixedCaps;
     // A memory DC's selected bitmap, or the surface of a window DC's

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -128,6 +129,21 @@ BYTE* readWhole(const char* host, ULONG& size, DWORD& error) {
     return data;
 }
 
+long long changeTime(const struct stat& st) {
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// How long before its check a file must have last changed for a change
+// after the check to show in its change time: file systems stamp changes
+// from a clock that moves in ticks of some milliseconds.
+constexpr long long kSettledNs = 2000000000LL;
+
+bool settledAt(long long mtimeNs) {
+    struct timespec now {};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec - mtimeNs > kSettledNs;
+}
+
 std::mutex g_lock;
 std::vector<eng::FontFile*>& files() {
     static auto* v = new std::vector<eng::FontFile*>;
@@ -174,10 +190,11 @@ FontFile* openFontFile(LPCWSTR path, ULONG member) {
     }
     {
         std::lock_guard<std::mutex> g(g_lock);
-        // The copy that is open answers for the file: a member it lacks is
-        // refused without reading the file again.
+        // The copy that a live font holds answers for the file, as does
+        // one that only kept fonts hold while the file is surely the same:
+        // a member it lacks is refused without reading the file again.
         for (FontFile* f : files())
-            if (f->host == host) {
+            if (f->host == host && (f->refs > f->keptRefs || fontFileUnchanged(f))) {
                 if (!memberOk(*f, member)) {
                     SetLastError(ERROR_INVALID_DATA);
                     return nullptr;
@@ -212,11 +229,24 @@ FontFile* openFontFile(LPCWSTR path, ULONG member) {
     }
     f->host = host;
     f->size = (ULONG)img.size;
+    f->mtimeNs = changeTime(st);
+    f->settled = settledAt(f->mtimeNs);
     f->refs = 1;
     std::lock_guard<std::mutex> g(g_lock);
     f->id = g_nextId++;
     files().push_back(f);
     return f;
+}
+
+bool fontFileUnchanged(const FontFile* f) {
+    struct stat st;
+    return f->settled && ::stat(f->host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (uint64_t)st.st_size == f->size && changeTime(st) == f->mtimeNs;
+}
+
+void fontFileKept(FontFile* f, bool kept) {
+    std::lock_guard<std::mutex> g(g_lock);
+    f->keptRefs += kept ? 1 : -1;
 }
 
 void releaseFontFile(FontFile* f) {

@@ -9,6 +9,16 @@
 // A realised font keeps the glyphs it has loaded (metrics, bits, outline),
 // so that the strings of a page load each character once; the cache is
 // bounded by bytes, least recently used out first, and goes with the font.
+//
+// A TrueType font that is deleted is kept a while, face, metrics, character
+// map and glyphs, for the next font realised from the same description (the
+// same file unchanged, member, transform, simulations, character set,
+// direction and resolution), which then costs no FreeType face, no pass over
+// the character map and no glyph loaded again: applications realise the
+// same few fonts for every DC and every text call. The kept fonts are few
+// and bounded in glyph bytes, the least recently deleted going first, and
+// are freed when the process ends; they are no live fonts
+// (Standin_EngLiveFonts) and hold no engine object.
 #include "engine.h"
 #include "fonts.h"
 
@@ -89,9 +99,30 @@ constexpr size_t kGlyphCacheBytes = 4u << 20;
 std::atomic<size_t> g_cacheLimit{kGlyphCacheBytes};
 std::atomic<unsigned long long> g_glyphLoads{0};
 
+// What a TrueType font was realised from: a font made from an equal
+// description may take over a kept font.
+struct FontKey {
+    std::u16string file;
+    ULONG member = 0;
+    FLOAT m[4] = {};
+    FLONG sims = 0;
+    BYTE charSet = 0;
+    bool vertical = false;
+    SIZE res{};
+    bool operator==(const FontKey& o) const {
+        return file == o.file && member == o.member && std::memcmp(m, o.m, sizeof m) == 0 &&
+               sims == o.sims && charSet == o.charSet && vertical == o.vertical &&
+               res.cx == o.res.cx && res.cy == o.res.cy;
+    }
+};
+
 struct Font {
     FONTOBJ fo{};
     bool device = false;
+    FontKey key;
+    FONTOBJ made{};              // the FONTOBJ as made, less its iUniq and producer
+    std::vector<BYTE> ifiAsMade; // the IFIMETRICS before any override
+    bool overridden = false;     // its metrics were overridden: never kept
     eng::FontFile* file = nullptr;
     FT_Face face = nullptr;
     eng::FontXform xform;
@@ -111,6 +142,7 @@ constexpr FT_UInt kUnmapped = ~FT_UInt(0);
 std::mutex g_lock;
 FT_Library g_library = nullptr;
 std::atomic<ULONG> g_uniq{1};
+std::atomic<unsigned long long> g_faceOpens{0};
 
 eng::Registry<Font>& fonts() {
     static auto* r = new eng::Registry<Font>;
@@ -537,6 +569,101 @@ void freeFont(Font* f) {
     delete f;
 }
 
+// ---- fonts kept after deletion -----------------------------------------
+
+constexpr size_t kKeptFonts = 16;
+constexpr size_t kKeptGlyphBytes = 16u << 20;
+
+// Deleted TrueType fonts, the most recently deleted first, under g_lock.
+struct Kept {
+    std::list<Font*> fonts;
+    size_t glyphBytes = 0;
+    size_t limit = kKeptFonts;
+    bool ended = false; // the process is ending: nothing more is kept
+    void trim() {
+        while (!fonts.empty() && (fonts.size() > limit || glyphBytes > kKeptGlyphBytes)) {
+            Font* f = fonts.back();
+            fonts.pop_back();
+            glyphBytes -= f->cache.bytes;
+            eng::fontFileKept(f->file, false);
+            freeFont(f);
+        }
+    }
+    ~Kept() {
+        std::lock_guard<std::mutex> g(g_lock);
+        limit = 0;
+        ended = true;
+        trim();
+    }
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+// Under g_lock: keeps a deleted font for a later equal one, or frees it.
+void keepOrFree(Font* f) {
+    Kept& k = kept();
+    if (f->device || f->overridden || k.ended || k.limit == 0) {
+        freeFont(f);
+        return;
+    }
+    // Only what the font is made of stays: no engine object, no answer.
+    if (f->xo) Standin_XformDelete(f->xo);
+    f->xo = nullptr;
+    EngFreeMem(f->glyph);
+    f->glyph = nullptr;
+    try {
+        k.fonts.push_front(f);
+    } catch (const std::bad_alloc&) {
+        freeFont(f);
+        return;
+    }
+    eng::fontFileKept(f->file, true);
+    k.glyphBytes += f->cache.bytes;
+    k.trim();
+}
+
+// Under g_lock: the kept font of an equal description, taken out of the
+// kept ones, as a font of its own (a new address: the deleted FONTOBJ stays
+// stale); null when there is none or it cannot serve.
+Font* takeKept(const FontKey& key) {
+    Kept& k = kept();
+    for (auto it = k.fonts.begin(); it != k.fonts.end(); ++it) {
+        if (!((*it)->key == key)) continue;
+        Font* old = *it;
+        k.fonts.erase(it);
+        k.glyphBytes -= old->cache.bytes;
+        eng::fontFileKept(old->file, false);
+        // A file changed since it was read answers for no font.
+        if (!eng::fontFileUnchanged(old->file)) {
+            freeFont(old);
+            return nullptr;
+        }
+        auto* f = new (std::nothrow) Font(std::move(*old));
+        if (!f) {
+            freeFont(old);
+            return nullptr;
+        }
+        delete old; // its resources are the new font's now
+        XFORML m{f->key.m[0], f->key.m[1], f->key.m[2], f->key.m[3], 0, 0};
+        f->xo = Standin_XformCreate(&m);
+        if (!f->xo) {
+            freeFont(f);
+            return nullptr;
+        }
+        std::memcpy(f->ifi, f->ifiAsMade.data(), f->ifiAsMade.size());
+        // The glyphs kept follow the bound as it stands now.
+        trimCache(f->cache, ~HGLYPH(0));
+        f->fo = f->made;
+        f->fo.iUniq = g_uniq.fetch_add(1);
+        f->fo.pvProducer = f;
+        return f;
+    }
+    return nullptr;
+}
+
 // What every font has; false when its transform object cannot be made.
 bool fillCommon(Font& f, const STANDIN_FONT_XFORM& x, FLONG sims, SIZE res) {
     f.xform = {x.eM11, x.eM12, x.eM21, x.eM22};
@@ -552,9 +679,30 @@ bool fillCommon(Font& f, const STANDIN_FONT_XFORM& x, FLONG sims, SIZE res) {
 } // namespace
 
 QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
-    if (!desc || !xformOk(desc->xform)) {
+    if (!desc || !xformOk(desc->xform) || !desc->file) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
+    FontKey key;
+    try {
+        key.file = desc->file;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    key.member = desc->member;
+    key.m[0] = desc->xform.eM11, key.m[1] = desc->xform.eM12;
+    key.m[2] = desc->xform.eM21, key.m[3] = desc->xform.eM22;
+    key.sims = desc->flSim;
+    key.charSet = desc->charSet;
+    key.vertical = desc->vertical != FALSE;
+    key.res = desc->resolution;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (Font* f = takeKept(key)) {
+            fonts().add(f);
+            return &f->fo;
+        }
     }
     eng::FontFile* file = eng::openFontFile(desc->file, desc->member);
     if (!file) return nullptr;
@@ -565,6 +713,7 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
         return nullptr;
     }
     f->file = file;
+    f->key = std::move(key);
     std::lock_guard<std::mutex> g(g_lock);
     if (!fillCommon(*f, desc->xform, desc->flSim, desc->resolution)) {
         freeFont(f);
@@ -573,6 +722,7 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
     }
     FT_Library lib = library();
     const char* format = nullptr;
+    ++g_faceOpens;
     if (!lib || FT_New_Face(lib, file->host.c_str(), (FT_Long)desc->member, &f->face)) {
         f->face = nullptr;
     } else {
@@ -597,6 +747,15 @@ QOVA_API FONTOBJ* Standin_CreateFont(const STANDIN_FONT_DESC* desc) {
     f->fo.iTTUniq = f->fo.iFile = file->id;
     f->fo.cxMax = (ULONG)roundLength(f->ifi->fwdMaxCharInc * f->xform.m11,
                                      f->ifi->fwdMaxCharInc * f->xform.m12);
+    try {
+        const BYTE* ifi = reinterpret_cast<const BYTE*>(f->ifi);
+        f->ifiAsMade.assign(ifi, ifi + f->ifi->cjThis);
+    } catch (const std::bad_alloc&) {
+        f->overridden = true; // nothing to restore it from: not kept
+    }
+    f->made = f->fo;
+    f->made.iUniq = 0;
+    f->made.pvProducer = nullptr;
     fonts().add(f);
     return &f->fo;
 }
@@ -646,7 +805,7 @@ QOVA_API BOOL Standin_DeleteFont(FONTOBJ* pfo) {
         return FALSE;
     }
     fonts().remove(f);
-    freeFont(f);
+    keepOrFree(f);
     return TRUE;
 }
 
@@ -658,6 +817,7 @@ QOVA_API BOOL Standin_OverrideFontMetrics(FONTOBJ* pfo, const STANDIN_IFI_OVERRI
         ((ovr->fields & STANDIN_IFI_FACENAME) && !ovr->faceName))
         return FALSE;
     IFIMETRICS* ifi = f->ifi;
+    f->overridden = true;
     if (ovr->fields & STANDIN_IFI_FACENAME)
         putName(ifi, ifi->dpwszFaceName, bounded(ovr->faceName, kSlotUnits));
     if (ovr->fields & STANDIN_IFI_CHARSET) ifi->jWinCharSet = ovr->jWinCharSet;
@@ -917,6 +1077,19 @@ QOVA_API ULONG Standin_FontGlyphOutline(FONTOBJ* pfo, HGLYPH hg, POINTFIX* point
 
 QOVA_API void Standin_SetGlyphCacheBytes(size_t bytes) {
     g_cacheLimit = bytes;
+}
+
+QOVA_API ULONG Standin_SetKeptFonts(ULONG count) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Kept& k = kept();
+    const ULONG was = (ULONG)k.limit;
+    k.limit = count;
+    k.trim();
+    return was;
+}
+
+QOVA_API unsigned long long Standin_EngFaceOpens(void) {
+    return g_faceOpens.load();
 }
 
 QOVA_API unsigned long long Standin_EngGlyphLoads(void) {

@@ -17,6 +17,11 @@ struct FontFile {
     bool unreadable = false;
     ULONG size = 0;
     long refs = 0;
+    long keptRefs = 0;     // of `refs`, those of fonts kept after deletion
+    long long mtimeNs = 0; // the file's change time when it was checked
+    // The change time lay well before the check: a later change of the
+    // file shows in its change time.
+    bool settled = false;
 };
 // The file with a well-formed directory for every member and `member`
 // among them; null with the last error set otherwise. Only the directories
@@ -26,6 +31,14 @@ FontFile* openFontFile(LPCWSTR path, ULONG member);
 // longer be read as it was checked (or memory is short).
 const BYTE* fontFileData(FontFile* f);
 void releaseFontFile(FontFile* f);
+// Whether the file on disk is surely the one that was checked: it was
+// settled then and still has the size and change time it had. A file
+// changed shortly before it was checked may change again within the same
+// tick of the file system's clock, unseen: it is never taken as unchanged.
+bool fontFileUnchanged(const FontFile* f);
+// A font of the file is kept after its deletion, or taken up again: only
+// live fonts make the open copy answer for a file that may have changed.
+void fontFileKept(FontFile* f, bool kept);
 
 // A notional-to-device transform (row vectors, notional y pointing as in
 // device space).

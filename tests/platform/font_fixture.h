@@ -60,15 +60,22 @@ inline FONTOBJ* createFont(const std::string& path, STANDIN_FONT_XFORM xf, ULONG
     return Standin_CreateFont(&d);
 }
 
+// Lets go of the deleted fonts the engine keeps for reuse, which hold pool
+// blocks (their metrics, their file's bytes) until then.
+inline void freeKeptFonts() {
+    Standin_SetKeptFonts(Standin_SetKeptFonts(0));
+}
+
 struct EngineTextTest : ::testing::Test {
     TempDir dir;
-    long pool = Standin_PoolLiveBlocks();
+    long pool = (freeKeptFonts(), Standin_PoolLiveBlocks());
     long fonts = Standin_EngLiveFonts();
     long strings = Standin_EngLiveStrings();
 
     void TearDown() override {
         EXPECT_EQ(Standin_EngLiveStrings(), strings);
         EXPECT_EQ(Standin_EngLiveFonts(), fonts);
+        freeKeptFonts();
         EXPECT_EQ(Standin_PoolLiveBlocks(), pool);
     }
 

@@ -328,3 +328,58 @@ TEST_F(RasterText, WithoutExpandingATabIsACharacterAndAnOpaqueTabFillsItsRoom) {
     EXPECT_EQ(TabbedTextOutW(o.dc, 0, 0, u"a", -1, 0, nullptr, 0), 0);
     EXPECT_EQ(TabbedTextOutW(o.dc, 0, 0, u"a", 1, 2, nullptr, 0), 0);
 }
+
+namespace {
+
+// The pixels of `text` drawn in `font` on a cleared canvas.
+std::vector<BYTE> drawnIn(Canvas& c, HFONT font, const char16_t* text) {
+    std::memset(c.bits, 0xFF, c.stride() * c.height);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    EXPECT_TRUE(TextOutW(c.dc, 2, 2, text, (int)std::char_traits<char16_t>::length(text)));
+    SelectObject(c.dc, old);
+    return std::vector<BYTE>(c.bits, c.bits + c.stride() * c.height);
+}
+
+} // namespace
+
+TEST_F(RasterText, TextFromKeptFontsIsTheTextDrawnCold) {
+    // More fonts than a DC keeps (eight), so that switching between them
+    // goes through every way a realisation is found again.
+    const char16_t* text = u"Quartz judge, vow 12";
+    std::vector<HFONT> fonts;
+    for (LONG height : {-11, -12, -13, -14, -15, -16, -17, -18, -19, -20}) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        lf.lfWeight = height == -15 ? FW_BOLD : FW_NORMAL;
+        const char16_t face[] = u"DejaVu Sans";
+        std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+        fonts.push_back(CreateFontIndirectW(&lf));
+    }
+    const ULONG kept = Standin_SetKeptFonts(0);
+    std::vector<std::vector<BYTE>> cold;
+    for (HFONT f : fonts) {
+        Canvas fresh(200, 40);
+        cold.push_back(drawnIn(fresh, f, text));
+    }
+    struct Case {
+        const char* what;
+        ULONG kept;
+    } cases[] = {{"the engine keeps them", 16}, {"the engine keeps one", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Standin_SetKeptFonts(c.kept);
+        Canvas one(200, 40), other(200, 40);
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                EXPECT_EQ(drawnIn(one, fonts[i], text), cold[i]) << round << " " << i;
+                // A second DC at once, in another font and in the same one.
+                const size_t j = (i + 3) % fonts.size();
+                EXPECT_EQ(drawnIn(other, fonts[j], text), cold[j]) << round << " " << j;
+                EXPECT_EQ(drawnIn(other, fonts[i], text), cold[i]) << round << " " << i;
+            }
+    }
+    Standin_SetKeptFonts(kept);
+    for (HFONT f : fonts)
+        DeleteObject(f);
+}

@@ -1,12 +1,16 @@
 // The glyphs a realised font keeps: a string, the glyph call and the
 // measuring calls answer from them without loading a glyph again, with the
 // very bits, metrics and outlines a fresh load gives, whatever the bound
-// lets the font keep; and a glyph without ink answers an empty outline.
+// lets the font keep; a glyph without ink answers an empty outline; and a
+// deleted font kept for the next equal one answers as a fresh one.
 #include "font_fixture.h"
 
 #include "win/win32k.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 
 using qt::EngineTextTest;
 
@@ -164,4 +168,135 @@ TEST_F(GlyphCache, AGlyphWithoutInkHasAnEmptyOutlineAndBlankBits) {
         EXPECT_EQ(gd->fxD, 30 * 16);
     }
     ASSERT_TRUE(Standin_DeleteFont(fo));
+}
+
+namespace {
+
+// The file's whole IFIMETRICS, as the font reports them.
+std::vector<BYTE> ifiOf(FONTOBJ* fo) {
+    const IFIMETRICS* ifi = FONTOBJ_pifi(fo);
+    if (!ifi) return {};
+    const BYTE* b = reinterpret_cast<const BYTE*>(ifi);
+    return std::vector<BYTE>(b, b + ifi->cjThis);
+}
+
+struct KeptFonts : EngineTextTest {
+    ULONG kept = Standin_SetKeptFonts(16);
+    void TearDown() override {
+        Standin_SetKeptFonts(kept);
+        EngineTextTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(KeptFonts, AFontRealisedAgainAnswersAsAFreshOneWithoutOpeningItsFace) {
+    std::string path = qt::dejavu("DejaVuSans.ttf");
+    REQUIRE_FONT(path);
+    const std::u16string s = u"Sphinx of black quartz \u00E9\u05D0";
+    const STANDIN_FONT_XFORM xf = qt::upright(75, 2048);
+    // Cold: nothing kept.
+    Standin_SetKeptFonts(0);
+    FONTOBJ* cold = font(path, xf);
+    ASSERT_NE(cold, nullptr);
+    const Answers expected = answersOf(cold, s);
+    const std::vector<BYTE> metrics = ifiOf(cold);
+    ASSERT_TRUE(Standin_DeleteFont(cold));
+    Standin_SetKeptFonts(16);
+
+    FONTOBJ* first = font(path, xf);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(same(answersOf(first, s), expected));
+    const ULONG firstUniq = first->iUniq;
+    ASSERT_TRUE(Standin_DeleteFont(first));
+    EXPECT_EQ(FONTOBJ_pifi(first), nullptr); // the deleted font stays deleted
+
+    const unsigned long long opens = Standin_EngFaceOpens(), loads = Standin_EngGlyphLoads();
+    FONTOBJ* again = font(path, xf);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens);
+    EXPECT_NE(again, first);
+    EXPECT_NE(again->iUniq, firstUniq); // a font of its own for the driver
+    EXPECT_EQ(ifiOf(again), metrics);
+    EXPECT_TRUE(same(answersOf(again, s), expected));
+    EXPECT_EQ(Standin_EngGlyphLoads(), loads); // its glyphs came with it
+
+    // Another size, style or character set is another font.
+    FONTOBJ* other[] = {font(path, qt::upright(76, 2048)), font(path, xf, 0, FO_SIM_BOLD),
+                        font(path, xf, 0, 0, 161 /* Greek */)};
+    for (FONTOBJ* fo : other)
+        ASSERT_NE(fo, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens + 3);
+    EXPECT_FALSE(same(answersOf(other[0], s), expected));
+    for (FONTOBJ* fo : other)
+        ASSERT_TRUE(Standin_DeleteFont(fo));
+    ASSERT_TRUE(Standin_DeleteFont(again));
+}
+
+TEST_F(KeptFonts, EvictedOverriddenAndChangedFontsAreRealisedFromTheirFile) {
+    std::string path = qt::dejavu("DejaVuSans.ttf");
+    REQUIRE_FONT(path);
+    const std::u16string s = u"Wag 12";
+    auto xf = [](int ppem) { return qt::upright(ppem, 2048); };
+    Standin_SetKeptFonts(0);
+    FONTOBJ* cold = font(path, xf(40));
+    ASSERT_NE(cold, nullptr);
+    const Answers expected = answersOf(cold, s);
+    const std::vector<BYTE> metrics = ifiOf(cold);
+    ASSERT_TRUE(Standin_DeleteFont(cold));
+
+    // Two kept at most: the oldest of three goes.
+    Standin_SetKeptFonts(2);
+    for (int ppem : {40, 41, 42})
+        ASSERT_TRUE(Standin_DeleteFont(font(path, xf(ppem))));
+    unsigned long long opens = Standin_EngFaceOpens();
+    FONTOBJ* evicted = font(path, xf(40));
+    ASSERT_NE(evicted, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens + 1);
+    EXPECT_TRUE(same(answersOf(evicted, s), expected));
+    // Metrics a test overrode are not handed to the next font.
+    STANDIN_IFI_OVERRIDE o{};
+    o.fields = STANDIN_IFI_CHARSET;
+    o.jWinCharSet = SYMBOL_CHARSET;
+    ASSERT_TRUE(Standin_OverrideFontMetrics(evicted, &o));
+    ASSERT_TRUE(Standin_DeleteFont(evicted));
+    opens = Standin_EngFaceOpens();
+    FONTOBJ* fresh = font(path, xf(40));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens + 1);
+    EXPECT_EQ(ifiOf(fresh), metrics);
+    ASSERT_TRUE(Standin_DeleteFont(fresh));
+
+    // A copy of the file, settled long ago, then replaced by another face:
+    // the font kept from the old file is not the new file's.
+    std::string mono = qt::dejavu("DejaVuSansMono.ttf");
+    REQUIRE_FONT(mono);
+    const std::string copy = dir.file("copy.ttf");
+    auto place = [&](const std::string& from, time_t when) {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << in.rdbuf();
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    };
+    place(path, 1500000000);
+    FONTOBJ* old = font(copy, xf(40));
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(same(answersOf(old, s), expected));
+    ASSERT_TRUE(Standin_DeleteFont(old));
+    opens = Standin_EngFaceOpens();
+    FONTOBJ* same1 = font(copy, xf(40)); // unchanged: taken up again
+    ASSERT_NE(same1, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens);
+    ASSERT_TRUE(Standin_DeleteFont(same1));
+    place(mono, 1600000000);
+    FONTOBJ* changed = font(copy, xf(40));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(Standin_EngFaceOpens(), opens + 1);
+    EXPECT_FALSE(same(answersOf(changed, s), expected));
+    ULONG size = 0;
+    EXPECT_NE(FONTOBJ_pvTrueTypeFontFile(changed, &size), nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(mono.c_str(), &st), 0);
+    EXPECT_EQ(size, (ULONG)st.st_size); // the new file's bytes
+    ASSERT_TRUE(Standin_DeleteFont(changed));
 }

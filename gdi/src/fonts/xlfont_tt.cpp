@@ -167,6 +167,36 @@ int xltext_ReadTableInfo(PXLPDEV pdev, const BYTE* file, ULONG size, const WCHAR
     return 0;
 }
 
+namespace {
+
+// The table info of the last few fonts, per thread: a text run reads its
+// font's directory (in a collection, every member's names) again for each
+// run otherwise. A file image is told by the engine's number for the file,
+// which it never gives another file, with its address and size.
+struct TableInfoMemo {
+    static constexpr ULONG kFaceUnits = 64;
+    ULONG_PTR file = 0;
+    const BYTE* image = nullptr;
+    ULONG size = 0;
+    ULONG units = 0;
+    WCHAR face[kFaceUnits] = {};
+    int rc = -1;
+    TTTableInfo info{};
+    bool used = false;
+};
+constexpr int kTableInfoMemos = 4;
+thread_local TableInfoMemo t_memos[kTableInfoMemos];
+thread_local int t_nextMemo = 0;
+
+bool sameFace(const TableInfoMemo& m, const WCHAR* face, ULONG units) {
+    if (m.units != units) return false;
+    for (ULONG i = 0; i < units; ++i)
+        if (m.face[i] != unitAt(face, i)) return false;
+    return true;
+}
+
+} // namespace
+
 int xltext_CreateTableInfo(PXLPDEV pdev, FONTOBJ* font, const WCHAR* faceName, TTTableInfo* info) {
     if (info) clearInfo(info);
     if (!font || !info) return -1;
@@ -186,7 +216,28 @@ int xltext_CreateTableInfo(PXLPDEV pdev, FONTOBJ* font, const WCHAR* faceName, T
         while (units < room && unitAt(faceName, units))
             ++units;
     }
-    return xltext_ReadTableInfo(pdev, file, size, faceName, units, info);
+    const ULONG_PTR id = font->iTTUniq;
+    for (const TableInfoMemo& m : t_memos)
+        if (m.used && m.file == id && m.image == file && m.size == size &&
+            sameFace(m, faceName, units)) {
+            *info = m.info;
+            return m.rc;
+        }
+    const int rc = xltext_ReadTableInfo(pdev, file, size, faceName, units, info);
+    if (id && units <= TableInfoMemo::kFaceUnits) {
+        TableInfoMemo& m = t_memos[t_nextMemo];
+        t_nextMemo = (t_nextMemo + 1) % kTableInfoMemos;
+        m.file = id;
+        m.image = file;
+        m.size = size;
+        m.units = units;
+        for (ULONG i = 0; i < units; ++i)
+            m.face[i] = unitAt(faceName, i);
+        m.rc = rc;
+        m.info = *info;
+        m.used = true;
+    }
+    return rc;
 }
 
 int xltext_GetTable(PXLPDEV pdev, const TTTableInfo* info, ULONG tag, ULONG* length,

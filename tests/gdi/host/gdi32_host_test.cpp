@@ -11,6 +11,7 @@
 #include "standin/gdi32.h"
 #include "standin/winspool.h"
 #include "standin/ddihost.h"
+#include "standin/win32k_text.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/spooljob.h"
@@ -425,4 +426,60 @@ TEST_F(GdiOnRenderer, TextPrintsWithItsFontDownloaded) {
     EXPECT_EQ(fontOps,
               (std::vector<std::string>{"BeginFontHeader", "ReadChar", "ReadChar", "ReadChar",
                                         "ReadChar", "Text", "Text", "RemoveFont"}));
+}
+
+TEST_F(GdiOnRenderer, TextFromKeptFontsPrintsAsTextRealisedCold) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "font missing: " << path;
+    // A page switching between more fonts than a DC keeps (eight), each
+    // font again after the others: the bytes of the page, from its
+    // BeginPage to its EndPage.
+    auto page = [&] {
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return std::vector<uint8_t>{};
+        DOCINFOW di{sizeof di, u"Fonts", nullptr, nullptr, 0};
+        int job = StartDocW(dc, &di);
+        EXPECT_GT(job, 0);
+        EXPECT_EQ(StartPage(dc), 1);
+        std::vector<HFONT> fonts;
+        for (int i = 0; i < 10; ++i)
+            fonts.push_back(CreateFontW(-60 - 10 * i, 0, 0, 0, i == 4 ? FW_BOLD : FW_NORMAL, i == 7,
+                                        0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                        i % 3 ? u"DejaVu Sans" : u"DejaVu Sans Mono"));
+        SetBkMode(dc, TRANSPARENT);
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                HGDIOBJ old = SelectObject(dc, fonts[(i * 7 + round) % fonts.size()]);
+                EXPECT_TRUE(TextOutW(dc, 300, 300 + (int)(round * 10 + i) * 120, u"Quartz 12", 9));
+                SelectObject(dc, old);
+            }
+        EXPECT_EQ(EndPage(dc), 1);
+        EXPECT_EQ(EndDoc(dc), 1);
+        DeleteDC(dc);
+        for (HFONT f : fonts)
+            DeleteObject(f);
+        DWORD needed = 0;
+        Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, nullptr, 0, &needed);
+        std::vector<uint8_t> stream(needed);
+        EXPECT_TRUE(
+            Standin_GetJobData((DWORD)job, STANDIN_JOB_SPOOLED, stream.data(), needed, &needed));
+        xld::Dump d = xld::parse(stream, xld::Mode::Raw);
+        EXPECT_TRUE(d.ok());
+        size_t from = 0, to = 0;
+        for (const xld::Op& op : d.ops) {
+            if (op.name() == "BeginPage") from = op.offset;
+            if (op.name() == "EndPage") to = op.offset;
+        }
+        EXPECT_LT(from, to);
+        return std::vector<uint8_t>(stream.begin() + (long)from, stream.begin() + (long)to);
+    };
+    const ULONG kept = Standin_SetKeptFonts(0);
+    const std::vector<uint8_t> cold = page();
+    ASSERT_FALSE(cold.empty());
+    for (ULONG n : {16u, 16u, 1u}) { // filling the engine's fonts, then warm, then evicting
+        Standin_SetKeptFonts(n);
+        EXPECT_EQ(page(), cold) << n;
+    }
+    Standin_SetKeptFonts(kept);
 }

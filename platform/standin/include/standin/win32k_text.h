@@ -91,6 +91,12 @@ QOVA_API long Standin_EngLiveStrings(void);
 // until they next load one); and the glyph loads made so far by all fonts.
 QOVA_API void Standin_SetGlyphCacheBytes(size_t bytes);
 QOVA_API unsigned long long Standin_EngGlyphLoads(void);
+// A deleted TrueType font is kept, with its face and glyphs, for the next
+// font realised from the same description; at most `count` of them (16; 0
+// keeps none and frees those kept). Answers the count before. And the
+// FreeType faces the engine has opened so far.
+QOVA_API ULONG Standin_SetKeptFonts(ULONG count);
+QOVA_API unsigned long long Standin_EngFaceOpens(void);
 
 // GDI's text call on a DC's surface (the drawing calls' rules hold: see
 // standin/win32k_draw.h). Before a font's first text call on a PDEV the
