@@ -155,12 +155,13 @@ void fillColumns(BYTE* columns, ULONG lineBytes, const BYTE* first, LONG height,
     }
 }
 
-// Line `index` in reading order into r->line: for a turned source from the
-// band of columns, filled from `index` on when it does not hold it.
-void takeLine(XlLineReader* r, LONG index) {
+// Line `index` in reading order: read into r->line, or for a turned source
+// the band's column, the band filled from `index` on when it does not hold
+// it. The line may be changed in place (a column is read once).
+BYTE* takeLine(XlLineReader* r, LONG index) {
     if (!r->columns) {
         r->pos = MakeOneLine(r->line, r->pos, r->delta, r->lineBytes, r->bpp, r->info);
-        return;
+        return r->line;
     }
     if (r->bandFirst < 0 || index < r->bandFirst || index >= r->bandFirst + r->bandCount) {
         const LONG lines = r->info->srcHeight; // the columns of a turned source
@@ -187,13 +188,17 @@ void takeLine(XlLineReader* r, LONG index) {
             break;
         }
     }
-    std::memcpy(r->line, r->columns + (size_t)(index - r->bandFirst) * r->lineBytes, r->lineBytes);
+    return r->columns + (size_t)(index - r->bandFirst) * r->lineBytes;
 }
 
-BYTE* finishLine(XlLineReader* r) {
-    if (r->bitOffset) ShiftData(r->line, r->lineBytes, r->bitOffset);
-    if (!(r->plan & XL_XLATE_PIXEL)) return r->line;
-    XlateColor(r->line, r->colours, r->xlate, r->plan, r->bpp, r->pixels);
+// A column is whole pixels: it is never shifted, and the bits it takes for
+// the byte after a line are not read.
+BYTE* finishLine(XlLineReader* r, BYTE* line) {
+    if (r->bitOffset) ShiftData(line, r->lineBytes, r->bitOffset);
+    if (!(r->plan & XL_XLATE_PIXEL)) return line;
+    // 24-bit pixels that stay as they are need no second copy.
+    if ((r->plan & XL_XLATE_LOW3) && r->bpp == 24) return line;
+    XlateColor(line, r->colours, r->xlate, r->plan, r->bpp, r->pixels);
     return r->colours;
 }
 
@@ -249,8 +254,8 @@ void XlLineReaderFree(XlLineReader* r) {
 }
 
 BYTE* XlReadLine(XlLineReader* r) {
-    takeLine(r, r->next++);
-    return finishLine(r);
+    BYTE* line = takeLine(r, r->next++);
+    return finishLine(r, line);
 }
 
 BYTE* XlReadLineAt(XlLineReader* r, LONG index) {
@@ -262,7 +267,7 @@ BYTE* XlReadLineAt(XlLineReader* r, LONG index) {
         // Going down the lines the reduction asks next for the line before
         // this one: a new band starts a line early.
         takeLine(r, std::max<LONG>(0, at - 1));
-    takeLine(r, at);
+    BYTE* line = takeLine(r, at);
     r->next = at + 1;
-    return finishLine(r);
+    return finishLine(r, line);
 }
