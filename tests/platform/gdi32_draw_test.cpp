@@ -485,7 +485,8 @@ TEST_F(Draw, ADibSectionIsAPatternBrushBitmap) {
 TEST_F(Draw, StretchDibitsTakesEachDepthTopDownAndBottomUp) {
     open();
     // A 2 x 2 image whose top-left pixel is the colour looked for, at 1, 8
-    // and 24 bits per pixel.
+    // and 24 bits per pixel. The driver reads the application's rows where
+    // they lie, the top one first, without a copy of them.
     const COLORREF want = RGB(0x11, 0x22, 0x33);
     for (WORD depth : {1, 8, 24})
         for (bool topDown : {true, false}) {
@@ -512,6 +513,7 @@ TEST_F(Draw, StretchDibitsTakesEachDepthTopDownAndBottomUp) {
             EXPECT_EQ(got[0].index, INDEX_DrvStretchBlt);
             EXPECT_TRUE((got[0].dstRect == RECTL{10, 10, 14, 14}));
             EXPECT_EQ(got[0].sourcePixel, device(want));
+            EXPECT_EQ(got[0].sourceScan0, top);
         }
 }
 
@@ -534,9 +536,11 @@ TEST_F(Draw, SetDibitsToDeviceCopiesTheBandItIsGiven) {
     // Only the band's rows are drawn, where they stand in the image.
     EXPECT_TRUE((got[0].dstRect == RECTL{50, 64, 54, 66}));
     EXPECT_EQ(got[0].sourceSize.cy, 2);
-    // The band's first row (scan line 2) is the lower of the two.
+    // The band's first row (scan line 2) is the lower of the two, and the
+    // driver reads the band where it lies, its upper row first.
     ULONG redDevice = device(RGB(0xFF, 0, 0));
     EXPECT_NE(got[0].sourcePixel, redDevice);
+    EXPECT_EQ(got[0].sourceScan0, band[1]);
 }
 
 TEST_F(Draw, HeadersClaimingMoreThanTheirRowsAreRefused) {

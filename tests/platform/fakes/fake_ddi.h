@@ -76,14 +76,15 @@ struct FakeDrawCall {
     BOOL result;
     // What the objects showed during the call: the clip's complexity (0xFF
     // without one) and bounds, the line attributes (zero without), the
-    // path's flags, and the source's format, size and pixel at srcPoint,
-    // translated.
+    // path's flags, and the source's format, size, first scan line and
+    // pixel at srcPoint, translated.
     BYTE clipComplexity;
     RECTL clipBounds;
     LINEATTRS lineAttrs;
     FLONG pathFlags;
     ULONG sourceFormat;
     SIZEL sourceSize;
+    const void* sourceScan0;
     ULONG sourcePixel;
 };
 

@@ -228,6 +228,7 @@ void look(FakeDrawCall& c) {
     if (c.source && c.index != INDEX_DrvRealizeBrush) {
         c.sourceFormat = c.source->iBitmapFormat;
         c.sourceSize = c.source->sizlBitmap;
+        c.sourceScan0 = c.source->pvScan0;
         const POINTL at =
             c.index == INDEX_DrvStretchBlt ? POINTL{c.srcRect.left, c.srcRect.top} : c.srcPoint;
         ULONG v = 0;
