@@ -172,11 +172,29 @@ void updateHelp(Sheet& s) {
     EnableWindow(help, on);
 }
 
+// The registry changes pages make as they are left, made and shown (a
+// page's first visit may store its defaults) are written together, as an
+// OK's are. Going to a page has no answer that could refuse it: a store that
+// cannot be written undoes them and is logged, and what was not stored the
+// pages store at the next OK.
+struct ChangesTogether {
+    ChangesTogether() { Standin_RegistryBeginChanges(); }
+    ~ChangesTogether() {
+        if (LONG rc = Standin_RegistryEndChanges(); rc != ERROR_SUCCESS)
+            logf("sheet",
+                 "what the pages stored on a change of page could not be stored (error %ld)",
+                 (long)rc);
+    }
+    ChangesTogether(const ChangesTogether&) = delete;
+    ChangesTogether& operator=(const ChangesTogether&) = delete;
+};
+
 // Activates page k. With `ask`, the current page may keep the sheet on
 // itself (a non-zero PSN_KILLACTIVE answer).
 bool activate(Sheet& s, int k, bool ask) {
     if (k < 0 || k >= (int)s.slots.size() || s.slots[k].out) return false;
     if (k == s.current) return true;
+    ChangesTogether together;
     HWND old = s.current >= 0 ? s.slots[s.current].window : nullptr;
     if (old && ask && notify(s, old, PSN_KILLACTIVE, 0)) return false;
     if (!createPage(s, k)) {

@@ -25,6 +25,8 @@ std::map<std::string, LRESULT> g_answers;
 // What a page does on PSN_APPLY before it answers; a non-zero result is its
 // answer.
 std::function<LRESULT(const std::string& page)> g_onApply;
+// What a page does on PSN_SETACTIVE.
+std::function<void(const std::string& page)> g_onActive;
 
 struct PageData {
     std::string name;
@@ -77,6 +79,8 @@ INT_PTR pageProc(HWND d, UINT m, WPARAM, LPARAM l) {
         return FALSE;
     }
     g_events.push_back(p->name + ":" + e);
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == PSN_SETACTIVE && g_onActive)
+        g_onActive(p->name);
     if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == PSN_APPLY && g_onApply)
         if (LRESULT r = g_onApply(p->name)) {
             SetWindowLongPtrW(d, DWLP_MSGRESULT, r);
@@ -158,11 +162,13 @@ struct SheetTest : ::testing::Test {
         g_answers.clear();
         g_script = nullptr;
         g_onApply = nullptr;
+        g_onActive = nullptr;
         Standin_SetModalScript(runScript, nullptr);
     }
     void TearDown() override {
         Standin_SetModalScript(nullptr, nullptr);
         g_onApply = nullptr;
+        g_onActive = nullptr;
     }
 };
 
@@ -340,6 +346,20 @@ TEST_F(SheetTest, TheRegistryChangesOfAnOkAreWrittenOnceWholeOrNotAtAll) {
         RegCloseKey(k);
         return rc == ERROR_SUCCESS ? (long)v : -1L;
     };
+    // A first visit stores defaults, as the watermark page's does: each
+    // change of page writes the store once.
+    g_onActive = [&](const std::string& name) {
+        HKEY k = nullptr;
+        std::u16string path = u"Software\\Sheet\\" + qt::W(name) + u"\\Defaults";
+        DWORD disposition = 0;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, &disposition) != ERROR_SUCCESS)
+            return;
+        for (const char16_t* value : {u"One", u"Two"})
+            if (disposition == REG_CREATED_NEW_KEY)
+                RegSetValueExW(k, value, 0, REG_DWORD, (const BYTE*)&round, 4);
+        RegCloseKey(k);
+    };
     Pages p({"A", "B", "C"});
     const auto visitAndPress = [&](int button) {
         return [button](HWND s) {
@@ -354,7 +374,9 @@ TEST_F(SheetTest, TheRegistryChangesOfAnOkAreWrittenOnceWholeOrNotAtAll) {
     g_script = visitAndPress(PSBTN_OK);
     PROPSHEETHEADERW h = p.header();
     ASSERT_EQ(PropertySheetW(&h), 1);
-    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 1) << "one store for the three pages";
+    EXPECT_EQ(Standin_RegistryStoreWrites(), writes + 4)
+        << "one store for each page's first visit, one for the OK of the three pages";
+    g_onActive = nullptr;
     for (const char* page : {"A", "B", "C"})
         EXPECT_EQ(stored(page), 1);
     const std::vector<uint8_t> before = qt::readFile(store);
