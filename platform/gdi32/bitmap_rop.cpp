@@ -228,6 +228,31 @@ bool blitArea(Dc& dc, const RECTL& dst, const Rgn* given, const Dc* srcDc, const
     const ULONG valueMask = d.bitCount >= 32 ? 0xFFFFFFFFu : (1u << d.bitCount) - 1;
     // A window DC's pixels lie at its origin on the surface.
     const LONG ox = dc.origin.x, oy = dc.origin.y;
+    if (!src && !hatched && !pattern) {
+        // A fill whose pixels do not depend on what lies under them (a
+        // solid brush copied, black, white) writes one value throughout.
+        const auto over = [&](ULONG v) {
+            ULONG out = 0;
+            for (int b = 0; b < 4; ++b)
+                out |= (ULONG)rop3((uint8_t)(solid >> 8 * b), 0, (uint8_t)(v >> 8 * b)) << 8 * b;
+            return out & valueMask;
+        };
+        const ULONG value = over(0);
+        if (value == over(0xFFFFFFFFu)) {
+            for (const RECT& r : area.rects())
+                for (LONG y = r.top; y < r.bottom; ++y) {
+                    if (d.bitCount == 32) {
+                        BYTE* at = rowOf(d, y + oy) + 4 * (size_t)(r.left + ox);
+                        for (LONG x = r.left; x < r.right; ++x, at += 4)
+                            std::memcpy(at, &value, 4);
+                        continue;
+                    }
+                    for (LONG x = r.left; x < r.right; ++x)
+                        setPixel(d, x + ox, y + oy, value);
+                }
+            return true;
+        }
+    }
     for (const RECT& r : area.rects())
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x) {

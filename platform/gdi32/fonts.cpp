@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace gdi {
 
@@ -186,6 +187,40 @@ void sizeFont(const Dc& dc, const LOGFONTW& lf, const Mapping& m, RealFont& rf) 
     rf.maxWidth = std::lround(ifi.fwdMaxCharInc * kx);
 }
 
+namespace {
+
+// The last logical fonts mapped, for all DCs: a window's DCs, made for each
+// paint, map the same few fonts again and again. Each keeps its face table,
+// which its mapping points into.
+struct MappedFont {
+    std::shared_ptr<const std::vector<Face>> table;
+    LOGFONTW lf{};
+    Mapping map;
+};
+constexpr size_t kMappedFonts = 8;
+std::mutex g_mappedLock;
+std::vector<MappedFont>& mappedFonts() {
+    static auto* v = new std::vector<MappedFont>;
+    return *v;
+}
+
+Mapping mappingOf(const std::shared_ptr<const std::vector<Face>>& table, const LOGFONTW& lf) {
+    {
+        std::lock_guard<std::mutex> g(g_mappedLock);
+        for (const MappedFont& m : mappedFonts())
+            if (m.table == table && std::memcmp(&m.lf, &lf, sizeof lf) == 0) return m.map;
+    }
+    Mapping m = mapFont(*table, lf);
+    if (!m.face) return m;
+    std::lock_guard<std::mutex> g(g_mappedLock);
+    std::vector<MappedFont>& v = mappedFonts();
+    v.insert(v.begin(), MappedFont{table, lf, m});
+    if (v.size() > kMappedFonts) v.pop_back();
+    return m;
+}
+
+} // namespace
+
 std::shared_ptr<RealFont> realise(Dc& dc) {
     const State& st = dc.st;
     auto table = faceTable();
@@ -209,7 +244,7 @@ std::shared_ptr<RealFont> realise(Dc& dc) {
         return hit;
     }
 
-    Mapping m = mapFont(*table, lf);
+    Mapping m = mappingOf(table, lf);
     if (!m.face) {
         SetLastError(ERROR_FILE_NOT_FOUND); // no font installed at all
         return nullptr;

@@ -597,11 +597,13 @@ BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index) {
     SetTextColor(hdc, GetSysColor(fore));
     const RECT& rc = item->rcItem;
     int height = rc.bottom - rc.top;
-    SIZE extent{};
-    GetTextExtentPoint32W(hdc, text.c_str(), (int)text.size(), &extent);
+    // The line's height, as its text's extent gives it, without laying out
+    // the text.
+    TEXTMETRICW metrics{};
+    const int lineHeight = GetTextMetricsW(hdc, &metrics) ? metrics.tmHeight : 0;
     bool pictures = (desc->picFlags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR)) != 0;
     int x = rc.left + (pictures ? kTextInsetPictures : kTextInset);
-    int y = rc.top + (height - extent.cy) / 2;
+    int y = rc.top + (height - lineHeight) / 2;
     if (text.find(u'\t') == std::u16string::npos) {
         ExtTextOutW(hdc, x, y, ETO_OPAQUE, &rc, text.c_str(), (UINT)text.size(), nullptr);
     } else {
@@ -634,7 +636,7 @@ BOOL uiLbCbDrawItem(const UiIdTbl* row, const DRAWITEMSTRUCT* item, int index) {
             HBRUSH brush = CreateSolidBrush((COLORREF)data);
             HGDIOBJ oldBrush = SelectObject(hdc, brush);
             HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(BLACK_PEN));
-            int side = extent.cy;
+            int side = lineHeight;
             int top = rc.top + (height - side) / 2;
             Rectangle(hdc, rc.left + 1, top, rc.left + 1 + side, top + side);
             SelectObject(hdc, oldPen);
