@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iconv.h>
 #include <string>
 
 namespace {
@@ -130,6 +133,97 @@ TEST(CodePages, Utf8CharactersOfAnyLengthConvert) {
     EXPECT_EQ(out[0], u'a');
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, out, 16), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION);
+}
+
+// UTF-8 that is well formed is decoded without the converter; what it gives
+// must be what the converter gives, at every edge of the sequence lengths,
+// and every malformed sequence must still fail strict conversion.
+TEST(CodePages, Utf8DecodesAsTheConverterDoesAndRefusesWhatItRefuses) {
+    auto reference = [](const std::string& in) {
+        iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+        std::u16string out(in.size() + 1, u'\0');
+        char* src = const_cast<char*>(in.data());
+        char* dst = reinterpret_cast<char*>(out.data());
+        size_t inLeft = in.size(), outLeft = out.size() * 2;
+        const size_t rc = iconv(cd, &src, &inLeft, &dst, &outLeft);
+        iconv_close(cd);
+        EXPECT_NE(rc, (size_t)-1) << "not valid UTF-8 for the reference";
+        out.resize(out.size() - outLeft / 2);
+        return out;
+    };
+    auto convert = [](const std::string& in, DWORD flags, std::u16string& out) {
+        int n = MultiByteToWideChar(CP_UTF8, flags, in.data(), (int)in.size(), nullptr, 0);
+        out.assign((size_t)std::max(n, 0), u'\0');
+        if (n > 0) {
+            EXPECT_EQ(MultiByteToWideChar(CP_UTF8, flags, in.data(), (int)in.size(), out.data(), n),
+                      n);
+        }
+        return n;
+    };
+    auto utf8 = [](uint32_t c) {
+        std::string s;
+        if (c < 0x80) {
+            s += (char)c;
+        } else if (c < 0x800) {
+            s += (char)(0xC0 | (c >> 6));
+            s += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += (char)(0xE0 | (c >> 12));
+            s += (char)(0x80 | ((c >> 6) & 0x3F));
+            s += (char)(0x80 | (c & 0x3F));
+        } else {
+            s += (char)(0xF0 | (c >> 18));
+            s += (char)(0x80 | ((c >> 12) & 0x3F));
+            s += (char)(0x80 | ((c >> 6) & 0x3F));
+            s += (char)(0x80 | (c & 0x3F));
+        }
+        return s;
+    };
+    std::string all;
+    for (uint32_t c : {0x80u, 0xFFu, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFEFFu, 0xFFFDu, 0xFFFEu,
+                       0xFFFFu, 0x10000u, 0x1F600u, 0xFFFFFu, 0x100000u, 0x10FFFFu}) {
+        SCOPED_TRACE(c);
+        const std::string one = "a" + utf8(c) + "z";
+        all += one;
+        std::u16string got;
+        ASSERT_GT(convert(one, MB_ERR_INVALID_CHARS, got), 0);
+        EXPECT_EQ(got, reference(one));
+    }
+    // A byte-order mark first is a character like any other.
+    for (const std::string& text : {all, utf8(0xFEFF) + all}) {
+        std::u16string got;
+        ASSERT_GT(convert(text, 0, got), 0);
+        EXPECT_EQ(got, reference(text));
+    }
+    const char* const malformed[] = {
+        "\xC0\xAF",
+        "\xC1\xBF",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80", // overlong, surrogate
+        "\xED\xBF\xBF",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xFF",
+        "\x80",
+        "\xC3",
+        "\xE3\x81",
+        "\xF0\x9F\x98",
+        "\xC3\x41",
+        "\xE3\x41\x82",
+        "\xF0\x9F\x41\x80",
+    };
+    for (const char* bad : malformed) {
+        const std::string text = std::string("ab") + bad + "cd";
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::u16string got;
+        SetLastError(0);
+        EXPECT_EQ(convert(text, MB_ERR_INVALID_CHARS, got), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION);
+        ASSERT_GT(convert(text, 0, got), 0);
+        EXPECT_NE(got.find(u'\xFFFD'), std::u16string::npos);
+        EXPECT_EQ(got.substr(0, 2), u"ab");
+    }
 }
 
 TEST(CodePages, EveryFontCharsetCodePageConvertsBothWays) {
