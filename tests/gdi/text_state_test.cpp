@@ -279,6 +279,48 @@ TEST(FontNames, LongDoubleByteFaceIsCutOnACharacterBoundary) {
     }
 }
 
+// Outline names are kept from call to call; whatever the order of faces,
+// styles and code pages, each call names its font as the first call did.
+TEST(FontNames, KeptOutlineNamesFollowTheFaceStyleAndCodePage) {
+    EngineFont f(qt::upright(50, 2048));
+    REQUIRE_ENGINE_FONT(f);
+    Record r;
+    struct Case {
+        const char16_t* face;
+        USHORT selection;
+        UINT cp;
+    } cases[] = {{u"Body", 0, 1252},
+                 {u"Body", FM_SEL_BOLD, 1252},
+                 {u"Bod", 0, 1252},
+                 {u"Body Sans", FM_SEL_ITALIC, 1252},
+                 {u"\u3042\u3044", 0, 932},
+                 {u"\u3042\u3044", 0, 1252},
+                 {u"Caf\u00E9", FM_SEL_BOLD | FM_SEL_ITALIC, 1252},
+                 {u"Caf\u00E9", FM_SEL_BOLD | FM_SEL_ITALIC, 932}};
+    std::vector<std::string> first;
+    // Ten rounds through more faces than are kept, forwards and backwards.
+    for (int round = 0; round < 10; ++round)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[round % 2 ? std::size(cases) - 1 - k : k];
+            SCOPED_TRACE(round);
+            AnsiCodePage page(c.cp);
+            f.face(c.face, c.selection);
+            const std::string name = nameOf(r, f, XL_FONTKIND_TRUETYPE, FontGS{});
+            const size_t at = &c - cases;
+            if (round == 0)
+                first.push_back(name);
+            else
+                EXPECT_EQ(name, first[at]) << at;
+        }
+    EXPECT_EQ(first[0], "Body:OL");
+    EXPECT_EQ(first[1], "Body:OL:B");
+    EXPECT_EQ(first[2], "Bod:OL");
+    EXPECT_EQ(first[4], "\x82\xA0\x82\xA2:OL");
+    EXPECT_EQ(first[5], "??:OL");
+    EXPECT_EQ(first[6], "Caf\xE9:OL:B:I");
+    EXPECT_NE(first[7], first[6]);
+}
+
 TEST(FontGS, BitmapRunStateFromTheFontTransform) {
     const std::string path = qt::dejavu("DejaVuSans.ttf");
     REQUIRE_FONT(path);

@@ -56,6 +56,23 @@ ULONG ansiFace(const IFIMETRICS* ifi, ULONG max, CHAR* out) {
     return cut;
 }
 
+// The outline names last made on this thread: a name is a function of the
+// face name, its style and the code page alone, and a job draws run after
+// run in the same few faces.
+struct OutlineName {
+    bool used = false;
+    UINT cp = 0;
+    FLONG style = 0;
+    ULONG units = 0;
+    WCHAR face[kFaceUnitsMax] = {};
+    CHAR name[XL_FONTNAME_MAX] = {};
+};
+constexpr int kOutlineNamesKept = 8;
+struct OutlineNames {
+    OutlineName kept[kOutlineNamesKept];
+    int next = 0;
+};
+
 } // namespace
 
 const WCHAR* xltext_FaceName(const IFIMETRICS* ifi, ULONG* length) {
@@ -127,8 +144,29 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
     (void)str;
     if (!pdev || !font || !ifi || !gs) return -1;
     char suffix[64] = {};
+    thread_local OutlineNames outline;
+    OutlineName* fresh = nullptr;
     if (kind == XL_FONTKIND_TRUETYPE) {
         gs->symbolSet = XL_SYMSET_TRUETYPE;
+        ULONG units = 0;
+        const WCHAR* face = xltext_FaceName(ifi, &units);
+        if (units > kFaceUnitsMax) units = kFaceUnitsMax;
+        const UINT cp = MyGetACP();
+        const FLONG style = ifi->fsSelection & (FM_SEL_BOLD | FM_SEL_ITALIC);
+        for (const OutlineName& o : outline.kept)
+            if (o.used && o.cp == cp && o.style == style && o.units == units &&
+                (units == 0 || std::memcmp(o.face, face, units * sizeof(WCHAR)) == 0)) {
+                static_assert(sizeof o.name == sizeof gs->fontName, "a kept name is a whole name");
+                std::memcpy(gs->fontName, o.name, sizeof gs->fontName);
+                return 0;
+            }
+        fresh = &outline.kept[outline.next];
+        outline.next = (outline.next + 1) % kOutlineNamesKept;
+        fresh->used = false;
+        fresh->cp = cp;
+        fresh->style = style;
+        fresh->units = units;
+        if (units) std::memcpy(fresh->face, face, units * sizeof(WCHAR));
         std::snprintf(suffix, sizeof suffix, ":OL%s%s", ifi->fsSelection & FM_SEL_BOLD ? ":B" : "",
                       ifi->fsSelection & FM_SEL_ITALIC ? ":I" : "");
     } else if (kind == XL_FONTKIND_BITMAP) {
@@ -162,6 +200,10 @@ int xltext_SetXLFontName(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, FontKind kind
     const ULONG faceLength =
         ansiFace(ifi, room < kFaceBytesMax ? room : kFaceBytesMax, gs->fontName);
     std::memcpy(gs->fontName + faceLength, suffix, suffixLength);
+    if (fresh) {
+        std::memcpy(fresh->name, gs->fontName, sizeof fresh->name);
+        fresh->used = true;
+    }
     if (kind == XL_FONTKIND_BITMAP) {
         // The bitmaps are rendered at the angle and scale the name records,
         // mirrored already when the text is: the printer must not turn or
