@@ -233,3 +233,24 @@ template <typename T> struct XlPoolArray {
     XlPoolArray(const XlPoolArray&) = delete;
     XlPoolArray& operator=(const XlPoolArray&) = delete;
 };
+
+// The same for the short arrays of every text call: up to `N` elements in
+// room of its own, zeroed as the pool's are, longer ones from the pool.
+template <typename T, ULONG N> struct XlSmallArray {
+    T* p = nullptr;
+    explicit XlSmallArray(ULONG count) : pool_(count > N ? count : 0) {
+        if (count > N) {
+            p = pool_.p;
+        } else if (count) {
+            for (ULONG i = 0; i < count; ++i)
+                own_[i] = T{};
+            p = own_;
+        }
+    }
+    XlSmallArray(const XlSmallArray&) = delete;
+    XlSmallArray& operator=(const XlSmallArray&) = delete;
+
+  private:
+    XlPoolArray<T> pool_;
+    T own_[N];
+};

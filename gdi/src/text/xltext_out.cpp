@@ -64,7 +64,7 @@ BOOL xltext_DrawGlyphs(PXLPDEV pdev, BRUSHOBJ* fore, ULONG count, GLYPHPOS* glyp
     if (count == 0) return TRUE;
     if (!pdev || !text || !glyphs || !font) return FALSE;
     if (!xltext_SetStringColor(pdev, fore, XL_TARGET_BRUSH, mix)) return FALSE;
-    XlPoolArray<WORD> codes(count);
+    XlSmallArray<WORD, 256> codes(count);
     if (!codes.p || xltext_CreateXLText(pdev, count, text, codes.p)) return FALSE;
 
     FontKind kind = XL_FONTKIND_TRUETYPE;

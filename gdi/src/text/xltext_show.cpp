@@ -60,7 +60,7 @@ int xltext_Show(PXLPDEV pdev, FONTOBJ* font, STROBJ* str, ULONG count, const GLY
         xs = sameY || !sameX;
         ys = !sameY;
     }
-    XlPoolArray<SHORT> xd(xs ? count : 0), yd(ys ? count : 0);
+    XlSmallArray<SHORT, 256> xd(xs ? count : 0), yd(ys ? count : 0);
     if ((xs && !xd.p) || (ys && !yd.p)) return -1;
     int64_t inc = (int64_t)str->ulCharInc;
     if (str->flAccel & SO_REVERSED) inc = -inc;
