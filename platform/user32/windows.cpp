@@ -615,6 +615,15 @@ QOVA_API HWND GetWindow(HWND window, UINT relation) {
     }
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
+        // A child's siblings are its parent's children, read in place: a walk
+        // over a dialog's controls asks this once for each of them.
+        if (WindowPtr p = w->parent ? find(w->parent) : nullptr) {
+            const std::vector<HWND>& s = p->children;
+            auto it = std::find(s.begin(), s.end(), window);
+            if (it == s.end()) return nullptr;
+            if (relation == GW_HWNDNEXT) return it + 1 == s.end() ? nullptr : *(it + 1);
+            return it == s.begin() ? nullptr : *(it - 1);
+        }
         auto s = siblings();
         auto it = std::find(s.begin(), s.end(), window);
         if (it == s.end()) return nullptr;

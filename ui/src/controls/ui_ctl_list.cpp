@@ -207,13 +207,16 @@ BOOL uiLbCbConstUpData(UiMsgInfo* info, const UiIdTbl* row) {
     return uiConstraintsUpdate(info->hDlg, field, UI_CONST_ACTIVE, nullptr);
 }
 
-BOOL uiLbCbInsertBitmap(const UiIdTbl* row, const CdmSelectInfo* sel, int item, HWND control,
-                        int index, LRESULT pos, BOOL disabled) {
+namespace {
+
+// The picture or colour a line of item `item` carries as its item data;
+// false when the row's lines carry none (their data stays 0).
+bool pictureData(const UiIdTbl* row, const CdmSelectInfo* sel, int item, HWND control,
+                 BOOL disabled, ULONG_PTR* out) {
     const UiLbCbTbl* desc = descOf(row);
-    if (!desc || !control) return FALSE;
     WORD flags = desc->picFlags;
     if (disabled) flags &= UI_LB_PIC_COLOUR;
-    if (!(flags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR))) return TRUE;
+    if (!(flags & (UI_LB_PIC_ICON | UI_LB_PIC_STATE | UI_LB_PIC_COLOUR))) return false;
     auto commonBitmap = [](int i) {
         if (!uiGetCommonBitmap(i)) uiLoadCommonPic(ghInstance);
         return uiGetCommonBitmap(i);
@@ -259,13 +262,102 @@ BOOL uiLbCbInsertBitmap(const UiIdTbl* row, const CdmSelectInfo* sel, int item, 
             }
         }
     }
+    *out = data;
+    return true;
+}
+
+// Where a fill puts its lines: into the control, or, gathering, into a list
+// of what it would put, to see whether a combo box already shows them.
+struct Fill {
+    HWND control = nullptr;
+    const UiLbCbCmdRow* cmd = nullptr;
+    struct Line {
+        std::u16string text;
+        ULONG_PTR data = 0;
+    };
+    bool gathering = false;
+    std::vector<Line> lines;
+    // Gathering: whether the control showed the lines gathered when the
+    // selection was set.
+    bool kept = false;
+
+    LRESULT add(const std::u16string& text) {
+        if (!gathering) return SendMessageW(control, cmd->addString, 0, (LPARAM)text.c_str());
+        lines.push_back({text, 0});
+        return (LRESULT)lines.size() - 1;
+    }
+    void picture(const UiIdTbl* row, const CdmSelectInfo* sel, int item, LRESULT pos,
+                 BOOL disabled) {
+        if (!gathering) {
+            uiLbCbInsertBitmap(row, sel, item, control, cmd == &UiLbCbCmd[0] ? 0 : 1, pos,
+                               disabled);
+            return;
+        }
+        ULONG_PTR data = 0;
+        if (pictureData(row, sel, item, control, disabled, &data)) lines[(size_t)pos].data = data;
+    }
+    // The selection, set last. Gathering, it is set only on a control that
+    // already shows the lines; otherwise nothing is touched and the answer
+    // is to be thrown away.
+    LRESULT select(LRESULT pos) {
+        if (gathering && !(kept = shows())) return 0;
+        return SendMessageW(control, cmd->setCurSel, (WPARAM)pos, 0);
+    }
+    // Whether the combo box holds exactly the lines gathered, texts and data
+    // in order.
+    bool shows() const {
+        if (SendMessageW(control, CB_GETCOUNT, 0, 0) != (LRESULT)lines.size()) return false;
+        std::u16string text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            LRESULT len = SendMessageW(control, cmd->getTextLen, (WPARAM)i, 0);
+            if (len != (LRESULT)lines[i].text.size()) return false;
+            text.assign((size_t)len + 1, u'\0');
+            if (SendMessageW(control, cmd->getText, (WPARAM)i, (LPARAM)text.data()) != len ||
+                text.compare(0, (size_t)len, lines[i].text) != 0)
+                return false;
+            if ((ULONG_PTR)SendMessageW(control, cmd->getItemData, (WPARAM)i, 0) != lines[i].data)
+                return false;
+        }
+        return true;
+    }
+};
+
+int normalFill(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabled, Fill& fill);
+
+// Whether a fill of the row may leave the control as it is when it already
+// shows the lines: a combo box of the current field's items (not the
+// document-type list, which is filled only when asked), unsorted and
+// holding its texts, so that its lines are the fill's in the fill's order.
+bool refillsInPlace(const UiIdTbl* row, int index, HWND control) {
+    if (index != 1 || row->controlId == UI_ID_DOC_TYPE_LIST) return false;
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (style & CBS_SORT) return false;
+    return !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS);
+}
+
+} // namespace
+
+BOOL uiLbCbInsertBitmap(const UiIdTbl* row, const CdmSelectInfo* sel, int item, HWND control,
+                        int index, LRESULT pos, BOOL disabled) {
+    if (!descOf(row) || !control) return FALSE;
+    ULONG_PTR data = 0;
+    if (!pictureData(row, sel, item, control, disabled, &data)) return TRUE;
     return !isError(UiLbCbCmd[index],
                     SendMessageW(control, UiLbCbCmd[index].setItemData, (WPARAM)pos, (LPARAM)data));
 }
 
 int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabled) {
+    Fill fill;
+    fill.control = controlOf(info, row);
+    fill.cmd = &UiLbCbCmd[index];
+    return normalFill(info, row, index, disabled, fill);
+}
+
+namespace {
+
+int normalFill(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabled, Fill& fill) {
     const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
-    HWND control = controlOf(info, row);
+    HWND control = fill.control;
     CdmSelectInfo* sel = uiGetNowSelInfo(row);
     const DevSel* field = uiGetNowDmData(row);
     if (!control || !sel || !field) return 0;
@@ -299,9 +391,9 @@ int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabl
         if (!cdmGetItemConstAction(sel, (WORD)i, &action, nullptr) || action == CNST_ACT_DIMOUT)
             continue;
         std::u16string shown(uiSplitItemName(name).shown);
-        LRESULT pos = SendMessageW(control, cmd.addString, 0, (LPARAM)shown.c_str());
+        LRESULT pos = fill.add(shown);
         if (isError(cmd, pos)) return 0;
-        uiLbCbInsertBitmap(row, sel, i, control, index, pos, disabled);
+        fill.picture(row, sel, i, pos, disabled);
         if ((size_t)pos >= itemOfLine.size()) itemOfLine.resize((size_t)pos + 1, -1);
         itemOfLine[(size_t)pos] = i;
         if (i == selected) selectedPos = pos;
@@ -310,13 +402,13 @@ int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabl
     bool listBoxDisabled = disabled && index == 0;
     if (selectedPos >= 0) {
         if (listBoxDisabled) return 1;
-        return isError(cmd, SendMessageW(control, cmd.setCurSel, (WPARAM)selectedPos, 0)) ? 0 : 1;
+        return isError(cmd, fill.select(selectedPos)) ? 0 : 1;
     }
     // A range lists only its limits, which its value in force is seldom:
     // the control is left without a line rather than storing a limit over
     // the value.
     if (uiIsRangeMethod(cdmGetSelMethod(sel))) {
-        SendMessageW(control, cmd.setCurSel, (WPARAM)-1, 0);
+        fill.select(-1);
         return 1;
     }
     // The value in force is not listed: a paper list takes the line of the
@@ -328,8 +420,10 @@ int uiLbCbNormalDisp(UiMsgInfo* info, const UiIdTbl* row, int index, BOOL disabl
             if (item >= 0 && itemOfLine[pos] == item) substitute = (LRESULT)pos;
     }
     if (listBoxDisabled) return 1;
-    return isError(cmd, SendMessageW(control, cmd.setCurSel, (WPARAM)substitute, 0)) ? 0 : 2;
+    return isError(cmd, fill.select(substitute)) ? 0 : 2;
 }
+
+} // namespace
 
 BOOL uiLbCbManyDisp(UiMsgInfo* info, const UiIdTbl* row, int index) {
     const UiLbCbCmdRow& cmd = UiLbCbCmd[index];
@@ -380,21 +474,41 @@ BOOL uiLbCbDspApply(UiMsgInfo* info, const UiIdTbl* row, int index) {
     const UiLbCbTbl* desc = descOf(row);
     HWND control = controlOf(info, row);
     if (!control || !desc) return FALSE;
-    if (row->controlId != UI_ID_DOC_TYPE_LIST)
+    if (desc->kind == UI_LB_KIND_FIELDS) {
         SendMessageW(control, UiLbCbCmd[index].resetContent, 0, 0);
-    if (desc->kind == UI_LB_KIND_FIELDS) return uiLbCbManyDisp(info, row, index);
+        return uiLbCbManyDisp(info, row, index);
+    }
     if (!uiGetNowSelInfo(row)) {
+        if (row->controlId != UI_ID_DOC_TYPE_LIST)
+            SendMessageW(control, UiLbCbCmd[index].resetContent, 0, 0);
         EnableWindow(control, FALSE);
         return FALSE;
     }
     BOOL disabled = FALSE;
     WORD action = 0;
+    bool enableChanged = false;
     if (info->permission && row->controlId != UI_ID_GRAPHICS_MODE &&
         uiGetNowFuncConst(row, &action, nullptr)) {
         disabled = action == CNST_ACT_DIMOUT;
-        EnableWindow(control, !disabled);
+        enableChanged = (EnableWindow(control, !disabled) != FALSE) != (disabled != FALSE);
     }
-    int r = uiLbCbNormalDisp(info, row, index, disabled);
+    int r = -1;
+    if (refillsInPlace(row, index, control) && !enableChanged) {
+        // A combo box that already shows the very lines keeps them (and the
+        // field it drew); only the selection is set, which redraws the field
+        // when it moves. Any difference fills it again as before.
+        Fill gather;
+        gather.control = control;
+        gather.cmd = &UiLbCbCmd[index];
+        gather.gathering = true;
+        const int answer = normalFill(info, row, index, disabled, gather);
+        if (gather.kept) r = answer;
+    }
+    if (r < 0) {
+        if (row->controlId != UI_ID_DOC_TYPE_LIST)
+            SendMessageW(control, UiLbCbCmd[index].resetContent, 0, 0);
+        r = uiLbCbNormalDisp(info, row, index, disabled);
+    }
     if (r != 2) return r == 1;
     // A substitute that cannot be stored fills the control again, which
     // would choose it again: the second time the control is left without a
