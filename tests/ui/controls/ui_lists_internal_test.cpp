@@ -661,6 +661,60 @@ TEST_F(Lists, StateBitmapsFollowTheItemsConstraintAction) {
     }
 }
 
+// A combo box refreshed as a change elsewhere refreshes the page: one that
+// already shows its lines keeps them (no line is added again) and only its
+// selection follows; a change of the lines' pictures or of the lines listed
+// fills it again.
+TEST_F(Lists, ARefreshKeepsAComboThatShowsItsLinesAndFillsAChangedOneAgain) {
+    qt::PrinterFixture fx(modelWithStates());
+    ft::Session s(fx, fx.printerName());
+    set(s, DDMID(775), 0);
+    set(s, DDMID(769), 1);
+    set(s, DDMID_INPUT_TRAY, 2);
+    set(s, DDMID_PAPER_SIZE, 9);
+    Page p(s, UI_DLG_PAPER);
+    HWND paper = p.item(1006), source = p.item(1016);
+    auto refresh = [&](int id) {
+        p.reread();
+        ASSERT_TRUE(uiLbCbConstUpData(&p.info, p.row(id)));
+        uiLbCbMessage(&p.info, UIM_REFRESH, 0, 0, p.row(id), 1);
+    };
+    const Texts papers = lines(paper);
+    const std::vector<ULONG_PTR> pictures = itemData(paper);
+    const std::u16string paperShown = selected(paper);
+    ASSERT_FALSE(paperShown.empty());
+    ASSERT_NE(std::count(pictures.begin(), pictures.end(), 0u), (long)pictures.size());
+    const Texts sources = {u"Automatically Select", u"Bypass Tray", u"Tray 1", u"Tray 2"};
+    ASSERT_EQ(lines(source), sources);
+
+    // Nothing changed, then only the selection: every add would fail.
+    Standin_FailListAdds(0);
+    refresh(1006);
+    set(s, DDMID_INPUT_TRAY, 1);
+    refresh(1016);
+    Standin_FailListAdds(-1);
+    EXPECT_EQ(lines(paper), papers);
+    EXPECT_EQ(itemData(paper), pictures);
+    EXPECT_EQ(lines(source), sources);
+    EXPECT_EQ(selected(source), u"Tray 1");
+    WCHAR text[64] = {};
+    GetWindowTextW(source, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Tray 1");
+
+    // With the duplex unit A3 and B5 lose their state pictures: same texts,
+    // other data.
+    set(s, DDMID(775), 1);
+    refresh(1006);
+    EXPECT_EQ(lines(paper), papers);
+    EXPECT_EQ(itemData(paper), std::vector<ULONG_PTR>(papers.size(), 0));
+    EXPECT_EQ(selected(paper), paperShown);
+    // Without the tray 2 unit tray 2 is no longer listed.
+    set(s, DDMID(769), 0);
+    refresh(1016);
+    EXPECT_EQ(lines(source), (Texts{u"Automatically Select", u"Bypass Tray", u"Tray 1"}));
+    EXPECT_EQ(selected(source), u"Tray 1");
+}
+
 // One line drawn by a row of description `desc` with item data `data` on a
 // recording DC: the calls made.
 std::vector<STANDIN_GDI_RECORD> drawLine(HWND list, const UiLbCbTbl* desc, ULONG_PTR data,
