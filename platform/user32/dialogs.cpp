@@ -595,10 +595,11 @@ QOVA_API BOOL Standin_DlgItemMiss(size_t index, STANDIN_DLGITEM_MISS* out) {
 }
 
 HWND u32::dialogItem(HWND dialog, int id) {
-    WindowPtr w = find(dialog);
+    std::lock_guard<std::recursive_mutex> g(tableLock());
+    Window* w = peek(dialog);
     if (!w) return nullptr;
     for (HWND c : w->children) {
-        WindowPtr x = find(c);
+        Window* x = peek(c);
         if (x && (int)(WORD)x->id == (int)(WORD)id) return c;
     }
     return nullptr;
@@ -615,7 +616,8 @@ QOVA_API HWND GetDlgItem(HWND dialog, int id) {
 }
 
 QOVA_API int GetDlgCtrlID(HWND window) {
-    WindowPtr w = find(window);
+    std::lock_guard<std::recursive_mutex> g(tableLock());
+    Window* w = peek(window);
     return w && w->parent ? (int)w->id : 0;
 }
 

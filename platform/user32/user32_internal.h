@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,11 @@ WindowPtr find(HWND handle);
 // As find, and refused (ERROR_WINDOW_OF_OTHER_THREAD, logged) for a window
 // of another thread.
 WindowPtr findOwn(HWND handle, const char* what);
+// For lookups of many windows at once (a walk over a dialog's controls):
+// the table's lock, and, while it is held, the live window behind a handle
+// as find answers it but without a reference of its own.
+std::recursive_mutex& tableLock();
+Window* peek(HWND handle);
 HWND desktop();
 bool isDesktop(HWND handle);
 

@@ -8,8 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace u32 {
 
@@ -18,8 +18,8 @@ namespace {
 std::recursive_mutex g_lock;
 // Handles are never reused: a stale one finds nothing.
 uintptr_t g_next = 0x10010;
-std::map<uintptr_t, WindowPtr>& table() {
-    static auto* t = new std::map<uintptr_t, WindowPtr>;
+std::unordered_map<uintptr_t, WindowPtr>& table() {
+    static auto* t = new std::unordered_map<uintptr_t, WindowPtr>;
     return *t;
 }
 std::vector<std::shared_ptr<WndClass>>& classes() {
@@ -74,6 +74,19 @@ bool isDesktop(HWND handle) {
     return handle == desktop();
 }
 
+std::recursive_mutex& tableLock() {
+    return g_lock;
+}
+
+Window* peek(HWND handle) {
+    auto it = table().find(reinterpret_cast<uintptr_t>(handle));
+    if (it == table().end() || !it->second->alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
 WindowPtr find(HWND handle) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     auto it = table().find(reinterpret_cast<uintptr_t>(handle));
@@ -99,6 +112,10 @@ std::vector<WindowPtr> allWindows() {
     std::vector<WindowPtr> out;
     for (auto& [k, w] : table())
         if (w->alive) out.push_back(w);
+    // Handles are handed out in ascending order: oldest first.
+    std::sort(out.begin(), out.end(), [](const WindowPtr& a, const WindowPtr& b) {
+        return reinterpret_cast<uintptr_t>(a->handle) < reinterpret_cast<uintptr_t>(b->handle);
+    });
     return out;
 }
 
@@ -593,10 +610,13 @@ QOVA_API BOOL IsChild(HWND parent, HWND window) {
 }
 
 QOVA_API HWND GetWindow(HWND window, UINT relation) {
-    WindowPtr w = find(window);
+    // Under the table's lock throughout, without references of its own: a
+    // walk over a dialog's controls asks this once for each of them.
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    Window* w = peek(window);
     if (!w) return nullptr;
     auto siblings = [&]() -> std::vector<HWND> {
-        if (WindowPtr p = w->parent ? find(w->parent) : nullptr) return p->children;
+        if (Window* p = w->parent ? peek(w->parent) : nullptr) return p->children;
         std::vector<HWND> top;
         for (WindowPtr o : allWindows())
             if (!o->parent && o->thread == w->thread) top.push_back(o->handle);
@@ -615,18 +635,18 @@ QOVA_API HWND GetWindow(HWND window, UINT relation) {
     }
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
-        // A child's siblings are its parent's children, read in place: a walk
-        // over a dialog's controls asks this once for each of them.
-        if (WindowPtr p = w->parent ? find(w->parent) : nullptr) {
-            const std::vector<HWND>& s = p->children;
-            auto it = std::find(s.begin(), s.end(), window);
-            if (it == s.end()) return nullptr;
-            if (relation == GW_HWNDNEXT) return it + 1 == s.end() ? nullptr : *(it + 1);
-            return it == s.begin() ? nullptr : *(it - 1);
-        }
-        auto s = siblings();
-        auto it = std::find(s.begin(), s.end(), window);
+        // A child's siblings are read in place, starting where the last
+        // step of a walk ended.
+        std::vector<HWND> top;
+        Window* p = w->parent ? peek(w->parent) : nullptr;
+        if (!p) top = siblings();
+        const std::vector<HWND>& s = p ? p->children : top;
+        static thread_local size_t t_lastStep = 0;
+        auto it = t_lastStep < s.size() && s[t_lastStep] == window
+                      ? s.begin() + (ptrdiff_t)t_lastStep
+                      : std::find(s.begin(), s.end(), window);
         if (it == s.end()) return nullptr;
+        t_lastStep = (size_t)(it - s.begin()) + (relation == GW_HWNDNEXT ? 1 : -1);
         if (relation == GW_HWNDNEXT) return it + 1 == s.end() ? nullptr : *(it + 1);
         return it == s.begin() ? nullptr : *(it - 1);
     }
