@@ -6,6 +6,7 @@
 #include "win/kernel32.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -168,44 +169,48 @@ template <typename Unit> bool allAscii(const Unit* s, size_t n) {
 }
 
 // Well-formed UTF-8 decoded here rather than through iconv: the shortest
-// form of each scalar value, no surrogates, nothing above U+10FFFF. Anything
-// else returns false and goes the converter's way, with its replacements.
-bool wellFormedUtf8ToWide(const BYTE* s, size_t n, std::u16string& out) {
-    out.clear();
-    out.reserve(n);
-    size_t i = 0;
+// form of each scalar value, no surrogates, nothing above U+10FFFF. The
+// number of UTF-16 units, the first `room` of them written to `out` (none
+// when it is null); -1 for anything else, which goes the converter's way,
+// with its replacements.
+ptrdiff_t wellFormedUtf8(const BYTE* s, size_t n, WCHAR* out, size_t room) {
+    size_t i = 0, units = 0;
+    auto put = [&](unsigned v) {
+        if (out && units < room) out[units] = (WCHAR)v;
+        ++units;
+    };
     while (i < n) {
         const BYTE b = s[i];
         if (b < 0x80) {
-            out.push_back((char16_t)b);
+            put(b);
             ++i;
             continue;
         }
         auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
         if (b >= 0xC2 && b <= 0xDF) {
-            if (!cont(1)) return false;
-            out.push_back((char16_t)(((b & 0x1F) << 6) | (s[i + 1] & 0x3F)));
+            if (!cont(1)) return -1;
+            put(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
             i += 2;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            if (!cont(1) || !cont(2)) return false;
+            if (!cont(1) || !cont(2)) return -1;
             const BYTE b1 = s[i + 1];
-            if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0)) return false;
-            out.push_back((char16_t)(((b & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (s[i + 2] & 0x3F)));
+            if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0)) return -1;
+            put(((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
             i += 3;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            if (!cont(1) || !cont(2) || !cont(3)) return false;
+            if (!cont(1) || !cont(2) || !cont(3)) return -1;
             const BYTE b1 = s[i + 1];
-            if ((b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90)) return false;
+            if ((b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90)) return -1;
             const uint32_t c = ((uint32_t)(b & 0x07) << 18) | ((uint32_t)(b1 & 0x3F) << 12) |
                                ((uint32_t)(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-            out.push_back((char16_t)(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back((char16_t)(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
             i += 4;
         } else {
-            return false;
+            return -1;
         }
     }
-    return true;
+    return (ptrdiff_t)units;
 }
 
 // Hands a converted text out by the counting rules; `put` writes `count`
@@ -295,9 +300,15 @@ QOVA_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int src
             for (size_t i = 0; i < count; ++i)
                 dst[i] = (WCHAR)(unsigned char)src[i];
         });
+    if (cp == CP_UTF8) {
+        // Counted first, so a destination too small is filled as far as it goes.
+        const ptrdiff_t units = wellFormedUtf8((const BYTE*)src, n, nullptr, 0);
+        if (units >= 0)
+            return handOut((size_t)units, dst, dstChars,
+                           [&](size_t count) { wellFormedUtf8((const BYTE*)src, n, dst, count); });
+    }
     std::u16string wide;
-    if (!(cp == CP_UTF8 && wellFormedUtf8ToWide((const BYTE*)src, n, wide)) &&
-        !toWide(cp, (const BYTE*)src, n, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+    if (!toWide(cp, (const BYTE*)src, n, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }

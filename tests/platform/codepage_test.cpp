@@ -195,6 +195,14 @@ TEST(CodePages, Utf8DecodesAsTheConverterDoesAndRefusesWhatItRefuses) {
         ASSERT_GT(convert(text, 0, got), 0);
         EXPECT_EQ(got, reference(text));
     }
+    // A destination too small takes the first units, half a pair among them.
+    WCHAR two[3] = {u'x', u'x', u'x'};
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xF0\x9F\x98\x80", 5, two, 2), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(two[0], u'a');
+    EXPECT_EQ(two[1], (WCHAR)0xD83D);
+    EXPECT_EQ(two[2], u'x');
     const char* const malformed[] = {
         "\xC0\xAF",
         "\xC1\xBF",
