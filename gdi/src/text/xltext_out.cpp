@@ -88,8 +88,8 @@ BOOL xltext_DrawGlyphs(PXLPDEV pdev, BRUSHOBJ* fore, ULONG count, GLYPHPOS* glyp
             if (symbol && !glyphIndex &&
                 xltext_ConvertSymbolGlyph(pdev, font, &info, count, text, codes.p))
                 return FALSE;
-            if (xltext_IsVerticalFace(FONTOBJ_pifi(font)) &&
-                xltext_ConvertVerticalText_mort(pdev, &info, count, codes.p))
+            // CreateFontGS wrote the face's writing mode.
+            if (gs.writingMode && xltext_ConvertVerticalText_mort(pdev, &info, count, codes.p))
                 return FALSE;
         }
         if (xltext_SendFontHeader(pdev, font, str, count, kind, &gs, &info) ||
