@@ -28,6 +28,29 @@ std::vector<std::shared_ptr<WndClass>>& classes() {
 }
 ATOM g_nextAtom = 0xC000;
 
+// Windows looked up lately, under the lock, by their handle's low bits
+// (handles are handed out in steps of 4, so that a dialog and its controls
+// mostly fall in places of their own); emptied when a window leaves the
+// table. The table's entries stay where they are as it grows.
+struct Recent {
+    uintptr_t key = 0;
+    WindowPtr* slot = nullptr;
+};
+constexpr size_t kRecent = 128;
+Recent g_recent[kRecent];
+// Where GetWindow's last step among siblings ended, under the lock.
+size_t g_lastStep = 0;
+
+WindowPtr* slotOf(HWND handle) {
+    const auto key = reinterpret_cast<uintptr_t>(handle);
+    Recent& r = g_recent[(key >> 2) % kRecent];
+    if (r.slot && r.key == key) return r.slot;
+    auto it = table().find(key);
+    if (it == table().end()) return nullptr;
+    r = Recent{key, &it->second};
+    return &it->second;
+}
+
 struct LogEntry {
     std::string kind;
     std::u16string text;
@@ -79,22 +102,22 @@ std::recursive_mutex& tableLock() {
 }
 
 Window* peek(HWND handle) {
-    auto it = table().find(reinterpret_cast<uintptr_t>(handle));
-    if (it == table().end() || !it->second->alive) {
+    WindowPtr* slot = slotOf(handle);
+    if (!slot || !(*slot)->alive) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return it->second.get();
+    return slot->get();
 }
 
 WindowPtr find(HWND handle) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    auto it = table().find(reinterpret_cast<uintptr_t>(handle));
-    if (it == table().end() || !it->second->alive) {
+    WindowPtr* slot = slotOf(handle);
+    if (!slot || !(*slot)->alive) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return it->second;
+    return *slot;
 }
 
 WindowPtr findOwn(HWND handle, const char* what) {
@@ -259,6 +282,8 @@ void destroyTree(const WindowPtr& w) {
         std::lock_guard<std::recursive_mutex> g(g_lock);
         x->alive = false;
         x->control.reset();
+        for (Recent& r : g_recent)
+            r = Recent{};
         table().erase(reinterpret_cast<uintptr_t>(h));
     };
     gone(w->handle);
@@ -641,12 +666,11 @@ QOVA_API HWND GetWindow(HWND window, UINT relation) {
         Window* p = w->parent ? peek(w->parent) : nullptr;
         if (!p) top = siblings();
         const std::vector<HWND>& s = p ? p->children : top;
-        static thread_local size_t t_lastStep = 0;
-        auto it = t_lastStep < s.size() && s[t_lastStep] == window
-                      ? s.begin() + (ptrdiff_t)t_lastStep
+        auto it = g_lastStep < s.size() && s[g_lastStep] == window
+                      ? s.begin() + (ptrdiff_t)g_lastStep
                       : std::find(s.begin(), s.end(), window);
         if (it == s.end()) return nullptr;
-        t_lastStep = (size_t)(it - s.begin()) + (relation == GW_HWNDNEXT ? 1 : -1);
+        g_lastStep = (size_t)(it - s.begin()) + (relation == GW_HWNDNEXT ? 1 : -1);
         if (relation == GW_HWNDNEXT) return it + 1 == s.end() ? nullptr : *(it + 1);
         return it == s.begin() ? nullptr : *(it - 1);
     }
