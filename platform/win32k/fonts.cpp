@@ -44,6 +44,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -144,8 +145,24 @@ FT_Library g_library = nullptr;
 std::atomic<ULONG> g_uniq{1};
 std::atomic<unsigned long long> g_faceOpens{0};
 
-eng::Registry<Font>& fonts() {
-    static auto* r = new eng::Registry<Font>;
+// The live fonts, under g_lock: every look-up of a font is made holding it
+// already, so the set needs no lock of its own.
+class LiveFonts {
+  public:
+    void add(Font* f) { live_.insert(f); }
+    void remove(Font* f) { live_.erase(f); }
+    Font* find(const FONTOBJ* pfo) const {
+        auto it = live_.find(static_cast<Font*>(const_cast<void*>(static_cast<const void*>(pfo))));
+        return it == live_.end() ? nullptr : *it;
+    }
+    long size() const { return (long)live_.size(); }
+
+  private:
+    std::unordered_set<Font*> live_;
+};
+
+LiveFonts& fonts() {
+    static auto* r = new LiveFonts;
     return *r;
 }
 
@@ -829,6 +846,7 @@ QOVA_API BOOL Standin_OverrideFontMetrics(FONTOBJ* pfo, const STANDIN_IFI_OVERRI
 }
 
 QOVA_API long Standin_EngLiveFonts(void) {
+    std::lock_guard<std::mutex> g(g_lock);
     return fonts().size();
 }
 
