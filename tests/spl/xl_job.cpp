@@ -73,6 +73,10 @@ Job::~Job() {
     if (doc_) Standin_ForgetJob(doc_);
 }
 
+HANDLE openMachinePrinter() {
+    return machine().open();
+}
+
 bool storePrinterData() {
     static const bool stored = [] {
         HANDLE printer = machine().open(PRINTER_ALL_ACCESS);

@@ -53,6 +53,9 @@ class Job {
 // when it cannot be stored.
 bool storePrinterData();
 
+// A handle of the shared machine's printer, opened for the caller.
+HANDLE openMachinePrinter();
+
 // A printer job cut into its PJL job header (up to and with the stream
 // header's line), the PCL XL stream and the closing UEL (empty when the job
 // has none). `ok` is false unless the bytes start with a UEL and hold a

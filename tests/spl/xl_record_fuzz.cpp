@@ -1,14 +1,31 @@
 // Fuzz target of job recording and replay: any renderer stream through the
-// parser thread of a real job whose settings make the spool side record the
+// job's parser (in the fuzzer's thread into memory, and one stream in 32
+// through a real job) with settings that make the spool side record the
 // job in its temporary file (reversed or collated, banner first or last,
 // the repeat layout) and keep numbered areas in its store file. The first
 // byte picks the settings. The job ends, and no temporary file is left.
 #include "xl_job.h"
+#include "xl_memjob.h"
 #include "testkit/fuzz_driver.h"
 #include "testkit/xl_stream.h"
 
 using xlb::Bytes;
 using xlb::Stream;
+
+namespace {
+
+const DWORD kBins[] = {0, 12, 15, 2};
+
+void pickSettings(uint8_t pick, XlComContext* c) {
+    xlt::setSetting(c, 265, (LONG)kBins[pick & 3]);
+    xlt::setSetting(c, 334, (pick >> 2) & 1);       // collate
+    xlt::setSetting(c, 12, 1 + ((pick >> 3) & 1));  // copies
+    xlt::setSetting(c, 16, 1 + ((pick >> 4) & 1));  // duplex
+    xlt::setSetting(c, 1061, (pick >> 5) % 3);      // banner position
+    xlt::setSetting(c, 341, (pick & 0x80) ? 2 : 0); // repeat layout
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The printer of the job is made from the checkout and the build.
@@ -18,18 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!xlt::storePrinterData()) std::abort();
     if (size < 1) return 0;
     const uint8_t pick = data[0];
+    Bytes in(data + 1, data + size);
+    const size_t chunk = size > 2 ? 1 + data[1] % 211 : 0;
+    // The stream runs through the parser in this thread into memory; one
+    // input in 32 (by its hash, whatever the corpus holds) also goes through
+    // a real job, from the spooler's hand-off to the port.
+    const uint32_t hash = xlt::inputHash(data, size);
+    auto settings = [pick](XlComContext* c) { pickSettings(pick, c); };
+    const Bytes out = xlt::runInMemory(in, chunk, settings);
+    if (xlt::tempFiles() != 0) std::abort();
+    // The same stream gives the same bytes: nothing of one run (its
+    // recording, its store of areas) leaks into the next.
+    if (hash % 16 == 1) xlt::expectSameAgain(out, in, chunk, settings);
+    if (hash % 32 != 0) return 0;
     const int threads = fuzz::threadCount();
     {
         xlt::Job job;
-        const DWORD bins[] = {0, 12, 15, 2};
-        job.setValue(265, bins[pick & 3]);
-        job.setValue(334, (pick >> 2) & 1);       // collate
-        job.setValue(12, 1 + ((pick >> 3) & 1));  // copies
-        job.setValue(16, 1 + ((pick >> 4) & 1));  // duplex
-        job.setValue(1061, (pick >> 5) % 3);      // banner position
-        job.setValue(341, (pick & 0x80) ? 2 : 0); // repeat layout
-        Bytes in(data + 1, data + size);
-        job.run(in, size > 2 ? 1 + data[1] % 211 : 0);
+        pickSettings(pick, job.ctx());
+        job.run(in, chunk);
     }
     if (xlt::tempFiles() != 0) std::abort();
     // The job's parser thread is gone before the next input.

@@ -1,9 +1,11 @@
-// Fuzz target of the token reader: any byte stream through the parser thread
-// of a real job, from the spooler's hand-off to the port. For ctest it runs a
+// Fuzz target of the token reader: any byte stream through the job's parser,
+// in the fuzzer's thread into memory, and one stream in 32 through a real
+// job, from the spooler's hand-off to the port. For ctest it runs a
 // fixed number of mutations of renderer streams from a fixed seed, so that a
 // failure repeats; with QOVA_LIBFUZZER the same entry point serves a
 // coverage-guided fuzzer.
 #include "xl_job.h"
+#include "xl_memjob.h"
 #include "testkit/fuzz_driver.h"
 #include "testkit/xl_stream.h"
 
@@ -16,12 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An installed printer: its printer data is stored once, not made from
     // the device data for every job.
     if (!xlt::storePrinterData()) std::abort();
+    Bytes in(data, data + size);
+    // Split the input so tokens also span the spooler's buffers.
+    const size_t chunk = size > 1 ? 1 + data[0] % 97 : 1;
+    // The stream runs through the parser in this thread into memory; one
+    // input in 32 (by its hash, whatever the corpus holds) also goes through
+    // a real job, from the spooler's hand-off to the port.
+    const uint32_t hash = xlt::inputHash(data, size);
+    const Bytes out = xlt::runInMemory(in, chunk);
+    // The same stream gives the same bytes: nothing of one run leaks into
+    // the next, so a finding replays.
+    if (hash % 16 == 1) xlt::expectSameAgain(out, in, chunk);
+    if (hash % 32 != 0) return 0;
     const int threads = fuzz::threadCount();
     {
         xlt::Job job;
-        Bytes in(data, data + size);
-        // Split the input so tokens also span the spooler's buffers.
-        size_t chunk = size > 1 ? 1 + data[0] % 97 : 1;
         job.run(in, chunk);
     }
     // The job's parser thread is gone before the next input.
