@@ -127,7 +127,9 @@ std::vector<uint8_t> runInMemory(const std::vector<uint8_t>& stream, size_t chun
     auto* c = new (gStorage) XlComContext{};
     std::memcpy(c->tag, XLCOM_TAG, sizeof c->tag);
     c->printer = f.printer;
-    c->jobId = 1;
+    // No job of the spooler's: what the header says of the job's user comes
+    // from the machine, the same for every run.
+    c->jobId = 0;
     c->umThroughMode = f.mode;
     c->heap = HeapCreate(0, 1, 0);
     if (!c->heap) std::abort();
