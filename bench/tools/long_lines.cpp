@@ -10,12 +10,11 @@
 // qovaprint is the one beside this program, printing in its default face
 // and size; the texts, the system root and the jobs are made in a
 // temporary folder, so it runs from any folder.
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "bench_runs.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +25,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchrun::median;
+using benchrun::Run;
 
 // Words of a text, one after another with a blank between: `bytes` of
 // them.
@@ -63,46 +65,6 @@ std::string inLines(std::string s, size_t most) {
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text << "\n";
-}
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// Runs a program with its output thrown away; wall time and peak memory.
-Run runProgram(const std::vector<std::string>& args) {
-    Run r;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    struct rusage ru {};
-    if (wait4(pid, &status, 0, &ru) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMiB = (double)ru.ru_maxrss / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 struct Figures {
@@ -158,7 +120,7 @@ int main(int argc, char** argv) {
     };
     int status = 0;
     // Installs the printer, outside the figures.
-    if (!runProgram(args(lines)).ok) {
+    if (!benchrun::runQuiet(args(lines)).ok) {
         std::fprintf(stderr, "qovaprint failed on %s\n", lines.c_str());
         status = 1;
     }
@@ -170,7 +132,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             const bool longFirst = r % 2 == 0;
             Run& run = (k == 0) == longFirst ? a : b;
-            run = runProgram(args((k == 0) == longFirst ? oneLine : lines));
+            run = benchrun::runQuiet(args((k == 0) == longFirst ? oneLine : lines));
             if (!run.ok) status = 1;
         }
         fl.add(a);
@@ -178,7 +140,7 @@ int main(int argc, char** argv) {
         if (b.seconds > 0) ratios.push_back(a.seconds / b.seconds);
     }
     for (int r = 0; status == 0 && big && r < rounds; ++r) {
-        const Run run = runProgram(args(bigLine));
+        const Run run = benchrun::runQuiet(args(bigLine));
         if (!run.ok) status = 1;
         fb.add(run);
     }

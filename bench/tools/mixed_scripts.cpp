@@ -11,12 +11,11 @@
 //
 // qovaprint is the one beside this program; the texts, the system root and
 // the jobs are made in a temporary folder, so it runs from any folder.
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "bench_runs.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchrun::median;
+using benchrun::Run;
 
 constexpr int kLinesPerPage = 60;
 
@@ -59,42 +61,6 @@ void writeText(const std::string& path, int pages, bool mixed) {
             out << (mixed ? kMixed[(p * kLinesPerPage + l) % 4] : kAscii) << "\n";
         if (p + 1 < pages) out << "\f";
     }
-}
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-};
-
-Run runProgram(const std::vector<std::string>& args) {
-    Run r;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // The names of the TrueType fonts a job downloaded: each outline font's
@@ -145,7 +111,7 @@ int main(int argc, char** argv) {
     };
     int status = 0;
     // Installs the printer, outside the figures.
-    if (!runProgram(args(1)).ok) {
+    if (!benchrun::runQuiet(args(1)).ok) {
         std::fprintf(stderr, "qovaprint failed on %s\n", texts[1].c_str());
         status = 1;
     }
@@ -154,7 +120,7 @@ int main(int argc, char** argv) {
         double got[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
             const int k = p % 2 == 0 ? i : 1 - i;
-            Run r = runProgram(args(k));
+            Run r = benchrun::runQuiet(args(k));
             if (!r.ok) {
                 std::fprintf(stderr, "qovaprint failed on %s\n", texts[k].c_str());
                 status = 1;

@@ -13,12 +13,11 @@
 // qovaprint is the one beside this program; the pictures, the system root
 // and the jobs are made in a temporary folder (or DIR, kept), so it runs
 // from any folder.
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "bench_runs.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +33,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchrun::median;
+using benchrun::Run;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -160,46 +162,13 @@ void writePostScript(const std::string& path, const std::string& data, const std
         << " /DataSource (" << data << ") (r) file " << filter << " >> image\nshowpage\n";
 }
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// Runs a program with its output thrown away; wall time and peak memory.
+// Runs a program that writes `output`, made anew: it fails without it.
 Run runProgram(const std::vector<std::string>& args, const std::string& output) {
-    Run r;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     std::error_code ec;
     fs::remove(output, ec);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    struct rusage ru {};
-    if (wait4(pid, &status, 0, &ru) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMiB = (double)ru.ru_maxrss / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::file_size(output, ec) > 0 && !ec;
+    Run r = benchrun::runQuiet(args);
+    r.ok = r.ok && fs::file_size(output, ec) > 0 && !ec;
     return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::string spread(const std::vector<double>& v, const char* format) {

@@ -9,11 +9,11 @@
 //
 // qovaprops is the one beside this program; the system root and the scripts
 // are made in a temporary folder, so it runs from any folder.
-#include <sys/wait.h>
+#include "bench_runs.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,36 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using benchrun::median;
+
 // Wall time of a run with its output thrown away; negative when it did not
 // end as a cancelled sheet does (status 3).
 double runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 3 ? s : -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    const benchrun::Run r = benchrun::runQuiet(args);
+    return r.exited && r.status == 3 ? r.seconds : -1;
 }
 
 // Runs `a` and `b` in `pairs` interleaved pairs and prints their medians and

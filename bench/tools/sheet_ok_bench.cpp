@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+#include "bench_runs.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,12 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using benchrun::median;
 
 struct Series {
     std::vector<double> ms, writes;

@@ -13,13 +13,12 @@
 //
 // qovaprint is the one beside this program; the texts, the system root and
 // the jobs are made in a temporary folder, so it runs from any folder.
-#include <sys/resource.h>
+#include "bench_runs.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +30,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchrun::median;
 
 constexpr int kLinesPerPage = 60;
 
@@ -62,48 +63,19 @@ void writePostScript(const std::string& path, int pages) {
     }
 }
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    double peakMiB = 0;
+struct Run : benchrun::Run {
     uintmax_t bytes = 0;
 };
 
-// Runs a program with its output thrown away; wall time and peak memory.
+// Runs a program that writes `output`: its size counts, and it fails
+// without it.
 Run runProgram(const std::vector<std::string>& args, const std::string& output) {
     Run r;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
-            dup2(fileno(null), 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    struct rusage ru {};
-    if (wait4(pid, &status, 0, &ru) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMiB = (double)ru.ru_maxrss / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    static_cast<benchrun::Run&>(r) = benchrun::runQuiet(args);
     std::error_code ec;
     r.bytes = fs::file_size(output, ec);
     if (ec) r.ok = false;
     return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 struct Figures {
