@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ inline Run runQuiet(const std::vector<std::string>& args) {
     r.status = r.exited ? WEXITSTATUS(status) : -1;
     r.ok = r.exited && r.status == 0;
     return r;
+}
+
+// The path of the program `name` in this program's folder, or "" (said on
+// standard error) when there is none to run.
+inline std::string beside(const char* name) {
+    const std::string path =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / name).string();
+    if (access(path.c_str(), X_OK) == 0) return path;
+    std::fprintf(stderr, "no %s beside this program: %s\n", name, path.c_str());
+    return std::string();
 }
 
 inline double median(std::vector<double> v) {

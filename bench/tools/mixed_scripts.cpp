@@ -93,12 +93,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string qovaprint =
-        (fs::canonical("/proc/self/exe").parent_path() / "qovaprint").string();
-    if (access(qovaprint.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "no qovaprint beside this program: %s\n", qovaprint.c_str());
-        return 1;
-    }
+    const std::string qovaprint = benchrun::beside("qovaprint");
+    if (qovaprint.empty()) return 1;
     char tmpl[] = "/tmp/qova-mixed-scripts-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl, root = dir + "/root";

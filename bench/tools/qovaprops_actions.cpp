@@ -75,12 +75,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string qovaprops =
-        (fs::canonical("/proc/self/exe").parent_path() / "qovaprops").string();
-    if (access(qovaprops.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "no qovaprops beside this program: %s\n", qovaprops.c_str());
-        return 1;
-    }
+    const std::string qovaprops = benchrun::beside("qovaprops");
+    if (qovaprops.empty()) return 1;
     char tmpl[] = "/tmp/qova-qovaprops-actions-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl, root = dir + "/root";
