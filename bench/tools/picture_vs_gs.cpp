@@ -14,6 +14,7 @@
 // and the jobs are made in a temporary folder (or DIR, kept), so it runs
 // from any folder.
 #include "bench_runs.h"
+#include "sample_pictures.h"
 
 #include <unistd.h>
 
@@ -27,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -67,33 +67,6 @@ Bytes photograph(int width, int height, bool gray) {
             }
         }
     return px;
-}
-
-Bytes jpegOf(const Bytes& px, int width, int height, bool gray) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = (JDIMENSION)width;
-    c.image_height = (JDIMENSION)height;
-    c.input_components = gray ? 1 : 3;
-    c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    const size_t stride = (size_t)width * c.input_components;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(px.data() + stride * c.next_scanline);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    std::free(out);
-    return b;
 }
 
 void put32(Bytes& b, uint32_t v) {
@@ -237,11 +210,11 @@ int main(int argc, char** argv) {
     {
         const Bytes colour = photograph(width, height, false);
         Bytes idat;
-        writeFile(dir + "/colour.jpg", jpegOf(colour, width, height, false));
+        writeFile(dir + "/colour.jpg", qsample::encodeJpeg(colour, width, height, false));
         writeFile(dir + "/colour.png", pngOf(colour, width, height, idat));
         writeFile(dir + "/colour.idat", idat);
         const Bytes gray = photograph(width, height, true);
-        writeFile(dir + "/gray.jpg", jpegOf(gray, width, height, true));
+        writeFile(dir + "/gray.jpg", qsample::encodeJpeg(gray, width, height, true));
     }
     writePostScript(dir + "/colour-jpg.ps", dir + "/colour.jpg", "/DCTDecode filter", width, height,
                     false);

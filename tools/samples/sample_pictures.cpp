@@ -57,7 +57,8 @@ std::vector<uint8_t> samplePng(int width, int height, bool gray) {
     return out;
 }
 
-std::vector<uint8_t> sampleJpeg(int width, int height, bool gray, bool progressive) {
+std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& rows, int width, int height, bool gray,
+                                bool progressive) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -73,7 +74,6 @@ std::vector<uint8_t> sampleJpeg(int width, int height, bool gray, bool progressi
     jpeg_set_quality(&c, 90, TRUE);
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    const std::vector<uint8_t> rows = pixels(width, height, gray);
     const size_t stride = (size_t)width * (gray ? 1 : 3);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows.data() + stride * c.next_scanline);
@@ -84,6 +84,10 @@ std::vector<uint8_t> sampleJpeg(int width, int height, bool gray, bool progressi
     std::free(mem);
     jpeg_destroy_compress(&c);
     return out;
+}
+
+std::vector<uint8_t> sampleJpeg(int width, int height, bool gray, bool progressive) {
+    return encodeJpeg(pixels(width, height, gray), width, height, gray, progressive);
 }
 
 } // namespace qsample

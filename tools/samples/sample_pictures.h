@@ -19,4 +19,9 @@ void sampleColour(int x, int y, int width, int height, uint8_t rgb[3]);
 std::vector<uint8_t> samplePng(int width, int height, bool gray);
 std::vector<uint8_t> sampleJpeg(int width, int height, bool gray, bool progressive = false);
 
+// Rows of `width` x `height` pixels (RGB, or gray; top row first, no pad) as
+// a JPEG of quality 90, baseline or progressive.
+std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& rows, int width, int height, bool gray,
+                                bool progressive = false);
+
 } // namespace qsample
